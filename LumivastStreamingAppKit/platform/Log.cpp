@@ -1,0 +1,68 @@
+#include "LumivastStreamingAppKit/platform/Log.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace lumivast::platform {
+
+namespace {
+
+// Lines come from background threads too (network completions).
+QMutex& sinkMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+void writeLine(std::FILE* stream, const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+LogSink& sinkFor(ScopedLogSink::Channel channel)
+{
+    static LogSink system = [](const QString& line) { writeLine(stderr, line); };
+    static LogSink output = [](const QString& line) { writeLine(stdout, line); };
+    return channel == ScopedLogSink::Channel::systemLog ? system : output;
+}
+
+void emitLine(ScopedLogSink::Channel channel, const QString& line)
+{
+    LogSink sink;
+    {
+        QMutexLocker lock(&sinkMutex());
+        sink = sinkFor(channel);
+    }
+    sink(line);
+}
+
+} // namespace
+
+void systemLog(const QString& line)
+{
+    emitLine(ScopedLogSink::Channel::systemLog, line);
+}
+
+void standardOutput(const QString& line)
+{
+    emitLine(ScopedLogSink::Channel::standardOutput, line);
+}
+
+ScopedLogSink::ScopedLogSink(Channel channel, LogSink sink) : m_channel(channel)
+{
+    QMutexLocker lock(&sinkMutex());
+    m_previous = std::exchange(sinkFor(channel), std::move(sink));
+}
+
+ScopedLogSink::~ScopedLogSink()
+{
+    QMutexLocker lock(&sinkMutex());
+    sinkFor(m_channel) = std::move(m_previous);
+}
+
+} // namespace lumivast::platform

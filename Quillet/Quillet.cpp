@@ -1,0 +1,1 @@
+#include "Quillet/Quillet.h"

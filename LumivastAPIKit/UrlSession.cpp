@@ -1,0 +1,273 @@
+#include "LumivastAPIKit/UrlSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+namespace lumivast::api {
+
+namespace {
+
+// The one thread every session's requests and completions run on. It starts with the first
+// request and stops when the application object goes, so no request needs the main thread's
+// event loop.
+class NetworkThread {
+public:
+    static NetworkThread& instance()
+    {
+        // Never destroyed: a running thread must not be torn down by static destruction.
+        static NetworkThread* const thread = new NetworkThread;
+        return *thread;
+    }
+
+    // False when there is no application object: Qt then runs no event loop on any thread.
+    bool post(std::function<void()> work)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!QCoreApplication::instance())
+            return false;
+        if (!m_thread)
+            startLocked();
+        QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+        return true;
+    }
+
+    void stop()
+    {
+        QThread* thread = nullptr;
+        {
+            QMutexLocker lock(&m_mutex);
+            thread = std::exchange(m_thread, nullptr);
+            m_context = nullptr;
+        }
+        if (!thread)
+            return;
+        thread->quit();
+        // A completion stuck on something else keeps its thread; leaving it beats hanging the exit.
+        if (thread->wait(QDeadlineTimer(5000)))
+            delete thread;
+    }
+
+private:
+    void startLocked()
+    {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("UrlSession"));
+        m_context = new QObject;
+        m_context->moveToThread(m_thread);
+        QObject::connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread->start();
+        if (!m_stopRegistered) {
+            qAddPostRoutine([] { instance().stop(); });
+            m_stopRegistered = true;
+        }
+    }
+
+    QMutex m_mutex;
+    QThread* m_thread = nullptr;
+    QObject* m_context = nullptr;
+    bool m_stopRegistered = false;
+};
+
+bool sameName(const QByteArray& a, const QByteArray& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code > 0 && code < 200) || (code > 300 && code < 400) || error == QNetworkReply::ContentReSendError;
+}
+
+UrlError errorOf(const QNetworkReply& reply)
+{
+    switch (reply.error()) {
+    // The loader never cancels a request itself: a cancelled one ran out of time.
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return {UrlError::Code::timedOut, QStringLiteral("The request timed out.")};
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+        return {UrlError::Code::cannotConnect, reply.errorString()};
+    case QNetworkReply::RemoteHostClosedError:
+        return {UrlError::Code::connectionLost, reply.errorString()};
+    default:
+        return {UrlError::Code::other, reply.errorString()};
+    }
+}
+
+UrlResult resultOf(QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(reply.error()) || (!status.isValid() && reply.error() != QNetworkReply::NoError))
+        return errorOf(reply);
+    UrlResponse response;
+    if (status.isValid())
+        response.statusCode = status.toInt();
+    response.headers = reply.rawHeaderPairs();
+    response.body = reply.readAll();
+    return response;
+}
+
+} // namespace
+
+void UrlRequest::setHeader(const QByteArray& name, const QByteArray& value)
+{
+    headers.removeIf([&](const auto& header) { return sameName(header.first, name); });
+    headers.append({name, value});
+}
+
+std::optional<QByteArray> UrlResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (sameName(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+struct UrlSession::Impl {
+    const bool ephemeral;
+    mutable QMutex cacheMutex;
+    QString cacheDirectory; // under cacheMutex: set from any thread, read on the loader thread
+    // Made on the loader thread and touched only there.
+    QNetworkAccessManager* manager = nullptr;
+
+    explicit Impl(const Configuration& configuration)
+        : ephemeral(configuration.ephemeral), cacheDirectory(configuration.cacheDirectory)
+    {
+    }
+
+    ~Impl()
+    {
+        // The last owner may be a completion running inside one of the manager's replies.
+        if (manager)
+            manager->deleteLater();
+    }
+
+    void installCache()
+    {
+        const QString directory = [this] {
+            QMutexLocker lock(&cacheMutex);
+            return cacheDirectory;
+        }();
+        if (ephemeral || directory.isEmpty()) {
+            manager->setCache(nullptr);
+            return;
+        }
+        auto* cache = new QNetworkDiskCache;
+        cache->setCacheDirectory(directory);
+        manager->setCache(cache);
+    }
+
+    QNetworkAccessManager& networkManager()
+    {
+        if (!manager) {
+            manager = new QNetworkAccessManager;
+            installCache();
+        }
+        return *manager;
+    }
+
+    static void start(const std::shared_ptr<Impl>& self, const UrlRequest& request, UrlCompletion completion)
+    {
+        const QUrl& url = request.url;
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.isRelative() && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            completion(UrlError{UrlError::Code::unsupportedUrl, QStringLiteral("unsupported URL")});
+            return;
+        }
+        if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
+            completion(UrlError{UrlError::Code::badUrl, QStringLiteral("bad URL")});
+            return;
+        }
+
+        QNetworkRequest networkRequest(url);
+        networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+        for (const auto& [name, value] : request.headers) {
+            // Qt decodes the body only when the header is its own; a line break would start a
+            // header of the text's choosing.
+            const bool breaksLine = name.contains('\n') || name.contains('\r') || value.contains('\n') || value.contains('\r');
+            if (!sameName(name, "Accept-Encoding") && !breaksLine)
+                networkRequest.setRawHeader(name, value);
+        }
+        networkRequest.setTransferTimeout(int(std::clamp<qint64>(request.timeout.count(), 0, std::numeric_limits<int>::max())));
+
+        QNetworkAccessManager& manager = self->networkManager();
+        QNetworkReply* reply = nullptr;
+        if (request.method == "GET" && request.body.isEmpty())
+            reply = manager.get(networkRequest);
+        else if (request.method == "POST")
+            reply = manager.post(networkRequest, request.body);
+        else
+            reply = manager.sendCustomRequest(networkRequest, request.method, request.body);
+
+        // The session stays alive while one of its requests runs.
+        QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, completion = std::move(completion)] {
+            reply->deleteLater();
+            completion(resultOf(*reply));
+        });
+    }
+};
+
+std::shared_ptr<UrlSession> UrlSession::shared()
+{
+    // Never destroyed: its manager belongs to the loader thread, which may be gone at exit.
+    static auto* const session = new std::shared_ptr<UrlSession>(std::make_shared<UrlSession>());
+    return *session;
+}
+
+std::shared_ptr<UrlSession> UrlSession::ephemeral()
+{
+    return std::make_shared<UrlSession>(Configuration{true, {}});
+}
+
+UrlSession::UrlSession() : UrlSession(Configuration{}) {}
+
+UrlSession::UrlSession(Configuration configuration) : m_impl(std::make_shared<Impl>(configuration)) {}
+
+UrlSession::~UrlSession() = default;
+
+void UrlSession::setCacheDirectory(const QString& directory)
+{
+    if (m_impl->ephemeral)
+        return;
+    {
+        QMutexLocker lock(&m_impl->cacheMutex);
+        m_impl->cacheDirectory = directory;
+    }
+    NetworkThread::instance().post([impl = m_impl] {
+        if (impl->manager)
+            impl->installCache();
+    });
+}
+
+void UrlSession::dataTask(UrlRequest request, UrlCompletion completion)
+{
+    if (!completion)
+        completion = [](const UrlResult&) {};
+    // The completion is shared: a task the loader thread cannot take still has to be answered.
+    auto shared = std::make_shared<UrlCompletion>(std::move(completion));
+    const bool posted = NetworkThread::instance().post([impl = m_impl, request = std::move(request), shared] {
+        Impl::start(impl, request, std::move(*shared));
+    });
+    if (!posted) {
+        std::thread([shared] {
+            (*shared)(UrlError{UrlError::Code::other, QStringLiteral("no application object to load URLs")});
+        }).detach();
+    }
+}
+
+} // namespace lumivast::api

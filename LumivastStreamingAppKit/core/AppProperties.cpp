@@ -1,0 +1,251 @@
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+
+#include "LumivastStreamingAppKit/platform/Log.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+#include <cstdlib>
+
+namespace lumivast {
+
+namespace {
+
+// The store page host; the application is listed there under its numeric identifier.
+const QString kStoreHost = QStringLiteral("apps.apple.com");
+
+std::optional<QString> textValue(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QVariantMap> dictionaryValue(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QVariantMap>())
+        return std::nullopt;
+    return value.toMap();
+}
+
+std::optional<QVariantList> listValue(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QVariantList>())
+        return std::nullopt;
+    return value.toList();
+}
+
+// The language folder that holds a region's site addresses.
+QString localeIdentifier(const QString& region)
+{
+    static const QMap<QString, QString> folders{
+        {"US", "en-US"}, {"BA", "bs-BA"}, {"BG", "bg-BG"}, {"CZ", "cs"},    {"DE", "de"},    {"GB", "en-GB"},
+        {"HR", "hr-HR"}, {"HU", "hu"},    {"IT", "it"},    {"JP", "ja"},    {"ME", "en-ME"}, {"MK", "mk-MK"},
+        {"PL", "pl"},    {"RS", "sr-RS"}, {"RO", "ro"},    {"SI", "sl-SI"}, {"SK", "sk"},
+    };
+    return folders.value(region, QStringLiteral("en"));
+}
+
+QString siteUrlText(const platform::Bundle& bundle, const QString& region, const QString& key)
+{
+    const QString language = localeIdentifier(region.isEmpty() ? QStringLiteral("US") : region);
+    std::optional<QMap<QString, QString>> table;
+    if (bundle.pathForResource(language, QStringLiteral("lproj")))
+        table = bundle.stringsTable(QStringLiteral("SiteURL"), language);
+    else if (const std::optional<QByteArray> bytes = bundle.resourceData(QStringLiteral("SiteURL"), QStringLiteral("strings")))
+        table = platform::parseStringsFile(*bytes);
+    return table ? table->value(key, key) : key;
+}
+
+QString unquoted(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+SystemVersion SystemVersion::current()
+{
+    SystemVersion system{QSysInfo::productType(), QSysInfo::productVersion()};
+    for (const QString& path : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("NAME=")))
+                system.name = unquoted(line.mid(5));
+            else if (line.startsWith(QLatin1String("VERSION_ID=")))
+                system.version = unquoted(line.mid(11));
+        }
+        break;
+    }
+    return system;
+}
+
+std::optional<platform::Url> AppProperties::issueReportMailURL(const std::optional<QString>& context) const
+{
+    return mailURL(QStringLiteral("Issue - ") + feedbackSubject(context));
+}
+
+std::optional<platform::Url> AppProperties::featureRequestMailURL(const std::optional<QString>& context) const
+{
+    return mailURL(QStringLiteral("Feature Request - ") + feedbackSubject(context));
+}
+
+std::optional<platform::Url> AppProperties::questionMailURL(const std::optional<QString>& context) const
+{
+    return mailURL(QStringLiteral("Question - ") + feedbackSubject(context));
+}
+
+std::optional<platform::Url> AppProperties::contactMailURL() const
+{
+    return mailURL(feedbackSubject(std::nullopt));
+}
+
+std::optional<platform::Url> AppProperties::appStoreURL() const
+{
+    return storeURL(QStringLiteral("?mt=12"));
+}
+
+std::optional<platform::Url> AppProperties::appStoreReviewURL() const
+{
+    return storeURL(QStringLiteral("?mt=12&ls=1"));
+}
+
+std::optional<platform::Url> AppProperties::mailURL(const QString& subject) const
+{
+    // The subject carries the system's name: an "&" or "+" in it must not end or change the field.
+    const QString text = QStringLiteral("mailto:") + feedbackEmail() + QStringLiteral("?subject=") +
+                         platform::percentEncoded(subject, platform::AllowedCharacters::urlQueryValueAllowed);
+    std::optional<platform::Url> url = platform::Url::fromString(text);
+    if (!url)
+        platform::systemLog(QStringLiteral("[ERROR] invalid mail address for key `feedback` in AppProperties.plist file"));
+    return url;
+}
+
+std::optional<platform::Url> AppProperties::storeURL(const QString& query) const
+{
+    const QString text = QStringLiteral("https://") + kStoreHost + QStringLiteral("/app/id") + itcID() + query;
+    std::optional<platform::Url> url = platform::Url::fromString(text);
+    if (!url)
+        platform::systemLog(QStringLiteral("[ERROR] invalid identifier for key `itcID` in AppProperties.plist file"));
+    return url;
+}
+
+BaseAppProperties::BaseAppProperties(QVariantMap dictionary, Environment environment)
+    : m_dictionary(std::move(dictionary)), m_environment(std::move(environment))
+{
+}
+
+QString BaseAppProperties::itcID() const
+{
+    return textValue(m_dictionary.value(QStringLiteral("itcID"))).value_or(QString());
+}
+
+QString BaseAppProperties::feedbackEmail() const
+{
+    const std::optional<QVariantMap> feedback = dictionaryValue(m_dictionary.value(QStringLiteral("feedback")));
+    if (!feedback)
+        return {};
+    return textValue(feedback->value(QStringLiteral("email"))).value_or(QString());
+}
+
+QString BaseAppProperties::feedbackSubject(const std::optional<QString>& context) const
+{
+    const std::optional<QVariantMap> feedback = dictionaryValue(m_dictionary.value(QStringLiteral("feedback")));
+    const std::optional<QString> subject =
+        feedback ? textValue(feedback->value(QStringLiteral("subject"))) : std::nullopt;
+    if (!subject)
+        return {};
+    const SystemVersion system = m_environment.system ? m_environment.system() : SystemVersion::current();
+    return *subject + QStringLiteral(" (V") + m_environment.bundle.shortVersion() + u'-' +
+           m_environment.bundle.buildVersion() + QStringLiteral(") (") + system.name + u' ' + system.version +
+           QStringLiteral(") (") + context.value_or(QStringLiteral("-")) + u')';
+}
+
+std::optional<platform::Url> BaseAppProperties::supportURL() const
+{
+    const std::optional<QVariantMap> support = dictionaryValue(m_dictionary.value(QStringLiteral("support")));
+    if (!support)
+        return std::nullopt;
+    const std::optional<QString> page = textValue(support->value(QStringLiteral("pageUrl")));
+    return page ? platform::Url::fromString(*page) : std::nullopt;
+}
+
+platform::Url BaseAppProperties::defaultSite() const
+{
+    return requiredUrl(QStringLiteral("defaultSite"));
+}
+
+platform::Url BaseAppProperties::defaultSiteProd() const
+{
+    return requiredUrl(QStringLiteral("defaultSiteProd"));
+}
+
+platform::Url BaseAppProperties::requiredUrl(const QString& key) const
+{
+    const std::optional<QString> text = textValue(m_dictionary.value(key));
+    std::optional<platform::Url> url = text ? platform::Url::fromString(*text) : std::nullopt;
+    if (!url) {
+        // Without a home page no window can show anything: the package is broken.
+        platform::systemLog(QStringLiteral("[ERROR] missing URL for key `%1` in AppProperties.plist file").arg(key));
+        std::abort();
+    }
+    return *url;
+}
+
+QList<ChannelSuggestion> BaseAppProperties::channelSuggestions() const
+{
+    const std::optional<QVariantList> entries = listValue(m_dictionary.value(QStringLiteral("channelSuggestions")));
+    const std::optional<QVariantList> identifierValues =
+        listValue(m_dictionary.value(QStringLiteral("defaultChannelSuggestionIdentifiers")));
+    if (!entries || !identifierValues || entries->isEmpty())
+        return {};
+    QStringList identifiers;
+    for (const QVariant& value : *identifierValues) {
+        // A list holding anything but texts is of another type as a whole.
+        const std::optional<QString> identifier = textValue(value);
+        if (!identifier)
+            return {};
+        identifiers << *identifier;
+    }
+
+    const QString region = m_environment.regionCode ? m_environment.regionCode() : platform::currentRegionCode();
+    QList<ChannelSuggestion> suggestions;
+    for (const QVariant& value : *entries) {
+        const std::optional<QVariantMap> entry = dictionaryValue(value);
+        if (!entry)
+            return {};
+        const std::optional<QString> title = textValue(entry->value(QStringLiteral("title")));
+        const std::optional<QString> urlText = textValue(entry->value(QStringLiteral("url")));
+        const std::optional<QString> imageName = textValue(entry->value(QStringLiteral("imageName")));
+        if (!title || !urlText || !imageName || !identifiers.contains(*urlText))
+            continue;
+        std::optional<platform::Url> url =
+            platform::Url::fromString(siteUrlText(m_environment.bundle, region, *urlText));
+        if (!url)
+            url = platform::Url::fromString(*urlText);
+        if (!url)
+            continue;
+        suggestions.append({*title, *url, ChannelSuggestionImageType::local(*imageName),
+                            title->toLower().split(u' ')});
+    }
+    return suggestions;
+}
+
+std::shared_ptr<PListBasedAppProperties> PListBasedAppProperties::make(const QString& name, Environment environment)
+{
+    const std::optional<QVariant> list = environment.bundle.propertyList(name);
+    const std::optional<QVariantMap> dictionary = list ? dictionaryValue(*list) : std::nullopt;
+    if (!dictionary) {
+        platform::systemLog(QStringLiteral("[ERROR] No such file: %1 found").arg(name));
+        return nullptr;
+    }
+    return std::make_shared<PListBasedAppProperties>(*dictionary, std::move(environment));
+}
+
+} // namespace lumivast

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/Url.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lumivast {
+
+// A host split at its dots: the last label, the label before it and the chain of labels
+// before the last one. A plain split: it knows nothing of multi-label public suffixes (see
+// PublicSuffix for that). In a pattern, "*" as top-level domain or first subdomain is a
+// wildcard: "hulu.*" stands for hulu under any top-level domain.
+struct BaseDomain {
+    QString topLevelDomain;
+    std::optional<QString> firstSubdomain;
+    // Right to left, from the first subdomain, without a leading "www…" label (which is
+    // kept only when it is itself the first subdomain).
+    QStringList subdomains;
+
+    // Nothing for an absent host; an empty text is one empty label.
+    static std::optional<BaseDomain> fromHost(const std::optional<QString>& host);
+
+    // Called on a host's base domain with a pattern; comparisons are exact and case-sensitive.
+    bool matches(const BaseDomain& pattern) const;
+
+    bool operator==(const BaseDomain&) const = default;
+};
+
+// Whether the base domain of the URL's host matches one of the patterns.
+bool matches(const QList<BaseDomain>& patterns, const platform::Url& url);
+
+// Whether both hosts have the same base domain (so "www.a.com" and "a.com" do); ignoring the
+// top-level domain compares only the labels before it.
+bool sharesBaseDomain(const platform::Url& url, const platform::Url& other, bool ignoringTLD);
+
+} // namespace lumivast

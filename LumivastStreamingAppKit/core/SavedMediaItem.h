@@ -1,0 +1,36 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/Url.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace lumivast {
+
+class MediaItem;
+
+// What the content service needs to find a saved title again.
+struct JustWatchReference {
+    QString identifier;
+    QString mediaType;
+
+    bool operator==(const JustWatchReference&) const = default;
+};
+
+// A film or series the user bookmarked from media discovery; only what the saved-items screens
+// need offline. Two items with the same id are the same saved item.
+struct SavedMediaItem {
+    QString id; // the media item's unique identifier, a "justwatch:///?..." URL text
+    QString title;
+    std::optional<platform::Url> posterURL;
+
+    // The show title of an episode or season, else the item's own title.
+    static SavedMediaItem fromMediaItem(const MediaItem& mediaItem);
+
+    // The "identifier" and "mediatype" query values of a "justwatch" id (names in any case);
+    // none for any other text.
+    std::optional<JustWatchReference> justWatchReference() const;
+};
+
+} // namespace lumivast

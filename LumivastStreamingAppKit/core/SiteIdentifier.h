@@ -1,0 +1,113 @@
+#pragma once
+
+#include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace lumivast {
+
+// Where regional site addresses are read: the "SiteURL" strings table of the language folder
+// that the user's region selects. Read anew on every lookup, so a region change applies at once.
+struct SiteURLLocalization {
+    QString regionCode; // empty counts as "US"
+    platform::Bundle bundle;
+
+    // The system's region and the application package.
+    static SiteURLLocalization current();
+};
+
+// The language folder of a two-letter region code: "US" "en-US", "DE" "de", "GB" "en-GB", ...;
+// "en" for any other text (exact, case-sensitive).
+QString localeIdentifierForRegion(const QString& regionCode);
+
+// The "SiteURL" text for a key: from the region's language folder, or from the package's own
+// table when the package has no such folder; the key itself when the table lacks it.
+QString localizedSiteURLText(const QString& key,
+                             const SiteURLLocalization& localization = SiteURLLocalization::current());
+// The text above as a URL; a missing key gives the relative URL of the key. Nothing when the
+// text forms no URL.
+std::optional<platform::Url> localizedSiteURL(const QString& key,
+                                              const SiteURLLocalization& localization = SiteURLLocalization::current());
+
+// A streaming site the application knows, or any other site by its URL.
+class SiteIdentifier {
+public:
+    enum Site {
+        homePage,
+        netflix,
+        youtube,
+        hbo,
+        hbomax,
+        hulu,
+        twitchtv,
+        showtimeAnytime,
+        showtime,
+        amazonPrime,
+        disneyPlus,
+        starz,
+        boomerang,
+        peacock,
+        tubiTv,
+        imdbTv,
+        rokuChannel,
+        hoopla,
+        kanopy,
+        plutoTv,
+        fuboTv,
+        espn,
+        paramountPlus,
+        attTvNow,
+        acornTv,
+        discoveryPlus,
+        crackle,
+    };
+
+    SiteIdentifier(Site site) : m_site(site) {}
+    static SiteIdentifier custom(platform::Url url);
+
+    // A known raw value gives its site; any other text that forms a URL a custom site.
+    static std::optional<SiteIdentifier> fromRawValue(const QString& rawValue);
+    // The first site whose host pattern matches; otherwise a custom site of "https://<host>";
+    // nothing when that forms no URL.
+    static std::optional<SiteIdentifier> fromHost(const QString& host);
+    // A URL without host, or whose host gives nothing, is a custom site of the URL itself.
+    static SiteIdentifier fromUrl(const platform::Url& url);
+
+    // A file URL's file name, else the name of the site its host makes; "---" without a host.
+    static QString displayNameFor(const platform::Url& url);
+
+    bool isCustom() const { return m_url.has_value(); }
+    std::optional<Site> site() const;
+    const std::optional<platform::Url>& customURL() const { return m_url; }
+
+    // Stored in favourites, history and channel defaults; a custom site's URL text.
+    QString rawValue() const;
+    // The raw value; "custom" for every custom site.
+    QString description() const;
+    QString displayName() const;
+    // The image asset; none for the home page.
+    std::optional<QString> imageName() const;
+    // The key of the "SiteURL" table; none for the home page and custom sites.
+    std::optional<QString> siteURLKey() const;
+
+    // A custom site's URL; the home page from the app properties (production or test address
+    // by the flag "inProductionMode"); every other site its regional address. Nothing when a
+    // needed service is not registered or the table's text forms no URL.
+    std::optional<platform::Url> defaultURL() const;
+    std::optional<platform::Url> defaultURL(const SiteURLLocalization& localization, di::Resolver& resolver) const;
+
+    // Equal raw values.
+    bool operator==(const SiteIdentifier& other) const { return rawValue() == other.rawValue(); }
+
+private:
+    explicit SiteIdentifier(platform::Url url) : m_url(std::move(url)) {}
+
+    Site m_site = homePage;
+    std::optional<platform::Url> m_url;
+};
+
+} // namespace lumivast

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace lumivast::platform {
+
+// XML property lists as QVariant values:
+//   bool <-> bool, integer <-> qint64, real <-> double, string <-> QString,
+//   date <-> QDateTime (UTC), data <-> QByteArray, array <-> QVariantList,
+//   dict <-> QVariantMap.
+// Limits of the XML form as libplist writes it: dates keep whole seconds and lie between
+// 1932-12-13 and 2069-01-19 (32-bit seconds from 1 January 2001); text holds no NUL character;
+// lists and dictionaries nest at most `maximumDepth` deep.
+namespace PropertyList {
+
+inline constexpr int maximumDepth = 256;
+
+// Empty when the bytes are no XML property list. Binary property lists are refused: nothing of
+// ours writes them, and libplist's binary reader expands shared objects without bound.
+std::optional<QVariant> parse(const QByteArray& bytes);
+
+// Empty when the value holds anything a property list cannot (a null, a custom type, an
+// out-of-range date...).
+std::optional<QByteArray> toXml(const QVariant& value);
+
+// The value as parse(toXml(value)) would give it back: any integer type becomes qint64, float
+// becomes double, QStringList a QVariantList, QVariantHash a QVariantMap, a date whole UTC seconds.
+// Entries of lists and dictionaries that a property list cannot hold are left out and described
+// in `dropped` ("a QUrl at [2].title", "a null at .name"); empty when the value itself cannot be held.
+std::optional<QVariant> normalized(const QVariant& value, QStringList* dropped = nullptr);
+
+} // namespace PropertyList
+
+} // namespace lumivast::platform

@@ -1,0 +1,412 @@
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <limits>
+
+namespace lumivast::platform {
+
+namespace {
+
+const QString fallbackBundleIdentifier = QStringLiteral("com.lumivast.streaming");
+
+std::optional<qint64> leadingInteger(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*([+-]?[0-9]+))"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString digits = match.captured(1);
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    if (ok)
+        return number;
+    return digits.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
+                                               : std::numeric_limits<qint64>::max();
+}
+
+std::optional<double> leadingReal(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?))"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double number = match.captured(1).toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+qint64 truncated(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    // 2^63 is exact in a double; qint64(2^63) would overflow.
+    constexpr double limit = 9223372036854775808.0;
+    if (number >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (number <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(number);
+}
+
+QVariantMap normalizedMap(const QVariantMap& values, const QString& what)
+{
+    QVariantMap result;
+    for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
+        QStringList dropped;
+        std::optional<QVariant> value = PropertyList::normalized(entry.value(), &dropped);
+        if (!value) {
+            systemLog(QStringLiteral("[UserDefaults] did not %1 \"%2\": a property list cannot hold %3")
+                          .arg(what, entry.key(), dropped.join(QStringLiteral(", "))));
+            continue;
+        }
+        if (!dropped.isEmpty())
+            systemLog(QStringLiteral("[UserDefaults] left out of \"%1\" what a property list cannot hold: %2")
+                          .arg(entry.key(), dropped.join(QStringLiteral(", "))));
+        result.insert(entry.key(), std::move(*value));
+    }
+    return result;
+}
+
+void moveAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".damaged-") + stamp;
+    QString aside = base;
+    for (int attempt = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++attempt)
+        aside = base + QLatin1Char('-') + QString::number(attempt);
+    if (QFile::rename(path, aside))
+        systemLog(QStringLiteral("[UserDefaults] could not read %1; moved it aside to %2 and started empty")
+                      .arg(path, aside));
+    else
+        systemLog(QStringLiteral("[UserDefaults] could not read %1 and could not move it aside; started empty")
+                      .arg(path));
+}
+
+QVariantMap load(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    QFile file(path);
+    std::optional<QVariant> contents;
+    if (file.open(QIODevice::ReadOnly))
+        contents = PropertyList::parse(file.readAll());
+    file.close();
+    if (contents && contents->typeId() == QMetaType::QVariantMap)
+        return contents->toMap();
+    // Kept for the user rather than overwritten by the next write.
+    moveAside(path);
+    return {};
+}
+
+void synchronizeStandard()
+{
+    UserDefaults::standard().synchronize();
+}
+
+} // namespace
+
+struct UserDefaults::State : std::enable_shared_from_this<State> {
+    explicit State(QString path) : filePath(std::move(path)) {}
+
+    const QString filePath;
+
+    mutable QMutex mutex; // guards the fields below
+    QVariantMap stored;
+    QVariantMap registered;
+    bool dirty = false;
+    bool writeScheduled = false;
+
+    // One write at a time, each of the newest values, so an older snapshot never lands last.
+    QMutex writeMutex;
+
+    // Called with `mutex` held; true when the caller is to schedule the write.
+    bool markDirty()
+    {
+        dirty = true;
+        return !std::exchange(writeScheduled, true);
+    }
+
+    void scheduleWrite()
+    {
+        if (!QCoreApplication::instance()) {
+            runScheduledWrite();
+            return;
+        }
+        MainQueue::async([weak = weak_from_this()] {
+            if (const std::shared_ptr<State> self = weak.lock())
+                self->runScheduledWrite();
+        });
+    }
+
+    void runScheduledWrite()
+    {
+        {
+            QMutexLocker lock(&mutex);
+            writeScheduled = false;
+        }
+        flush();
+    }
+
+    bool flush()
+    {
+        QMutexLocker writeLock(&writeMutex);
+        QVariantMap snapshot;
+        {
+            QMutexLocker lock(&mutex);
+            if (!dirty)
+                return true;
+            snapshot = stored;
+            dirty = false;
+        }
+        if (write(snapshot))
+            return true;
+        QMutexLocker lock(&mutex);
+        dirty = true;
+        return false;
+    }
+
+    bool write(const QVariantMap& values) const
+    {
+        const std::optional<QByteArray> xml = PropertyList::toXml(QVariant(values));
+        if (!xml) {
+            systemLog(QStringLiteral("[UserDefaults] could not write %1: the values do not form a property list")
+                          .arg(filePath));
+            return false;
+        }
+        const QString folder = QFileInfo(filePath).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            systemLog(QStringLiteral("[UserDefaults] could not write %1: could not create %2").arg(filePath, folder));
+            return false;
+        }
+        QSaveFile file(filePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit()) {
+            systemLog(QStringLiteral("[UserDefaults] could not write %1: %2").arg(filePath, file.errorString()));
+            return false;
+        }
+        return true;
+    }
+};
+
+UserDefaults& UserDefaults::standard()
+{
+    // Never destroyed: a static's destructor could run after the log and Qt are gone. The
+    // application's quit and QCoreApplication's end write it instead.
+    static UserDefaults* const store = [] {
+        auto* created = new UserDefaults(standardFilePath());
+        qAddPostRoutine(&synchronizeStandard);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application, &synchronizeStandard);
+        return created;
+    }();
+    return *store;
+}
+
+QString UserDefaults::standardFilePath()
+{
+    // The identifier becomes a file name: nothing in it may lead out of the folder.
+    static const QRegularExpression fileNameSafe(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
+    QString identifier = Bundle::main().bundleIdentifier();
+    if (!fileNameSafe.match(identifier).hasMatch())
+        identifier = fallbackBundleIdentifier;
+    QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configFolder.isEmpty())
+        configFolder = QDir::homePath() + QStringLiteral("/.config");
+    return configFolder + QStringLiteral("/Lumivast/") + identifier + QStringLiteral(".plist");
+}
+
+UserDefaults::UserDefaults(const QString& filePath) : m_state(std::make_shared<State>(filePath))
+{
+    m_state->stored = load(filePath);
+}
+
+UserDefaults::~UserDefaults()
+{
+    m_state->flush();
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_state->filePath;
+}
+
+QVariant UserDefaults::object(const QString& key) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    const auto stored = m_state->stored.constFind(key);
+    if (stored != m_state->stored.cend())
+        return *stored;
+    return m_state->registered.value(key);
+}
+
+bool UserDefaults::boolValue(const QString& key) const
+{
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+        return value.toLongLong() != 0;
+    case QMetaType::Double:
+        return value.toDouble() != 0.0;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        return leadingInteger(text).value_or(0) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+qint64 UserDefaults::integer(const QString& key) const
+{
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return truncated(value.toDouble());
+    case QMetaType::QString:
+        return leadingInteger(value.toString()).value_or(0);
+    default:
+        return 0;
+    }
+}
+
+double UserDefaults::real(const QString& key) const
+{
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::LongLong:
+        return double(value.toLongLong());
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        return leadingReal(value.toString()).value_or(0.0);
+    default:
+        return 0.0;
+    }
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const
+{
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QDateTime> UserDefaults::date(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    return value.toDateTime();
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return value.toByteArray();
+}
+
+std::optional<QVariantList> UserDefaults::list(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    return value.toList();
+}
+
+std::optional<QVariantMap> UserDefaults::dictionary(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return value.toMap();
+}
+
+void UserDefaults::set(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    const QVariantMap accepted = normalizedMap({{key, value}}, QStringLiteral("store"));
+    if (accepted.isEmpty())
+        return;
+    bool schedule = false;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->stored.insert(key, accepted.first());
+        schedule = m_state->markDirty();
+    }
+    if (schedule)
+        m_state->scheduleWrite();
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    bool schedule = false;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        if (m_state->stored.remove(key) == 0)
+            return;
+        schedule = m_state->markDirty();
+    }
+    if (schedule)
+        m_state->scheduleWrite();
+}
+
+void UserDefaults::registerDefaults(const QVariantMap& defaults)
+{
+    const QVariantMap accepted = normalizedMap(defaults, QStringLiteral("register"));
+    QMutexLocker lock(&m_state->mutex);
+    m_state->registered.insert(accepted);
+}
+
+QVariantMap UserDefaults::storedValues() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->stored;
+}
+
+bool UserDefaults::synchronize()
+{
+    return m_state->flush();
+}
+
+} // namespace lumivast::platform

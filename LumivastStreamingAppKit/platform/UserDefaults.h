@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMutex>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace lumivast::platform {
+
+// Typed values under text keys, kept in one XML property-list file. Values are QVariants of
+// the property-list types (see PropertyList.h) and are kept as PropertyList::normalized() gives
+// them, so a value reads the same before and after a reload.
+//
+// A burst of changes is written once: the first change schedules a write on the main queue and
+// later ones join it. synchronize() and the store's end write what is pending; the standard
+// store is also written when the application quits. Without a QCoreApplication there is no main
+// queue, and every change is written at once. Any thread may read and write.
+class UserDefaults {
+public:
+    // The application's store: standardFilePath(). Lives to the end of the process.
+    static UserDefaults& standard();
+    // $XDG_CONFIG_HOME/Lumivast/<bundle identifier>.plist
+    static QString standardFilePath();
+
+    // A store on the given file (tests point it at a temporary folder); the folder is made at
+    // the first write. A missing file is an empty store. A file that cannot be read is moved
+    // aside to "<file>.damaged-<yyyyMMdd-HHmmss>", with a line in the system log, and the
+    // store starts empty.
+    explicit UserDefaults(const QString& filePath);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    QString filePath() const;
+
+    // The stored value, else the registered default, else an invalid QVariant.
+    QVariant object(const QString& key) const;
+    bool contains(const QString& key) const { return object(key).isValid(); }
+
+    // Typed reads convert as the platform's user defaults do; a missing value gives false, 0,
+    // 0.0 or nothing.
+    // boolValue: a Boolean; a number other than 0; text "YES" or "true" (any case) or text
+    //   whose leading integer is not 0 ("1"). Anything else is false.
+    // integer: an integer; a real truncated towards zero (clamped, NaN is 0); a Boolean as 0/1;
+    //   the leading integer of text (" 42px" is 42). Anything else is 0.
+    // real: a real; an integer; a Boolean as 0/1; the leading number of text. Else 0.0.
+    // string: text; also the decimal text of a number ("42", "2.5"; a Boolean is "1"/"0").
+    // date, data, list, dictionary: only a value of that type.
+    bool boolValue(const QString& key) const;
+    qint64 integer(const QString& key) const;
+    double real(const QString& key) const;
+    std::optional<QString> string(const QString& key) const;
+    std::optional<QDateTime> date(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    std::optional<QVariantList> list(const QString& key) const;
+    std::optional<QVariantMap> dictionary(const QString& key) const;
+
+    // An invalid QVariant removes the key. A value a property list cannot hold is not stored
+    // (the key keeps its old value); entries of lists and dictionaries that it cannot hold are
+    // left out. Either way the system log says what was refused.
+    void set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    // Read when nothing is stored under a key; never written to the file. Later registrations
+    // add to and replace earlier ones.
+    void registerDefaults(const QVariantMap& defaults);
+
+    // What is stored, without the registered defaults.
+    QVariantMap storedValues() const;
+
+    // Writes pending changes now; false when the file could not be written (the changes stay
+    // pending and the next write tries again).
+    bool synchronize();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace lumivast::platform

@@ -1,0 +1,240 @@
+#include "LumivastAPIKit/UrlSession.h"
+
+#include "Completions.h"
+#include "support/TestHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using lumivast::api::UrlError;
+using lumivast::api::UrlRequest;
+using lumivast::api::UrlResponse;
+using lumivast::api::UrlResult;
+using lumivast::api::UrlSession;
+using lumivast::test::CannedResponse;
+using lumivast::test::Completions;
+using lumivast::test::RecordedRequest;
+using lumivast::test::TestHttpServer;
+
+namespace {
+
+UrlRequest get(const QString& url)
+{
+    UrlRequest request;
+    request.url = QUrl(url);
+    return request;
+}
+
+// One request, waited for on the test thread.
+Completions<UrlResult>::Call load(UrlSession& session, UrlRequest request)
+{
+    Completions<UrlResult> completions;
+    session.dataTask(std::move(request), [&](const UrlResult& result) { completions.add(result); });
+    EXPECT_TRUE(completions.waitFor(1));
+    return completions.calls().at(0);
+}
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+TEST(UrlSession, deliversStatusHeadersAndBodyOffTheMainThread)
+{
+    TestHttpServer server;
+    server.setResponse("/item", {203, {{"X-Answer", "42"}, {"Content-Type", "text/plain"}}, "hello"});
+    UrlSession session;
+
+    for (int status : {203, 404}) {
+        const auto call = load(session, get(server.url(status == 203 ? "/item" : "/missing")));
+        EXPECT_FALSE(call.onMainThread);
+        const auto* response = std::get_if<UrlResponse>(&call.value);
+        ASSERT_TRUE(response) << status;
+        EXPECT_EQ(response->statusCode, status);
+        if (status == 203) {
+            EXPECT_EQ(response->body, "hello");
+            EXPECT_EQ(response->header("x-answer"), QByteArray("42"));
+            EXPECT_EQ(response->header("missing-header"), std::nullopt);
+        }
+    }
+}
+
+TEST(UrlSession, postSendsBodyAndHeaders)
+{
+    TestHttpServer server;
+    server.setDefaultResponse(CannedResponse::json(201, R"({"ok":true})"));
+
+    UrlRequest request = get(server.url("/submit?x=1"));
+    request.method = "POST";
+    request.body = R"({"name":"value"})";
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("X-Custom", "first");
+    request.setHeader("x-custom", "second"); // replaces, whatever the case
+    request.setHeader("X-Injected", "a\r\nX-Evil: 1");
+    const auto call = load(*UrlSession::shared(), request);
+
+    const auto* response = std::get_if<UrlResponse>(&call.value);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode, 201);
+    EXPECT_EQ(response->body, R"({"ok":true})");
+    const RecordedRequest sent = server.requests().at(0);
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.path, "/submit");
+    EXPECT_EQ(sent.rawQuery, "x=1");
+    EXPECT_EQ(sent.body, R"({"name":"value"})");
+    EXPECT_EQ(sent.header("content-type"), "application/json");
+    EXPECT_EQ(sent.header("x-custom"), "second");
+    EXPECT_EQ(sent.header("x-evil"), "");
+    EXPECT_EQ(sent.header("x-injected"), "");
+}
+
+TEST(UrlSession, failuresAreErrorsWithADescription)
+{
+    TestHttpServer server;
+    server.setResponse("/closed", {200, {}, {}, 0, true});
+    server.setResponse("/slow", {200, {}, "late", 3000, false});
+
+    struct Case {
+        const char* name;
+        QString url;
+        std::chrono::milliseconds timeout;
+        UrlError::Code code;
+    };
+    const Case cases[] = {
+        {"closed connection", server.url("/closed"), 60s, UrlError::Code::connectionLost},
+        {"timeout", server.url("/slow"), 200ms, UrlError::Code::timedOut},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), 60s, UrlError::Code::cannotConnect},
+        {"not a URL", QStringLiteral("not a url"), 60s, UrlError::Code::badUrl},
+        {"no host", QStringLiteral("http:///path"), 60s, UrlError::Code::badUrl},
+        {"local file", QStringLiteral("file:///etc/hostname"), 60s, UrlError::Code::unsupportedUrl},
+    };
+    UrlSession session;
+    for (const auto& c : cases) {
+        UrlRequest request = get(c.url);
+        request.timeout = c.timeout;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto call = load(session, request);
+        EXPECT_FALSE(call.onMainThread) << c.name;
+        const auto* error = std::get_if<UrlError>(&call.value);
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->code, c.code) << c.name;
+        EXPECT_FALSE(error->description.isEmpty()) << c.name;
+        if (c.code == UrlError::Code::timedOut) {
+            EXPECT_EQ(error->description, "The request timed out.");
+            EXPECT_LT(elapsed.elapsed(), 2500);
+        }
+    }
+}
+
+TEST(UrlSession, everyRequestCompletesExactlyOnce)
+{
+    TestHttpServer server;
+    server.setResponse("/ok", CannedResponse::json(200, "{}"));
+    server.setResponse("/closed", {200, {}, {}, 0, true});
+    server.setResponse("/slow", {200, {}, {}, 2000, false});
+    const QString paths[] = {"/ok", "/missing", "/closed", "/slow"};
+
+    Completions<int> completions;
+    const int count = 24;
+    for (int i = 0; i < count; ++i) {
+        UrlRequest request = get(server.url(paths[i % 4]));
+        request.timeout = 300ms;
+        UrlSession::shared()->dataTask(request, [&completions, i](const UrlResult&) { completions.add(i); });
+    }
+    ASSERT_TRUE(completions.waitFor(count));
+    // Late duplicates would arrive within this time.
+    EXPECT_FALSE(completions.waitFor(count + 1, 500ms));
+
+    std::vector<int> seen(count, 0);
+    for (const auto& call : completions.calls()) {
+        ++seen.at(call.value);
+        EXPECT_FALSE(call.onMainThread);
+    }
+    EXPECT_EQ(seen, std::vector<int>(count, 1));
+}
+
+TEST(UrlSession, ephemeralSessionSendsNoCookiesStoredElsewhere)
+{
+    TestHttpServer server;
+    server.setResponse("/login", {200, {{"Set-Cookie", "session=secret; Path=/"}}, "in"});
+    server.setResponse("/echo", {200, {}, "echo"});
+
+    UrlSession session;
+    load(session, get(server.url("/login")));
+    load(session, get(server.url("/echo")));
+    const auto ephemeral = UrlSession::ephemeral();
+    load(*ephemeral, get(server.url("/echo")));
+    load(*UrlSession::ephemeral(), get(server.url("/echo")));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4);
+    EXPECT_EQ(requests[1].header("cookie"), "session=secret"); // the session keeps its own
+    EXPECT_EQ(requests[2].header("cookie"), "");
+    EXPECT_EQ(requests[3].header("cookie"), "");
+    EXPECT_NE(UrlSession::ephemeral(), UrlSession::ephemeral());
+    EXPECT_EQ(UrlSession::shared(), UrlSession::shared());
+}
+
+TEST(UrlSession, cachesByTheProtocolsRulesOnlyWithADirectory)
+{
+    TestHttpServer server;
+    server.setResponse("/cacheable", {200, {{"Cache-Control", "max-age=600"}}, "fresh"});
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<UrlSession> session;
+        int expectedRequests;
+    };
+    const auto cached = std::make_shared<UrlSession>(UrlSession::Configuration{false, directory.filePath("cache")});
+    const auto ephemeral = std::make_shared<UrlSession>(UrlSession::Configuration{true, directory.filePath("ephemeral")});
+    ephemeral->setCacheDirectory(directory.filePath("ephemeral"));
+    const auto later = std::make_shared<UrlSession>();
+    later->setCacheDirectory(directory.filePath("later"));
+    const Case cases[] = {
+        {"disk cache", cached, 1},
+        {"no directory", std::make_shared<UrlSession>(), 2},
+        {"ephemeral ignores the directory", ephemeral, 2},
+        {"directory given later", later, 1},
+    };
+    int before = 0;
+    for (const auto& c : cases) {
+        for (int i = 0; i < 2; ++i) {
+            const auto call = load(*c.session, get(server.url("/cacheable")));
+            const auto* response = std::get_if<UrlResponse>(&call.value);
+            ASSERT_TRUE(response) << c.name;
+            EXPECT_EQ(response->body, "fresh") << c.name;
+        }
+        EXPECT_EQ(server.requestCount() - before, c.expectedRequests) << c.name;
+        before = server.requestCount();
+    }
+    EXPECT_FALSE(QDir(directory.filePath("ephemeral")).exists());
+}
+
+TEST(UrlSession, decodesACompressedBodyEvenWhenTheCallerAsksForCompression)
+{
+    TestHttpServer server;
+    const QByteArray text = QByteArray("compressed text ").repeated(50);
+    // qCompress prefixes a zlib stream with four bytes of length.
+    server.setDefaultResponse({200, {{"Content-Encoding", "deflate"}}, qCompress(text).mid(4)});
+
+    UrlRequest request = get(server.url("/"));
+    request.setHeader("Accept-Encoding", "gzip");
+    const auto call = load(*UrlSession::shared(), request);
+
+    const auto* response = std::get_if<UrlResponse>(&call.value);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, text);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lumivast::test {
+
+// Standard output as lines; network completions print from the loader's thread.
+class CapturedOutput {
+public:
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    QStringList linesStartingWith(const QString& prefix) const
+    {
+        QStringList matching;
+        for (const QString& line : lines()) {
+            if (line.startsWith(prefix))
+                matching << line;
+        }
+        return matching;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines.clear();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+    platform::ScopedLogSink m_sink{platform::ScopedLogSink::Channel::standardOutput, [this](const QString& line) {
+                                       QMutexLocker lock(&m_mutex);
+                                       m_lines << line;
+                                   }};
+};
+
+// Runs the main queue until the condition holds or the time is up.
+inline bool runMainQueueUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Runs the main queue for a while, to show that something does not happen.
+inline void runMainQueueFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// An inner service whose answers a test sets, counting the questions it gets.
+class TableFeatureFlagsService : public FeatureFlagsService {
+public:
+    explicit TableFeatureFlagsService(QMap<QString, bool> values = {}) : values(std::move(values)) {}
+
+    using FeatureFlagsService::isEnabled;
+    bool specifiesFeatureFlagValue(const QString& identifier) override
+    {
+        ++specifyQuestions;
+        return values.contains(identifier);
+    }
+    bool isEnabled(const QString& identifier) override
+    {
+        ++enabledQuestions;
+        return values.value(identifier, false);
+    }
+    void force(const QString&, bool) override {}
+
+    void announce(const FeatureFlagsChange& change) { m_center.notify(change, this); }
+
+    QMap<QString, bool> values;
+    int specifyQuestions = 0;
+    int enabledQuestions = 0;
+
+protected:
+    FeatureFlagsObservationCenter& onChangeObservationCenter() override { return m_center; }
+
+private:
+    FeatureFlagsObservationCenter m_center;
+};
+
+struct ChangeRecorder {
+    struct Event {
+        FeatureFlagsService* sender;
+        FeatureFlagsChange change;
+    };
+    std::vector<Event> events;
+
+    static std::shared_ptr<ChangeRecorder> observing(FeatureFlagsService& service)
+    {
+        auto recorder = std::make_shared<ChangeRecorder>();
+        service.onChange(recorder, [](ChangeRecorder& self, FeatureFlagsService* const& sender, const FeatureFlagsChange& change) {
+            self.events.push_back({sender, change});
+        });
+        return recorder;
+    }
+};
+
+} // namespace lumivast::test

@@ -1,0 +1,116 @@
+#include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStringList>
+#include <QTimer>
+
+using namespace lumivast;
+
+namespace {
+
+class RecordingStore : public BaseStore {
+public:
+    static std::shared_ptr<RecordingStore> make(Dispatcher& dispatcher)
+    {
+        auto store = std::make_shared<RecordingStore>();
+        RecordingStore* self = store.get();
+        store->registerOnDispatcher(dispatcher, [self](const Action& action) {
+            self->received << action.name;
+            if (self->onAction)
+                self->onAction(action);
+        });
+        return store;
+    }
+    QString description() const override { return QStringLiteral("LumivastStreamingAppKitTests.RecordingStore"); }
+
+    QStringList received;
+    std::function<void(const Action&)> onAction;
+};
+
+void runMainQueue()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct CapturedOutput {
+    QStringList lines;
+    platform::ScopedLogSink sink{platform::ScopedLogSink::Channel::standardOutput, [this](const QString& l) { lines << l; }};
+};
+
+TEST(Dispatcher, givesOutTokensInOrderAndRefusesASecondRegistration)
+{
+    CapturedOutput output;
+    Dispatcher dispatcher;
+    auto first = RecordingStore::make(dispatcher);
+    auto second = RecordingStore::make(dispatcher);
+    EXPECT_EQ(first->registrationToken(), QString("1"));
+    EXPECT_EQ(second->registrationToken(), QString("2"));
+
+    bool replacedHandlerRan = false;
+    first->registerOnDispatcher(dispatcher, [&](const Action&) { replacedHandlerRan = true; });
+    EXPECT_EQ(output.lines, QStringList{"Trying to register LumivastStreamingAppKitTests.RecordingStore while it "
+                                        "already has a registration token 1"});
+    auto third = RecordingStore::make(dispatcher);
+    EXPECT_EQ(third->registrationToken(), QString("3")); // the refusal used no number
+
+    dispatcher.dispatch({"anything", {}});
+    EXPECT_TRUE(replacedHandlerRan);
+    EXPECT_EQ(second->received, QStringList{"anything"});
+    EXPECT_FALSE(dispatcher.dispatchedAction());
+}
+
+TEST(Dispatcher, skipsAStoreWhoseTokenWasClearedAndStoresRegisteredDuringADispatch)
+{
+    CapturedOutput output;
+    Dispatcher dispatcher;
+    auto cleared = RecordingStore::make(dispatcher);
+    auto registrar = RecordingStore::make(dispatcher);
+    std::shared_ptr<RecordingStore> late;
+    registrar->onAction = [&](const Action&) {
+        if (!late)
+            late = RecordingStore::make(dispatcher);
+    };
+    cleared->setRegistrationToken(std::nullopt);
+
+    dispatcher.dispatch({"first", {}});
+    dispatcher.dispatch({"second", {}});
+    EXPECT_TRUE(cleared->received.isEmpty());
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->received, QStringList{"second"});
+    EXPECT_TRUE(output.lines.isEmpty());
+}
+
+TEST(ActionCreator, dispatchesLaterInTheOrderSent)
+{
+    Dispatcher dispatcher;
+    auto store = RecordingStore::make(dispatcher);
+    BaseActionCreator creator(dispatcher);
+    creator.dispatch("one", {});
+    creator.dispatch("two", {});
+    EXPECT_TRUE(store->received.isEmpty());
+    runMainQueue();
+    EXPECT_EQ(store->received, (QStringList{"one", "two"}));
+}
+
+TEST(BaseStore, observersHearOnlyTheirStore)
+{
+    Dispatcher dispatcher;
+    auto watched = RecordingStore::make(dispatcher);
+    auto other = RecordingStore::make(dispatcher);
+    int changes = 0;
+    auto token = watched->addObserver([&] { ++changes; });
+    other->emmitChange();
+    watched->emmitChange();
+    EXPECT_EQ(changes, 1);
+    token.reset();
+    watched->emmitChange();
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace

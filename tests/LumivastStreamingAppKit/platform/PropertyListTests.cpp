@@ -1,0 +1,156 @@
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
+
+#include "PropertyListValues.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <cstring>
+
+using namespace lumivast::platform;
+using lumivast::platform::testing_support::propertyListValueCases;
+using lumivast::platform::testing_support::sameValue;
+using lumivast::platform::testing_support::utc;
+
+namespace {
+
+QByteArray nestedArrays(int depth, const QByteArray& between = {})
+{
+    return "<plist>" + QByteArray("<array>" + between).repeated(depth) + QByteArray("</array>").repeated(depth)
+        + "</plist>";
+}
+
+} // namespace
+
+TEST(PropertyList, everyValueComesBackFromXmlWithItsType)
+{
+    for (const auto& valueCase : propertyListValueCases()) {
+        SCOPED_TRACE(valueCase.what);
+        const std::optional<QVariant> normalized = PropertyList::normalized(valueCase.given);
+        ASSERT_TRUE(normalized);
+        EXPECT_TRUE(sameValue(*normalized, valueCase.expected));
+
+        const std::optional<QByteArray> xml = PropertyList::toXml(valueCase.given);
+        ASSERT_TRUE(xml);
+        EXPECT_TRUE(xml->startsWith("<?xml")) << xml->toStdString();
+        const std::optional<QVariant> parsed = PropertyList::parse(*xml);
+        ASSERT_TRUE(parsed) << xml->toStdString();
+        EXPECT_TRUE(sameValue(*parsed, valueCase.expected)) << xml->toStdString();
+    }
+}
+
+TEST(PropertyList, readsHandWrittenXmlWithItsTypes)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<!-- a comment with <array> inside is no structure -->
+	<key>whole</key><integer>3</integer>
+	<key>negative</key><integer>-42</integer>
+	<key>real</key><real>3</real>
+	<key>fraction</key><real>2.25</real>
+	<key>yes</key><true/>
+	<key>text</key><string>caf&#233; &lt;b&gt; &amp; <![CDATA[<raw>]]></string>
+	<key>when</key><date>2001-01-01T00:00:10Z</date>
+	<key>bytes</key><data>AAEC/w==</data>
+	<key>empty</key><array/>
+</dict>
+</plist>
+)";
+    const std::optional<QVariant> parsed = PropertyList::parse(xml);
+    ASSERT_TRUE(parsed);
+    const QVariantMap expected{
+        {"whole", qint64(3)},
+        {"negative", qint64(-42)},
+        {"real", 3.0},
+        {"fraction", 2.25},
+        {"yes", true},
+        {"text", QStringLiteral("café <b> & <raw>")},
+        {"when", utc(2001, 1, 1, 0, 0, 10)},
+        {"bytes", QByteArray("\x00\x01\x02\xff", 4)},
+        {"empty", QVariantList()},
+    };
+    EXPECT_TRUE(sameValue(*parsed, expected));
+}
+
+TEST(PropertyList, bytesThatAreNoXmlPropertyListGiveNothing)
+{
+    const QByteArray valid = *PropertyList::toXml(QVariantMap{{"key", QStringLiteral("value")}, {"n", 1}});
+    QByteArray randomBytes(4096, '\0');
+    QRandomGenerator generator(20240229);
+    for (char& byte : randomBytes)
+        byte = char(generator.bounded(256));
+
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"empty", QByteArray()},
+        {"plain text", "hello"},
+        {"truncated", valid.left(valid.size() / 2)},
+        {"random bytes", randomBytes},
+        {"binary property list", QByteArray("bplist00") + randomBytes.left(64)},
+        {"nesting deeper than the limit", nestedArrays(PropertyList::maximumDepth + 1)},
+        {"nesting that would overflow the stack", nestedArrays(100000)},
+        {"stray closing tags before deep nesting", QByteArray("</array>").repeated(10) + nestedArrays(300)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(PropertyList::parse(bytes));
+    }
+    EXPECT_TRUE(PropertyList::parse(nestedArrays(PropertyList::maximumDepth)));
+    EXPECT_TRUE(PropertyList::parse(nestedArrays(PropertyList::maximumDepth, "<!-- <array> -->")));
+}
+
+TEST(PropertyList, aDocumentCutAnywhereBeforeTheEndOfItsTopValueGivesNothing)
+{
+    // A partly read file must not pass for a smaller set of values.
+    const QByteArray xml = *PropertyList::toXml(QVariantMap{
+        {"list", QVariantList{1, 2.5, QStringLiteral("three"), QVariantMap{{"four", true}}}},
+        {"text", QStringLiteral("some text")},
+        {"when", utc(2020, 1, 1, 0, 0, 0)},
+    });
+    const qsizetype topEnd = xml.lastIndexOf("</dict>") + qsizetype(strlen("</dict>"));
+    for (qsizetype length = 0; length < topEnd; ++length)
+        EXPECT_FALSE(PropertyList::parse(xml.left(length))) << "cut at " << length << ": " << xml.left(length).toStdString();
+    EXPECT_TRUE(PropertyList::parse(xml.left(topEnd))) << "a missing </plist> loses nothing";
+}
+
+TEST(PropertyList, valuesItCannotHoldAreRefusedOrLeftOutWithTheirPlace)
+{
+    QVariant deep = QVariantList();
+    for (int level = 2; level <= PropertyList::maximumDepth; ++level)
+        deep = QVariantList{deep};
+
+    const std::vector<std::pair<const char*, QVariant>> refused = {
+        {"null", QVariant()},
+        {"custom type", QUrl(QStringLiteral("https://example.com"))},
+        {"invalid date", QDateTime()},
+        {"date after 2069", utc(2100, 1, 1, 0, 0, 0)},
+        {"date before 1932", utc(1900, 1, 1, 0, 0, 0)},
+        {"text with NUL", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")},
+        {"unsigned above the signed range", std::numeric_limits<quint64>::max()},
+    };
+    for (const auto& [what, value] : refused) {
+        SCOPED_TRACE(what);
+        QStringList dropped;
+        EXPECT_FALSE(PropertyList::normalized(value, &dropped));
+        EXPECT_EQ(dropped.size(), 1);
+        EXPECT_FALSE(PropertyList::toXml(value));
+        EXPECT_FALSE(PropertyList::toXml(QVariantList{1, value}));
+    }
+
+    QStringList dropped;
+    const QVariantList mixed{1, QVariant(), QUrl(QStringLiteral("x")), QVariantMap{{"a", QVariant()}, {"b", 2}}};
+    const std::optional<QVariant> kept = PropertyList::normalized(mixed, &dropped);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(sameValue(*kept, QVariantList{qint64(1), QVariantMap{{"b", qint64(2)}}}));
+    EXPECT_EQ(dropped, QStringList({"a null at [1]", "a QUrl at [2]", "a null at [3].a"}));
+    EXPECT_FALSE(PropertyList::toXml(mixed));
+
+    dropped.clear();
+    const std::optional<QVariant> tooDeep = PropertyList::normalized(QVariantList{deep}, &dropped);
+    ASSERT_TRUE(tooDeep);
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(PropertyList::toXml(deep));
+}

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <array>
+#include <vector>
 
 namespace lumivast {
 
@@ -160,10 +161,18 @@ std::optional<SiteIdentifier> SiteIdentifier::fromHost(const QString& host)
     const std::optional<BaseDomain> domain = BaseDomain::fromHost(host);
     if (!domain)
         return std::nullopt;
-    for (const HostPattern& pattern : kHostPatterns) {
-        const std::optional<BaseDomain> patternDomain = BaseDomain::fromHost(QString::fromLatin1(pattern.pattern));
-        if (patternDomain && domain->matches(*patternDomain))
-            return SiteIdentifier(pattern.site);
+    // The patterns are split once: hosts are matched for every stored visit.
+    static const std::vector<std::pair<BaseDomain, Site>> patternDomains = [] {
+        std::vector<std::pair<BaseDomain, Site>> domains;
+        for (const HostPattern& pattern : kHostPatterns) {
+            if (std::optional<BaseDomain> patternDomain = BaseDomain::fromHost(QString::fromLatin1(pattern.pattern)))
+                domains.emplace_back(std::move(*patternDomain), pattern.site);
+        }
+        return domains;
+    }();
+    for (const auto& [patternDomain, site] : patternDomains) {
+        if (domain->matches(patternDomain))
+            return SiteIdentifier(site);
     }
     if (std::optional<platform::Url> url = platform::Url::fromString(QStringLiteral("https://") + host))
         return custom(std::move(*url));

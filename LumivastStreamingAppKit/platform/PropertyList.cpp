@@ -8,6 +8,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <locale.h>
 #include <memory>
@@ -381,8 +382,52 @@ std::optional<QByteArray> toXml(const QVariant& value)
     return result;
 }
 
+// Whether a value is already in the form normalized() gives, so that it can be kept as it is
+// (shared, not copied): the history and other large values are stored again and again.
+static bool isNormalized(const QVariant& value, int depth)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QByteArray:
+        return true;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return !text.contains(QChar(u'\0')) && text.isValidUtf16();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime date = value.toDateTime();
+        if (!date.isValid() || date.timeSpec() != Qt::UTC || date.toMSecsSinceEpoch() % 1000 != 0)
+            return false;
+        const qint64 fromReference = date.toSecsSinceEpoch() - referenceDateOffset;
+        return fromReference >= std::numeric_limits<int32_t>::min() && fromReference <= std::numeric_limits<int32_t>::max();
+    }
+    case QMetaType::QVariantList: {
+        if (depth >= maximumDepth)
+            return false;
+        const QVariantList list = value.toList();
+        return std::all_of(list.cbegin(), list.cend(), [depth](const QVariant& item) { return isNormalized(item, depth + 1); });
+    }
+    case QMetaType::QVariantMap: {
+        if (depth >= maximumDepth)
+            return false;
+        const QVariantMap map = value.toMap();
+        for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+            if (entry.key().contains(QChar(u'\0')) || !entry.key().isValidUtf16() || !isNormalized(entry.value(), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 std::optional<QVariant> normalized(const QVariant& value, QStringList* dropped)
 {
+    if (isNormalized(value, 0))
+        return value;
     return Normalizer(dropped).normalize(value, QString(), 0);
 }
 

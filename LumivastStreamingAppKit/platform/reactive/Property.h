@@ -14,7 +14,10 @@ namespace lumivast::platform {
 template <class T>
 class Property : public Signal<T> {
 public:
-    explicit Property(T initialValue) : Property(std::make_shared<detail::SubjectCore<T>>(1), std::move(initialValue)) {}
+    explicit Property(T initialValue)
+        : Property(std::make_shared<detail::SubjectCore<T>>(1), std::move(initialValue))
+    {
+    }
 
     T value() const { return *m_core->latest(); }
     void setValue(const T& value) { m_core->send(value); }

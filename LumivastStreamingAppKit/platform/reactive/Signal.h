@@ -335,9 +335,10 @@ public:
     Signal<T> observeOnMain() const
     {
         return Signal<T>([source = *this](const Observer<T>& out) {
-            return source.observe([out](const T& value) { MainQueue::async([out, value] { out.next(value); }); },
-                                  [out](const SignalError& error) { MainQueue::async([out, error] { out.failed(error); }); },
-                                  [out] { MainQueue::async([out] { out.completed(); }); });
+            return source.observe(
+                [out](const T& value) { MainQueue::async([out, value] { out.next(value); }); },
+                [out](const SignalError& error) { MainQueue::async([out, error] { out.failed(error); }); },
+                [out] { MainQueue::async([out] { out.completed(); }); });
         });
     }
 

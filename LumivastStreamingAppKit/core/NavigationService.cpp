@@ -1,0 +1,58 @@
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/Notifications.h"
+
+#include <QFileInfo>
+
+namespace lumivast {
+
+BaseNavigationService::BaseNavigationService(std::shared_ptr<di::Resolver> resolver)
+    : m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+{
+}
+
+void BaseNavigationService::requestNavigation(const Navigation& navigation)
+{
+    m_requestedNavigation = navigation;
+    platform::NotificationCenter::defaultCenter().post(NotificationName::navigationServiceChange(), this,
+                                                       {{"navigation", QVariant::fromValue(navigation)}});
+}
+
+void BaseNavigationService::requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL)
+{
+    if (url.isFileUrl() && QFileInfo::exists(url.localPath())) {
+        if (playableMediaExtensions().contains(url.pathExtension().toLower())) {
+            const auto localFiles = m_resolver->require<LocalFilesService>();
+            if (!localFiles)
+                return;
+            if (auto accessor = localFiles->localFileAccessor(url, std::nullopt))
+                requestNavigation(Navigation::localFile(std::move(accessor)));
+            return;
+        }
+        requestNavigation(Navigation::local(url));
+        return;
+    }
+    if (url.scheme() == QLatin1String("about")) {
+        if (const auto appProperties = m_resolver->require<AppProperties>())
+            requestNavigation(Navigation::defaultSite(*appProperties, *m_resolver));
+        return;
+    }
+    requestNavigation(Navigation::site(url, shouldTranslateItunesURL));
+}
+
+platform::NotificationToken BaseNavigationService::observeNavigationRequests(std::function<void(const Navigation&)> handler)
+{
+    return platform::NotificationCenter::defaultCenter().addObserver(
+        NotificationName::navigationServiceChange(), this,
+        [handler = std::move(handler)](const platform::Notification& notification) {
+            const QVariant value = notification.userInfo.value("navigation");
+            // Navigation has no empty value, so it is read in place once its type is known.
+            if (value.metaType() == QMetaType::fromType<Navigation>())
+                handler(*static_cast<const Navigation*>(value.constData()));
+        },
+        platform::NotificationCenter::Delivery::mainQueue);
+}
+
+} // namespace lumivast

@@ -1,0 +1,342 @@
+#include "LumivastStreamingAppKit/core/SiteService.h"
+
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+namespace lumivast {
+
+namespace {
+
+const QString historyEntriesKey = QStringLiteral("historyEntries");
+const QString siteIdHistoryKey = QStringLiteral("siteIdHistory");
+const QString selectedNavigationKey = QStringLiteral("selectedNavigation");
+
+// Stored dates count seconds from 00:00:00 UTC on 1 January 2001.
+const QDateTime& referenceDate()
+{
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Two absent addresses count as the same page; one absent address as another page.
+bool sameAddress(const std::optional<platform::Url>& a, const std::optional<platform::Url>& b)
+{
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+qsizetype indexOfAddress(const QList<HistoryEntry>& entries, const std::optional<platform::Url>& url)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (sameAddress(entries[i].navigation.url(), url))
+            return i;
+    }
+    return -1;
+}
+
+// For telling entries apart on screen only; every load makes thousands of them.
+QUuid newIdentifier()
+{
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char*>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0f) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3f) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(bytes);
+}
+
+// The history as read, with the stored form of every entry, so that saving writes unchanged
+// entries back as they were instead of building every dictionary again.
+struct LoadedHistory {
+    QList<HistoryEntry> entries;
+    QVariantList forms;
+
+    void removeAt(qsizetype index)
+    {
+        entries.removeAt(index);
+        forms.removeAt(index);
+    }
+    void prepend(HistoryEntry entry)
+    {
+        forms.prepend(entry.dictionary());
+        entries.prepend(std::move(entry));
+    }
+    void setTitle(qsizetype index, const QString& title)
+    {
+        entries[index].title = title;
+        forms[index] = entries[index].dictionary();
+    }
+};
+
+// The last history read or written, valid while the store still holds that very list: a visit
+// then costs what changes, not a reading of every stored entry. Used on the main thread only.
+struct HistoryMemo {
+    const platform::UserDefaults* defaults = nullptr;
+    const di::Resolver* resolver = nullptr;
+    QVariantList stored;
+    LoadedHistory history;
+};
+
+HistoryMemo& historyMemo()
+{
+    static HistoryMemo memo;
+    return memo;
+}
+
+LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolver);
+void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults, di::Resolver& resolver);
+
+} // namespace
+
+std::optional<HistoryEntry> HistoryEntry::fromDictionary(const QVariantMap& dictionary, di::Resolver& resolver)
+{
+    const QVariant navigationForm = dictionary.value("navigation");
+    if (navigationForm.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    auto navigation = Navigation::fromDictionary(navigationForm.toMap(), resolver);
+    if (!navigation)
+        return std::nullopt;
+
+    const QVariant storedDate = dictionary.value("date");
+    const double seconds = isNumber(storedDate) ? storedDate.toDouble() : 0;
+    std::optional<QDateTime> date;
+    if (seconds > 0)
+        date = referenceDate().addMSecs(qint64(seconds * 1000.0));
+
+    const QVariant title = dictionary.value("title");
+    return HistoryEntry{std::move(*navigation), date, newIdentifier(),
+                        title.typeId() == QMetaType::QString ? title.toString() : QString()};
+}
+
+QVariantMap HistoryEntry::dictionary() const
+{
+    const QVariant seconds = date ? QVariant(double(referenceDate().msecsTo(*date)) / 1000.0) : QVariant(qint64(0));
+    return {{"date", seconds}, {"navigation", navigation.dictionary()}, {"title", title}};
+}
+
+BaseSiteService::BaseSiteService(std::shared_ptr<ContentViewerService> contentViewerService,
+                                 platform::UserDefaults* defaults, std::shared_ptr<di::Resolver> resolver)
+    : m_contentViewerService(std::move(contentViewerService))
+    , m_defaults(defaults ? defaults : &platform::UserDefaults::standard())
+    , m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+{
+}
+
+std::optional<Navigation> BaseSiteService::selectedNavigation() const
+{
+    if (m_selectedNavigation)
+        return m_selectedNavigation;
+    // The selection of an earlier run, read anew every time until this run selects something.
+    const auto stored = m_defaults->dictionary(selectedNavigationKey);
+    return stored ? Navigation::fromDictionary(*stored, *m_resolver) : std::nullopt;
+}
+
+void BaseSiteService::setSelectedNavigation(const Navigation& navigation, const std::optional<platform::Url>& fullURL,
+                                            SiteServiceTab tab)
+{
+    if (tab != m_activeTab)
+        return;
+    m_selectedNavigation = navigation;
+    m_selectedNavigationFullURL = fullURL;
+    m_contentViewerService->updateCurrentMedia(std::nullopt, ContentViewerType::browser);
+    platform::NotificationCenter::defaultCenter().post(NotificationName::siteServiceChange(), this);
+}
+
+platform::NotificationToken BaseSiteService::observeSiteChanges(std::function<void(const std::optional<Navigation>&)> handler)
+{
+    std::weak_ptr<BaseSiteService> weakSelf = weak_from_this();
+    return platform::NotificationCenter::defaultCenter().addObserver(
+        NotificationName::siteServiceChange(), this,
+        [weakSelf, handler = std::move(handler)](const platform::Notification&) {
+            const auto self = weakSelf.lock();
+            handler(self ? self->selectedNavigation() : std::nullopt);
+        },
+        platform::NotificationCenter::Delivery::mainQueue);
+}
+
+platform::NotificationToken BaseSiteService::observeHistoryChanges(std::function<void(const platform::Notification&)> handler)
+{
+    return platform::NotificationCenter::defaultCenter().addObserver(NotificationName::siteServiceHistoryChange(), this,
+                                                                     std::move(handler),
+                                                                     platform::NotificationCenter::Delivery::mainQueue);
+}
+
+void BaseSiteService::updateHistoryTitle(const QString& title, const platform::Url& url)
+{
+    if (title.isEmpty())
+        return;
+
+    LoadedHistory history = readHistory(*m_defaults, *m_resolver);
+    const qsizetype index = indexOfAddress(history.entries, url);
+    if (index >= 0) {
+        history.setTitle(index, title);
+        writeHistory(history, *m_defaults, *m_resolver);
+        const Navigation& navigation = history.entries[index].navigation;
+        m_contentViewerService->updateCurrentMedia(
+            ContentViewerCurrentMedia{title, navigation.displayName(), navigation.url()}, ContentViewerType::browser);
+    }
+
+    // One of the sites gives many pages one title: keep only the newest of them.
+    if (!url.host().value_or(QString()).contains(QLatin1String("amazon")))
+        return;
+    QList<qsizetype> sameTitle;
+    for (qsizetype i = 0; i < history.entries.size(); ++i) {
+        if (history.entries[i].title == title)
+            sameTitle << i;
+    }
+    if (sameTitle.size() < 2)
+        return;
+    for (auto it = sameTitle.crbegin(); it != sameTitle.crend(); ++it) {
+        if (*it != 0)
+            history.removeAt(*it);
+    }
+    writeHistory(history, *m_defaults, *m_resolver);
+}
+
+void BaseSiteService::deleteHistoryEntry(const HistoryEntry& entry)
+{
+    LoadedHistory history = readHistory(*m_defaults, *m_resolver);
+    const qsizetype index = indexOfAddress(history.entries, entry.navigation.url());
+    if (index < 0)
+        return;
+    history.removeAt(index);
+    writeHistory(history, *m_defaults, *m_resolver);
+    platform::NotificationCenter::defaultCenter().post(NotificationName::siteServiceHistoryChange(), this);
+}
+
+void BaseSiteService::clearHistory()
+{
+    writeHistory({}, *m_defaults, *m_resolver);
+    platform::NotificationCenter::defaultCenter().post(NotificationName::siteServiceHistoryChange(), this);
+}
+
+void BaseSiteService::reset()
+{
+    m_selectedNavigation.reset();
+    m_selectedNavigationFullURL.reset();
+    writeHistory({}, *m_defaults, *m_resolver);
+}
+
+namespace {
+
+LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolver)
+{
+    const QVariant stored = defaults.object(historyEntriesKey);
+    if (stored.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = stored.toList();
+        const bool allDictionaries = std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) {
+            return element.typeId() == QMetaType::QVariantMap;
+        });
+        if (allDictionaries) {
+            HistoryMemo& memo = historyMemo();
+            if (memo.defaults == &defaults && memo.resolver == &resolver && list.isSharedWith(memo.stored))
+                return memo.history;
+            LoadedHistory history;
+            history.entries.reserve(list.size());
+            history.forms.reserve(list.size());
+            // An entry that does not read back is skipped; the others stay.
+            for (const QVariant& element : list) {
+                if (auto entry = HistoryEntry::fromDictionary(element.toMap(), resolver)) {
+                    history.entries.append(std::move(*entry));
+                    history.forms.append(element);
+                }
+            }
+            memo = {&defaults, &resolver, list, history};
+            return history;
+        }
+    }
+
+    // The history of older versions: site identifiers only.
+    LoadedHistory history;
+    const QVariant older = defaults.object(siteIdHistoryKey);
+    if (older.typeId() != QMetaType::QVariantList)
+        return history;
+    const QVariantList rawValues = older.toList();
+    if (!std::all_of(rawValues.cbegin(), rawValues.cend(), [](const QVariant& v) { return v.typeId() == QMetaType::QString; }))
+        return history;
+    for (const QVariant& rawValue : rawValues) {
+        const auto identifier = SiteIdentifier::fromRawValue(rawValue.toString());
+        const auto address = identifier ? identifier->defaultURL() : std::nullopt;
+        if (address)
+            history.entries.append(HistoryEntry{Navigation::site(*address), std::nullopt, newIdentifier(), QString()});
+    }
+    for (const HistoryEntry& entry : history.entries)
+        history.forms.append(entry.dictionary());
+    return history;
+}
+
+void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults, di::Resolver& resolver)
+{
+    // The store writes a burst of saves once, on the main queue, and at exit: the history can
+    // be large, and recording a visit must not rewrite the file every time.
+    defaults.set(historyEntriesKey, history.forms);
+    historyMemo() = {&defaults, &resolver, defaults.object(historyEntriesKey).toList(), history};
+}
+
+} // namespace
+
+QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver)
+{
+    QList<HistoryEntry> entries = readHistory(defaults, resolver).entries;
+    for (HistoryEntry& entry : entries)
+        entry.uniqueIdentifier = newIdentifier();
+    return entries;
+}
+
+
+
+QList<HistoryEntry> BaseSiteService::loadHistoryEntries()
+{
+    return loadHistoryEntries(platform::UserDefaults::standard(), mainContainer());
+}
+
+void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries, platform::UserDefaults& defaults)
+{
+    QVariantList list;
+    list.reserve(entries.size());
+    for (const HistoryEntry& entry : entries)
+        list.append(entry.dictionary());
+    defaults.set(historyEntriesKey, list);
+}
+
+void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries)
+{
+    saveHistoryEntries(entries, platform::UserDefaults::standard());
+}
+
+void BaseSiteService::addToHistory(const platform::Url& url, platform::UserDefaults& defaults, di::Resolver& resolver,
+                                   const QDateTime& now)
+{
+    LoadedHistory history = readHistory(defaults, resolver);
+    QString title;
+    const qsizetype index = indexOfAddress(history.entries, url);
+    if (index >= 0) {
+        title = history.entries[index].title;
+        history.removeAt(index);
+    }
+    history.prepend(HistoryEntry{Navigation::site(url), now, newIdentifier(), title});
+    writeHistory(history, defaults, resolver);
+}
+
+void BaseSiteService::addToHistory(const platform::Url& url)
+{
+    addToHistory(url, platform::UserDefaults::standard(), mainContainer());
+}
+
+} // namespace lumivast

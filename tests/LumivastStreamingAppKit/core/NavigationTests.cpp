@@ -1,0 +1,201 @@
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace lumivast;
+using platform::Url;
+
+namespace {
+
+Url url(const QString& text)
+{
+    return *Url::fromString(text);
+}
+
+void runMainQueue()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class FakeLocalFiles : public LocalFilesService {
+public:
+    std::shared_ptr<LocalFileAccessor> localFileAccessor(const Url& file, const std::optional<Url>& folder) override
+    {
+        return std::make_shared<SecuredLocalFileAccessor>(file, folder);
+    }
+};
+
+class FixedFlags : public FeatureFlagsService {
+public:
+    explicit FixedFlags(bool inProduction) : m_inProduction(inProduction) {}
+    bool specifiesFeatureFlagValue(const QString&) override { return true; }
+    bool isEnabled(const QString& identifier) override { return identifier == "inProductionMode" && m_inProduction; }
+    void force(const QString&, bool) override {}
+
+protected:
+    FeatureFlagsObservationCenter& onChangeObservationCenter() override { return m_center; }
+
+private:
+    bool m_inProduction;
+    FeatureFlagsObservationCenter m_center;
+};
+
+// A container with the services that navigations look up.
+std::shared_ptr<di::Container> servicesContainer(bool withLocalFiles, bool inProduction = false)
+{
+    auto container = std::make_shared<di::Container>([](const std::string&) {});
+    auto scope = container->containerScope();
+    if (withLocalFiles)
+        scope->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<FakeLocalFiles>(); });
+    scope->define<FeatureFlagsService>([inProduction](di::Resolver&) { return std::make_shared<FixedFlags>(inProduction); });
+    scope->define<AppProperties>([](di::Resolver&) {
+        return std::make_shared<BaseAppProperties>(QVariantMap{{"defaultSite", "https://home.example/staging/"},
+                                                               {"defaultSiteProd", "https://home.example/"}});
+    });
+    return container;
+}
+
+TEST(Navigation, siteDictionaryRoundTripsWithTheFlagAlwaysTrue)
+{
+    const Navigation site = Navigation::site(url("https://www.netflix.com/browse"), false);
+    const QVariantMap form = site.dictionary();
+    EXPECT_EQ(form.value("type"), QVariant("site"));
+    EXPECT_EQ(form.value("url"), QVariant("https://www.netflix.com/browse"));
+    EXPECT_EQ(form.value("siteId"), QVariant(SiteIdentifier::fromUrl(url("https://www.netflix.com/browse")).rawValue()));
+
+    auto container = servicesContainer(false);
+    const auto back = Navigation::fromDictionary(form, *container);
+    ASSERT_TRUE(back && back->asSite());
+    EXPECT_EQ(back->url(), site.url());
+    EXPECT_TRUE(back->asSite()->shouldTranslateItunesURL);
+}
+
+TEST(Navigation, readsSiteDictionariesByUrlThenBySiteIdentifier)
+{
+    auto container = servicesContainer(false);
+    const auto netflixDefault = SiteIdentifier::fromRawValue("netflix")->defaultURL();
+    ASSERT_TRUE(netflixDefault);
+    struct Case {
+        const char* name;
+        QVariantMap form;
+        std::optional<Url> expected;
+    };
+    const Case cases[] = {
+        {"url only", {{"type", "site"}, {"url", "https://a.example/x"}}, url("https://a.example/x")},
+        {"url wins over siteId", {{"type", "site"}, {"url", "https://a.example/x"}, {"siteId", "netflix"}}, url("https://a.example/x")},
+        {"siteId only", {{"type", "site"}, {"siteId", "netflix"}}, netflixDefault},
+        {"url that is no URL falls to siteId", {{"type", "site"}, {"url", "a b"}, {"siteId", "netflix"}}, netflixDefault},
+        {"neither", {{"type", "site"}}, std::nullopt},
+        {"type not text", {{"type", 1}, {"url", "https://a.example/"}}, std::nullopt},
+        {"local URL is never read back", {{"type", "localURL"}, {"url", "file:///tmp/a.txt"}}, std::nullopt},
+        {"unknown type", {{"type", "video"}, {"url", "https://a.example/"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto navigation = Navigation::fromDictionary(c.form, *container);
+        EXPECT_EQ(navigation ? navigation->url() : std::nullopt, c.expected) << c.name;
+    }
+}
+
+TEST(Navigation, localFilesReadBackOnlyWithALocalFilesService)
+{
+    const QVariantMap withFolder{{"type", "localFile"}, {"url", "file:///media/a.mkv"}, {"folder", "file:///media/"}};
+    const QVariantMap withoutFolder{{"type", "localFile"}, {"url", "file:///media/a.mkv"}};
+
+    EXPECT_FALSE(Navigation::fromDictionary(withFolder, *servicesContainer(false)));
+    auto container = servicesContainer(true);
+    const auto file = Navigation::fromDictionary(withFolder, *container);
+    ASSERT_TRUE(file && file->asLocalFile());
+    EXPECT_EQ(file->asLocalFile()->accessor->folder(), url("file:///media/"));
+    EXPECT_EQ(file->dictionary(), withFolder);
+    const auto direct = Navigation::fromDictionary(withoutFolder, *container);
+    ASSERT_TRUE(direct);
+    EXPECT_FALSE(direct->asLocalFile()->accessor->folder());
+    EXPECT_EQ(direct->dictionary(), withoutFolder);
+    EXPECT_EQ(direct->displayName(), "a.mkv");
+}
+
+TEST(Navigation, aLocalNavigationHasNoUrlButAName)
+{
+    const Navigation local = Navigation::local(url("file:///tmp/notes.txt"));
+    EXPECT_FALSE(local.url());
+    EXPECT_EQ(local.displayName(), "notes.txt");
+    EXPECT_EQ(local.dictionary(), (QVariantMap{{"type", "localURL"}, {"url", "file:///tmp/notes.txt"}}));
+}
+
+TEST(NavigationService, turnsUrlsIntoTheRightNavigation)
+{
+    QTemporaryDir folder;
+    const QString movie = folder.filePath("Holiday Film.MKV");
+    const QString notes = folder.filePath("notes.txt");
+    for (const QString& path : {movie, notes}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const Url movieUrl = Url::fileUrl(movie);
+    const Url notesUrl = Url::fileUrl(notes);
+    const Url missingUrl = Url::fileUrl(folder.filePath("gone.mp4"));
+
+    BaseNavigationService service(servicesContainer(true));
+    service.requestNavigation(movieUrl, false);
+    ASSERT_TRUE(service.requestedNavigation()->asLocalFile());
+    EXPECT_EQ(service.requestedNavigation()->url(), movieUrl);
+    EXPECT_FALSE(service.requestedNavigation()->asLocalFile()->accessor->folder());
+
+    service.requestNavigation(notesUrl, true);
+    ASSERT_TRUE(service.requestedNavigation()->asLocal());
+
+    service.requestNavigation(missingUrl, false);
+    ASSERT_TRUE(service.requestedNavigation()->asSite());
+    EXPECT_EQ(service.requestedNavigation()->url(), missingUrl);
+    EXPECT_FALSE(service.requestedNavigation()->asSite()->shouldTranslateItunesURL);
+
+    // Without a local-files service a playable file requests nothing.
+    BaseNavigationService bare(servicesContainer(false));
+    bare.requestNavigation(movieUrl, true);
+    EXPECT_FALSE(bare.requestedNavigation());
+}
+
+TEST(NavigationService, aboutUrlsGoHomeAsTheProductionFlagSays)
+{
+    for (const bool inProduction : {false, true}) {
+        BaseNavigationService service(servicesContainer(false, inProduction));
+        service.requestNavigation(url("about:blank"), false);
+        ASSERT_TRUE(service.requestedNavigation() && service.requestedNavigation()->asSite());
+        EXPECT_EQ(service.requestedNavigation()->url(),
+                  url(inProduction ? "https://home.example/" : "https://home.example/staging/"));
+        EXPECT_TRUE(service.requestedNavigation()->asSite()->shouldTranslateItunesURL);
+    }
+}
+
+TEST(NavigationService, observersHearOnlyTheirServiceOnTheMainQueue)
+{
+    auto container = servicesContainer(false);
+    BaseNavigationService first(container);
+    BaseNavigationService second(container);
+    QStringList heardByFirst;
+    QStringList heardBySecond;
+    auto firstToken = first.observeNavigationRequests([&](const Navigation& n) { heardByFirst << n.url()->absoluteString(); });
+    auto secondToken = second.observeNavigationRequests([&](const Navigation& n) { heardBySecond << n.url()->absoluteString(); });
+
+    first.requestNavigation(Navigation::site(url("https://a.example/")));
+    runMainQueue();
+    EXPECT_EQ(heardByFirst, QStringList{"https://a.example/"});
+    EXPECT_TRUE(heardBySecond.isEmpty());
+
+    firstToken.reset();
+    first.requestNavigation(Navigation::site(url("https://b.example/")));
+    runMainQueue();
+    EXPECT_EQ(heardByFirst.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace lumivast;
+using platform::Url;
+using platform::UserDefaults;
+
+namespace {
+
+Url url(const QString& text)
+{
+    return *Url::fromString(text);
+}
+
+void runMainQueue()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QVariantMap siteEntry(const QString& address, const QVariant& date, const QVariant& title = {})
+{
+    QVariantMap entry{{"navigation", QVariantMap{{"type", "site"}, {"url", address}}}, {"date", date}};
+    if (title.isValid())
+        entry.insert("title", title);
+    return entry;
+}
+
+struct SiteServiceFixture : ::testing::Test {
+    QTemporaryDir folder;
+    QString file = folder.filePath("defaults.plist");
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(file);
+    std::shared_ptr<di::Container> container = std::make_shared<di::Container>([](const std::string&) {});
+    std::shared_ptr<BaseContentViewService> contentViewer = std::make_shared<BaseContentViewService>();
+    std::shared_ptr<BaseSiteService> service = makeService();
+
+    std::shared_ptr<BaseSiteService> makeService()
+    {
+        return std::make_shared<BaseSiteService>(contentViewer, defaults.get(), container);
+    }
+    QList<HistoryEntry> history() { return BaseSiteService::loadHistoryEntries(*defaults, *container); }
+    QStringList addresses()
+    {
+        QStringList result;
+        for (const HistoryEntry& entry : history())
+            result << entry.navigation.url()->absoluteString();
+        return result;
+    }
+    void visit(const QString& address, const QDateTime& when = QDateTime::currentDateTimeUtc())
+    {
+        BaseSiteService::addToHistory(url(address), *defaults, *container, when);
+    }
+    int historyChangesDuring(const std::function<void()>& work)
+    {
+        int changes = 0;
+        auto token = service->observeHistoryChanges([&](const platform::Notification&) { ++changes; });
+        work();
+        runMainQueue();
+        return changes;
+    }
+};
+
+TEST_F(SiteServiceFixture, aRevisitMovesTheAddressToTheFrontKeepingItsTitle)
+{
+    const QDateTime first(QDate(2026, 1, 1), QTime(10, 0), Qt::UTC);
+    const QDateTime later(QDate(2026, 1, 2), QTime(10, 0), Qt::UTC);
+    const int changes = historyChangesDuring([&] {
+        visit("https://a.example/", first);
+        visit("https://b.example/", first);
+        service->updateHistoryTitle("Page A", url("https://a.example/"));
+        visit("https://a.example/", later);
+    });
+    EXPECT_EQ(changes, 0);
+    const QList<HistoryEntry> entries = history();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].navigation.url(), url("https://a.example/"));
+    EXPECT_EQ(entries[0].title, "Page A");
+    EXPECT_EQ(entries[0].date, later);
+    EXPECT_EQ(entries[1].navigation.url(), url("https://b.example/"));
+    EXPECT_NE(history()[0].uniqueIdentifier, entries[0].uniqueIdentifier); // every load makes new ones
+}
+
+TEST_F(SiteServiceFixture, historyAndSelectionSurviveARestart)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    visit("https://a.example/watch?v=1", when);
+    defaults->set("selectedNavigation", Navigation::site(url("https://b.example/")).dictionary());
+    defaults.reset(); // the store writes what is pending at its end
+
+    defaults = std::make_unique<UserDefaults>(file);
+    service = makeService();
+    const QList<HistoryEntry> entries = history();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].date, when);
+    EXPECT_EQ(service->selectedNavigation()->url(), url("https://b.example/"));
+}
+
+TEST_F(SiteServiceFixture, readsAHandWrittenHistoryAndSkipsWhatDoesNotReadBack)
+{
+    defaults->set("historyEntries", QVariantList{
+        siteEntry("https://a.example/", 600000000.5, "A"),
+        siteEntry("https://b.example/", qint64(0)),
+        QVariantMap{{"navigation", QVariantMap{{"type", "localURL"}, {"url", "file:///tmp/x.txt"}}}, {"date", 1.0}},
+        QVariantMap{{"navigation", QVariantMap{{"type", "site"}}}, {"date", 1.0}},
+        QVariantMap{{"date", 1.0}, {"title", "no navigation"}},
+        siteEntry("https://c.example/", -5.0, 42),
+        siteEntry("https://d.example/", "not a number", "D"),
+    });
+    const QList<HistoryEntry> entries = history();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0].date, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(600000000500));
+    EXPECT_EQ(entries[0].title, "A");
+    EXPECT_FALSE(entries[1].date);
+    EXPECT_EQ(entries[1].title, "");
+    EXPECT_FALSE(entries[2].date);
+    EXPECT_EQ(entries[2].title, "");
+    EXPECT_EQ(entries[3].title, "D");
+
+    // Saving writes the form back: seconds since 2001, the integer 0 for no date.
+    BaseSiteService::saveHistoryEntries(entries, *defaults);
+    const QVariantList stored = *defaults->list("historyEntries");
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_DOUBLE_EQ(stored[0].toMap().value("date").toDouble(), 600000000.5);
+    EXPECT_EQ(stored[1].toMap().value("date"), QVariant(qint64(0)));
+    EXPECT_EQ(stored[1].toMap().value("navigation").toMap().value("type"), QVariant("site"));
+}
+
+TEST_F(SiteServiceFixture, olderSiteHistoryIsReadUntilTheFirstSave)
+{
+    defaults->set("siteIdHistory", QVariantList{"netflix", "no such site", "hulu"});
+    const QList<HistoryEntry> entries = history();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].navigation.url(), SiteIdentifier::fromRawValue("netflix")->defaultURL());
+    EXPECT_EQ(entries[1].navigation.url(), SiteIdentifier::fromRawValue("hulu")->defaultURL());
+    EXPECT_FALSE(entries[0].date);
+    EXPECT_TRUE(entries[0].title.isEmpty());
+
+    // The first visit saves the carried-over entries behind it; from then on the old list is ignored.
+    visit("https://a.example/");
+    const QStringList expected{"https://a.example/", entries[0].navigation.url()->absoluteString(),
+                               entries[1].navigation.url()->absoluteString()};
+    EXPECT_EQ(addresses(), expected);
+    defaults->set("siteIdHistory", QVariantList{"youtube"});
+    EXPECT_EQ(addresses(), expected);
+}
+
+TEST_F(SiteServiceFixture, deletingComparesAddressesAndAnnounces)
+{
+    visit("https://a.example/");
+    visit("https://b.example/");
+    const HistoryEntry fromEarlierLoad = history()[1];
+    EXPECT_EQ(historyChangesDuring([&] { service->deleteHistoryEntry(fromEarlierLoad); }), 1);
+    EXPECT_EQ(addresses(), QStringList{"https://b.example/"});
+    EXPECT_EQ(historyChangesDuring([&] { service->deleteHistoryEntry(fromEarlierLoad); }), 0);
+
+    defaults->set("historyEntries", QVariantList{siteEntry("https://x.example/", 1.0), siteEntry("https://x.example/", 2.0)});
+    service->deleteHistoryEntry(history()[0]);
+    EXPECT_EQ(history().size(), 1);
+    EXPECT_EQ(history()[0].date, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 2), Qt::UTC));
+}
+
+TEST_F(SiteServiceFixture, clearingAnnouncesAndResettingDoesNot)
+{
+    visit("https://a.example/");
+    EXPECT_EQ(historyChangesDuring([&] { service->clearHistory(); }), 1);
+    EXPECT_TRUE(history().isEmpty());
+
+    visit("https://a.example/");
+    service->setActiveTab(SiteServiceTab::browser);
+    service->setSelectedNavigation(Navigation::site(url("https://a.example/")), url("https://a.example/page"), SiteServiceTab::browser);
+    EXPECT_EQ(historyChangesDuring([&] { service->reset(); }), 0);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_FALSE(service->selectedNavigationFullURL());
+}
+
+TEST_F(SiteServiceFixture, titlesUpdateTheEntryAndTheCurrentMedia)
+{
+    visit("https://www.netflix.com/title/1");
+    service->updateHistoryTitle("", url("https://www.netflix.com/title/1"));
+    EXPECT_FALSE(contentViewer->currentContentMedia());
+
+    service->updateHistoryTitle("A Film", url("https://www.netflix.com/title/1"));
+    EXPECT_EQ(history()[0].title, "A Film");
+    ASSERT_TRUE(contentViewer->currentContentMedia());
+    EXPECT_EQ(contentViewer->currentContentMedia()->title, "A Film");
+    EXPECT_EQ(contentViewer->currentContentMedia()->displayName, SiteIdentifier::displayNameFor(url("https://www.netflix.com/title/1")));
+    EXPECT_EQ(contentViewer->currentContentMedia()->url, url("https://www.netflix.com/title/1"));
+}
+
+TEST_F(SiteServiceFixture, amazonPagesKeepOnlyTheFrontEntryOfATitle)
+{
+    struct Case {
+        const char* name;
+        QStringList titlesNewestFirst;
+        QStringList expectedAddresses;
+    };
+    const Case cases[] = {
+        {"front bears the title", {"Prime", "Prime", "Prime"}, {"https://www.amazon.com/1"}},
+        {"front bears another title", {"Other", "Prime", "Prime"}, {"https://www.amazon.com/1"}},
+        {"only one bears it", {"Other", "Prime", "Else"}, {"https://www.amazon.com/1", "https://www.amazon.com/2", "https://www.amazon.com/3"}},
+    };
+    for (const Case& c : cases) {
+        QVariantList stored;
+        for (int i = 0; i < c.titlesNewestFirst.size(); ++i)
+            stored << siteEntry(QString("https://www.amazon.com/%1").arg(i + 1), 1.0, c.titlesNewestFirst[i]);
+        defaults->set("historyEntries", stored);
+        service->updateHistoryTitle("Prime", url("https://www.amazon.com/elsewhere"));
+        EXPECT_EQ(addresses(), c.expectedAddresses) << c.name;
+    }
+    // Not an amazon host: nothing is cleaned up.
+    defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", 1.0, "T"), siteEntry("https://b.example/", 1.0, "T")});
+    service->updateHistoryTitle("T", url("https://c.example/"));
+    EXPECT_EQ(history().size(), 2);
+}
+
+TEST_F(SiteServiceFixture, selectionFollowsTheActiveTabAndFallsBackToTheStoredOne)
+{
+    EXPECT_FALSE(service->selectedNavigation());
+    defaults->set("selectedNavigation", Navigation::site(url("https://stored.example/")).dictionary());
+    EXPECT_EQ(service->selectedNavigation()->url(), url("https://stored.example/"));
+    defaults->set("selectedNavigation", Navigation::site(url("https://changed.example/")).dictionary());
+    EXPECT_EQ(service->selectedNavigation()->url(), url("https://changed.example/"));
+
+    std::optional<Navigation> heard;
+    int calls = 0;
+    auto token = service->observeSiteChanges([&](const std::optional<Navigation>& n) { heard = n; ++calls; });
+    contentViewer->updateCurrentMedia(ContentViewerCurrentMedia{"t", "d", std::nullopt}, ContentViewerType::browser);
+
+    service->setSelectedNavigation(Navigation::site(url("https://a.example/")), std::nullopt, SiteServiceTab::browser);
+    runMainQueue();
+    EXPECT_EQ(calls, 0); // not the active tab
+    EXPECT_TRUE(contentViewer->currentContentMedia());
+
+    service->setActiveTab(SiteServiceTab::browser);
+    service->setSelectedNavigation(Navigation::site(url("https://a.example/")), url("https://a.example/full"), SiteServiceTab::browser);
+    runMainQueue();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(heard->url(), url("https://a.example/"));
+    EXPECT_EQ(service->selectedNavigationFullURL(), url("https://a.example/full"));
+    EXPECT_FALSE(contentViewer->currentContentMedia());
+}
+
+} // namespace

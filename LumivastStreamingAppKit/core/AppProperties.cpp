@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+
 #include "LumivastStreamingAppKit/platform/Log.h"
 
 #include <QFile>
@@ -33,28 +35,6 @@ std::optional<QVariantList> listValue(const QVariant& value)
     if (value.metaType() != QMetaType::fromType<QVariantList>())
         return std::nullopt;
     return value.toList();
-}
-
-// The language folder that holds a region's site addresses.
-QString localeIdentifier(const QString& region)
-{
-    static const QMap<QString, QString> folders{
-        {"US", "en-US"}, {"BA", "bs-BA"}, {"BG", "bg-BG"}, {"CZ", "cs"},    {"DE", "de"},    {"GB", "en-GB"},
-        {"HR", "hr-HR"}, {"HU", "hu"},    {"IT", "it"},    {"JP", "ja"},    {"ME", "en-ME"}, {"MK", "mk-MK"},
-        {"PL", "pl"},    {"RS", "sr-RS"}, {"RO", "ro"},    {"SI", "sl-SI"}, {"SK", "sk"},
-    };
-    return folders.value(region, QStringLiteral("en"));
-}
-
-QString siteUrlText(const platform::Bundle& bundle, const QString& region, const QString& key)
-{
-    const QString language = localeIdentifier(region.isEmpty() ? QStringLiteral("US") : region);
-    std::optional<QMap<QString, QString>> table;
-    if (bundle.pathForResource(language, QStringLiteral("lproj")))
-        table = bundle.stringsTable(QStringLiteral("SiteURL"), language);
-    else if (const std::optional<QByteArray> bytes = bundle.resourceData(QStringLiteral("SiteURL"), QStringLiteral("strings")))
-        table = platform::parseStringsFile(*bytes);
-    return table ? table->value(key, key) : key;
 }
 
 QString unquoted(QString value)
@@ -226,7 +206,7 @@ QList<ChannelSuggestion> BaseAppProperties::channelSuggestions() const
         if (!title || !urlText || !imageName || !identifiers.contains(*urlText))
             continue;
         std::optional<platform::Url> url =
-            platform::Url::fromString(siteUrlText(m_environment.bundle, region, *urlText));
+            localizedSiteURL(*urlText, SiteURLLocalization{region, m_environment.bundle});
         if (!url)
             url = platform::Url::fromString(*urlText);
         if (!url)

@@ -1,0 +1,64 @@
+#include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
+
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+
+namespace lumivast {
+
+std::optional<QImage> bundledSiteImage(const SiteIdentifier& site)
+{
+    const std::optional<QString> name = site.imageName();
+    if (!name)
+        return std::nullopt;
+    const std::optional<QByteArray> data =
+        platform::Bundle::main().resourceData(*name, QStringLiteral("png"), QStringLiteral("images"));
+    if (!data)
+        return std::nullopt;
+    QImage image = QImage::fromData(*data);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+QImage paintedWhite(const QImage& image)
+{
+    if (image.isNull())
+        return image;
+    QImage copy = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&copy);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(QRect(QPoint(0, 0), copy.size()), Qt::white);
+    painter.end();
+    return copy;
+}
+
+std::optional<QByteArray> iconImageData(const std::optional<QImage>& image)
+{
+    if (!image || image->isNull())
+        return std::nullopt;
+    static const QByteArray format =
+        QImageWriter::supportedImageFormats().contains("tiff") ? QByteArray("tiff") : QByteArray("png");
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(*image))
+        return std::nullopt;
+    return data;
+}
+
+std::optional<CustomChannelData> defaultChannelData(const SiteIdentifier& site, const SiteImageProvider& siteImages)
+{
+    std::optional<platform::Url> url = site.defaultURL();
+    if (!url)
+        return std::nullopt;
+    std::optional<QImage> icon = siteImages ? siteImages(site) : std::nullopt;
+    if (icon)
+        icon = paintedWhite(*icon);
+    return CustomChannelData{site.displayName(), std::move(*url), std::move(icon)};
+}
+
+} // namespace lumivast

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/Channel.h"
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <functional>
+#include <optional>
+
+namespace lumivast {
+
+// A site's picture; none when the site has none.
+using SiteImageProvider = std::function<std::optional<QImage>(const SiteIdentifier& site)>;
+
+// The image asset named by the site ("images/<name>.png" of the application package).
+std::optional<QImage> bundledSiteImage(const SiteIdentifier& site);
+
+// Every pixel that is not fully transparent becomes white; transparency stays.
+QImage paintedWhite(const QImage& image);
+
+// The image file bytes stored for a channel icon: TIFF where the image plug-in for it is
+// installed, PNG otherwise (readers detect the format). None for no or a null image.
+std::optional<QByteArray> iconImageData(const std::optional<QImage>& image);
+
+// The site's display name, default address and white icon; none when the site has no address.
+std::optional<CustomChannelData> defaultChannelData(const SiteIdentifier& site, const SiteImageProvider& siteImages);
+
+} // namespace lumivast

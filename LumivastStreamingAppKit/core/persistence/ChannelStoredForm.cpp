@@ -1,0 +1,90 @@
+#include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
+
+#include "LumivastStreamingAppKit/core/PublicSuffix.h"
+
+#include <QRegularExpression>
+
+namespace lumivast {
+
+namespace {
+
+std::optional<QString> nonEmptyHost(const platform::Url& url)
+{
+    std::optional<QString> host = url.host();
+    if (!host || host->isEmpty())
+        return std::nullopt;
+    return host;
+}
+
+} // namespace
+
+std::optional<QString> storedURLString(const ChannelURL& channelURL)
+{
+    if (const std::optional<platform::Url>& url = channelURL.customURL())
+        return url->absoluteString();
+    const std::optional<platform::Url> url =
+        platform::Url::fromString(QLatin1String(kDefaultChannelScheme) + QStringLiteral("://") + channelURL.key().value_or(QString()));
+    if (!url || !nonEmptyHost(*url))
+        return std::nullopt;
+    return url->absoluteString();
+}
+
+std::optional<ChannelURL> channelURLFromStoredString(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::optional<platform::Url> url = platform::Url::fromString(text);
+    if (!url)
+        return std::nullopt;
+    if (url->scheme() != QLatin1String(kDefaultChannelScheme))
+        return ChannelURL::custom(std::move(*url));
+    if (std::optional<QString> key = nonEmptyHost(*url))
+        return ChannelURL::defaultURL(std::move(*key));
+    return std::nullopt;
+}
+
+QString uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QUuid uuidFromText(const QString& text)
+{
+    static const QRegularExpression uuidPattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!uuidPattern.match(text).hasMatch())
+        return QUuid::createUuid();
+    return QUuid::fromString(text);
+}
+
+std::optional<Channel> channelMatchingSite(const platform::Url& url, const QList<Channel>& channels,
+                                           const SiteURLLocalization& localization)
+{
+    const std::optional<QString> host = nonEmptyHost(url);
+    if (!host)
+        return std::nullopt;
+    const std::optional<ParsedHost> parsed = PublicSuffix::parse(*host);
+    if (!parsed)
+        return std::nullopt;
+
+    const QString path = url.path();
+    for (const Channel& channel : channels) {
+        const std::optional<platform::Url> resolved = channel.channelURL.url(localization);
+        if (!resolved)
+            continue;
+        const std::optional<QString> channelHost = nonEmptyHost(*resolved);
+        const std::optional<ParsedHost> channelParsed = channelHost ? PublicSuffix::parse(*channelHost) : std::nullopt;
+        if (!channelParsed || channelParsed->registrableDomain != parsed->registrableDomain)
+            continue;
+        // Without a registrable domain (IP addresses, "localhost", a bare suffix) only the same
+        // host is the same site; otherwise every IP address would match every other.
+        if (!parsed->registrableDomain && channelParsed->host != parsed->host)
+            continue;
+        const QString channelPath = resolved->path().isEmpty() ? QStringLiteral("/") : resolved->path();
+        if (path.isEmpty() || path == channelPath)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+} // namespace lumivast

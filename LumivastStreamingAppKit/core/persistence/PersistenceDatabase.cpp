@@ -1,0 +1,228 @@
+#include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
+
+#include "LumivastStreamingAppKit/platform/Log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <variant>
+
+namespace lumivast {
+
+namespace {
+
+const QString kCreateChannelTable = QStringLiteral(
+    R"(CREATE TABLE "RealmChannel" ("id" TEXT NOT NULL PRIMARY KEY, "name" TEXT NOT NULL DEFAULT '', )"
+    R"("index" INTEGER NOT NULL DEFAULT 0, "urlString" TEXT NOT NULL DEFAULT '', "iconImageData" BLOB))");
+// "dateSaved" holds milliseconds since 1970 (UTC).
+const QString kCreateMediaItemTable = QStringLiteral(
+    R"(CREATE TABLE "RealmMediaItem" ("id" TEXT NOT NULL PRIMARY KEY, "title" TEXT NOT NULL DEFAULT '', )"
+    R"("posterUrlString" TEXT NOT NULL DEFAULT '', "dateSaved" INTEGER NOT NULL DEFAULT 0))");
+
+// Files the engine keeps beside the database while writing; a stale one would be replayed
+// into whatever file next takes the name.
+const QStringList kCompanionSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+struct OpenFailure {
+    SqliteError error;
+    bool damaged = false; // the file itself is at fault, not the circumstances
+};
+
+bool isDamageCode(const SqliteError& error)
+{
+    return error.primaryCode() == SQLITE_NOTADB || error.primaryCode() == SQLITE_CORRUPT;
+}
+
+bool tableExists(const SqliteDatabase& database, const QString& table, SqliteError* error)
+{
+    return database
+               .queryInteger(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                             {table}, error)
+               .value_or(0)
+        > 0;
+}
+
+bool columnExists(const SqliteDatabase& database, const QString& table, const QString& column, SqliteError* error)
+{
+    return database.queryInteger(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"),
+                                 {table, column}, error)
+               .value_or(0)
+        > 0;
+}
+
+struct SchemaState {
+    qint64 version = 0;
+    bool hasChannels = false;
+    bool hasMediaItems = false;
+    bool hasMediaType = false;
+
+    bool isCurrent() const { return version >= kPersistenceSchemaVersion && hasChannels && hasMediaItems; }
+};
+
+std::optional<SchemaState> readSchemaState(const SqliteDatabase& database, SqliteError& error)
+{
+    SchemaState state;
+    error = {};
+    const std::optional<qint64> version = database.queryInteger(QStringLiteral("PRAGMA user_version"), {}, &error);
+    if (!version)
+        return std::nullopt;
+    state.version = *version;
+    state.hasChannels = tableExists(database, QStringLiteral("RealmChannel"), &error);
+    state.hasMediaItems = tableExists(database, QStringLiteral("RealmMediaItem"), &error);
+    if (state.hasMediaItems)
+        state.hasMediaType = columnExists(database, QStringLiteral("RealmMediaItem"), QStringLiteral("mediaType"), &error);
+    if (error.code != SQLITE_OK)
+        return std::nullopt;
+    return state;
+}
+
+std::optional<SqliteError> columnMismatch(const SqliteDatabase& database, const SchemaState& state)
+{
+    const QList<std::pair<QString, QStringList>> required{
+        {QStringLiteral("RealmChannel"),
+         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("index"), QStringLiteral("urlString"),
+          QStringLiteral("iconImageData")}},
+        {QStringLiteral("RealmMediaItem"),
+         {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("posterUrlString"), QStringLiteral("dateSaved")}},
+    };
+    for (const auto& [table, columns] : required) {
+        if (table == QLatin1String("RealmChannel") ? !state.hasChannels : !state.hasMediaItems)
+            continue;
+        for (const QString& column : columns) {
+            SqliteError error;
+            if (!columnExists(database, table, column, &error))
+                return error.code != SQLITE_OK ? error
+                                               : SqliteError{SQLITE_MISMATCH, QStringLiteral("table %1 has no column %2").arg(table, column)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SqliteError> migrate(const SqliteDatabase& database)
+{
+    SqliteError error;
+    const std::optional<SchemaState> state = readSchemaState(database, error);
+    if (!state)
+        return error;
+    if (state->version == 0 && state->hasMediaType) {
+        if (auto failure = database.execute(QStringLiteral(
+                R"(UPDATE "RealmMediaItem" SET "id" = 'justwatch:///?jw_entity_id=&identifier=' || ifnull("id", '') )"
+                R"(|| '&mediatype=' || ifnull("mediaType", ''))")))
+            return failure;
+        if (auto failure = database.execute(QStringLiteral(R"(ALTER TABLE "RealmMediaItem" DROP COLUMN "mediaType")")))
+            return failure;
+    }
+    if (!state->hasChannels)
+        if (auto failure = database.execute(kCreateChannelTable))
+            return failure;
+    if (!state->hasMediaItems)
+        if (auto failure = database.execute(kCreateMediaItemTable))
+            return failure;
+    // A file of a later version is left at its version.
+    if (state->version < kPersistenceSchemaVersion)
+        return database.execute(QStringLiteral("PRAGMA user_version = %1").arg(kPersistenceSchemaVersion));
+    return std::nullopt;
+}
+
+std::variant<SqliteDatabase, OpenFailure> tryOpen(const QString& path)
+{
+    SqliteError error;
+    std::optional<SqliteDatabase> database = SqliteDatabase::open(path, &error);
+    if (!database)
+        return OpenFailure{error, QFileInfo::exists(path) && (error.primaryCode() == SQLITE_CANTOPEN || isDamageCode(error))};
+
+    // Reads every page, and rolls back what a writer that died mid-transaction left behind.
+    QStringList problems;
+    if (auto failure = database->query(QStringLiteral("PRAGMA quick_check"), {},
+                                       [&problems](const SqliteRow& row) { problems << row.text(0); }))
+        return OpenFailure{*failure, isDamageCode(*failure) || failure->primaryCode() == SQLITE_CANTOPEN};
+    if (problems != QStringList{QStringLiteral("ok")})
+        return OpenFailure{{SQLITE_CORRUPT, problems.join(QStringLiteral("; "))}, true};
+
+    // A rollback journal keeps one file at rest; FULL makes each commit survive a power cut.
+    if (auto failure = database->query(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, [](const SqliteRow&) {}))
+        return OpenFailure{*failure, isDamageCode(*failure)};
+    if (auto failure = database->execute(QStringLiteral("PRAGMA synchronous = FULL")))
+        return OpenFailure{*failure, isDamageCode(*failure)};
+
+    const std::optional<SchemaState> state = readSchemaState(*database, error);
+    if (!state)
+        return OpenFailure{error, isDamageCode(error)};
+    // Tables of these names but without these columns belong to no file of ours; checked
+    // before the migration writes anything into it.
+    if (std::optional<SqliteError> mismatch = columnMismatch(*database, *state))
+        return OpenFailure{*mismatch, true};
+    if (!state->isCurrent())
+        if (auto failure = database->transaction([&] { return migrate(*database); }))
+            return OpenFailure{*failure, isDamageCode(*failure)};
+    return std::move(*database);
+}
+
+QString unusedDamagedPath(const QString& path)
+{
+    const QString base = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base;
+    for (int counter = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++counter)
+        candidate = base + QLatin1Char('-') + QString::number(counter);
+    return candidate;
+}
+
+// The file and its companions under a new name; companions that cannot be moved are removed.
+std::optional<QString> moveAside(const QString& path)
+{
+    const QString target = unusedDamagedPath(path);
+    QDir folder;
+    if (!folder.rename(path, target))
+        return std::nullopt;
+    for (const QString& suffix : kCompanionSuffixes) {
+        if (!QFileInfo::exists(path + suffix))
+            continue;
+        if (!folder.rename(path + suffix, target + suffix) && !QFile::remove(path + suffix))
+            return std::nullopt;
+    }
+    return target;
+}
+
+std::optional<SqliteDatabase> inMemoryFallback(const QString& path, const SqliteError& error)
+{
+    platform::standardOutput(QStringLiteral("The database \"%1\" cannot be used (%2); channels and saved media are "
+                                            "kept in memory until the program quits.")
+                                 .arg(path, error.message));
+    std::optional<SqliteDatabase> database = SqliteDatabase::openInMemory();
+    if (database && (database->execute(kCreateChannelTable) || database->execute(kCreateMediaItemTable)))
+        return std::nullopt;
+    return database;
+}
+
+} // namespace
+
+std::optional<SqliteDatabase> openPersistenceDatabase(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    std::variant<SqliteDatabase, OpenFailure> opened = tryOpen(path);
+    if (auto* database = std::get_if<SqliteDatabase>(&opened))
+        return std::move(*database);
+    const OpenFailure failure = std::get<OpenFailure>(opened);
+    if (!failure.damaged)
+        return inMemoryFallback(path, failure.error);
+
+    const std::optional<QString> damagedPath = moveAside(path);
+    if (!damagedPath)
+        return inMemoryFallback(path, failure.error);
+    opened = tryOpen(path);
+    if (auto* database = std::get_if<SqliteDatabase>(&opened)) {
+        platform::standardOutput(QStringLiteral("The database \"%1\" is damaged or unreadable (%2); it was kept as "
+                                                "\"%3\" and a new, empty one was made.")
+                                     .arg(path, failure.error.message, *damagedPath));
+        return std::move(*database);
+    }
+    return inMemoryFallback(path, std::get<OpenFailure>(opened).error);
+}
+
+} // namespace lumivast

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "LumivastDIKit/TypeName.h"
+#include "LumivastStreamingAppKit/core/Channel.h"
+#include "LumivastStreamingAppKit/core/SavedMediaItem.h"
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace lumivast {
+
+// The user's channels (in the user's order) and saved media items. Every call is synchronous
+// and belongs to the thread that created the service: reads, writes, callbacks and subject
+// sends all happen before it returns. Channel indexes run 0, 1, 2, ... in list order.
+class PersistenceService {
+public:
+    virtual ~PersistenceService() = default;
+
+    // The whole ordered channel list after every channel change; nothing at subscription.
+    virtual platform::PassthroughSubject<QList<Channel>> persistenceServiceChannelChange() const = 0;
+    // The whole saved list, newest first, after saved-item changes.
+    virtual platform::PassthroughSubject<QList<SavedMediaItem>> persistenceServiceSavedMediaItemChange() const = 0;
+
+    virtual void getChannels(const std::function<void(const QList<Channel>&)>& callback) const = 0;
+    virtual QList<Channel> getChannels() const = 0;
+    // Appends the channel, whatever index it carries; its id must be new.
+    virtual void save(const Channel& channel) = 0;
+    // Removes the stored channel with the same id and renumbers the rest.
+    virtual void deleteChannel(const Channel& channel) = 0;
+    // The channel takes position `to`; those in between shift by one.
+    virtual void move(const Channel& channel, int to) = 0;
+    // The stored channel with the same id gets the data's name, custom URL and icon.
+    virtual void update(const Channel& channel, const CustomChannelData& data) = 0;
+    // Appends a new channel with a new id.
+    virtual void add(const CustomChannelData& customChannelData) = 0;
+    // The stored channel whose site the URL belongs to.
+    virtual std::optional<Channel> channel(const platform::Url& url) const = 0;
+    // One channel per site, in order, when no channel is stored yet.
+    virtual void addChannels(const QList<SiteIdentifier>& sites) = 0;
+
+    virtual void deleteSavedMediaItem(const SavedMediaItem& savedMediaItem) = 0;
+    // Saved afterwards when it was not, removed when it was.
+    virtual void toggleSaved(const SavedMediaItem& savedMediaItem) = 0;
+    virtual void getSavedMediaItems(const std::function<void(const QList<SavedMediaItem>&)>& callback) const = 0;
+    virtual bool isMediaItemSaved(const QString& id) const = 0;
+    virtual QList<SavedMediaItem> getSavedMediaItems() const = 0;
+};
+
+LUMIVAST_DI_TYPE(LumivastStreamingAppKit, PersistenceService)
+
+} // namespace lumivast

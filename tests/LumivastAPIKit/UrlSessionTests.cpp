@@ -4,7 +4,6 @@
 #include "support/TestHttpServer.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,13 +37,11 @@ Completions<UrlResult>::Call load(UrlSession& session, UrlRequest request)
     return completions.calls().at(0);
 }
 
+// Port 1 is outside the range free ports come from, so no test server running in parallel can
+// be listening there.
 quint16 closedPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    return 1;
 }
 
 } // namespace

@@ -121,12 +121,8 @@ TEST(ProductionNetworkHandlerTest, postsTheHitAndReportsWhetherItWasDelivered)
 
 TEST(ProductionNetworkHandlerTest, unreachableEndpointIsNotSent)
 {
-    // A port nobody listens on: taken from a server that has already gone.
-    QString endpoint;
-    {
-        test::TestHttpServer server;
-        endpoint = server.url("/collect");
-    }
+    // Port 1 is outside the range free ports come from: no test server running in parallel is there.
+    const QString endpoint = QStringLiteral("http://127.0.0.1:1/collect");
     ProductionNetworkHandler handler(endpoint, api::UrlSession::ephemeral());
     std::promise<bool> delivered;
     handler.sendPayload("v=1", [&](bool sent) { delivered.set_value(sent); });

@@ -197,12 +197,16 @@ TEST_F(RemoteFeatureFlagsServiceTest, aFailedPrimaryIsFollowedByExactlyOneFallba
         test::TestHttpServer fallback;
         fallback.setDefaultResponse(document(R"({"inProductionMode": true})"));
         auto currentSettings = settings();
-        currentSettings.staticPagesHost = primary->baseUrl();
         currentSettings.webHost = fallback.baseUrl();
-        if (testCase.primary)
+        if (testCase.primary) {
+            currentSettings.staticPagesHost = primary->baseUrl();
             primary->setDefaultResponse(*testCase.primary);
-        else
+        } else {
+            // Port 1 is outside the range free ports come from, so no other test's server can
+            // answer there while tests run in parallel.
+            currentSettings.staticPagesHost = QStringLiteral("http://127.0.0.1:1");
             primary.reset();
+        }
         CapturedOutput output;
 
         RemoteFeatureFlagsService service(currentSettings);

@@ -3,6 +3,8 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 
+#include "support/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -15,16 +17,11 @@ using platform::Url;
 
 namespace {
 
+using test::runMainQueue;
+
 Url url(const QString& text)
 {
     return *Url::fromString(text);
-}
-
-void runMainQueue()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 class FakeLocalFiles : public LocalFilesService {

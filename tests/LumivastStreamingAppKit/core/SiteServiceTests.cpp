@@ -3,6 +3,8 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
+#include "support/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -15,16 +17,11 @@ using platform::UserDefaults;
 
 namespace {
 
+using test::runMainQueue;
+
 Url url(const QString& text)
 {
     return *Url::fromString(text);
-}
-
-void runMainQueue()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QVariantMap siteEntry(const QString& address, const QVariant& date, const QVariant& title = {})

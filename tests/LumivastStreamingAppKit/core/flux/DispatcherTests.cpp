@@ -1,6 +1,8 @@
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
+#include "support/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,6 +13,8 @@
 using namespace lumivast;
 
 namespace {
+
+using test::runMainQueue;
 
 class RecordingStore : public BaseStore {
 public:
@@ -30,13 +34,6 @@ public:
     QStringList received;
     std::function<void(const Action&)> onAction;
 };
-
-void runMainQueue()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct CapturedOutput {
     QStringList lines;

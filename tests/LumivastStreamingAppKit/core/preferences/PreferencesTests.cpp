@@ -1,6 +1,8 @@
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
+#include "support/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -13,12 +15,7 @@ using platform::UserDefaults;
 
 namespace {
 
-void runMainQueue()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using test::runMainQueue;
 
 struct PreferencesFixture : ::testing::Test {
     QTemporaryDir folder;

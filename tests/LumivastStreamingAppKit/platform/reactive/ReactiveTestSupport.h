@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EventLoop.h"
+
 #include "LumivastStreamingAppKit/platform/reactive/Signal.h"
 
 #include <QCoreApplication>
@@ -20,19 +22,13 @@ using namespace lumivast::platform;
 // Runs the main queue for `milliseconds`.
 inline void spin(int milliseconds)
 {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+    lumivast::test::runMainQueueFor(milliseconds);
 }
 
 // Runs the main queue until `done` holds or `milliseconds` have passed.
 inline bool spinUntil(const std::function<bool()>& done, int milliseconds = 2000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return lumivast::test::runMainQueueUntil(done, milliseconds);
 }
 
 // A signal whose one subscriber the test drives by hand, and that says whether that

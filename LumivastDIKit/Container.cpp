@@ -6,7 +6,9 @@ namespace lumivast::di {
 
 namespace {
 
-// The quoted-literal form of a tag: "a" becomes "\"a\"", with escapes.
+// A tag as a quoted literal: "a" becomes "\"a\""; quotes (single ones too) and the backslash
+// get a backslash, other ASCII controls read "\u{1B}" (two upper-case digits), and non-ASCII
+// text stays as it is.
 std::string quotedLiteral(const std::string& text)
 {
     std::string out = "\"";
@@ -22,7 +24,7 @@ std::string quotedLiteral(const std::string& text)
         default:
             if (c < 0x20 || c == 0x7f) {
                 char escaped[16];
-                std::snprintf(escaped, sizeof escaped, "\\u{%x}", c);
+                std::snprintf(escaped, sizeof escaped, "\\u{%02X}", c);
                 out += escaped;
             } else {
                 out += static_cast<char>(c);
@@ -70,7 +72,12 @@ Factored<void> TransientScope::scoped(std::shared_ptr<void> value) const
     return value ? Factored<void>::transient(std::move(value)) : Factored<void>::fail();
 }
 
-Container::Container(Log log) : m_log(std::move(log)) {}
+Container::Container(Log log) : m_log(std::move(log))
+{
+    // A container made without a log function stays silent rather than failing on its first line.
+    if (!m_log)
+        m_log = [](const std::string&) {};
+}
 
 Container::~Container() = default;
 

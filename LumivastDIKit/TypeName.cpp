@@ -15,4 +15,22 @@ std::string demangledName(const std::type_info& type)
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
+TypeNames splitTypeName(const std::string& full)
+{
+    std::size_t split = std::string::npos;
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < full.size(); ++i) {
+        const char c = full[i];
+        if (c == '<' || c == '(' || c == '[')
+            ++depth;
+        else if ((c == '>' || c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (depth == 0 && c == ':' && full[i + 1] == ':')
+            split = i++;
+    }
+    if (split == std::string::npos)
+        return {std::string(), full};
+    return {full.substr(0, split), full.substr(split + 2)};
+}
+
 } // namespace lumivast::di

@@ -17,15 +17,15 @@ struct TypeNames {
 };
 
 std::string demangledName(const std::type_info& type);
+// Splits a compiler's type name at its last "::" outside template arguments and parentheses:
+// "ns::Box<ns::Item>" gives {"ns", "Box<ns::Item>"}.
+TypeNames splitTypeName(const std::string& full);
 
 // Fallback for types that were not named with LUMIVAST_DI_TYPE: the compiler's own name.
 template <class T>
 TypeNames lumivastDITypeNames(std::type_identity<T>)
 {
-    const std::string full = demangledName(typeid(T));
-    const auto colons = full.rfind("::");
-    return {full.substr(0, colons == std::string::npos ? 0 : colons),
-            colons == std::string::npos ? full : full.substr(colons + 2)};
+    return splitTypeName(demangledName(typeid(T)));
 }
 
 template <class T>

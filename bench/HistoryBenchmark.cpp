@@ -33,9 +33,10 @@ void recordVisit(benchmark::State& state)
     History history(int(state.range(0)));
     int visit = 0;
     for (auto _ : state) {
-        // Alternate between a new address and a revisit of one deep in the list.
+        // Alternate between a new address and a revisit of a stored one, often deep in the list.
+        const qint64 stored = visit * 37 % state.range(0);
         const QString address = visit % 2 ? QString("https://new.example/%1").arg(visit)
-                                           : QString("https://site%1.example/watch?v=%2").arg(visit % 97).arg(visit * 37 % state.range(0));
+                                           : QString("https://site%1.example/watch?v=%2").arg(stored % 97).arg(stored);
         BaseSiteService::addToHistory(*platform::Url::fromString(address), history.defaults, history.resolver);
         ++visit;
     }

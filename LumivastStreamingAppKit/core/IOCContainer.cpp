@@ -34,8 +34,10 @@ bool IOCPlugin::respondsTo(const QString& capability) const
 
 IOCContainer& IOCContainer::shared()
 {
-    static IOCContainer registry;
-    return registry;
+    // Never destroyed: plug-ins still registered at exit (window controllers) must not be
+    // released by static destruction, after the application object is gone.
+    static IOCContainer* const registry = new IOCContainer;
+    return *registry;
 }
 
 void IOCContainer::add(const std::vector<Plugin>& plugins)

@@ -85,6 +85,8 @@ private:
     void handOut(const std::optional<QString>& capability,
                  const std::function<void(const std::shared_ptr<T>&)>& use) const
     {
+        if (!use)
+            return;
         // A block that adds or removes plug-ins changes later lookups only.
         const std::vector<Plugin> snapshot = m_plugins;
         for (const Plugin& candidate : snapshot) {

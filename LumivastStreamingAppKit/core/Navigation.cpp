@@ -91,7 +91,7 @@ std::optional<Navigation> Navigation::fromDictionary(const QVariantMap& dictiona
         const auto identifier = SiteIdentifier::fromRawValue(siteId.toString());
         if (!identifier)
             return std::nullopt;
-        if (auto address = identifier->defaultURL())
+        if (auto address = identifier->defaultURL(SiteURLLocalization::current(), resolver))
             return site(std::move(*address));
         return std::nullopt;
     }

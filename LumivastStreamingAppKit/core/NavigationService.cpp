@@ -44,6 +44,8 @@ void BaseNavigationService::requestNavigation(const platform::Url& url, bool sho
 
 platform::NotificationToken BaseNavigationService::observeNavigationRequests(std::function<void(const Navigation&)> handler)
 {
+    if (!handler)
+        return {};
     return platform::NotificationCenter::defaultCenter().addObserver(
         NotificationName::navigationServiceChange(), this,
         [handler = std::move(handler)](const platform::Notification& notification) {

@@ -6,8 +6,12 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <cmath>
 
 namespace lumivast {
 
@@ -34,6 +38,9 @@ bool isNumber(const QVariant& value)
         return false;
     }
 }
+
+// Far enough for any visit; a stored value beyond it (or infinite) still reads as a valid date.
+constexpr double latestStoredSeconds = 1e12;
 
 // Two absent addresses count as the same page; one absent address as another page.
 bool sameAddress(const std::optional<platform::Url>& a, const std::optional<platform::Url>& b)
@@ -85,10 +92,12 @@ struct LoadedHistory {
 };
 
 // The last history read or written, valid while the store still holds that very list: a visit
-// then costs what changes, not a reading of every stored entry. Used on the main thread only.
+// then costs what changes, not a reading of every stored entry. Only a list whose every entry
+// reads from its own text is kept: local files, a site known by its identifier alone and the
+// home page depend on registered services, the region and feature flags, which can change while
+// the stored list stays the same. Main thread only.
 struct HistoryMemo {
     const platform::UserDefaults* defaults = nullptr;
-    const di::Resolver* resolver = nullptr;
     QVariantList stored;
     LoadedHistory history;
 };
@@ -99,8 +108,24 @@ HistoryMemo& historyMemo()
     return memo;
 }
 
+bool memoUsable()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// A site navigation with an address of its own reads the same whatever else has changed.
+bool readsOnItsOwn(const QVariant& element)
+{
+    const QVariantMap navigation = element.toMap().value(QStringLiteral("navigation")).toMap();
+    const QVariant type = navigation.value(QStringLiteral("type"));
+    const QVariant address = navigation.value(QStringLiteral("url"));
+    return type.typeId() == QMetaType::QString && type.toString() == QLatin1String("site")
+        && address.typeId() == QMetaType::QString && platform::Url::fromString(address.toString());
+}
+
 LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolver);
-void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults, di::Resolver& resolver);
+void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults);
 
 } // namespace
 
@@ -117,7 +142,7 @@ std::optional<HistoryEntry> HistoryEntry::fromDictionary(const QVariantMap& dict
     const double seconds = isNumber(storedDate) ? storedDate.toDouble() : 0;
     std::optional<QDateTime> date;
     if (seconds > 0)
-        date = referenceDate().addMSecs(qint64(seconds * 1000.0));
+        date = referenceDate().addMSecs(std::llround(std::min(seconds, latestStoredSeconds) * 1000.0));
 
     const QVariant title = dictionary.value("title");
     return HistoryEntry{std::move(*navigation), date, newIdentifier(),
@@ -160,18 +185,22 @@ void BaseSiteService::setSelectedNavigation(const Navigation& navigation, const 
 
 platform::NotificationToken BaseSiteService::observeSiteChanges(std::function<void(const std::optional<Navigation>&)> handler)
 {
-    std::weak_ptr<BaseSiteService> weakSelf = weak_from_this();
+    if (!handler)
+        return {};
+    std::weak_ptr<BaseSiteService*> weakSelf = m_self;
     return platform::NotificationCenter::defaultCenter().addObserver(
         NotificationName::siteServiceChange(), this,
         [weakSelf, handler = std::move(handler)](const platform::Notification&) {
             const auto self = weakSelf.lock();
-            handler(self ? self->selectedNavigation() : std::nullopt);
+            handler(self ? (*self)->selectedNavigation() : std::nullopt);
         },
         platform::NotificationCenter::Delivery::mainQueue);
 }
 
 platform::NotificationToken BaseSiteService::observeHistoryChanges(std::function<void(const platform::Notification&)> handler)
 {
+    if (!handler)
+        return {};
     return platform::NotificationCenter::defaultCenter().addObserver(NotificationName::siteServiceHistoryChange(), this,
                                                                      std::move(handler),
                                                                      platform::NotificationCenter::Delivery::mainQueue);
@@ -186,7 +215,7 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
     const qsizetype index = indexOfAddress(history.entries, url);
     if (index >= 0) {
         history.setTitle(index, title);
-        writeHistory(history, *m_defaults, *m_resolver);
+        writeHistory(history, *m_defaults);
         const Navigation& navigation = history.entries[index].navigation;
         m_contentViewerService->updateCurrentMedia(
             ContentViewerCurrentMedia{title, navigation.displayName(), navigation.url()}, ContentViewerType::browser);
@@ -206,7 +235,7 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
         if (*it != 0)
             history.removeAt(*it);
     }
-    writeHistory(history, *m_defaults, *m_resolver);
+    writeHistory(history, *m_defaults);
 }
 
 void BaseSiteService::deleteHistoryEntry(const HistoryEntry& entry)
@@ -216,13 +245,13 @@ void BaseSiteService::deleteHistoryEntry(const HistoryEntry& entry)
     if (index < 0)
         return;
     history.removeAt(index);
-    writeHistory(history, *m_defaults, *m_resolver);
+    writeHistory(history, *m_defaults);
     platform::NotificationCenter::defaultCenter().post(NotificationName::siteServiceHistoryChange(), this);
 }
 
 void BaseSiteService::clearHistory()
 {
-    writeHistory({}, *m_defaults, *m_resolver);
+    writeHistory({}, *m_defaults);
     platform::NotificationCenter::defaultCenter().post(NotificationName::siteServiceHistoryChange(), this);
 }
 
@@ -230,7 +259,7 @@ void BaseSiteService::reset()
 {
     m_selectedNavigation.reset();
     m_selectedNavigationFullURL.reset();
-    writeHistory({}, *m_defaults, *m_resolver);
+    writeHistory({}, *m_defaults);
 }
 
 namespace {
@@ -244,20 +273,26 @@ LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolv
             return element.typeId() == QMetaType::QVariantMap;
         });
         if (allDictionaries) {
+            const bool useMemo = memoUsable();
             HistoryMemo& memo = historyMemo();
-            if (memo.defaults == &defaults && memo.resolver == &resolver && list.isSharedWith(memo.stored))
+            if (useMemo && memo.defaults == &defaults && list.isSharedWith(memo.stored))
                 return memo.history;
             LoadedHistory history;
             history.entries.reserve(list.size());
             history.forms.reserve(list.size());
-            // An entry that does not read back is skipped; the others stay.
+            bool onItsOwn = true;
+            // An entry that does not read back is skipped; the others stay. One that needed more
+            // than its own text is written back in full, as read, at the next save.
             for (const QVariant& element : list) {
+                const bool elementOnItsOwn = readsOnItsOwn(element);
+                onItsOwn = onItsOwn && elementOnItsOwn;
                 if (auto entry = HistoryEntry::fromDictionary(element.toMap(), resolver)) {
+                    history.forms.append(elementOnItsOwn ? element : QVariant(entry->dictionary()));
                     history.entries.append(std::move(*entry));
-                    history.forms.append(element);
                 }
             }
-            memo = {&defaults, &resolver, list, history};
+            if (useMemo)
+                memo = onItsOwn ? HistoryMemo{&defaults, list, history} : HistoryMemo{};
             return history;
         }
     }
@@ -272,7 +307,7 @@ LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolv
         return history;
     for (const QVariant& rawValue : rawValues) {
         const auto identifier = SiteIdentifier::fromRawValue(rawValue.toString());
-        const auto address = identifier ? identifier->defaultURL() : std::nullopt;
+        const auto address = identifier ? identifier->defaultURL(SiteURLLocalization::current(), resolver) : std::nullopt;
         if (address)
             history.entries.append(HistoryEntry{Navigation::site(*address), std::nullopt, newIdentifier(), QString()});
     }
@@ -281,12 +316,16 @@ LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolv
     return history;
 }
 
-void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults, di::Resolver& resolver)
+void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults)
 {
     // The store writes a burst of saves once, on the main queue, and at exit: the history can
     // be large, and recording a visit must not rewrite the file every time.
     defaults.set(historyEntriesKey, history.forms);
-    historyMemo() = {&defaults, &resolver, defaults.object(historyEntriesKey).toList(), history};
+    if (!memoUsable())
+        return;
+    const bool onItsOwn = std::all_of(history.entries.cbegin(), history.entries.cend(),
+                                      [](const HistoryEntry& entry) { return entry.navigation.asSite() != nullptr; });
+    historyMemo() = onItsOwn ? HistoryMemo{&defaults, defaults.object(historyEntriesKey).toList(), history} : HistoryMemo{};
 }
 
 } // namespace
@@ -298,8 +337,6 @@ QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& 
         entry.uniqueIdentifier = newIdentifier();
     return entries;
 }
-
-
 
 QList<HistoryEntry> BaseSiteService::loadHistoryEntries()
 {
@@ -331,7 +368,7 @@ void BaseSiteService::addToHistory(const platform::Url& url, platform::UserDefau
         history.removeAt(index);
     }
     history.prepend(HistoryEntry{Navigation::site(url), now, newIdentifier(), title});
-    writeHistory(history, defaults, resolver);
+    writeHistory(history, defaults);
 }
 
 void BaseSiteService::addToHistory(const platform::Url& url)

@@ -55,12 +55,14 @@ public:
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, SiteService)
 
-class BaseSiteService : public SiteService, public std::enable_shared_from_this<BaseSiteService> {
+class BaseSiteService : public SiteService {
 public:
     // `defaults` holds the history and the selection of an earlier run; `resolver` serves the
     // services that stored navigations need (local files).
     explicit BaseSiteService(std::shared_ptr<ContentViewerService> contentViewerService,
                              platform::UserDefaults* defaults = nullptr, std::shared_ptr<di::Resolver> resolver = nullptr);
+    BaseSiteService(const BaseSiteService&) = delete;
+    BaseSiteService& operator=(const BaseSiteService&) = delete;
 
     std::optional<Navigation> selectedNavigation() const override;
     void setSelectedNavigation(const Navigation& navigation, const std::optional<platform::Url>& fullURL,
@@ -94,6 +96,8 @@ private:
     SiteServiceTab m_activeTab = SiteServiceTab::homePage;
     std::optional<Navigation> m_selectedNavigation;
     std::optional<platform::Url> m_selectedNavigationFullURL;
+    // Observers hold it weakly, to tell whether the service still exists whoever owns it.
+    std::shared_ptr<BaseSiteService*> m_self = std::make_shared<BaseSiteService*>(this);
 };
 
 } // namespace lumivast

@@ -4,7 +4,6 @@
 #include <QtGlobal>
 
 #include <memory>
-#include <mutex>
 
 namespace lumivast {
 
@@ -14,17 +13,13 @@ class AnalyticsHelper {
 public:
     virtual ~AnalyticsHelper() = default;
 
-    // Empty until the client has been installed with setSharedInstance().
-    static std::shared_ptr<AnalyticsHelper> sharedInstance()
-    {
-        const std::lock_guard lock(sharedMutex());
-        return sharedSlot();
-    }
-    static void setSharedInstance(std::shared_ptr<AnalyticsHelper> helper)
-    {
-        const std::lock_guard lock(sharedMutex());
-        sharedSlot() = std::move(helper);
-    }
+    // The process's client: the one installed with setSharedInstance(), else a
+    // BaseAnalyticsHelper on the standard user defaults and settings, made once on first use
+    // (from any thread). Never empty.
+    static std::shared_ptr<AnalyticsHelper> sharedInstance();
+    // Replaces the shared client; after an empty one the next sharedInstance() makes a new
+    // standard client.
+    static void setSharedInstance(std::shared_ptr<AnalyticsHelper> helper);
 
     // Appends to the cached screens, sent later as page views, whether reporting runs or not.
     virtual void recordScreenWithName(const QString& name) = 0;
@@ -37,19 +32,6 @@ public:
                                                    const QString& version) = 0;
     // Stops reporting, records the closing event and saves the caches.
     virtual void handleApplicationWillClose() = 0;
-
-private:
-    // Inline statics are one object per process on our platform (vague linkage).
-    static std::shared_ptr<AnalyticsHelper>& sharedSlot()
-    {
-        static std::shared_ptr<AnalyticsHelper> slot;
-        return slot;
-    }
-    static std::mutex& sharedMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
 };
 
 } // namespace lumivast

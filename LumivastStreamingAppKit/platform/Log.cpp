@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 
-#include <QMutex>
+#include <QRecursiveMutex>
 #include <QMutexLocker>
 
 #include <cstdio>
@@ -9,10 +9,11 @@ namespace lumivast::platform {
 
 namespace {
 
-// Lines come from background threads too (network completions).
-QMutex& sinkMutex()
+// Lines come from background threads too (network completions). A sink runs under the lock,
+// so that replacing it waits for lines in flight; recursive, so that a sink may log itself.
+QRecursiveMutex& sinkMutex()
 {
-    static QMutex mutex;
+    static QRecursiveMutex mutex;
     return mutex;
 }
 
@@ -33,12 +34,9 @@ LogSink& sinkFor(ScopedLogSink::Channel channel)
 
 void emitLine(ScopedLogSink::Channel channel, const QString& line)
 {
-    LogSink sink;
-    {
-        QMutexLocker lock(&sinkMutex());
-        sink = sinkFor(channel);
-    }
-    sink(line);
+    QMutexLocker lock(&sinkMutex());
+    if (const LogSink& sink = sinkFor(channel))
+        sink(line);
 }
 
 } // namespace

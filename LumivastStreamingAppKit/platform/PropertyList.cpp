@@ -426,9 +426,15 @@ static bool isNormalized(const QVariant& value, int depth)
 
 std::optional<QVariant> normalized(const QVariant& value, QStringList* dropped)
 {
-    if (isNormalized(value, 0))
+    return normalizedAtDepth(value, 0, dropped);
+}
+
+std::optional<QVariant> normalizedAtDepth(const QVariant& value, int depth, QStringList* dropped)
+{
+    depth = std::max(depth, 0);
+    if (isNormalized(value, depth))
         return value;
-    return Normalizer(dropped).normalize(value, QString(), 0);
+    return Normalizer(dropped).normalize(value, QString(), depth);
 }
 
 } // namespace lumivast::platform::PropertyList

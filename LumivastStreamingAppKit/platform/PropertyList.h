@@ -32,6 +32,9 @@ std::optional<QByteArray> toXml(const QVariant& value);
 // Entries of lists and dictionaries that a property list cannot hold are left out and described
 // in `dropped` ("a QUrl at [2].title", "a null at .name"); empty when the value itself cannot be held.
 std::optional<QVariant> normalized(const QVariant& value, QStringList* dropped = nullptr);
+// As normalized(), for a value that will sit inside `depth` lists and dictionaries (a value of
+// a dictionary sits inside one), so the nesting limit counts from the top of the document.
+std::optional<QVariant> normalizedAtDepth(const QVariant& value, int depth, QStringList* dropped = nullptr);
 
 } // namespace PropertyList
 

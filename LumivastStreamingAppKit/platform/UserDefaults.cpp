@@ -67,8 +67,17 @@ QVariantMap normalizedMap(const QVariantMap& values, const QString& what)
 {
     QVariantMap result;
     for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
+        // What the file's dictionary cannot hold would make every later write of it fail.
+        const QString& key = entry.key();
+        if (key.contains(QChar(u'\0')) || !key.isValidUtf16()) {
+            systemLog(QStringLiteral("[UserDefaults] did not %1 \"%2\": a property list cannot hold a key with %3")
+                          .arg(what, key,
+                               key.contains(QChar(u'\0')) ? QStringLiteral("a NUL character")
+                                                          : QStringLiteral("a lone surrogate")));
+            continue;
+        }
         QStringList dropped;
-        std::optional<QVariant> value = PropertyList::normalized(entry.value(), &dropped);
+        std::optional<QVariant> value = PropertyList::normalizedAtDepth(entry.value(), 1, &dropped);
         if (!value) {
             systemLog(QStringLiteral("[UserDefaults] did not %1 \"%2\": a property list cannot hold %3")
                           .arg(what, entry.key(), dropped.join(QStringLiteral(", "))));

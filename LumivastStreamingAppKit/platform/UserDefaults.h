@@ -59,8 +59,9 @@ public:
     std::optional<QVariantList> list(const QString& key) const;
     std::optional<QVariantMap> dictionary(const QString& key) const;
 
-    // An invalid QVariant removes the key. A value a property list cannot hold is not stored
-    // (the key keeps its old value); entries of lists and dictionaries that it cannot hold are
+    // An invalid QVariant removes the key. A value a property list cannot hold, or a key with a
+    // NUL character or a lone surrogate, is not stored (the key keeps its old value); entries of
+    // lists and dictionaries that it cannot hold, nesting too deep for the file included, are
     // left out. Either way the system log says what was refused.
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);

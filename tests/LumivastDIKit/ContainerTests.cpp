@@ -99,6 +99,7 @@ TEST(Container, missingDefinitionsDescribeTheirKey)
         {std::nullopt, "No factory for key: FactoryKey(factoryType: LumivastStreamingAppKit.Service, tag: nil)"},
         {"a", "No factory for key: FactoryKey(factoryType: LumivastStreamingAppKit.Service, tag: Optional(\"a\"))"},
         {"say \"hi\"\n", "No factory for key: FactoryKey(factoryType: LumivastStreamingAppKit.Service, tag: Optional(\"say \\\"hi\\\"\\n\"))"},
+        {"", "No factory for key: FactoryKey(factoryType: LumivastStreamingAppKit.Service, tag: Optional(\"\"))"},
     };
     for (const auto& c : cases) {
         Logged log;
@@ -107,11 +108,54 @@ TEST(Container, missingDefinitionsDescribeTheirKey)
     }
 }
 
+TEST(Container, tagsAreQuotedWithTheEscapesOfAStringLiteral)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"it's", R"("it\'s")"},
+        {R"(back\slash)", R"("back\\slash")"},
+        {"tab\tcr\r", R"("tab\tcr\r")"},
+        {std::string("nul\0end", 7), R"("nul\0end")"},
+        {"\x01\x1b\x1f\x7f", R"("\u{01}\u{1B}\u{1F}\u{7F}")"},
+        {"caf\xc3\xa9 \xe2\x86\x92 ~", "\"caf\xc3\xa9 \xe2\x86\x92 ~\""},
+    };
+    for (const auto& [tag, quoted] : cases) {
+        Logged log;
+        EXPECT_FALSE(log.container.require<Service>(tag));
+        EXPECT_EQ(log.take(), Lines{"No factory for key: FactoryKey(factoryType: LumivastStreamingAppKit.Service, tag: Optional("
+                                    + quoted + "))"});
+    }
+}
+
 TEST(Container, typesWithoutARegisteredNameFallBackToTheCompilersName)
 {
     Logged log;
     log.container.require<sample::Unnamed>();
     EXPECT_EQ(log.take(), Lines{"No factory for key: FactoryKey(factoryType: sample.Unnamed, tag: nil)"});
+
+    struct Case {
+        std::string full;
+        TypeNames names;
+    };
+    const std::vector<Case> cases{
+        {"Plain", {"", "Plain"}},
+        {"a::b::Leaf", {"a::b", "Leaf"}},
+        {"ns::Box<ns::Item, other::Thing>", {"ns", "Box<ns::Item, other::Thing>"}},
+        {"std::function<void (ns::Item)>", {"std", "function<void (ns::Item)>"}},
+        {"(anonymous namespace)::Local", {"(anonymous namespace)", "Local"}},
+    };
+    for (const auto& c : cases) {
+        const TypeNames names = splitTypeName(c.full);
+        EXPECT_EQ(names.module, c.names.module) << c.full;
+        EXPECT_EQ(names.name, c.names.name) << c.full;
+    }
+}
+
+TEST(Container, aContainerWithoutALogFunctionStillResolves)
+{
+    Container container{Container::Log()};
+    EXPECT_FALSE(container.require<Service>());
+    container.containerScope()->define<Service>([](Resolver&) { return std::make_shared<ServiceImpl>(5); });
+    EXPECT_EQ(container.require<Service>()->value(), 5);
 }
 
 TEST(Container, taggedAndUntaggedDefinitionsAreIndependent)

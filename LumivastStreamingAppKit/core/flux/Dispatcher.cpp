@@ -10,8 +10,9 @@ namespace lumivast {
 
 Dispatcher& Dispatcher::shared()
 {
-    static Dispatcher dispatcher;
-    return dispatcher;
+    // Never destroyed: the stores it owns live until the process ends, not into its exit.
+    static Dispatcher* const dispatcher = new Dispatcher;
+    return *dispatcher;
 }
 
 std::optional<QString> Dispatcher::registerStore(const std::shared_ptr<Store>& store)

@@ -55,10 +55,12 @@ public:
     // Calls every registration present when the call starts, whatever the handlers change.
     void notify(const Change& change, const Sender& sender)
     {
-        std::vector<std::pair<std::uint64_t, std::shared_ptr<Entry>>> snapshot(m_handlers->begin(), m_handlers->end());
+        // Held here, not reached through `this`: a handler may end the centre's owner.
+        const std::shared_ptr<Table> table = m_handlers;
+        const std::vector<std::pair<std::uint64_t, std::shared_ptr<Entry>>> snapshot(table->begin(), table->end());
         for (const auto& [key, entry] : snapshot) {
             if (!(*entry)(sender, change))
-                m_handlers->erase(key);
+                table->erase(key);
         }
     }
 

@@ -17,6 +17,9 @@ void InMemoryPersistenceService::channelsChanged()
 
 void InMemoryPersistenceService::setIndex(qsizetype position, int index)
 {
+    // An observer of an earlier send may have shortened the list.
+    if (position >= m_channels.size())
+        return;
     m_channels[position].index = index;
     channelsChanged();
 }
@@ -66,7 +69,7 @@ void InMemoryPersistenceService::move(const Channel& channel, int to)
         return;
     m_channels.removeAt(from);
     channelsChanged();
-    m_channels.insert(to, channel);
+    m_channels.insert(std::min<qsizetype>(to, m_channels.size()), channel);
     channelsChanged();
     for (qsizetype position = std::min<qsizetype>(from, to); position <= std::max<qsizetype>(from, to); ++position)
         setIndex(position, int(position));

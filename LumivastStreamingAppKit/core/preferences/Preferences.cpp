@@ -9,7 +9,8 @@ bool BoolPreference::value() const
         return stored.toBool();
     if (const bool* constant = std::get_if<bool>(&m_defaultValue))
         return *constant;
-    return std::get<std::function<bool()>>(m_defaultValue)();
+    const auto& function = std::get<std::function<bool()>>(m_defaultValue);
+    return function ? function() : false;
 }
 
 void BoolPreference::setValue(bool value) const

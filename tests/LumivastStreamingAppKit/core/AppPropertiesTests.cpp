@@ -264,6 +264,25 @@ TEST(ShippedAppProperties, holdEveryKeyTheApplicationReads)
     EXPECT_FALSE(app->channelSuggestions().isEmpty());
 }
 
+// Every shipped suggestion names a key of the site tables, so each region gets a web address
+// rather than the bare key.
+TEST(ShippedAppProperties, everySuggestionResolvesToAWebAddressInEveryRegion)
+{
+    const std::shared_ptr<PListBasedAppProperties> app = PListBasedAppProperties::make("AppProperties");
+    ASSERT_TRUE(app);
+    const qsizetype listed = app->dictionary().value("defaultChannelSuggestionIdentifiers").toList().size();
+    for (const QString region : {"US", "DE", "GB", "JP", "FR", ""}) {
+        SCOPED_TRACE(region.toStdString());
+        BaseAppProperties::Environment environment;
+        environment.regionCode = [region] { return region; };
+        const QList<ChannelSuggestion> suggestions =
+            BaseAppProperties(app->dictionary(), environment).channelSuggestions();
+        EXPECT_EQ(suggestions.size(), listed);
+        for (const ChannelSuggestion& suggestion : suggestions)
+            EXPECT_EQ(suggestion.url.scheme(), "https") << suggestion.url.absoluteString().toStdString();
+    }
+}
+
 TEST(SystemVersion, namesTheRunningSystem)
 {
     const SystemVersion system = SystemVersion::current();

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstdlib>
+
 using namespace lumivast;
 
 namespace plugins {
@@ -197,6 +199,31 @@ TEST(IOCContainer, aBlockThatChangesTheRegistryAffectsLaterLookupsOnly)
     });
     EXPECT_EQ(seen, (QStringList{"first", "second"}));
     EXPECT_EQ(names(registry.pluginsThatConformTo<BrowserWindowProvider>()), (QStringList{"second", "added", "added"}));
+}
+
+TEST(IOCContainer, anEmptyBlockIsNotCalled)
+{
+    IOCContainer registry;
+    registry.add(std::vector<IOCContainer::Plugin>{std::make_shared<WindowController>()});
+    EXPECT_NO_THROW(registry.foreachPlugins<BrowserWindowProvider>({}));
+    EXPECT_NO_THROW(registry.foreachPlugins<BrowserWindowProvider>("presentSheet", {}));
+}
+
+// Ends the process with status 3 when released.
+class ReleasedAtExit : public IOCPlugin {
+public:
+    ~ReleasedAtExit() override { std::_Exit(3); }
+};
+
+TEST(IOCContainerDeathTest, keepsItsPlugInsThroughProcessExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            IOCContainer::shared().add(std::vector<IOCContainer::Plugin>{std::make_shared<ReleasedAtExit>()});
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

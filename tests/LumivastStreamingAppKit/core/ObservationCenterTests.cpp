@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,27 @@ TEST(ObservationCenter, cancellingAfterTheCentreIsGoneDoesNothing)
     }
     token.cancel();
     SUCCEED();
+}
+
+TEST(ObservationCenter, aHandlerMayEndTheCentreWhileItNotifies)
+{
+    auto center = std::make_unique<Center>();
+    auto observer = std::make_shared<Observer>();
+    auto gone = std::make_shared<Observer>();
+    // Whatever runs first, the notification reaches the other live handler and cleans up the
+    // gone one after the centre itself has ended.
+    center->addObserver(observer, [&](Observer& o, const Sender*, int c) {
+        o.seen.push_back(c);
+        center.reset();
+    });
+    center->addObserver(gone, [](Observer&, const Sender*, int) { FAIL() << "observer is gone"; });
+    center->addObserver(observer, [](Observer& o, const Sender*, int c) { o.seen.push_back(-c); });
+    gone.reset();
+
+    center->notify(3, nullptr);
+    EXPECT_FALSE(center);
+    std::sort(observer->seen.begin(), observer->seen.end());
+    EXPECT_EQ(observer->seen, (std::vector<int>{-3, 3}));
 }
 
 TEST(ObservationCenter, qObjectObserversAreHeldWeakly)

@@ -54,6 +54,7 @@ TEST(SavedMediaItem, justWatchReferenceReadsTheIdentifierAndMediaType)
         {"/?identifier=42&mediatype=show", std::nullopt},
         {"justwatch:///?identifier=42", std::nullopt},
         {"justwatch:///?identifier&mediatype=show", std::nullopt},
+        {"justwatch:///?identifier&identifier=2&mediatype=show", std::nullopt},
         {"justwatch:///", std::nullopt},
         {"not a url", std::nullopt},
         {"", std::nullopt},

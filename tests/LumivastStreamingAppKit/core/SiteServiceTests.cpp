@@ -1,4 +1,6 @@
+#include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
@@ -10,6 +12,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <limits>
 
 using namespace lumivast;
 using platform::Url;
@@ -31,6 +35,28 @@ QVariantMap siteEntry(const QString& address, const QVariant& date, const QVaria
         entry.insert("title", title);
     return entry;
 }
+
+class SwitchableFlags : public FeatureFlagsService {
+public:
+    bool specifiesFeatureFlagValue(const QString&) override { return true; }
+    bool isEnabled(const QString& identifier) override { return identifier == "inProductionMode" && inProduction; }
+    void force(const QString&, bool) override {}
+    bool inProduction = false;
+
+protected:
+    FeatureFlagsObservationCenter& onChangeObservationCenter() override { return m_center; }
+
+private:
+    FeatureFlagsObservationCenter m_center;
+};
+
+class FakeLocalFiles : public LocalFilesService {
+public:
+    std::shared_ptr<LocalFileAccessor> localFileAccessor(const Url& file, const std::optional<Url>& folder) override
+    {
+        return std::make_shared<SecuredLocalFileAccessor>(file, folder);
+    }
+};
 
 struct SiteServiceFixture : ::testing::Test {
     QTemporaryDir folder;
@@ -244,6 +270,136 @@ TEST_F(SiteServiceFixture, selectionFollowsTheActiveTabAndFallsBackToTheStoredOn
     EXPECT_EQ(heard->url(), url("https://a.example/"));
     EXPECT_EQ(service->selectedNavigationFullURL(), url("https://a.example/full"));
     EXPECT_FALSE(contentViewer->currentContentMedia());
+}
+
+TEST_F(SiteServiceFixture, datesKeepTheirMillisecondsAcrossARestart)
+{
+    // Seconds with a fraction are inexact as binary numbers: reading must round, not truncate.
+    // Early dates show it best, when the seconds since 2001 are few.
+    const QDateTime base(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC);
+    QList<QDateTime> written;
+    for (int millisecond = 0; millisecond < 1000; millisecond += 7) {
+        written.prepend(base.addMSecs(millisecond));
+        visit(QString("https://a.example/%1").arg(millisecond), written.first());
+    }
+    QList<QDateTime> remembered;
+    for (const HistoryEntry& entry : history())
+        remembered << *entry.date;
+    EXPECT_EQ(remembered, written);
+
+    defaults.reset();
+    defaults = std::make_unique<UserDefaults>(file);
+    QList<QDateTime> reread;
+    for (const HistoryEntry& entry : history())
+        reread << *entry.date;
+    EXPECT_EQ(reread, written);
+}
+
+TEST_F(SiteServiceFixture, outlandishStoredDatesReadAsValidDates)
+{
+    struct Case {
+        const char* name;
+        double seconds;
+        bool dated;
+    };
+    const Case cases[] = {
+        {"huge", 1e300, true},
+        {"infinite", std::numeric_limits<double>::infinity(), true},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), false},
+    };
+    for (const Case& c : cases) {
+        defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", c.seconds)});
+        const QList<HistoryEntry> entries = history();
+        ASSERT_EQ(entries.size(), 1) << c.name;
+        EXPECT_EQ(entries[0].date.has_value(), c.dated) << c.name;
+        if (entries[0].date) {
+            EXPECT_TRUE(entries[0].date->isValid()) << c.name;
+            EXPECT_GT(entries[0].date->date().year(), 3000) << c.name;
+        }
+    }
+}
+
+TEST_F(SiteServiceFixture, aStoredHomePageFollowsTheProductionFlagOnEveryLoad)
+{
+    auto flags = std::make_shared<SwitchableFlags>();
+    container->containerScope()->define<FeatureFlagsService>([flags](di::Resolver&) { return flags; });
+    container->containerScope()->define<AppProperties>([](di::Resolver&) {
+        return std::make_shared<BaseAppProperties>(QVariantMap{{"defaultSite", "https://home.example/staging/"},
+                                                               {"defaultSiteProd", "https://home.example/"}});
+    });
+    defaults->set("historyEntries", QVariantList{
+        QVariantMap{{"navigation", QVariantMap{{"type", "site"}, {"siteId", "homePage"}}}, {"date", 1.0}},
+        siteEntry("https://a.example/", 2.0),
+    });
+    EXPECT_EQ(addresses(), QStringList({"https://home.example/staging/", "https://a.example/"}));
+    flags->inProduction = true;
+    EXPECT_EQ(addresses(), QStringList({"https://home.example/", "https://a.example/"}));
+
+    // A save writes the address as read, so from then on the entry no longer depends on the flag.
+    visit("https://b.example/");
+    flags->inProduction = false;
+    EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://home.example/", "https://a.example/"}));
+    EXPECT_EQ(defaults->list("historyEntries")->at(1).toMap().value("navigation").toMap().value("url"),
+              QVariant("https://home.example/"));
+}
+
+TEST_F(SiteServiceFixture, storedLocalFilesReadOnceALocalFilesServiceIsRegistered)
+{
+    const QVariantMap movie{{"navigation", QVariantMap{{"type", "localFile"}, {"url", "file:///media/a.mkv"}}},
+                            {"date", 1.0},
+                            {"title", "Movie"}};
+    defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", 2.0), movie});
+    EXPECT_EQ(history().size(), 1);
+
+    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<FakeLocalFiles>(); });
+    ASSERT_EQ(history().size(), 2);
+    EXPECT_EQ(history()[1].title, "Movie");
+
+    // A visit now keeps the file; had it been dropped, the next load would lack it.
+    visit("https://b.example/");
+    EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://a.example/", "file:///media/a.mkv"}));
+}
+
+TEST_F(SiteServiceFixture, everyLoadSeesWhatTheStoreHoldsNow)
+{
+    visit("https://a.example/");
+    visit("https://b.example/");
+    EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://a.example/"}));
+
+    // Written around the service: by hand, by a plain save, by removing the key.
+    defaults->set("historyEntries", QVariantList{siteEntry("https://c.example/", 1.0)});
+    EXPECT_EQ(addresses(), QStringList({"https://c.example/"}));
+    BaseSiteService::saveHistoryEntries(history() + history(), *defaults);
+    EXPECT_EQ(addresses(), QStringList({"https://c.example/", "https://c.example/"}));
+    defaults->remove("historyEntries");
+    EXPECT_TRUE(addresses().isEmpty());
+
+    // Another store with the same list read from its file is no cause for confusion either.
+    visit("https://d.example/");
+    defaults->synchronize();
+    UserDefaults other(file);
+    visit("https://e.example/");
+    EXPECT_EQ(BaseSiteService::loadHistoryEntries(other, *container).size(), 1);
+    EXPECT_EQ(addresses(), QStringList({"https://e.example/", "https://d.example/"}));
+}
+
+TEST_F(SiteServiceFixture, selectionObserversWorkWhoeverOwnsTheService)
+{
+    auto owned = std::make_unique<BaseSiteService>(contentViewer, defaults.get(), container);
+    owned->setActiveTab(SiteServiceTab::browser);
+    std::optional<Navigation> heard;
+    auto token = owned->observeSiteChanges([&](const std::optional<Navigation>& n) { heard = n; });
+    owned->setSelectedNavigation(Navigation::site(url("https://a.example/")), std::nullopt, SiteServiceTab::browser);
+    runMainQueue();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->url(), url("https://a.example/"));
+
+    EXPECT_FALSE(owned->observeSiteChanges({}));
+    EXPECT_FALSE(owned->observeHistoryChanges({}));
+    owned->setSelectedNavigation(Navigation::site(url("https://b.example/")), std::nullopt, SiteServiceTab::browser);
+    owned->clearHistory();
+    runMainQueue();
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "LumivastStreamingAppKit/core/Wireframe.h"
 #include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using namespace lumivast;
 
@@ -215,12 +218,32 @@ TEST_F(WireframeTest, genericOperationsPassCategoryAndMetadataApart)
     EXPECT_EQ(helper->screens, QStringList{"watch-list"});
 }
 
-TEST_F(WireframeTest, withoutClientTheAnalyticsServiceStillRecords)
+// Events tracked before anything installs a client are kept by the standard one, made once
+// even when the first uses race.
+TEST_F(WireframeTest, withoutAnInstalledClientTheStandardOneIsMadeOnceAndRecords)
 {
+    platform::UserDefaults& standard = platform::UserDefaults::standard();
+    standard.remove("analyticsEvents");
     AnalyticsHelper::setSharedInstance(nullptr);
+
+    std::vector<std::shared_ptr<AnalyticsHelper>> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen)
+        threads.emplace_back([&slot] { slot = AnalyticsHelper::sharedInstance(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(seen.front());
+    for (const auto& instance : seen)
+        EXPECT_EQ(instance, seen.front());
+    EXPECT_EQ(AnalyticsHelper::sharedInstance(), seen.front());
+
     Wireframe::trackEnterPip();
     ASSERT_EQ(analytics->calls.size(), 1u);
     EXPECT_EQ(analytics->calls[0].name, "PIP_enter");
+    const QVariantList stored = standard.list("analyticsEvents").value_or(QVariantList());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().toMap().value("eventAction"), "PIP_enter");
+    standard.remove("analyticsEvents");
 }
 
 } // namespace

@@ -41,6 +41,63 @@ TEST(PropertyList, everyValueComesBackFromXmlWithItsType)
     }
 }
 
+TEST(PropertyList, aValueAlreadyInNormalFormIsKeptSharedAndNothingElseIs)
+{
+    // Inside lists and dictionaries too, each value comes back as normalize would make it.
+    QVariantList given;
+    QVariantList expected;
+    for (const auto& valueCase : propertyListValueCases()) {
+        SCOPED_TRACE(valueCase.what);
+        const QVariant wrapped = QVariantList{QVariantMap{{QStringLiteral("k"), valueCase.given}}};
+        const std::optional<QVariant> normalized = PropertyList::normalized(wrapped);
+        ASSERT_TRUE(normalized);
+        EXPECT_TRUE(sameValue(*normalized, QVariantList{QVariantMap{{QStringLiteral("k"), valueCase.expected}}}));
+        given.append(valueCase.given);
+        expected.append(valueCase.expected);
+    }
+    const std::vector<std::pair<const char*, QVariant>> nearlyNormal = {
+        {"date an hour east", QDateTime(QDate(2020, 6, 1), QTime(12, 0), Qt::OffsetFromUTC, 3600)},
+        {"local date", QDateTime(QDate(2020, 6, 1), QTime(12, 0), Qt::LocalTime)},
+        {"UTC date with milliseconds", utc(2020, 6, 1, 12, 0, 0, 1)},
+        {"int", 1},
+        {"float", 1.5f},
+        {"string list", QStringList{QStringLiteral("a")}},
+        {"text with a lone surrogate", QString(QChar(0xD800))},
+    };
+    for (const auto& [what, value] : nearlyNormal) {
+        SCOPED_TRACE(what);
+        const std::optional<QVariant> alone = PropertyList::normalized(value);
+        ASSERT_TRUE(alone);
+        EXPECT_FALSE(sameValue(*alone, value)) << "kept as it was";
+        const std::optional<QVariant> inList = PropertyList::normalized(QVariantList{QVariantList{true, value}});
+        ASSERT_TRUE(inList);
+        EXPECT_TRUE(sameValue(*inList, QVariantList{QVariantList{true, *alone}}));
+    }
+
+    // The whole normal form is kept as it is, shared rather than copied.
+    const std::optional<QVariant> first = PropertyList::normalized(QVariant(given));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(sameValue(*first, expected));
+    const QVariantList firstList = first->toList();
+    const std::optional<QVariant> again = PropertyList::normalized(*first);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->toList().constData(), firstList.constData());
+    EXPECT_NE(firstList.constData(), given.constData()) << "the given form needed changes";
+
+    // Nested as deep as a document allows, counted from where the value will sit.
+    QVariant deepest = QVariantList();
+    for (int level = 2; level <= PropertyList::maximumDepth; ++level)
+        deepest = QVariantList{deepest};
+    QStringList dropped;
+    EXPECT_TRUE(sameValue(*PropertyList::normalizedAtDepth(deepest, 0, &dropped), deepest));
+    EXPECT_TRUE(dropped.isEmpty());
+    const std::optional<QVariant> inside = PropertyList::normalizedAtDepth(deepest, 1, &dropped);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(PropertyList::toXml(QVariantMap{{QStringLiteral("k"), *inside}}));
+    EXPECT_FALSE(PropertyList::toXml(QVariantMap{{QStringLiteral("k"), deepest}}));
+}
+
 TEST(PropertyList, readsHandWrittenXmlWithItsTypes)
 {
     const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>

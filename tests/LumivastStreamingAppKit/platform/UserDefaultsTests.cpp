@@ -360,6 +360,38 @@ TEST_F(UserDefaultsTest, valuesAPropertyListCannotHoldAreRefusedOrLeftOutWithALo
     EXPECT_TRUE(sameValue(UserDefaults(path).storedValues(), defaults.storedValues()));
 }
 
+TEST_F(UserDefaultsTest, aValueTheFileCannotHoldNeverBlocksLaterWrites)
+{
+    auto nestedLists = [](int levels) {
+        QVariant value = QVariantList();
+        for (int level = 2; level <= levels; ++level)
+            value = QVariantList{value};
+        return value;
+    };
+    // As deep as a value alone may be: inside the file's dictionary its innermost list is one
+    // level too deep.
+    const QVariant deepest = nestedLists(PropertyList::maximumDepth);
+    const QString nulKey = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+
+    QStringList lines;
+    ScopedLogSink sink(ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines.append(line); });
+    UserDefaults defaults(path);
+    defaults.set(QStringLiteral("deep"), deepest);
+    defaults.set(nulKey, 1);
+    defaults.set(QStringLiteral("plain"), 2);
+
+    ASSERT_TRUE(defaults.synchronize()) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(defaults.contains(nulKey));
+    EXPECT_TRUE(sameValue(defaults.object(QStringLiteral("deep")), nestedLists(PropertyList::maximumDepth - 1)));
+    EXPECT_TRUE(sameValue(UserDefaults(path).storedValues(), defaults.storedValues()));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("[UserDefaults] left out of \"deep\" what a property list cannot hold: "
+                                    "lists and dictionaries nested deeper than 256 at [0]"))
+        << lines[0].left(200).toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("[UserDefaults] did not store \"") + nulKey
+                            + "\": a property list cannot hold a key with a NUL character");
+}
+
 TEST_F(UserDefaultsTest, aFileThatCannotBeWrittenFailsSynchronizeAndStaysPending)
 {
     writeFile(folder.filePath(QStringLiteral("plain-file")), "x");

@@ -4,6 +4,7 @@
 
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -86,6 +87,7 @@ struct ChangeRecorder {
     struct Event {
         FeatureFlagsService* sender;
         FeatureFlagsChange change;
+        bool onMainQueue;
     };
     std::vector<Event> events;
 
@@ -93,7 +95,7 @@ struct ChangeRecorder {
     {
         auto recorder = std::make_shared<ChangeRecorder>();
         service.onChange(recorder, [](ChangeRecorder& self, FeatureFlagsService* const& sender, const FeatureFlagsChange& change) {
-            self.events.push_back({sender, change});
+            self.events.push_back({sender, change, platform::MainQueue::isCurrent()});
         });
         return recorder;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 using namespace lumivast;
@@ -143,6 +144,7 @@ TEST_F(RemoteFeatureFlagsServiceTest, appliesAUsableTableAndAnnouncesTheChangedF
     EXPECT_FALSE(service->specifiesFeatureFlagValue("unknown"));
     EXPECT_EQ(service->lastFetchDate(), *clock);
     EXPECT_EQ(recorder->events[0].sender, service.get());
+    EXPECT_TRUE(recorder->events[0].onMainQueue);
     EXPECT_EQ(recorder->events[0].change, (QStringList{"inProductionMode", "other"}));
     EXPECT_EQ(output.linesStartingWith("[FeatureFlagsService] json: "),
               QStringList{R"([FeatureFlagsService] json: ["inProductionMode": true, "other": false])"});
@@ -224,6 +226,46 @@ TEST_F(RemoteFeatureFlagsServiceTest, aFailedPrimaryIsFollowedByExactlyOneFallba
         EXPECT_EQ(output.linesStartingWith("[FeatureFlagsService] Error: ").size(), primary ? 0 : 1);
         EXPECT_TRUE(output.linesStartingWith("[FeatureFlagsService] error loading json from").isEmpty());
     }
+}
+
+TEST_F(RemoteFeatureFlagsServiceTest, aFetchStartedBeforeTheFallbackIsDueCancelsTheFallback)
+{
+    // The query must fall between the reset after the failed primary load and the fallback 0.01 s
+    // later. Timers fire only while the main queue runs, so finding the service idle with the
+    // fallback not yet started means the query comes first; a rare slow turn of the loop that
+    // misses the window is tried again.
+    bool queriedInTime = false;
+    for (int attempt = 0; attempt < 5 && !queriedInTime; ++attempt) {
+        test::TestHttpServer primary;
+        test::TestHttpServer fallback;
+        const auto answered = std::make_shared<std::atomic<int>>(0);
+        primary.setHandler([answered](const test::RecordedRequest&) {
+            if ((*answered)++ == 0)
+                return CannedResponse{404, {{"Content-Type", "text/html"}}, "<html>Not found</html>"};
+            CannedResponse table = CannedResponse::json(200, R"({"a": true})");
+            table.delayMs = 150; // still running when the fallback falls due
+            return table;
+        });
+        auto currentSettings = settings();
+        currentSettings.staticPagesHost = primary.baseUrl();
+        currentSettings.webHost = fallback.baseUrl();
+        RemoteFeatureFlagsService service(currentSettings);
+        const auto announcements = ChangeRecorder::observing(service);
+        ASSERT_TRUE(runMainQueueUntil([&] { return primary.requestCount() == 1 && !service.isFetching(); }));
+        if (fallback.requestCount() != 0)
+            continue;
+
+        queriedInTime = true;
+        EXPECT_FALSE(service.isEnabled("a"));
+        EXPECT_TRUE(service.isFetching());
+        ASSERT_TRUE(runMainQueueUntil([&] { return !announcements->events.empty() && !service.isFetching(); }));
+        runMainQueueFor(100);
+
+        EXPECT_EQ(primary.requestCount(), 2);
+        EXPECT_EQ(fallback.requestCount(), 0);
+        EXPECT_TRUE(service.isEnabled("a"));
+    }
+    EXPECT_TRUE(queriedInTime);
 }
 
 TEST_F(RemoteFeatureFlagsServiceTest, refreshesOnTheFirstQueryAfterTheMaximumAge)

@@ -83,6 +83,21 @@ TEST(Dispatcher, skipsAStoreWhoseTokenWasClearedAndStoresRegisteredDuringADispat
     EXPECT_TRUE(output.lines.isEmpty());
 }
 
+TEST(Dispatcher, aStoreWhoseTokenWasMarkedByAnotherStoreIsSkippedWithALine)
+{
+    CapturedOutput output;
+    Dispatcher dispatcher;
+    auto first = RecordingStore::make(dispatcher);
+    auto second = RecordingStore::make(dispatcher);
+    first->setRegistrationToken(QStringLiteral("2")); // marks are made under the store's own token
+
+    dispatcher.dispatch({"once", {}});
+    EXPECT_EQ(first->received, QStringList{"once"});
+    EXPECT_TRUE(second->received.isEmpty());
+    EXPECT_EQ(output.lines, QStringList{"store 2 already handled this action"});
+    EXPECT_FALSE(dispatcher.dispatchedAction());
+}
+
 TEST(ActionCreator, dispatchesLaterInTheOrderSent)
 {
     Dispatcher dispatcher;

@@ -86,6 +86,25 @@ TEST_F(InMemoryPersistenceServiceTest, movingSendsEveryIntermediateList)
     EXPECT_EQ(namesOf(service.getChannels()), QStringList({"c2", "c0", "c1"}));
 }
 
+TEST_F(InMemoryPersistenceServiceTest, anObserverShorteningTheListDuringAMoveCausesNoHarm)
+{
+    const QList<Channel> channels = saveChannels(4);
+    bool acted = false;
+    // The first send of the move (after the removal) makes the observer delete two channels.
+    const platform::Disposable subscription =
+        platform::Signal<QList<Channel>>(service.persistenceServiceChannelChange()).observe([&](const QList<Channel>&) {
+            if (std::exchange(acted, true))
+                return;
+            service.deleteChannel(channels[1]);
+            service.deleteChannel(channels[2]);
+        });
+
+    service.move(channels[0], 3);
+
+    EXPECT_EQ(namesOf(service.getChannels()), QStringList({"c3", "c0"}));
+    EXPECT_EQ(indexesOf(service.getChannels()), QList<int>({0, 1}));
+}
+
 TEST_F(InMemoryPersistenceServiceTest, updatingReplacesNameAddressAndIcon)
 {
     service.add({"With icon", url("https://icon.example/"), halfTransparentImage()});

@@ -43,6 +43,7 @@ TEST_F(PreferencesFixture, everyKeyReadsItsDefaultWhenNothingIsStored)
     EXPECT_TRUE(computed.value());
     EXPECT_TRUE(computed.value());
     EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(BoolPreference(service, "custom", std::function<bool()>()).value());
 }
 
 TEST_F(PreferencesFixture, aWriteIsVisibleAfterTheMainQueueRanAndSurvivesARestart)
@@ -116,6 +117,18 @@ TEST_F(PreferencesFixture, updatesNotifyWithoutKeysAndMalformedUpdatesAndDeletio
     EXPECT_FALSE(BoolPreference(service, preference::hideDockIcon).value());
     EXPECT_FALSE(storedPreferences().contains("hideDockIcon"));
     EXPECT_TRUE(storedPreferences().contains("savePipResizing"));
+}
+
+TEST_F(PreferencesFixture, deletingWithNothingStoredOnlyForgetsTheKeyInMemory)
+{
+    auto service = makeService();
+    service->update({{"keepWindowOnTop", true}});
+    runMainQueue();
+    defaults->remove("preferences");
+    service->deletePreference("keepWindowOnTop");
+    runMainQueue();
+    EXPECT_FALSE(BoolPreference(service, preference::keepWindowOnTop).value());
+    EXPECT_TRUE(storedPreferences().isEmpty());
 }
 
 } // namespace

@@ -194,7 +194,9 @@ void RemoteFeatureFlagsService::loadFeatureFlags(const QUrl& url, LoadCompletion
                 (*self)->m_isFetching = false;
         });
     };
-    m_settings.session->dataTask(api::UrlRequest{url}, std::move(finish));
+    api::UrlRequest request;
+    request.url = url;
+    m_settings.session->dataTask(std::move(request), std::move(finish));
 }
 
 void RemoteFeatureFlagsService::applyFeatureFlags(const QMap<QString, bool>& values)

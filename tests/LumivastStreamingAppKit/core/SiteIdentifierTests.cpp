@@ -284,9 +284,9 @@ TEST(SiteURLLocalization, aPackageWithoutTablesGivesTheKey)
 TEST(SiteURLLocalization, theShippedTablesHoldAnAbsoluteUrlForEverySite)
 {
     const QStringList folders = platform::Bundle::main().localizations();
-    for (const QString& region : {"US", "BA", "BG", "CZ", "DE", "GB", "HR", "HU", "IT", "JP", "ME", "MK", "PL", "RS",
+    for (const char* region : {"US", "BA", "BG", "CZ", "DE", "GB", "HR", "HU", "IT", "JP", "ME", "MK", "PL", "RS",
                                   "RO", "SI", "SK", "FR"})
-        EXPECT_TRUE(folders.contains(localeIdentifierForRegion(region))) << qPrintable(region);
+        EXPECT_TRUE(folders.contains(localeIdentifierForRegion(QString::fromLatin1(region)))) << region;
 
     for (const QString& folder : folders) {
         for (int site = SiteIdentifier::netflix; site <= SiteIdentifier::crackle; ++site) {

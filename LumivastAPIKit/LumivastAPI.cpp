@@ -1,5 +1,7 @@
 #include "LumivastAPIKit/LumivastAPI.h"
 
+#include "LumivastAPIKit/EnvironmentSetting.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -23,8 +25,7 @@ void writeToStandardOutput(const QString& line)
 
 QString LumivastAPI::defaultApiBaseUrl()
 {
-    const QString configured = qEnvironmentVariable("LUMIVAST_API_BASE_URL");
-    return configured.isEmpty() ? QStringLiteral("https://api.lumivast.com/") : configured;
+    return environmentSetting("LUMIVAST_API_BASE_URL", QStringLiteral("https://api.lumivast.com/"));
 }
 
 LumivastAPI::LumivastAPI(QString endpoint, QString appKey) : LumivastAPI(std::move(endpoint), std::move(appKey), Options{}) {}

@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/OsRelease.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
 
-#include <QFile>
 #include <QSysInfo>
 
 #include <cstdlib>
@@ -16,54 +16,13 @@ namespace {
 // The store page host; the application is listed there under its numeric identifier.
 const QString kStoreHost = QStringLiteral("apps.apple.com");
 
-std::optional<QString> textValue(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<QString>())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<QVariantMap> dictionaryValue(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<QVariantMap>())
-        return std::nullopt;
-    return value.toMap();
-}
-
-std::optional<QVariantList> listValue(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<QVariantList>())
-        return std::nullopt;
-    return value.toList();
-}
-
-QString unquoted(QString value)
-{
-    value = value.trimmed();
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
 } // namespace
 
 SystemVersion SystemVersion::current()
 {
-    SystemVersion system{QSysInfo::productType(), QSysInfo::productVersion()};
-    for (const QString& path : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        for (const QString& line : lines) {
-            if (line.startsWith(QLatin1String("NAME=")))
-                system.name = unquoted(line.mid(5));
-            else if (line.startsWith(QLatin1String("VERSION_ID=")))
-                system.version = unquoted(line.mid(11));
-        }
-        break;
-    }
-    return system;
+    const QString osRelease = platform::OsRelease::read();
+    return {platform::OsRelease::value(osRelease, QStringLiteral("NAME")).value_or(QSysInfo::productType()),
+            platform::OsRelease::value(osRelease, QStringLiteral("VERSION_ID")).value_or(QSysInfo::productVersion())};
 }
 
 std::optional<platform::Url> AppProperties::issueReportMailURL(const std::optional<QString>& context) const
@@ -123,22 +82,22 @@ BaseAppProperties::BaseAppProperties(QVariantMap dictionary, Environment environ
 
 QString BaseAppProperties::itcID() const
 {
-    return textValue(m_dictionary.value(QStringLiteral("itcID"))).value_or(QString());
+    return platform::exactValue<QString>(m_dictionary.value(QStringLiteral("itcID"))).value_or(QString());
 }
 
 QString BaseAppProperties::feedbackEmail() const
 {
-    const std::optional<QVariantMap> feedback = dictionaryValue(m_dictionary.value(QStringLiteral("feedback")));
+    const std::optional<QVariantMap> feedback = platform::exactValue<QVariantMap>(m_dictionary.value(QStringLiteral("feedback")));
     if (!feedback)
         return {};
-    return textValue(feedback->value(QStringLiteral("email"))).value_or(QString());
+    return platform::exactValue<QString>(feedback->value(QStringLiteral("email"))).value_or(QString());
 }
 
 QString BaseAppProperties::feedbackSubject(const std::optional<QString>& context) const
 {
-    const std::optional<QVariantMap> feedback = dictionaryValue(m_dictionary.value(QStringLiteral("feedback")));
+    const std::optional<QVariantMap> feedback = platform::exactValue<QVariantMap>(m_dictionary.value(QStringLiteral("feedback")));
     const std::optional<QString> subject =
-        feedback ? textValue(feedback->value(QStringLiteral("subject"))) : std::nullopt;
+        feedback ? platform::exactValue<QString>(feedback->value(QStringLiteral("subject"))) : std::nullopt;
     if (!subject)
         return {};
     const SystemVersion system = m_environment.system ? m_environment.system() : SystemVersion::current();
@@ -149,10 +108,10 @@ QString BaseAppProperties::feedbackSubject(const std::optional<QString>& context
 
 std::optional<platform::Url> BaseAppProperties::supportURL() const
 {
-    const std::optional<QVariantMap> support = dictionaryValue(m_dictionary.value(QStringLiteral("support")));
+    const std::optional<QVariantMap> support = platform::exactValue<QVariantMap>(m_dictionary.value(QStringLiteral("support")));
     if (!support)
         return std::nullopt;
-    const std::optional<QString> page = textValue(support->value(QStringLiteral("pageUrl")));
+    const std::optional<QString> page = platform::exactValue<QString>(support->value(QStringLiteral("pageUrl")));
     return page ? platform::Url::fromString(*page) : std::nullopt;
 }
 
@@ -168,7 +127,7 @@ platform::Url BaseAppProperties::defaultSiteProd() const
 
 platform::Url BaseAppProperties::requiredUrl(const QString& key) const
 {
-    const std::optional<QString> text = textValue(m_dictionary.value(key));
+    const std::optional<QString> text = platform::exactValue<QString>(m_dictionary.value(key));
     std::optional<platform::Url> url = text ? platform::Url::fromString(*text) : std::nullopt;
     if (!url) {
         // Without a home page no window can show anything: the package is broken.
@@ -180,15 +139,15 @@ platform::Url BaseAppProperties::requiredUrl(const QString& key) const
 
 QList<ChannelSuggestion> BaseAppProperties::channelSuggestions() const
 {
-    const std::optional<QVariantList> entries = listValue(m_dictionary.value(QStringLiteral("channelSuggestions")));
+    const std::optional<QVariantList> entries = platform::exactValue<QVariantList>(m_dictionary.value(QStringLiteral("channelSuggestions")));
     const std::optional<QVariantList> identifierValues =
-        listValue(m_dictionary.value(QStringLiteral("defaultChannelSuggestionIdentifiers")));
+        platform::exactValue<QVariantList>(m_dictionary.value(QStringLiteral("defaultChannelSuggestionIdentifiers")));
     if (!entries || !identifierValues || entries->isEmpty())
         return {};
     QStringList identifiers;
     for (const QVariant& value : *identifierValues) {
         // A list holding anything but texts is of another type as a whole.
-        const std::optional<QString> identifier = textValue(value);
+        const std::optional<QString> identifier = platform::exactValue<QString>(value);
         if (!identifier)
             return {};
         identifiers << *identifier;
@@ -197,12 +156,12 @@ QList<ChannelSuggestion> BaseAppProperties::channelSuggestions() const
     const QString region = m_environment.regionCode ? m_environment.regionCode() : platform::currentRegionCode();
     QList<ChannelSuggestion> suggestions;
     for (const QVariant& value : *entries) {
-        const std::optional<QVariantMap> entry = dictionaryValue(value);
+        const std::optional<QVariantMap> entry = platform::exactValue<QVariantMap>(value);
         if (!entry)
             return {};
-        const std::optional<QString> title = textValue(entry->value(QStringLiteral("title")));
-        const std::optional<QString> urlText = textValue(entry->value(QStringLiteral("url")));
-        const std::optional<QString> imageName = textValue(entry->value(QStringLiteral("imageName")));
+        const std::optional<QString> title = platform::exactValue<QString>(entry->value(QStringLiteral("title")));
+        const std::optional<QString> urlText = platform::exactValue<QString>(entry->value(QStringLiteral("url")));
+        const std::optional<QString> imageName = platform::exactValue<QString>(entry->value(QStringLiteral("imageName")));
         if (!title || !urlText || !imageName || !identifiers.contains(*urlText))
             continue;
         std::optional<platform::Url> url =
@@ -220,7 +179,7 @@ QList<ChannelSuggestion> BaseAppProperties::channelSuggestions() const
 std::shared_ptr<PListBasedAppProperties> PListBasedAppProperties::make(const QString& name, Environment environment)
 {
     const std::optional<QVariant> list = environment.bundle.propertyList(name);
-    const std::optional<QVariantMap> dictionary = list ? dictionaryValue(*list) : std::nullopt;
+    const std::optional<QVariantMap> dictionary = list ? platform::exactValue<QVariantMap>(*list) : std::nullopt;
     if (!dictionary) {
         platform::systemLog(QStringLiteral("[ERROR] No such file: %1 found").arg(name));
         return nullptr;

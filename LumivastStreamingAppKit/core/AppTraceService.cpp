@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
 
 #include <QStringList>
 
@@ -31,17 +32,10 @@ constexpr qint64 kHalfYear = 15'724'800;
 
 std::optional<QDateTime> dateValue(const QVariant& value)
 {
-    if (value.metaType() != QMetaType::fromType<QDateTime>() || !value.toDateTime().isValid())
-        return std::nullopt;
-    return value.toDateTime();
+    const std::optional<QDateTime> date = platform::exactValue<QDateTime>(value);
+    return date && date->isValid() ? date : std::nullopt;
 }
 
-std::optional<QString> textValue(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<QString>())
-        return std::nullopt;
-    return value.toString();
-}
 
 bool boolValue(const QVariant& value)
 {
@@ -108,7 +102,7 @@ QString describe(const QVariant& value)
 std::optional<EstimatedDate> EstimatedDate::fromDictionary(const QVariantMap& dictionary)
 {
     const std::optional<QDateTime> date = dateValue(dictionary.value(QStringLiteral("date")));
-    const std::optional<QString> type = textValue(dictionary.value(QStringLiteral("type")));
+    const std::optional<QString> type = platform::exactValue<QString>(dictionary.value(QStringLiteral("type")));
     if (!date || !type)
         return std::nullopt;
     if (*type == QLatin1String("on"))
@@ -188,7 +182,7 @@ std::optional<QDateTime> BaseAppTraceService::installDate() const
 
 std::optional<QString> BaseAppTraceService::prevVersion() const
 {
-    return textValue(traceValue(kPrevVersion));
+    return platform::exactValue<QString>(traceValue(kPrevVersion));
 }
 
 bool BaseAppTraceService::releaseNotesShown() const
@@ -218,7 +212,7 @@ bool BaseAppTraceService::didInvite() const
 
 std::optional<UserOpinion> BaseAppTraceService::opinionOnCurrentVersion() const
 {
-    const std::optional<QString> text = textValue(traceValue(kOpinion));
+    const std::optional<QString> text = platform::exactValue<QString>(traceValue(kOpinion));
     return text ? userOpinionFromText(*text) : std::nullopt;
 }
 

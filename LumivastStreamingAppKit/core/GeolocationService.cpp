@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 
+#include "LumivastAPIKit/EnvironmentSetting.h"
 #include "LumivastAPIKit/LumivastAPI.h"
 
 #include <QDateTime>
@@ -16,12 +17,6 @@
 namespace lumivast {
 
 namespace {
-
-QString settingOr(const char* variable, const QString& fallback)
-{
-    const QString configured = qEnvironmentVariable(variable);
-    return configured.isEmpty() ? fallback : configured;
-}
 
 // The whole piece must be the number, no blanks around it. from_chars ignores the locale, which
 // the application object sets from the user's environment (a decimal comma would break strtod).
@@ -54,8 +49,8 @@ struct BaseGeolocationService::Memo {
 BaseGeolocationService::Settings BaseGeolocationService::defaultSettings()
 {
     Settings settings;
-    settings.endpoint = settingOr("LUMIVAST_GEOLOCATION_ENDPOINT", QStringLiteral("https://functions.lumivast.com/geolocation-detailed"));
-    settings.appKey = settingOr("LUMIVAST_APP_KEY", QStringLiteral("00000000-0000-0000-0000-000000000000"));
+    settings.endpoint = api::environmentSetting("LUMIVAST_GEOLOCATION_ENDPOINT", QStringLiteral("https://functions.lumivast.com/geolocation-detailed"));
+    settings.appKey = api::environmentSetting("LUMIVAST_APP_KEY", QStringLiteral("00000000-0000-0000-0000-000000000000"));
     return settings;
 }
 

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/ReferenceDate.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
@@ -21,12 +22,6 @@ const QString historyEntriesKey = QStringLiteral("historyEntries");
 const QString siteIdHistoryKey = QStringLiteral("siteIdHistory");
 const QString selectedNavigationKey = QStringLiteral("selectedNavigation");
 
-// Stored dates count seconds from 00:00:00 UTC on 1 January 2001.
-const QDateTime& referenceDate()
-{
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return date;
-}
 
 bool isNumber(const QVariant& value)
 {
@@ -142,7 +137,7 @@ std::optional<HistoryEntry> HistoryEntry::fromDictionary(const QVariantMap& dict
     const double seconds = isNumber(storedDate) ? storedDate.toDouble() : 0;
     std::optional<QDateTime> date;
     if (seconds > 0)
-        date = referenceDate().addMSecs(std::llround(std::min(seconds, latestStoredSeconds) * 1000.0));
+        date = platform::referenceDate().addMSecs(std::llround(std::min(seconds, latestStoredSeconds) * 1000.0));
 
     const QVariant title = dictionary.value("title");
     return HistoryEntry{std::move(*navigation), date, newIdentifier(),
@@ -151,7 +146,7 @@ std::optional<HistoryEntry> HistoryEntry::fromDictionary(const QVariantMap& dict
 
 QVariantMap HistoryEntry::dictionary() const
 {
-    const QVariant seconds = date ? QVariant(double(referenceDate().msecsTo(*date)) / 1000.0) : QVariant(qint64(0));
+    const QVariant seconds = date ? QVariant(double(platform::referenceDate().msecsTo(*date)) / 1000.0) : QVariant(qint64(0));
     return {{"date", seconds}, {"navigation", navigation.dictionary()}, {"title", title}};
 }
 

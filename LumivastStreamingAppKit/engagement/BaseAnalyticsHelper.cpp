@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/engagement/BaseAnalyticsHelper.h"
 
+#include "LumivastAPIKit/EnvironmentSetting.h"
+
 #include "LumivastStreamingAppKit/engagement/ProductionNetworkHandler.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
@@ -21,12 +23,6 @@ const QString kScreens = QStringLiteral("analyticsScreens");
 const QString kEvents = QStringLiteral("analyticsEvents");
 const QString kSendErrors = QStringLiteral("analyticsSendErrors");
 const QString kMachineIdentifier = QStringLiteral("analyticsMachineIdentifier");
-
-QString settingOr(const char* variable, const QString& fallback)
-{
-    const QString configured = qEnvironmentVariable(variable).trimmed();
-    return configured.isEmpty() ? fallback : configured;
-}
 
 void appendToList(platform::UserDefaults& defaults, const QString& key, const QVariant& entry)
 {
@@ -138,8 +134,8 @@ const QString BaseAnalyticsHelper::defaultAppVersion = QStringLiteral("0.0");
 BaseAnalyticsHelper::Settings BaseAnalyticsHelper::Settings::standard()
 {
     Settings settings;
-    settings.endpoint = settingOr("LUMIVAST_ANALYTICS_ENDPOINT", ProductionNetworkHandler::defaultEndpoint);
-    const QString account = settingOr("LUMIVAST_ANALYTICS_ACCOUNT", QString());
+    settings.endpoint = api::environmentSetting("LUMIVAST_ANALYTICS_ENDPOINT", ProductionNetworkHandler::defaultEndpoint);
+    const QString account = api::environmentSetting("LUMIVAST_ANALYTICS_ACCOUNT", QString());
     if (!account.isEmpty())
         settings.account = account;
     return settings;

@@ -1,12 +1,11 @@
 #include "LumivastStreamingAppKit/engagement/ProductionNetworkHandler.h"
 
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/OsRelease.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include "LumivastAPIKit/UrlSession.h"
 
-#include <QFile>
-#include <QStringList>
 #include <QSysInfo>
 
 #include <variant>
@@ -23,46 +22,6 @@ QString field(const std::optional<QString>& value)
     if (!value)
         return kNull;
     return platform::percentEncoded(*value, platform::AllowedCharacters::urlQueryValueAllowed);
-}
-
-QString osReleaseText()
-{
-    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        QFile file(QString::fromLatin1(path));
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.read(64 * 1024));
-    }
-    return {};
-}
-
-// Shell-style assignments: KEY=value, KEY="value" or KEY='value'.
-std::optional<QString> osReleaseValue(const QString& text, const QString& key)
-{
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (!line.startsWith(key + QLatin1Char('=')))
-            continue;
-        QString value = line.mid(key.size() + 1);
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-            && value.back() == value.front()) {
-            const QChar quote = value.front();
-            value = value.mid(1, value.size() - 2);
-            if (quote == QLatin1Char('"')) {
-                QString unescaped;
-                for (qsizetype i = 0; i < value.size(); ++i) {
-                    if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
-                        ++i;
-                    unescaped += value[i];
-                }
-                value = unescaped;
-            }
-        }
-        if (value.isEmpty())
-            return std::nullopt;
-        return value;
-    }
-    return std::nullopt;
 }
 
 // A header value must stay on one line.
@@ -82,7 +41,7 @@ const QString ProductionNetworkHandler::defaultEndpoint = QStringLiteral("http:/
 ProductionNetworkHandler::ProductionNetworkHandler(QString endpoint, std::shared_ptr<api::UrlSession> session)
     : m_endpoint(std::move(endpoint)),
       m_session(session ? std::move(session) : api::UrlSession::shared()),
-      m_platformHeader(platformHeaderString(osReleaseText(), QSysInfo::currentCpuArchitecture(), QLocale()))
+      m_platformHeader(platformHeaderString(platform::OsRelease::read(), QSysInfo::currentCpuArchitecture(), QLocale()))
 {
 }
 
@@ -127,7 +86,7 @@ QString ProductionNetworkHandler::platformHeaderString(const QString& osRelease,
 {
     const auto orNull = [](const std::optional<QString>& value) { return value ? oneLine(*value) : kNull; };
 
-    std::optional<QString> version = osReleaseValue(osRelease, QStringLiteral("VERSION_ID"));
+    std::optional<QString> version = platform::OsRelease::value(osRelease, QStringLiteral("VERSION_ID"));
     if (version)
         version->replace(QLatin1Char('.'), QLatin1Char('_'));
 
@@ -140,7 +99,7 @@ QString ProductionNetworkHandler::platformHeaderString(const QString& osRelease,
 
     return QStringLiteral("GoogleAnalytics/2.0 (X11; Linux %1 %2 %3; %4-%5)")
         .arg(cpuArchitecture.isEmpty() ? kNull : oneLine(cpuArchitecture),
-             orNull(osReleaseValue(osRelease, QStringLiteral("NAME"))), orNull(version), orNull(language),
+             orNull(platform::OsRelease::value(osRelease, QStringLiteral("NAME"))), orNull(version), orNull(language),
              orNull(region));
 }
 

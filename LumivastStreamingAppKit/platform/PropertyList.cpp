@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 
+#include "LumivastStreamingAppKit/platform/ReferenceDate.h"
+
 #include <QDateTime>
 #include <QVariantHash>
 #include <QVariantList>
@@ -18,8 +20,7 @@ namespace lumivast::platform::PropertyList {
 
 namespace {
 
-// Seconds from 1970-01-01 to the property-list epoch, 2001-01-01 (UTC).
-constexpr qint64 referenceDateOffset = 978307200;
+constexpr qint64 referenceDateOffset = referenceDateSecsSinceEpoch;
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }

@@ -38,4 +38,14 @@ std::optional<QVariant> normalizedAtDepth(const QVariant& value, int depth, QStr
 
 } // namespace PropertyList
 
+// The value when it holds exactly a T, without the conversions QVariant would make
+// (a number read as text, text read as a number).
+template <class T>
+std::optional<T> exactValue(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<T>())
+        return std::nullopt;
+    return value.value<T>();
+}
+
 } // namespace lumivast::platform

@@ -1,10 +1,12 @@
 #include "LumivastStreamingAppKit/core/feature-flags/RemoteFeatureFlagsService.h"
 
+#include "LumivastAPIKit/EnvironmentSetting.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/ReferenceDate.h"
 
 #include <QSet>
 
@@ -20,14 +22,6 @@ const QString RemoteFeatureFlagsService::defaultWebHost = QStringLiteral("www.lu
 namespace {
 
 constexpr double kFallbackDelaySeconds = 0.01;
-// 1 January 2001 00:00:00 UTC in milliseconds since 1970.
-constexpr qint64 kReferenceDateMSecsSinceEpoch = 978307200000;
-
-QString setting(const char* name, const QString& fallback)
-{
-    const QString value = qEnvironmentVariable(name).trimmed();
-    return value.isEmpty() ? fallback : value;
-}
 
 QString origin(const QString& host)
 {
@@ -40,7 +34,7 @@ QString origin(const QString& host)
 // The shortest decimal that reads back as the same number, always with a fraction ("12.0").
 QString secondsSinceReferenceDate(const QDateTime& date)
 {
-    const double seconds = double(date.toMSecsSinceEpoch() - kReferenceDateMSecsSinceEpoch) / 1000.0;
+    const double seconds = double(platform::referenceDate().msecsTo(date)) / 1000.0;
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
     QString text = error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString::number(seconds, 'f', 3);
@@ -77,8 +71,8 @@ RemoteFeatureFlagsService::Settings RemoteFeatureFlagsService::Settings::standar
 {
     const platform::Bundle& bundle = platform::Bundle::main();
     return Settings{
-        setting("LUMIVAST_STATIC_PAGES_HOST", defaultStaticPagesHost),
-        setting("LUMIVAST_WEB_HOST", defaultWebHost),
+        api::environmentSetting("LUMIVAST_STATIC_PAGES_HOST", defaultStaticPagesHost),
+        api::environmentSetting("LUMIVAST_WEB_HOST", defaultWebHost),
         bundle.bundleIdentifier(),
         bundle.shortVersion(),
         [] { return QDateTime::currentDateTimeUtc(); },

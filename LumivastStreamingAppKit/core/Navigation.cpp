@@ -104,10 +104,7 @@ std::optional<Navigation> Navigation::fromDictionary(const QVariantMap& dictiona
         const auto localFiles = resolver.require<LocalFilesService>();
         if (!localFiles)
             return std::nullopt;
-        auto accessor = localFiles->localFileAccessor(*file, folder);
-        if (!accessor)
-            return std::nullopt;
-        return localFile(std::move(accessor));
+        return localFile(localFiles->makeFileAccessor(*file, folder));
     }
     return std::nullopt;
 }

@@ -27,8 +27,7 @@ void BaseNavigationService::requestNavigation(const platform::Url& url, bool sho
             const auto localFiles = m_resolver->require<LocalFilesService>();
             if (!localFiles)
                 return;
-            if (auto accessor = localFiles->localFileAccessor(url, std::nullopt))
-                requestNavigation(Navigation::localFile(std::move(accessor)));
+            requestNavigation(Navigation::localFile(localFiles->makeFileAccessor(url, std::nullopt)));
             return;
         }
         requestNavigation(Navigation::local(url));

@@ -24,13 +24,6 @@ Url url(const QString& text)
     return *Url::fromString(text);
 }
 
-class FakeLocalFiles : public LocalFilesService {
-public:
-    std::shared_ptr<LocalFileAccessor> localFileAccessor(const Url& file, const std::optional<Url>& folder) override
-    {
-        return std::make_shared<SecuredLocalFileAccessor>(file, folder);
-    }
-};
 
 class FixedFlags : public FeatureFlagsService {
 public:
@@ -53,7 +46,7 @@ std::shared_ptr<di::Container> servicesContainer(bool withLocalFiles, bool inPro
     auto container = std::make_shared<di::Container>([](const std::string&) {});
     auto scope = container->containerScope();
     if (withLocalFiles)
-        scope->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<FakeLocalFiles>(); });
+        scope->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
     scope->define<FeatureFlagsService>([inProduction](di::Resolver&) { return std::make_shared<FixedFlags>(inProduction); });
     scope->define<AppProperties>([](di::Resolver&) {
         return std::make_shared<BaseAppProperties>(QVariantMap{{"defaultSite", "https://home.example/staging/"},

@@ -50,13 +50,6 @@ private:
     FeatureFlagsObservationCenter m_center;
 };
 
-class FakeLocalFiles : public LocalFilesService {
-public:
-    std::shared_ptr<LocalFileAccessor> localFileAccessor(const Url& file, const std::optional<Url>& folder) override
-    {
-        return std::make_shared<SecuredLocalFileAccessor>(file, folder);
-    }
-};
 
 struct SiteServiceFixture : ::testing::Test {
     QTemporaryDir folder;
@@ -352,7 +345,7 @@ TEST_F(SiteServiceFixture, storedLocalFilesReadOnceALocalFilesServiceIsRegistere
     defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", 2.0), movie});
     EXPECT_EQ(history().size(), 1);
 
-    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<FakeLocalFiles>(); });
+    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
     ASSERT_EQ(history().size(), 2);
     EXPECT_EQ(history()[1].title, "Movie");
 

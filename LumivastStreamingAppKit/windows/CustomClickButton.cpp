@@ -1,0 +1,16 @@
+#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/windows/StyleColors.h"
+
+namespace lumivast {
+
+CustomClickButton::CustomClickButton(QWidget* parent) : LayerButton(parent) {}
+
+QPixmap CustomClickButton::iconPixmap() const
+{
+    // Tinted from the original each time, so repeated presses never wear the shape down.
+    return tinted(LayerButton::iconPixmap(), isDown() ? style::lightGray() : style::white());
+}
+
+} // namespace lumivast

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -36,6 +38,15 @@ inline bool runMainQueueUntil(const std::function<bool()>& condition, int timeou
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
     return true;
+}
+
+// Runs the deletions that deleteLater() queued, which processEvents() leaves alone, and tells
+// whether the object is gone.
+template <class T>
+bool deletedLater(const QPointer<T>& object)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return object.isNull();
 }
 
 } // namespace lumivast::test

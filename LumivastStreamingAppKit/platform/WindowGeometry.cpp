@@ -1,0 +1,103 @@
+#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+
+#include <algorithm>
+
+namespace lumivast::platform {
+
+Rect flippedFrame(const Rect& frame, double primaryScreenHeight)
+{
+    return {frame.x, primaryScreenHeight - (frame.y + frame.height), frame.width, frame.height};
+}
+
+Point flippedPoint(const Point& point, double primaryScreenHeight)
+{
+    const Rect flipped = flippedFrame({point.x, point.y, 0, 0}, primaryScreenHeight);
+    return {flipped.x, flipped.y};
+}
+
+bool contains(const Rect& outer, const Rect& inner)
+{
+    return minX(inner) >= minX(outer) && maxX(inner) <= maxX(outer) && minY(inner) >= minY(outer)
+        && maxY(inner) <= maxY(outer);
+}
+
+std::optional<qsizetype> containingScreenIndex(const Rect& windowFrame, const QList<Rect>& screenFrames)
+{
+    for (qsizetype i = 0; i < screenFrames.size(); ++i) {
+        if (contains(screenFrames[i], windowFrame))
+            return i;
+    }
+    return std::nullopt;
+}
+
+Size sizeRelativeToScreen(double width, double height, const Rect& visibleFrame)
+{
+    const double points = width > 1 ? width : visibleFrame.width * width;
+    const double heightPoints = height > 1 ? height : visibleFrame.height * height;
+    return {std::min(points, 1200.0), std::min(heightPoints, 800.0)};
+}
+
+Rect centredFrame(const Size& size, const Rect& visibleFrame)
+{
+    return {visibleFrame.x + (visibleFrame.width - size.width) / 2,
+            visibleFrame.y + (visibleFrame.height - size.height) / 2, size.width, size.height};
+}
+
+bool canBePlacedBelow(const Rect& window, const ReferenceWindow& reference)
+{
+    const double screenBottom =
+        reference.parentFrame && reference.parentScreenFrame ? minY(*reference.parentScreenFrame) : 0;
+    const double parentBottom = reference.parentFrame ? minY(*reference.parentFrame) : 0;
+    return minY(reference.frame) - window.height - 10 > screenBottom && parentBottom > minY(reference.frame);
+}
+
+Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, bool below)
+{
+    const Rect& a = reference.frame;
+    const double x = minX(a) + a.width * 0.5 - window.width * 0.5;
+    if (below)
+        return {x, minY(a) - window.height - 10};
+    if (reference.parentFrame && maxY(*reference.parentFrame) > minY(a))
+        return {x, maxY(*reference.parentFrame) + 10};
+    return {x, maxY(a) + 10};
+}
+
+Point originBesideView(const Size& child, const Rect& viewOnScreen, const Rect& windowFrame)
+{
+    return {minX(viewOnScreen) + viewOnScreen.width * 0.5 + windowFrame.width - child.width,
+            minY(viewOnScreen) + windowFrame.height - child.height - 48};
+}
+
+DragStep dragFrame(WindowDragState& state, const Rect& frame, const Point& location,
+                   const std::optional<Rect>& mainScreenVisibleFrame)
+{
+    if (!mainScreenVisibleFrame)
+        return {};
+    if (location.x <= 0 || location.y <= 0) {
+        state.setDragging(false);
+        return {std::nullopt, true};
+    }
+    state.setDragging(true);
+    if (!state.initialLocation)
+        state.initialLocation = location;
+    const Point& initial = *state.initialLocation;
+
+    const double x = frame.x + (location.x - initial.x);
+    double y = frame.y + (location.y - initial.y);
+    if (y + frame.height > maxY(*mainScreenVisibleFrame))
+        y = maxY(*mainScreenVisibleFrame) - frame.height;
+    return {Point{x, y}, false};
+}
+
+Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame)
+{
+    double x = std::max(frame.x, minX(visibleFrame));
+    if (x + frame.width > maxX(visibleFrame))
+        x = maxX(visibleFrame) - frame.width;
+    double y = std::max(frame.y, minY(visibleFrame));
+    if (y + frame.height > maxY(visibleFrame))
+        y = maxY(visibleFrame) - frame.height;
+    return {x, y, frame.width, frame.height};
+}
+
+} // namespace lumivast::platform

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/Rect.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace lumivast::platform {
+
+// Window-frame rules in y-up screen coordinates: points, the origin at the bottom-left corner
+// of the primary screen, y growing upwards, so a frame's y is its bottom edge. Windows, tool
+// windows, picture-in-picture and preferences compute their frames here, as plain arithmetic
+// that tests check with the documented numbers; WindowPlacement.h applies the results to Qt
+// windows. The two coordinate systems meet in one place only: flippedFrame().
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+inline double minX(const Rect& r) { return r.x; }
+inline double maxX(const Rect& r) { return r.x + r.width; }
+inline double minY(const Rect& r) { return r.y; }
+inline double maxY(const Rect& r) { return r.y + r.height; }
+
+// Converts a frame between y-up coordinates and Qt's global ones (y growing downwards, the
+// primary screen's top edge at 0 on the usual desktop): y_qt = primaryScreenHeight - (y + height);
+// x, width and height stay. The conversion is its own inverse, so the same call goes either way.
+// It is a mirror image: as long as screens and windows all pass through it, distances and
+// containment stay true even on a desktop whose primary screen does not start at 0.
+Rect flippedFrame(const Rect& frame, double primaryScreenHeight);
+// A point is a frame of no size.
+Point flippedPoint(const Point& point, double primaryScreenHeight);
+
+// Whether `inner` lies wholly inside `outer` (touching edges count).
+bool contains(const Rect& outer, const Rect& inner);
+
+// The index of the first screen, in the order given, whose frame wholly contains the window's
+// frame; none when no screen does (a window straddling two screens has none).
+std::optional<qsizetype> containingScreenIndex(const Rect& windowFrame, const QList<Rect>& screenFrames);
+
+// A window size relative to a screen's visible frame: a value greater than 1 is taken as
+// points, 1 or less as a fraction of the visible width (or height). The result is capped at
+// 1200 × 800 points.
+Size sizeRelativeToScreen(double width, double height, const Rect& visibleFrame);
+
+// A frame of the given size centred in the visible frame.
+Rect centredFrame(const Size& size, const Rect& visibleFrame);
+
+// The window an accessory window is placed against, with the window it belongs to (its
+// parent) and the frame of the screen that wholly holds that parent, when one does.
+struct ReferenceWindow {
+    Rect frame;
+    std::optional<Rect> parentFrame;
+    std::optional<Rect> parentScreenFrame;
+};
+
+// Whether a window of this frame fits below the reference window: 10 points under it stay
+// above the bottom of the parent's screen (0 without parent or screen), and the parent's
+// bottom lies above the reference's bottom (0 without parent).
+bool canBePlacedBelow(const Rect& window, const ReferenceWindow& reference);
+
+// Origin for a window centred horizontally on the reference window, 10 points below it, or 10
+// points above it — above the parent instead when the parent reaches higher than the
+// reference's bottom.
+Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, bool below);
+
+// Origin for a child window of the given size beside a view: `viewOnScreen` is the view's
+// frame in screen coordinates, `windowFrame` the frame of the view's window. The offsets
+// (the window's whole width and height, 48 points) are the panels' own layout.
+Point originBesideView(const Size& child, const Rect& viewOnScreen, const Rect& windowFrame);
+
+// What the main window keeps while the user drags it by its content.
+struct WindowDragState {
+    bool isDragging = false;
+    // Where in the window the current drag began; empty when no drag runs.
+    std::optional<Point> initialLocation;
+
+    // Ending a drag forgets where it began, so the next one starts afresh.
+    void setDragging(bool dragging)
+    {
+        isDragging = dragging;
+        if (!dragging)
+            initialLocation.reset();
+    }
+};
+
+// What one mouse-dragged event does to the window.
+struct DragStep {
+    // The window's new frame origin; empty when it stays.
+    std::optional<Point> origin;
+    // The event goes on to the default drag handling.
+    bool passOn = false;
+};
+
+// One mouse-dragged event at `location` (in the window: from its frame's bottom-left corner,
+// y up). A location not right of and above that corner ends the drag and passes the event on.
+// Otherwise the drag runs: the first event's location is kept, and the window follows the
+// pointer's offset from it, except that its top edge never rises above the main screen's
+// visible frame (it may leave the screen sideways or downwards while dragged). Without a main
+// screen the event is swallowed and nothing changes.
+DragStep dragFrame(WindowDragState& state, const Rect& frame, const Point& location,
+                   const std::optional<Rect>& mainScreenVisibleFrame);
+
+// The frame moved into the visible frame, size unchanged; a window larger than the visible
+// frame ends aligned with its right and top edges.
+Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame);
+
+} // namespace lumivast::platform

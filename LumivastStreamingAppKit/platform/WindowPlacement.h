@@ -1,0 +1,83 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+
+#include <QList>
+#include <QPalette>
+#include <QPointF>
+
+class QScreen;
+class QWidget;
+
+namespace lumivast::platform {
+
+// The rules of WindowGeometry.h applied to Qt windows. Every frame read or written here is
+// in y-up coordinates and includes the window manager's decorations; the conversion to Qt's
+// coordinates happens inside, through flippedFrame(). A "window" is a top-level widget; a
+// "child window" is a top-level widget whose parent widget lies in another window (a tool
+// window that belongs to it). Main thread only.
+
+// The height of the primary screen: the line about which both coordinate systems mirror.
+double primaryScreenHeight();
+
+Rect screenFrame(const QScreen& screen);
+// The part of the screen that windows may use (without panels and docks).
+Rect visibleFrame(const QScreen& screen);
+// The screen of the active window, else the primary screen; none without screens.
+QScreen* mainScreen();
+
+Rect windowFrame(const QWidget* window);
+void setWindowFrame(QWidget* window, const Rect& frame);
+void setWindowOrigin(QWidget* window, const Point& origin);
+
+// The window a child window belongs to; none for a window of its own.
+QWidget* parentWindow(const QWidget* window);
+// The child windows of a window, in the order they were made.
+QList<QWidget*> childWindows(const QWidget* window);
+
+// The first screen, in Qt's order (the primary first), whose frame wholly contains the
+// window's frame; none for a window straddling two screens or lying off them.
+QScreen* containingScreen(const QWidget* window);
+
+// The dark look of tool panels, as a palette.
+QPalette vibrantDarkAppearance();
+// Gives the window, then each of its child windows, the palette.
+void setAppearanceIncludingChildWindows(QWidget* window, const QPalette& appearance);
+
+// Sizes the window relative to the main screen's visible frame (sizeRelativeToScreen), then
+// centres it on its screen's visible frame. Nothing without a screen.
+void resizeRelativeToMainScreen(QWidget* window, double width, double height);
+
+// Placement of an accessory window against a reference window (see WindowGeometry.h); the
+// reference's parent is parentWindow(reference).
+bool canBePlacedBelow(const QWidget* window, const QWidget* reference);
+Point originRelativeTo(const QWidget* window, const QWidget* reference, bool below);
+
+// Moves a child window beside a view (originBesideView), measured against the view's window.
+// Nothing when the view is in no window.
+void positionRelativeTo(QWidget* child, const QWidget* view);
+
+// Makes `child` an untitled dark tool window of the view's window: close button only, placed
+// with positionRelativeTo(), shown above that window and activated. Nothing when the view is
+// in no window.
+void attachAsVibrantChild(QWidget* child, QWidget* view);
+
+// One mouse-dragged event of the main window, at the pointer's global position in Qt
+// coordinates (QMouseEvent::globalPosition()): see platform::dragFrame(). True when the event
+// goes on to the default drag handling.
+bool dragFrame(QWidget* window, WindowDragState& state, const QPointF& globalPosition);
+
+// Slides the window into its screen's visible frame (constrainedFrame) within 0.2 s. A drag
+// that starts meanwhile stops the slide. Nothing when the window is on no screen.
+void constrainFrameToScreen(QWidget* window);
+
+// Makes the view fill its parent widget with no margin, through a grid layout that this
+// function puts on the parent; views pinned to the same parent overlap. False, and nothing
+// changed, when the view has no parent or the parent already has a layout of another kind.
+bool pinToSuperviewEdges(QWidget* view);
+
+// Whether the field is its window's focus widget: the one that has, or gets when the window is
+// activated, the keyboard focus.
+bool hasKeyboardFocus(const QWidget* field);
+
+} // namespace lumivast::platform

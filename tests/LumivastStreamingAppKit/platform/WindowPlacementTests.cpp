@@ -1,0 +1,249 @@
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+using namespace lumivast::platform;
+using lumivast::test::runMainQueueUntil;
+
+namespace {
+
+std::string text(const Rect& rect)
+{
+    return rect.toString().toStdString();
+}
+
+// A shown top-level window; Qt knows a window's decorations only once it is shown.
+std::unique_ptr<QWidget> shownWindow(const QRect& geometry = {100, 100, 400, 300})
+{
+    auto window = std::make_unique<QWidget>();
+    window->setGeometry(geometry);
+    window->show();
+    EXPECT_TRUE(runMainQueueUntil([&] { return window->isVisible(); }));
+    return window;
+}
+
+QRect primaryGeometry()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+} // namespace
+
+TEST(WindowPlacement, aWindowLandsWhereTheYUpFrameSays)
+{
+    const auto window = shownWindow();
+    const double height = primaryGeometry().height();
+    setWindowFrame(window.get(), {120, 200, 320, 180});
+
+    // The frame's top edge is 200 + 180 points above the bottom of the primary screen.
+    const QRect expected(120, int(height) - 380, 320, 180);
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->frameGeometry() == expected; }))
+        << "frame at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_EQ(text(windowFrame(window.get())), text({120, 200, 320, 180}));
+
+    setWindowOrigin(window.get(), {10, 0});
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->frameGeometry().topLeft() == QPoint(10, int(height) - 180); }));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(320, 180));
+}
+
+TEST(WindowPlacement, screensAreSeenInYUpCoordinates)
+{
+    const QScreen& primary = *QGuiApplication::primaryScreen();
+    const QRect geometry = primary.geometry();
+    EXPECT_EQ(primaryScreenHeight(), geometry.height());
+    EXPECT_EQ(text(screenFrame(primary)), text({double(geometry.x()), 0, double(geometry.width()), double(geometry.height())}));
+    EXPECT_EQ(mainScreen(), &primary);
+
+    const auto inside = shownWindow({50, 50, 200, 100});
+    EXPECT_EQ(containingScreen(inside.get()), &primary);
+    const auto straddling = shownWindow({geometry.right() - 50, 50, 200, 100});
+    EXPECT_EQ(containingScreen(straddling.get()), nullptr);
+}
+
+TEST(WindowPlacement, resizingRelativeToTheMainScreenCentresTheWindow)
+{
+    const auto window = shownWindow();
+    resizeRelativeToMainScreen(window.get(), 0.5, 0.5);
+
+    const Rect visible = visibleFrame(*QGuiApplication::primaryScreen());
+    const Size size = sizeRelativeToScreen(0.5, 0.5, visible);
+    const Rect expected = centredFrame(size, visible);
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowFrame(window.get()) == expected; })) << text(windowFrame(window.get()));
+}
+
+TEST(WindowPlacement, constrainingSlidesTheWindowBackOntoItsScreen)
+{
+    const auto window = shownWindow();
+    const Rect visible = visibleFrame(*window->screen());
+    setWindowFrame(window.get(), {visible.x - 50, visible.y + 20, 300, 200});
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowFrame(window.get()).x == visible.x - 50; }));
+
+    constrainFrameToScreen(window.get());
+    EXPECT_TRUE(runMainQueueUntil([&] { return windowFrame(window.get()) == Rect{visible.x, visible.y + 20, 300, 200}; }))
+        << text(windowFrame(window.get()));
+}
+
+TEST(WindowPlacement, theMainWindowFollowsADragAndKeepsItsTopOnTheScreen)
+{
+    const auto window = shownWindow({200, 200, 300, 200});
+    const QPoint start = window->frameGeometry().topLeft();
+    WindowDragState state;
+
+    // Pointer positions are Qt's global ones, as mouse events carry them.
+    EXPECT_FALSE(dragFrame(window.get(), state, QPointF(start + QPoint(50, 50))));
+    EXPECT_TRUE(state.isDragging);
+    EXPECT_FALSE(dragFrame(window.get(), state, QPointF(start + QPoint(80, 70))));
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->frameGeometry().topLeft() == start + QPoint(30, 20); }));
+
+    // Far above the screen: the top edge stops at the visible frame's top.
+    const QPoint moved = window->frameGeometry().topLeft();
+    EXPECT_FALSE(dragFrame(window.get(), state, QPointF(moved + QPoint(50, 50 - 1000))));
+    const int visibleTop = QGuiApplication::primaryScreen()->availableGeometry().top();
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->frameGeometry().top() == visibleTop; }))
+        << window->frameGeometry().top();
+
+    // On the window's left edge the drag ends and the event goes on.
+    const QPoint atTop = window->frameGeometry().topLeft();
+    EXPECT_TRUE(dragFrame(window.get(), state, QPointF(atTop + QPoint(0, 20))));
+    EXPECT_FALSE(state.isDragging);
+    EXPECT_FALSE(state.initialLocation);
+}
+
+TEST(WindowPlacement, accessoryWindowsArePlacedAgainstAReferenceAndItsParent)
+{
+    const auto parent = shownWindow({50, 50, 600, 400});
+    auto* reference = new QWidget(parent.get(), Qt::Tool);
+    reference->setGeometry(150, 300, 300, 40);
+    reference->show();
+    QWidget accessory;
+    accessory.resize(200, 100);
+    ASSERT_TRUE(runMainQueueUntil([&] { return reference->isVisible(); }));
+
+    EXPECT_EQ(parentWindow(reference), parent.get());
+    EXPECT_EQ(childWindows(parent.get()), QList<QWidget*>{reference});
+    const ReferenceWindow expected{windowFrame(reference), windowFrame(parent.get()),
+                                   screenFrame(*QGuiApplication::primaryScreen())};
+    EXPECT_EQ(canBePlacedBelow(&accessory, reference), canBePlacedBelow(windowFrame(&accessory), expected));
+    for (const bool below : {true, false}) {
+        SCOPED_TRACE(below ? "below" : "above");
+        EXPECT_EQ(originRelativeTo(&accessory, reference, below), originRelativeTo(windowFrame(&accessory), expected, below));
+    }
+    // The parent reaches higher than the reference's bottom: above means above the parent.
+    EXPECT_EQ(originRelativeTo(&accessory, reference, false).y, maxY(windowFrame(parent.get())) + 10);
+}
+
+TEST(WindowPlacement, aVibrantChildIsAnUntitledDarkToolWindowBesideItsView)
+{
+    const auto window = shownWindow({100, 100, 500, 400});
+    window->setWindowTitle(QStringLiteral("Main"));
+    auto* button = new QPushButton(window.get());
+    button->setGeometry(20, 30, 100, 30);
+    button->show();
+    auto* panel = new QWidget;
+    panel->setWindowTitle(QStringLiteral("Panel"));
+    panel->resize(200, 150);
+
+    attachAsVibrantChild(panel, button);
+
+    EXPECT_EQ(panel->parentWidget(), window.get());
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_EQ(panel->windowType(), Qt::Tool);
+    EXPECT_FALSE(panel->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(panel->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(panel->windowTitle().isEmpty());
+    EXPECT_EQ(panel->palette().color(QPalette::Window), vibrantDarkAppearance().color(QPalette::Window));
+    EXPECT_TRUE(panel->isVisible());
+
+    const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const Rect panelFrame = windowFrame(panel);
+    const Point expected = originBesideView({panelFrame.width, panelFrame.height}, flippedFrame({double(buttonOnScreen.x()), double(buttonOnScreen.y()),
+                                                                      100, 30}, primaryScreenHeight()),
+                                            windowFrame(window.get()));
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        const Rect frame = windowFrame(panel);
+        return frame.x == expected.x && frame.y == expected.y;
+    })) << text(windowFrame(panel));
+    EXPECT_TRUE(runMainQueueUntil([&] { return panel->isActiveWindow(); }));
+
+    // A view in no window leaves the child alone.
+    QWidget lone;
+    QWidget untouched;
+    attachAsVibrantChild(&untouched, &lone);
+    EXPECT_EQ(untouched.parentWidget(), nullptr);
+    EXPECT_FALSE(untouched.isVisible());
+}
+
+TEST(WindowPlacement, anAppearanceReachesTheWindowAndItsChildWindowsOnly)
+{
+    QWidget window;
+    auto* tool = new QWidget(&window, Qt::Tool);
+    auto* inside = new QWidget(&window);
+    QWidget other;
+    const QPalette dark = vibrantDarkAppearance();
+
+    setAppearanceIncludingChildWindows(&window, dark);
+
+    EXPECT_EQ(window.palette().color(QPalette::Window), dark.color(QPalette::Window));
+    EXPECT_EQ(tool->palette().color(QPalette::Window), dark.color(QPalette::Window));
+    EXPECT_EQ(inside->palette().color(QPalette::Window), dark.color(QPalette::Window)) << "inherited from the window";
+    EXPECT_NE(other.palette().color(QPalette::Window), dark.color(QPalette::Window));
+}
+
+TEST(WindowPlacement, pinnedViewsFillTheirParentWithoutMargin)
+{
+    QWidget alone;
+    EXPECT_FALSE(pinToSuperviewEdges(&alone));
+    EXPECT_EQ(alone.layout(), nullptr);
+
+    QWidget parent;
+    auto* first = new QWidget(&parent);
+    auto* second = new QWidget(&parent);
+    EXPECT_TRUE(pinToSuperviewEdges(first));
+    EXPECT_TRUE(pinToSuperviewEdges(second));
+    parent.resize(333, 222);
+    parent.show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return first->geometry() == parent.rect(); })) << first->width();
+    EXPECT_EQ(second->geometry(), parent.rect()) << "pinned views overlap";
+    parent.resize(400, 120);
+    EXPECT_TRUE(runMainQueueUntil([&] { return first->geometry() == parent.rect() && second->geometry() == parent.rect(); }));
+
+    QWidget laidOut;
+    auto* column = new QVBoxLayout(&laidOut);
+    auto* child = new QWidget(&laidOut);
+    EXPECT_FALSE(pinToSuperviewEdges(child)) << "another layout is left alone";
+    EXPECT_EQ(laidOut.layout(), column);
+    EXPECT_EQ(column->indexOf(child), -1);
+}
+
+TEST(WindowPlacement, aFieldHasTheKeyboardFocusWhenItIsItsWindowsFocusWidget)
+{
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    window.show();
+    EXPECT_FALSE(hasKeyboardFocus(first));
+
+    first->setFocus();
+    EXPECT_TRUE(hasKeyboardFocus(first));
+    EXPECT_FALSE(hasKeyboardFocus(second));
+    second->setFocus();
+    EXPECT_FALSE(hasKeyboardFocus(first));
+    EXPECT_TRUE(hasKeyboardFocus(second));
+
+    QLineEdit unfocused;
+    EXPECT_FALSE(hasKeyboardFocus(&unfocused));
+    EXPECT_FALSE(hasKeyboardFocus(nullptr));
+}

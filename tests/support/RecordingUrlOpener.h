@@ -1,0 +1,22 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/UrlOpener.h"
+
+#include <QList>
+
+namespace lumivast::test {
+
+// Records the URLs handed to the desktop instead of opening them; answers with `accepts`.
+class RecordingUrlOpener : public platform::UrlOpener {
+public:
+    bool openUrl(const platform::Url& url) override
+    {
+        opened.append(url.absoluteString());
+        return accepts;
+    }
+
+    bool accepts = true;
+    QStringList opened;
+};
+
+} // namespace lumivast::test

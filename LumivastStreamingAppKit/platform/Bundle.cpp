@@ -68,6 +68,17 @@ std::optional<QVariant> Bundle::propertyList(const QString& name) const
     return PropertyList::parse(*bytes);
 }
 
+std::optional<QImage> Bundle::image(const QString& name) const
+{
+    const std::optional<QByteArray> bytes = resourceData(name, QStringLiteral("png"), QStringLiteral("images"));
+    if (!bytes)
+        return std::nullopt;
+    QImage image = QImage::fromData(*bytes);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
 QVariantMap Bundle::infoDictionary() const
 {
     const std::optional<QVariant> info = propertyList(QStringLiteral("Info"));

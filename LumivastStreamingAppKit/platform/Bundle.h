@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ public:
                                            const QString& subdirectory = {}) const;
     // A named property list ("<name>.plist").
     std::optional<QVariant> propertyList(const QString& name) const;
+    // The image asset of that name ("images/<name>.png"); nothing when missing or unreadable.
+    std::optional<QImage> image(const QString& name) const;
 
     // From "Info.plist": identifier, short version, build version, name.
     QVariantMap infoDictionary() const;

@@ -13,14 +13,7 @@ std::optional<QImage> bundledSiteImage(const SiteIdentifier& site)
     const std::optional<QString> name = site.imageName();
     if (!name)
         return std::nullopt;
-    const std::optional<QByteArray> data =
-        platform::Bundle::main().resourceData(*name, QStringLiteral("png"), QStringLiteral("images"));
-    if (!data)
-        return std::nullopt;
-    QImage image = QImage::fromData(*data);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return platform::Bundle::main().image(*name);
 }
 
 QImage paintedWhite(const QImage& image)

@@ -171,6 +171,24 @@ TEST_F(TestBundle, readsNamedPropertyListsAndHasNoInfoWithoutInfoPlist)
     EXPECT_EQ(bundle().bundleIdentifier(), QString());
 }
 
+TEST_F(TestBundle, readsImageAssetsByName)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("bundle/images"));
+    QImage square(6, 4, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(m_dir.filePath("bundle/images/site_favicon.png")));
+    write("bundle/images/broken.png", "not a picture");
+
+    const std::optional<QImage> image = bundle().image("site_favicon");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(6, 4));
+    EXPECT_EQ(bundle().image("broken"), std::nullopt);
+    EXPECT_EQ(bundle().image("missing"), std::nullopt);
+    EXPECT_EQ(bundle().image("../images/site_favicon"), std::nullopt);
+    // The application's own icon ships in the package.
+    EXPECT_TRUE(Bundle::main().image("lumivastStreaming"));
+}
+
 TEST(RegionCode, comesFromTheLocaleTerritoryWithUSAsFallback)
 {
     const std::vector<std::pair<QLocale, QString>> cases = {

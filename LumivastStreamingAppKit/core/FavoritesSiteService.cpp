@@ -1,0 +1,67 @@
+#include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
+
+#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+
+#include <QStringList>
+
+namespace lumivast {
+
+namespace {
+
+const QString kFavoriteSitesKey = QStringLiteral("favoriteSites");
+
+} // namespace
+
+BaseFavoritesSiteService::BaseFavoritesSiteService(std::shared_ptr<SiteService> siteService,
+                                                   std::shared_ptr<PersistenceService> persistenceService,
+                                                   platform::UserDefaults* defaults)
+    : m_siteService(std::move(siteService)),
+      m_persistenceService(std::move(persistenceService)),
+      m_defaults(defaults ? *defaults : platform::UserDefaults::standard())
+{
+    // The persistence service answers before getChannels returns, while this service exists.
+    m_persistenceService->getChannels([this](const QList<Channel>& channels) {
+        if (channels.isEmpty())
+            importFavoriteSites();
+    });
+}
+
+void BaseFavoritesSiteService::saveFavoriteSites(const QList<SiteIdentifier>& sites)
+{
+    QStringList rawValues;
+    for (const SiteIdentifier& site : sites)
+        rawValues << site.rawValue();
+    m_defaults.set(kFavoriteSitesKey, rawValues);
+    m_defaults.synchronize();
+    m_persistenceService->addChannels(favoriteSites(m_defaults));
+}
+
+void BaseFavoritesSiteService::importFavoriteSites()
+{
+    m_persistenceService->addChannels(favoriteSites(m_defaults));
+}
+
+QList<SiteIdentifier> BaseFavoritesSiteService::favoriteSites(const platform::UserDefaults& defaults)
+{
+    const std::optional<QVariantList> stored = defaults.list(kFavoriteSitesKey);
+    if (!stored)
+        return {};
+    QStringList rawValues;
+    for (const QVariant& value : *stored) {
+        const std::optional<QString> text = platform::exactValue<QString>(value);
+        // One entry that is no text makes the whole value something else than a list of texts.
+        if (!text)
+            return {};
+        rawValues << *text;
+    }
+    QList<SiteIdentifier> sites;
+    for (const QString& rawValue : rawValues) {
+        if (std::optional<SiteIdentifier> site = SiteIdentifier::fromRawValue(rawValue))
+            sites.append(*site);
+    }
+    return sites;
+}
+
+} // namespace lumivast

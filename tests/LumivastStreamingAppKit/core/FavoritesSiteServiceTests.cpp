@@ -1,0 +1,111 @@
+#include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
+
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace lumivast;
+using platform::UserDefaults;
+
+namespace {
+
+QStringList namesOf(const QList<Channel>& channels)
+{
+    QStringList names;
+    for (const Channel& channel : channels)
+        names << channel.name;
+    return names;
+}
+
+QStringList rawValuesOf(const QList<SiteIdentifier>& sites)
+{
+    QStringList rawValues;
+    for (const SiteIdentifier& site : sites)
+        rawValues << site.rawValue();
+    return rawValues;
+}
+
+struct FavoritesFixture : ::testing::Test {
+    QTemporaryDir folder;
+    QString defaultsFile = folder.filePath("defaults.plist");
+    UserDefaults defaults{defaultsFile};
+    std::shared_ptr<RealmPersistenceService> persistence =
+        std::make_shared<RealmPersistenceService>(folder.filePath("default.realm"), [](const SiteIdentifier&) { return std::nullopt; });
+    std::shared_ptr<SiteService> siteService =
+        std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults);
+
+    std::shared_ptr<BaseFavoritesSiteService> makeService()
+    {
+        return std::make_shared<BaseFavoritesSiteService>(siteService, persistence, &defaults);
+    }
+};
+
+} // namespace
+
+TEST_F(FavoritesFixture, storedFavouritesBecomeTheFirstChannelsOnlyOnce)
+{
+    defaults.set("favoriteSites", QStringList({"hulu", "netflix", "youtube"}));
+    makeService();
+    EXPECT_EQ(namesOf(persistence->getChannels()), QStringList({"Hulu", "Netflix", "YouTube"}));
+
+    defaults.set("favoriteSites", QStringList({"starz"}));
+    makeService(); // channels exist now
+    EXPECT_EQ(namesOf(persistence->getChannels()), QStringList({"Hulu", "Netflix", "YouTube"}));
+    EXPECT_EQ(defaults.list("favoriteSites"), QVariantList({"starz"})); // the favourites stay stored
+}
+
+TEST_F(FavoritesFixture, readsOnlyAListOfTexts)
+{
+    const struct {
+        const char* name;
+        QVariant stored;
+        QStringList expected;
+    } cases[] = {
+        {"missing", QVariant(), {}},
+        {"a text, not a list", "netflix", {}},
+        {"a list holding a number", QVariantList({"netflix", qint64(3)}), {}},
+        {"a list holding a dictionary", QVariantList({"netflix", QVariantMap{{"a", "b"}}}), {}},
+        // "not a url" holds blanks: no site and no URL, so it is skipped.
+        {"unknown texts are skipped", QVariantList({"netflix", "not a url", "", "hulu"}), {"netflix", "hulu"}},
+        {"a custom site by its URL", QVariantList({"https://example.com/tv?x=1"}), {"https://example.com/tv?x=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.set("favoriteSites", c.stored);
+        EXPECT_EQ(rawValuesOf(BaseFavoritesSiteService::favoriteSites(defaults)), c.expected);
+    }
+}
+
+TEST_F(FavoritesFixture, savingStoresRawValuesAtOnceAndFillsAnEmptyChannelList)
+{
+    auto service = makeService();
+    ASSERT_TRUE(persistence->getChannels().isEmpty());
+
+    const SiteIdentifier custom = SiteIdentifier::custom(*platform::Url::fromString("https://example.com/Live"));
+    service->saveFavoriteSites({SiteIdentifier::peacock, custom});
+
+    // Written to the file at once, not later.
+    QFile file(defaultsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<QVariant> onDisk = platform::PropertyList::parse(file.readAll());
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->toMap().value("favoriteSites"), QVariantList({"peacock", "https://example.com/Live"}));
+
+    const QList<SiteIdentifier> readBack = BaseFavoritesSiteService::favoriteSites(defaults);
+    ASSERT_EQ(readBack.size(), 2);
+    EXPECT_TRUE(readBack[1].isCustom());
+    EXPECT_EQ(readBack[1].customURL()->absoluteString(), "https://example.com/Live");
+    EXPECT_EQ(namesOf(persistence->getChannels()), QStringList({"Peacock", "example.com"}));
+
+    // Once channels exist, saving changes the favourites only.
+    service->saveFavoriteSites({SiteIdentifier::espn});
+    EXPECT_EQ(defaults.list("favoriteSites"), QVariantList({"espn"}));
+    EXPECT_EQ(persistence->getChannels().size(), 2);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <QList>
+#include <QtEndian>
+
+namespace lumivast::test {
+
+inline QImage solidImage(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+inline QByteArray encoded(const QImage& image, const char* format = "png")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+inline QByteArray pngBytes(QSize size, QColor colour = Qt::red)
+{
+    return encoded(solidImage(size, colour));
+}
+
+// An icon file holding one picture per size (each a different shade, so a test can tell which
+// one was read). Built from the single-picture files Qt writes, entries merged.
+inline QByteArray icoBytes(const QList<QSize>& sizes)
+{
+    QList<QByteArray> entries;
+    QList<QByteArray> pictures;
+    int shade = 40;
+    for (const QSize& size : sizes) {
+        const QByteArray single = encoded(solidImage(size, QColor(shade, 0, 0)), "ico");
+        shade += 60;
+        entries.append(single.mid(6, 16));
+        const quint32 offset = qFromLittleEndian<quint32>(single.constData() + 6 + 12);
+        pictures.append(single.mid(offset));
+    }
+    QByteArray file;
+    const quint16 header[3] = {qToLittleEndian<quint16>(0), qToLittleEndian<quint16>(1),
+                               qToLittleEndian<quint16>(quint16(sizes.size()))};
+    file.append(reinterpret_cast<const char*>(header), sizeof header);
+    quint32 offset = quint32(6 + 16 * sizes.size());
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        QByteArray entry = entries[index];
+        qToLittleEndian<quint32>(quint32(pictures[index].size()), entry.data() + 8);
+        qToLittleEndian<quint32>(offset, entry.data() + 12);
+        offset += quint32(pictures[index].size());
+        file.append(entry);
+    }
+    for (const QByteArray& picture : pictures)
+        file.append(picture);
+    return file;
+}
+
+inline quint32 crc32(const char* data, qsizetype size)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header claims a picture of `side` x `side` pixels, with next to no data behind
+// it: what a hostile server sends to make a decoder allocate gigabytes.
+inline QByteArray pngClaimingSide(int side)
+{
+    QByteArray png = pngBytes(QSize(1, 1));
+    // The header chunk: length at 8, type at 12, width and height at 16 and 20, checksum at 29.
+    qToBigEndian<quint32>(quint32(side), png.data() + 16);
+    qToBigEndian<quint32>(quint32(side), png.data() + 20);
+    qToBigEndian<quint32>(crc32(png.constData() + 12, 17), png.data() + 29);
+    return png;
+}
+
+} // namespace lumivast::test

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,11 @@ public:
     // Holds the unit value.
     AnyValue() : m_value(std::monostate{}) {}
     // A present value is held unchanged; an empty std::any becomes the unit value.
-    explicit AnyValue(std::any value) : m_value(value.has_value() ? std::move(value) : std::any(std::monostate{})) {}
+    // (A template, so that asking whether a wrapper converts to std::any never arises.)
+    template <class T>
+        requires std::same_as<std::remove_cvref_t<T>, std::any>
+    explicit AnyValue(T&& value)
+        : m_value(value.has_value() ? std::any(std::forward<T>(value)) : std::any(std::monostate{})) {}
     template <class T>
     explicit AnyValue(const std::optional<T>& value)
         : AnyValue(value ? std::any(*value) : std::any()) {}

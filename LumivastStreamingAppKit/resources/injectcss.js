@@ -1,38 +1,19 @@
 /* The style injector: adds the application's style sheet and its customizations to every
-   page, read through the style-sheet plug-in. In production the customizations read empty. */
+   page through the style-sheet plug-in. In production the customizations read empty. */
 (function () {
     'use strict';
     var sheets = ['styles/lumivast', 'styles/customizations/common'];
 
-    function styleText(name) {
-        var css = window.__lumivastPlugins__ && window.__lumivastPlugins__.CSSWebPlugin;
-        if (!css) {
-            return null;
-        }
-        try {
-            return css.getCSS(name);
-        } catch (ex) {
-            console.error('[injectcss]', name, ex);
-            return null;
-        }
-    }
-
     function inject() {
-        var parent = document.head || document.documentElement;
-        if (!parent) {
+        var css = window.__CSSWebPlugin__;
+        if (!css) {
+            console.error('[injectcss] no style-sheet plug-in');
             return;
         }
         sheets.forEach(function (name) {
-            var text = styleText(name);
-            if (typeof text !== 'string' || text.length === 0) {
-                return;
-            }
-            var style = document.createElement('style');
-            style.setAttribute('data-lmv-sheet', name);
-            style.setAttribute('data-lmv-version', window.__lmv_appVersion__ || '-');
-            style.textContent = text;
-            parent.appendChild(style);
+            css.inject(name);
         });
+        console.debug('[injectcss] style sheets of version', window.__lmv_appVersion__);
     }
 
     if (document.readyState === 'loading') {

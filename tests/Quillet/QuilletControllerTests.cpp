@@ -14,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 
 using namespace quillet;
 using lumivast::test::CannedResponse;
@@ -280,4 +281,42 @@ TEST_F(BridgeFixture, pluginsEvaluateScriptsInTheBridgeWorld)
     controller->evaluateJavascript("window.fromNative = __lumivastPlugins__ ? 'bridge world' : 'elsewhere'");
     EXPECT_EQ(awaitValue("window.fromNative").toString(), "bridge world");
     EXPECT_TRUE(run("window.fromNative", QWebEngineScript::MainWorld).isNull());
+}
+
+namespace {
+
+// Reaches the page's file-panel entry the way the engine does.
+class FileInputPage : public QuilletWebPage {
+public:
+    using QuilletWebPage::QuilletWebPage;
+    using QuilletWebPage::chooseFiles;
+};
+
+} // namespace
+
+TEST(QuilletController, answersFileInputsWithItsOwnPanelOnlyInAWindow)
+{
+    QWebEngineProfile profile;
+    FileInputPage page(&profile);
+    RecordingDelegate delegate;
+    QuilletController controller(&page, &delegate, {}, std::make_shared<BundleResourceDirectory>(LUMIVAST_APP_RESOURCES));
+    controller.setup();
+    QList<QWidget*> shownOn;
+    controller.setFilePanel([&](QWidget* window, const QuilletController::FilePanelRequest& request) {
+        shownOn << window;
+        return request.mode == QWebEnginePage::FileSelectOpenMultiple ? QStringList{"/tmp/a.mp4", "/tmp/b.mp4"} : QStringList();
+    });
+
+    quillet::test::ConsoleCapture console;
+    EXPECT_TRUE(page.chooseFiles(QWebEnginePage::FileSelectOpenMultiple, {}, {"video/mp4"}).isEmpty());
+    EXPECT_EQ(console.lines, QStringList{"open"});
+    EXPECT_TRUE(shownOn.isEmpty());
+
+    QWebEngineView view;
+    view.setPage(&page);
+    EXPECT_EQ(page.chooseFiles(QWebEnginePage::FileSelectOpenMultiple, {}, {"video/mp4"}),
+              (QStringList{"/tmp/a.mp4", "/tmp/b.mp4"}));
+    EXPECT_EQ(shownOn, QList<QWidget*>{&view});
+    EXPECT_EQ(console.lines.mid(1), (QStringList{"open", "run open panel {mode: openMultiple, oldFiles: [], acceptedMimeTypes: [video/mp4]}"}));
+    view.setPage(nullptr);
 }

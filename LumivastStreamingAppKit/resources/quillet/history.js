@@ -1,0 +1,51 @@
+/* Records every page that the main frame shows in the application's history, with its title:
+   at each load, at each address change made by the page's own scripts, and at each change of
+   the title. Only web addresses are recorded. */
+(function () {
+    'use strict';
+    var lastUrl = null;
+    var lastTitle = null;
+
+    function plugin() {
+        return window.__lumivastPlugins__ && window.__lumivastPlugins__.HistoryWebPlugin;
+    }
+
+    function report() {
+        var history = plugin();
+        if (!history || !/^https?:$/.test(location.protocol)) {
+            return;
+        }
+        var url = location.href;
+        if (url !== lastUrl) {
+            lastUrl = url;
+            lastTitle = null;
+            history.addToHistory({url: url});
+        }
+        var title = document.title;
+        if (title && title !== lastTitle) {
+            lastTitle = title;
+            history.setMediaTitle({title: title, url: url});
+        }
+    }
+
+    function watchTitle() {
+        var head = document.head || document.documentElement;
+        if (head) {
+            new MutationObserver(report).observe(head, {subtree: true, childList: true, characterData: true});
+        }
+    }
+
+    if (document.readyState === 'loading') {
+        document.addEventListener('DOMContentLoaded', function () {
+            report();
+            watchTitle();
+        }, {once: true});
+    } else {
+        report();
+        watchTitle();
+    }
+    window.addEventListener('popstate', report);
+    window.addEventListener('hashchange', report);
+    // Addresses changed with the history API announce nothing.
+    setInterval(report, 1000);
+})();

@@ -1,0 +1,13 @@
+#pragma once
+
+class QWebEngineSettings;
+
+namespace lumivast {
+
+// The settings every page's web view starts with: element full screen and plug-ins on,
+// everything else as the engine has it.
+struct LMVWKPreferences {
+    static void apply(QWebEngineSettings& settings);
+};
+
+} // namespace lumivast

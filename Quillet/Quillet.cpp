@@ -1,1 +1,0 @@
-#include "Quillet/Quillet.h"

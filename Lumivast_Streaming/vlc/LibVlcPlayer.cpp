@@ -1,0 +1,289 @@
+#include "Lumivast_Streaming/vlc/LibVlcPlayer.h"
+
+#include "Lumivast_Streaming/vlc/Library.h"
+#include "Lumivast_Streaming/vlc/VideoView.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
+
+#include <vlc/vlc.h>
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <limits>
+
+namespace lumivast::vlc {
+
+namespace {
+
+// The reports that change what state() answers; a new video output brings the picture size.
+constexpr libvlc_event_e kStateEvents[] = {
+    libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying,         libvlc_MediaPlayerPaused,
+    libvlc_MediaPlayerStopped, libvlc_MediaPlayerEndReached,      libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerVout,
+};
+
+PlayerState playerState(libvlc_state_t state)
+{
+    switch (state) {
+    case libvlc_Opening: return PlayerState::opening;
+    case libvlc_Buffering: return PlayerState::buffering;
+    case libvlc_Playing: return PlayerState::playing;
+    case libvlc_Paused: return PlayerState::paused;
+    case libvlc_Ended: return PlayerState::ended;
+    case libvlc_Error: return PlayerState::error;
+    case libvlc_NothingSpecial:
+    case libvlc_Stopped: break;
+    }
+    return PlayerState::stopped;
+}
+
+} // namespace
+
+std::unique_ptr<LibVlcPlayer> LibVlcPlayer::make(std::shared_ptr<Library> library, VideoView* view)
+{
+    if (!library)
+        return nullptr;
+    libvlc_media_player_t* player = libvlc_media_player_new(library->instance());
+    if (!player)
+        return nullptr;
+    // The video's window takes no input, so clicks and keys reach the widgets.
+    libvlc_video_set_mouse_input(player, 0);
+    libvlc_video_set_key_input(player, 0);
+    // libVLC's video outputs for X11 draw into an X window; other platforms have none to give.
+    if (view && QGuiApplication::platformName() == QLatin1String("xcb"))
+        libvlc_media_player_set_xwindow(player, uint32_t(view->winId()));
+    return std::unique_ptr<LibVlcPlayer>(new LibVlcPlayer(std::move(library), player));
+}
+
+LibVlcPlayer::LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player)
+    : m_library(std::move(library)), m_player(player)
+{
+    libvlc_event_manager_t* events = libvlc_media_player_event_manager(m_player);
+    for (const libvlc_event_e type : kStateEvents)
+        libvlc_event_attach(events, type, &LibVlcPlayer::handleEvent, this);
+    libvlc_event_attach(events, libvlc_MediaPlayerTimeChanged, &LibVlcPlayer::handleEvent, this);
+}
+
+LibVlcPlayer::~LibVlcPlayer()
+{
+    // libVLC holds its event lock while a handler runs and detaching takes that lock, so once
+    // this is done no handler runs or will run; what handlers queued and has not run yet goes
+    // with this object.
+    libvlc_event_manager_t* events = libvlc_media_player_event_manager(m_player);
+    for (const libvlc_event_e type : kStateEvents)
+        libvlc_event_detach(events, type, &LibVlcPlayer::handleEvent, this);
+    libvlc_event_detach(events, libvlc_MediaPlayerTimeChanged, &LibVlcPlayer::handleEvent, this);
+    if (libvlc_media_player_is_playing(m_player))
+        libvlc_media_player_stop(m_player);
+    libvlc_media_player_release(m_player);
+}
+
+void LibVlcPlayer::handleEvent(const libvlc_event_t* event, void* player)
+{
+    // On one of libVLC's threads (or the caller's, for a stop): only queue, never call libVLC.
+    auto* self = static_cast<LibVlcPlayer*>(player);
+    if (event->type == libvlc_MediaPlayerTimeChanged)
+        QMetaObject::invokeMethod(self, [self] { self->timeChanged(); }, Qt::QueuedConnection);
+    else if (event->type == libvlc_MediaPlayerVout)
+        QMetaObject::invokeMethod(
+            self,
+            [self, generation = self->m_generation.load(), count = event->u.media_player_vout.new_count] {
+                self->videoOutputsChanged(generation, count);
+            },
+            Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(self, [self] { self->notifyStateChanged(); }, Qt::QueuedConnection);
+}
+
+void LibVlcPlayer::videoOutputsChanged(unsigned generation, int count)
+{
+    if (generation == m_generation) {
+        m_videoOutputs = count;
+        // The filter belongs to each output, and a playback may replace its first output (one
+        // made for hardware decoding, then one for software): it goes on at the next time
+        // report, once pictures flow.
+        m_adjustFilterOn = false;
+        m_adjustPending = count > 0;
+    }
+    notifyStateChanged();
+}
+
+void LibVlcPlayer::timeChanged()
+{
+    if (m_adjustPending) {
+        m_adjustPending = false;
+        applyAdjustments();
+    }
+    notifyTimeChanged();
+}
+
+void LibVlcPlayer::startNewPlayback()
+{
+    ++m_generation;
+    m_videoOutputs = 0;
+    m_adjustPending = false;
+}
+
+bool LibVlcPlayer::hasMedia() const
+{
+    libvlc_media_t* media = libvlc_media_player_get_media(m_player);
+    if (!media)
+        return false;
+    libvlc_media_release(media);
+    return true;
+}
+
+void LibVlcPlayer::setMedia(const platform::Url& url)
+{
+    libvlc_media_t* media =
+        url.isFileUrl() ? libvlc_media_new_path(m_library->instance(), url.localPath().toUtf8().constData())
+                        : libvlc_media_new_location(m_library->instance(), url.absoluteString().toUtf8().constData());
+    if (!media)
+        return;
+    startNewPlayback();
+    libvlc_media_player_set_media(m_player, media);
+    libvlc_media_release(media);
+}
+
+void LibVlcPlayer::play()
+{
+    // A video output that starts with the adjust filter on, or gets it while libVLC 3 still
+    // sets it up, finds no picture converter and shows nothing: without an output, this
+    // starts a playback, and the filter goes on once its pictures flow.
+    if (m_videoOutputs == 0) {
+        startNewPlayback();
+        if (m_adjustFilterOn) {
+            libvlc_video_set_adjust_int(m_player, libvlc_adjust_Enable, 0);
+            m_adjustFilterOn = false;
+        }
+    }
+    libvlc_media_player_play(m_player);
+}
+
+void LibVlcPlayer::pause()
+{
+    libvlc_media_player_set_pause(m_player, 1);
+}
+
+void LibVlcPlayer::stop()
+{
+    startNewPlayback();
+    libvlc_media_player_stop(m_player);
+}
+
+bool LibVlcPlayer::isPlaying() const
+{
+    return libvlc_media_player_is_playing(m_player) != 0;
+}
+
+PlayerState LibVlcPlayer::state() const
+{
+    return playerState(libvlc_media_player_get_state(m_player));
+}
+
+std::optional<Time> LibVlcPlayer::time() const
+{
+    const libvlc_time_t time = libvlc_media_player_get_time(m_player);
+    if (time < 0)
+        return std::nullopt;
+    return Time(time);
+}
+
+std::optional<Time> LibVlcPlayer::remainingTime() const
+{
+    const libvlc_time_t time = libvlc_media_player_get_time(m_player);
+    const libvlc_time_t length = libvlc_media_player_get_length(m_player);
+    if (time < 0 || length <= 0)
+        return std::nullopt;
+    return Time(-std::max<qint64>(length - time, 0));
+}
+
+float LibVlcPlayer::position() const
+{
+    return std::max(libvlc_media_player_get_position(m_player), 0.0f);
+}
+
+void LibVlcPlayer::setPosition(float position)
+{
+    libvlc_media_player_set_position(m_player, position);
+}
+
+void LibVlcPlayer::jumpForward(qint64 seconds)
+{
+    seekBy(seconds * 1000);
+}
+
+void LibVlcPlayer::jumpBackward(qint64 seconds)
+{
+    seekBy(-seconds * 1000);
+}
+
+void LibVlcPlayer::shortJumpBackward()
+{
+    jumpBackward(shortJumpSeconds);
+}
+
+void LibVlcPlayer::seekBy(qint64 milliseconds)
+{
+    const libvlc_time_t time = libvlc_media_player_get_time(m_player);
+    if (time < 0)
+        return;
+    const libvlc_time_t length = libvlc_media_player_get_length(m_player);
+    const qint64 end = length > 0 ? length : std::numeric_limits<qint64>::max();
+    libvlc_media_player_set_time(m_player, std::clamp<qint64>(time + milliseconds, 0, end));
+}
+
+void LibVlcPlayer::setAudioVolume(int volume)
+{
+    libvlc_audio_set_volume(m_player, volume);
+}
+
+void LibVlcPlayer::setAdjustment(std::optional<float>& kept, float value)
+{
+    kept = value;
+    if (m_videoOutputs > 0 && !m_adjustPending)
+        applyAdjustments();
+}
+
+void LibVlcPlayer::applyAdjustments()
+{
+    if (!m_brightness && !m_saturation && !m_contrast)
+        return;
+    // The values take effect only once the adjust filter is on.
+    if (!m_adjustFilterOn) {
+        libvlc_video_set_adjust_int(m_player, libvlc_adjust_Enable, 1);
+        m_adjustFilterOn = true;
+    }
+    if (m_brightness)
+        libvlc_video_set_adjust_float(m_player, libvlc_adjust_Brightness, *m_brightness);
+    if (m_saturation)
+        libvlc_video_set_adjust_float(m_player, libvlc_adjust_Saturation, *m_saturation);
+    if (m_contrast)
+        libvlc_video_set_adjust_float(m_player, libvlc_adjust_Contrast, *m_contrast);
+}
+
+void LibVlcPlayer::setBrightness(float value)
+{
+    setAdjustment(m_brightness, value);
+}
+
+void LibVlcPlayer::setSaturation(float value)
+{
+    setAdjustment(m_saturation, value);
+}
+
+void LibVlcPlayer::setContrast(float value)
+{
+    setAdjustment(m_contrast, value);
+}
+
+QSize LibVlcPlayer::videoSize() const
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    if (libvlc_video_get_size(m_player, 0, &width, &height) != 0)
+        return QSize(0, 0);
+    return QSize(int(width), int(height));
+}
+
+} // namespace lumivast::vlc

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Lumivast_Streaming/vlc/Player.h"
+
+#include <atomic>
+#include <memory>
+
+struct libvlc_media_player_t;
+struct libvlc_event_t;
+
+namespace lumivast::vlc {
+
+class Library;
+class VideoView;
+
+// A Player over libVLC. libVLC reports on its own threads, where it must not be called
+// again: every report is queued to the main thread and turned into a delegate call there,
+// where the player's state is read afresh. Picture adjustments are kept and applied to each
+// video output of a playback once its pictures flow.
+class LibVlcPlayer final : public Player {
+    Q_OBJECT
+
+public:
+    // A player on the library that draws into `view` (none: a player without a picture);
+    // empty when the library is absent or libVLC cannot make a player.
+    static std::unique_ptr<LibVlcPlayer> make(std::shared_ptr<Library> library, VideoView* view);
+
+    // Detaches from libVLC's reports, stops playback and releases the player.
+    ~LibVlcPlayer() override;
+
+    bool hasMedia() const override;
+    void setMedia(const platform::Url& url) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    bool isPlaying() const override;
+    PlayerState state() const override;
+    std::optional<Time> time() const override;
+    std::optional<Time> remainingTime() const override;
+    float position() const override;
+    void setPosition(float position) override;
+    void jumpForward(qint64 seconds) override;
+    void jumpBackward(qint64 seconds) override;
+    void shortJumpBackward() override;
+    void setAudioVolume(int volume) override;
+    void setBrightness(float value) override;
+    void setSaturation(float value) override;
+    void setContrast(float value) override;
+    QSize videoSize() const override;
+
+private:
+    LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player);
+    static void handleEvent(const libvlc_event_t* event, void* player);
+    void seekBy(qint64 milliseconds);
+    void videoOutputsChanged(unsigned generation, int count);
+    void startNewPlayback();
+    void timeChanged();
+    void setAdjustment(std::optional<float>& kept, float value);
+    void applyAdjustments();
+
+    std::shared_ptr<Library> m_library;
+    libvlc_media_player_t* m_player;
+    std::optional<float> m_brightness;
+    std::optional<float> m_saturation;
+    std::optional<float> m_contrast;
+    bool m_adjustFilterOn = false;
+    // Video outputs of the current playback, as last reported; reports of an earlier playback
+    // (stopped, replaced) that are still queued are told apart by their generation.
+    int m_videoOutputs = 0;
+    bool m_adjustPending = false;
+    std::atomic<unsigned> m_generation = 0;
+};
+
+} // namespace lumivast::vlc

@@ -1,0 +1,39 @@
+#include "Lumivast_Streaming/vlc/Library.h"
+
+#include <vlc/vlc.h>
+
+#include <QByteArrayList>
+
+#include <vector>
+
+namespace lumivast::vlc {
+
+const QStringList Library::defaultArguments = {QStringLiteral("--play-and-pause")};
+
+std::shared_ptr<Library> Library::shared()
+{
+    // Never released: players may still be torn down during exit.
+    static const auto* const library = new std::shared_ptr<Library>(make(defaultArguments));
+    return *library;
+}
+
+std::shared_ptr<Library> Library::make(const QStringList& arguments)
+{
+    QByteArrayList encoded;
+    for (const QString& argument : arguments)
+        encoded.append(argument.toUtf8());
+    std::vector<const char*> argv;
+    for (const QByteArray& argument : encoded)
+        argv.push_back(argument.constData());
+    libvlc_instance_t* instance = libvlc_new(int(argv.size()), argv.data());
+    if (!instance)
+        return nullptr;
+    return std::shared_ptr<Library>(new Library(instance));
+}
+
+Library::~Library()
+{
+    libvlc_release(m_instance);
+}
+
+} // namespace lumivast::vlc

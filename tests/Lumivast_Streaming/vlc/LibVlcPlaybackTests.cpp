@@ -1,0 +1,138 @@
+#include "Lumivast_Streaming/VLCMediaPlayerAdapter.h"
+#include "Lumivast_Streaming/VideoViewWrapperView.h"
+#include "Lumivast_Streaming/vlc/LibVlcPlayer.h"
+#include "Lumivast_Streaming/vlc/Library.h"
+#include "Lumivast_Streaming/vlc/VideoView.h"
+#include "support/EventLoop.h"
+#include "Lumivast_Streaming/fakes/RecordingPlayerDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using lumivast::VideoViewWrapperView;
+using lumivast::VLCMediaPlayerAdapter;
+using lumivast::platform::Url;
+using lumivast::test::RecordingPlayerDelegate;
+using lumivast::test::runMainQueueFor;
+using lumivast::test::runMainQueueUntil;
+namespace vlc = lumivast::vlc;
+
+namespace {
+
+// Real libVLC, real files: a video made with ffmpeg's test source, played without a screen
+// or a sound card.
+class LibVlcPlayback : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is missing: run scripts/install-deps";
+        videoPath = folder.filePath("test source.mp4");
+        QProcess process;
+        process.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y",
+                               "-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25",
+                               "-f", "lavfi", "-i", "sine=duration=3",
+                               "-c:v", "mpeg4", "-c:a", "aac", "-shortest", videoPath});
+        ASSERT_TRUE(process.waitForFinished(60'000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+        library = vlc::Library::make({"--vout=vdummy", "--aout=adummy", "--play-and-pause", "--no-video-title-show"});
+        ASSERT_NE(library, nullptr);
+    }
+
+    std::unique_ptr<VLCMediaPlayerAdapter> makeAdapter(VideoViewWrapperView& view)
+    {
+        return std::make_unique<VLCMediaPlayerAdapter>(&view, vlc::LibVlcPlayer::make(library, view.wrappedVideoView()));
+    }
+
+    QTemporaryDir folder;
+    QString videoPath;
+    std::shared_ptr<vlc::Library> library;
+};
+
+TEST_F(LibVlcPlayback, playsAVideoToItsEndAndReportsOnTheMainThread)
+{
+    VideoViewWrapperView view(QRect(0, 0, 640, 360));
+    std::unique_ptr<VLCMediaPlayerAdapter> adapter = makeAdapter(view);
+    ASSERT_NE(adapter->adapatedVLCMediaPlayer(), nullptr);
+    RecordingPlayerDelegate delegate;
+    QSet<QString> times;
+    QSet<QString> remainingTimes;
+    float furthestPosition = 0.0f;
+    delegate.onCall = [&](const QString& call) {
+        if (call != "time")
+            return;
+        times.insert(adapter->time());
+        remainingTimes.insert(adapter->remainingTime());
+        furthestPosition = std::max(furthestPosition, adapter->position());
+    };
+    adapter->setDelegate(delegate.weakReference());
+
+    adapter->loadMedia(Url::fileUrl(videoPath));
+    ASSERT_TRUE(runMainQueueUntil([&] { return delegate.calls.contains("end"); }, 30'000)) << delegate.calls.join(' ').toStdString();
+
+    EXPECT_EQ(delegate.callsOffMainThread, 0);
+    EXPECT_EQ(delegate.calls.count("end"), 1);
+    const qsizetype end = delegate.calls.indexOf("end");
+    ASSERT_LT(end + 1, delegate.calls.size());
+    EXPECT_EQ(delegate.calls[end + 1], "state");
+    EXPECT_GE(delegate.calls.count("time"), 3);
+    // The clock moved on during playback, and the time left with it.
+    EXPECT_TRUE(times.contains("00:01") || times.contains("00:02")) << QStringList(times.values()).join(' ').toStdString();
+    EXPECT_GE(remainingTimes.size(), 2);
+    EXPECT_GT(furthestPosition, 0.5f);
+
+    // Paused on the last frame.
+    EXPECT_FALSE(adapter->isPlaying());
+    EXPECT_EQ(adapter->remainingTime(), "00:00");
+    EXPECT_EQ(adapter->adapatedVLCMediaPlayer()->state(), vlc::PlayerState::paused);
+    // The 4:3 picture was fitted into the 16:9 view.
+    EXPECT_EQ(view.wrappedVideoView()->geometry(), QRect(80, 0, 480, 360));
+}
+
+TEST_F(LibVlcPlayback, anAdapterReleasedWhilePlayingStopsAndHearsNothingMore)
+{
+    VideoViewWrapperView view(QRect(0, 0, 320, 240));
+    std::unique_ptr<VLCMediaPlayerAdapter> adapter = makeAdapter(view);
+    RecordingPlayerDelegate delegate;
+    adapter->setDelegate(delegate.weakReference());
+    adapter->loadMedia(Url::fileUrl(videoPath));
+    ASSERT_TRUE(runMainQueueUntil([&] { return delegate.calls.contains("time") && adapter->isPlaying(); }, 30'000));
+
+    // Reports queued by libVLC's threads may still wait on the main queue.
+    adapter.reset();
+    const qsizetype heard = delegate.calls.size();
+    runMainQueueFor(300);
+    EXPECT_EQ(delegate.calls.size(), heard);
+    EXPECT_EQ(view.delegate().get(), nullptr);
+}
+
+TEST_F(LibVlcPlayback, jumpsStayWithinTheMedium)
+{
+    VideoViewWrapperView view(QRect(0, 0, 320, 240));
+    std::unique_ptr<VLCMediaPlayerAdapter> adapter = makeAdapter(view);
+    vlc::Player* player = adapter->adapatedVLCMediaPlayer();
+    adapter->loadMedia(Url::fileUrl(videoPath));
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->isPlaying() && player->remainingTime(); }, 30'000));
+    adapter->pause();
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->state() == vlc::PlayerState::paused; }, 10'000));
+
+    // Far back: at the start, not before it.
+    player->jumpBackward(3'600);
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->time() && player->time()->milliseconds() < 300; }, 10'000))
+        << player->time().value_or(vlc::Time(-1)).milliseconds();
+    // Far forward through the adapter: one second before the end (3 s long: about 2 s in).
+    adapter->forward(3'600);
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->time() && player->time()->milliseconds() >= 1'500; }, 10'000))
+        << player->time().value_or(vlc::Time(-1)).milliseconds();
+    EXPECT_LE(player->time()->milliseconds(), 2'600);
+}
+
+} // namespace

@@ -35,6 +35,7 @@ void LumivastAPI::clientData(Completion completion) const
     UrlRequest request;
     request.url = QUrl(clientEndpoint(), QUrl::StrictMode);
     request.timeout = m_options.timeout;
+    request.maximumBodySize = maximumAnswerSize;
     request.setHeader("x-lumivast-appkey", m_appKey.toUtf8());
 
     // The key travels in the request only: no line below shows the request.

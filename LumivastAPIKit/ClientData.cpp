@@ -1,5 +1,7 @@
 #include "LumivastAPIKit/ClientData.h"
 
+#include "LumivastAPIKit/JsonNesting.h"
+
 #include <nlohmann/json.hpp>
 
 namespace lumivast::api {
@@ -22,6 +24,8 @@ bool readOptional(const nlohmann::json& object, const char* key, std::optional<Q
 
 std::optional<ClientData> ClientData::decode(const QByteArray& json)
 {
+    if (!jsonNestingWithin(json))
+        return std::nullopt;
     const nlohmann::json object = nlohmann::json::parse(json.constData(), json.constData() + json.size(), nullptr, false);
     if (!object.is_object())
         return std::nullopt;

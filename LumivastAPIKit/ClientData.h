@@ -15,7 +15,8 @@ struct ClientData {
     std::optional<QString> cityLatLong; // "latitude,longitude"
     std::optional<QString> userIP;
 
-    // Empty when "country" is missing or any present key has the wrong type.
+    // Empty when "country" is missing or any present key has the wrong type, or when arrays and
+    // objects nest deeper than api::maximumJsonDepth.
     static std::optional<ClientData> decode(const QByteArray& json);
 
     bool operator==(const ClientData&) const = default;

@@ -1,27 +1,9 @@
 #include "LumivastAPIKit/LumivastAPI.h"
 
 #include "LumivastAPIKit/EnvironmentSetting.h"
-
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <cstdio>
+#include "LumivastAPIKit/StandardOutput.h"
 
 namespace lumivast::api {
-
-namespace {
-
-// Completions of several requests may write at once.
-void writeToStandardOutput(const QString& line)
-{
-    static QMutex mutex;
-    const QByteArray bytes = line.toUtf8() + '\n';
-    QMutexLocker lock(&mutex);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 QString LumivastAPI::defaultApiBaseUrl()
 {
@@ -36,7 +18,7 @@ LumivastAPI::LumivastAPI(QString endpoint, QString appKey, Options options)
     if (!m_options.session)
         m_options.session = UrlSession::shared();
     if (!m_options.writeLine)
-        m_options.writeLine = writeToStandardOutput;
+        m_options.writeLine = writeStandardOutput;
     if (m_options.apiBaseUrl.isEmpty())
         m_options.apiBaseUrl = defaultApiBaseUrl();
 }
@@ -53,6 +35,7 @@ void LumivastAPI::clientData(Completion completion) const
     UrlRequest request;
     request.url = QUrl(clientEndpoint(), QUrl::StrictMode);
     request.timeout = m_options.timeout;
+    request.maximumBodySize = maximumAnswerSize;
     request.setHeader("x-lumivast-appkey", m_appKey.toUtf8());
 
     // The key travels in the request only: no line below shows the request.

@@ -25,6 +25,9 @@ public:
         QString apiBaseUrl;                  // defaultApiBaseUrl() when empty
     };
 
+    // The largest answer taken; a larger one fails as a transport error does.
+    static constexpr qint64 maximumAnswerSize = 256 * 1024;
+
     // The address of the maker's API that gets "client" appended: $LUMIVAST_API_BASE_URL, else
     // "https://api.lumivast.com/".
     static QString defaultApiBaseUrl();

@@ -214,10 +214,27 @@ struct UrlSession::Impl {
         else
             reply = manager.sendCustomRequest(networkRequest, request.method, request.body);
 
+        // An answer beyond the limit is cut off as soon as it is announced or arrives, before it
+        // fills memory or holds the loader thread.
+        const qint64 limit = std::max<qint64>(request.maximumBodySize, 0);
+        auto tooLarge = std::make_shared<bool>(false);
+        auto cutOffBeyondLimit = [reply, limit, tooLarge] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (*tooLarge || (reply->bytesAvailable() <= limit && (!announced.isValid() || announced.toLongLong() <= limit)))
+                return;
+            *tooLarge = true;
+            reply->abort();
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, cutOffBeyondLimit);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, cutOffBeyondLimit);
+
         // The session stays alive while one of its requests runs.
-        QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, completion = std::move(completion)] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, limit, tooLarge, completion = std::move(completion)] {
             reply->deleteLater();
-            completion(resultOf(*reply));
+            if (*tooLarge)
+                completion(UrlError{UrlError::Code::tooLarge, QStringLiteral("The answer is larger than %1 bytes.").arg(limit)});
+            else
+                completion(resultOf(*reply));
         });
     }
 };

@@ -24,6 +24,9 @@ struct UrlRequest {
     QByteArray body;
     // Ends a request that has sent or received nothing for this long; zero waits forever.
     std::chrono::milliseconds timeout{60000};
+    // The largest body taken, decoded; a larger answer (announced or arriving) is cut off and
+    // fails with UrlError::Code::tooLarge.
+    qint64 maximumBodySize = 16 * 1024 * 1024;
 
     void setHeader(const QByteArray& name, const QByteArray& value);
 };
@@ -38,7 +41,7 @@ struct UrlResponse {
 };
 
 struct UrlError {
-    enum class Code { badUrl, unsupportedUrl, timedOut, cannotConnect, connectionLost, other };
+    enum class Code { badUrl, unsupportedUrl, timedOut, cannotConnect, connectionLost, tooLarge, other };
 
     Code code = Code::other;
     QString description;

@@ -1,44 +1,14 @@
 #include "LumivastDIKit/Container.h"
 
-#include <cstdio>
+#include "LumivastDIKit/QuotedText.h"
+
+#include <algorithm>
 
 namespace lumivast::di {
 
-namespace {
-
-// A tag as a quoted literal: "a" becomes "\"a\""; quotes (single ones too) and the backslash
-// get a backslash, other ASCII controls read "\u{1B}" (two upper-case digits), and non-ASCII
-// text stays as it is.
-std::string quotedLiteral(const std::string& text)
-{
-    std::string out = "\"";
-    for (const unsigned char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\'': out += "\\'"; break;
-        case '\0': out += "\\0"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char escaped[16];
-                std::snprintf(escaped, sizeof escaped, "\\u{%02X}", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-} // namespace
-
 std::string FactoryKey::description() const
 {
-    const std::string tagDescription = tag ? "Optional(" + quotedLiteral(*tag) + ")" : "nil";
+    const std::string tagDescription = tag ? "Optional(" + quotedForLog(*tag) + ")" : "nil";
     return "FactoryKey(factoryType: " + names.qualified() + ", tag: " + tagDescription + ")";
 }
 
@@ -104,9 +74,21 @@ std::shared_ptr<void> Container::resolve(const FactoryKey& key)
     if (entry->cachedInstance)
         return entry->cachedInstance;
 
+    // A factory that needs, through others, what it makes would recurse until the stack ends.
+    const auto repeated = std::find(m_resolving.cbegin(), m_resolving.cend(), key);
+    if (repeated != m_resolving.cend()) {
+        std::string chain;
+        for (auto link = repeated; link != m_resolving.cend(); ++link)
+            chain += link->description() + " -> ";
+        m_log("Dependency cycle: " + chain + key.description());
+        return nullptr;
+    }
+
     // The entry is held while its factory runs: the factory may define or resolve other
     // entries, even replace this one.
+    m_resolving.push_back(key);
     const Factored<void> made = entry->factory(*this);
+    m_resolving.pop_back();
     const std::string tagText = key.tag.value_or("");
     switch (made.kind()) {
     case Factored<void>::Kind::cacheable:

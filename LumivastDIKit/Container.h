@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 namespace lumivast::di {
 
@@ -114,6 +115,14 @@ public:
     Factored<void> scoped(std::shared_ptr<void> value) const override;
 };
 
+// The table of factories. Its rules:
+// - One thread at a time: definition and resolution must not run concurrently; the container
+//   takes no lock.
+// - No cycles: definitions must not require one another in a circle. A factory that asks, itself
+//   or through others, for a key still being made gets nothing, with the line
+//   "Dependency cycle: " and the chain of keys joined by " -> ", ending with the repeated key;
+//   the factories on the chain then fail as with any missing dependency.
+// - A factory may define and resolve other entries, even replace its own.
 class Container : public Resolver {
 public:
     using Log = std::function<void(const std::string&)>;
@@ -135,6 +144,7 @@ private:
     struct CachingFactory;
 
     std::unordered_map<FactoryKey, std::shared_ptr<FactoryProtocol>, FactoryKeyHash> m_factories;
+    std::vector<FactoryKey> m_resolving; // keys whose factories are running, outermost first
     Log m_log;
 };
 

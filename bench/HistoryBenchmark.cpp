@@ -1,20 +1,29 @@
-// How recording a visit costs as the visit history grows.
+// How recording a visit costs as the visit history grows, and how long the main thread is held
+// while the file of a large history is written.
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "support/FileReplacementCounter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace lumivast;
+using lumivast::test::FileReplacementCounter;
 
 namespace {
 
 struct History {
     QTemporaryDir folder;
     platform::UserDefaults defaults{folder.filePath("defaults.plist")};
-    di::Container resolver{[](const std::string&) {}};
+    std::shared_ptr<di::Container> resolver = std::make_shared<di::Container>([](const std::string&) {});
+    VisitHistory visits{defaults, resolver};
 
     explicit History(int size)
     {
@@ -36,23 +45,70 @@ void recordVisit(benchmark::State& state)
         // Alternate between a new address and a revisit of a stored one, often deep in the list.
         const qint64 stored = visit * 37 % state.range(0);
         const QString address = visit % 2 ? QString("https://new.example/%1").arg(visit)
-                                           : QString("https://site%1.example/watch?v=%2").arg(stored % 97).arg(stored);
-        BaseSiteService::addToHistory(*platform::Url::fromString(address), history.defaults, history.resolver);
+                                          : QString("https://site%1.example/watch?v=%2").arg(stored % 97).arg(stored);
+        history.visits.add(*platform::Url::fromString(address));
         ++visit;
     }
     state.SetLabel("entries in memory; the file is written once per burst");
 }
 BENCHMARK(recordVisit)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void writeHistoryFile(benchmark::State& state)
+// The time is the longest the main thread was held in one turn while the file is written:
+// recording the visit and handing the write on, then each turn of its queue, with a read of the
+// store, every half millisecond, until the file is in place. On a loaded machine, run it with a
+// real-time priority ("chrt -f 10"), or the turns measure the scheduler.
+void mainThreadWhileTheHistoryFileIsWritten(benchmark::State& state)
 {
     History history(int(state.range(0)));
-    for (auto _ : state) {
-        history.defaults.set("touch", qint64(state.iterations()));
-        history.defaults.synchronize();
+    FileReplacementCounter replaced(history.folder.path(), "defaults.plist");
+    QElapsedTimer written;
+    auto visitAndWaitForTheFile = [&](int visit, qint64* longestTurn) {
+        const int writesBefore = replaced.count();
+        QElapsedTimer turn;
+        turn.start();
+        history.visits.add(*platform::Url::fromString(QString("https://new.example/%1").arg(visit)));
+        QCoreApplication::sendPostedEvents(); // ends the burst: the write goes to the pool
+        qint64 longest = turn.nsecsElapsed();
+        written.start();
+        while (replaced.count() == writesBefore) {
+            if (written.elapsed() > 10000)
+                return false;
+            // An application's main thread mostly waits for events; one that spins is preempted
+            // (or, with a real-time priority, throttled), which would be measured instead.
+            QThread::usleep(500);
+            turn.restart();
+            QCoreApplication::processEvents();
+            (void)history.defaults.object("historyEntries");
+            longest = std::max(longest, turn.nsecsElapsed());
+        }
+        *longestTurn = longest;
+        return true;
+    };
+
+    // The first visit of a run reads every stored entry once; the measure is of the visits after it.
+    qint64 firstVisit = 0;
+    if (!visitAndWaitForTheFile(0, &firstVisit)) {
+        state.SkipWithError("the file was not written");
+        return;
     }
+    qint64 longestHeld = 0;
+    qint64 writing = 0;
+    int visit = 1;
+    for (auto _ : state) {
+        qint64 held = 0;
+        if (!visitAndWaitForTheFile(visit++, &held)) {
+            state.SkipWithError("the file was not written");
+            return;
+        }
+        writing += written.nsecsElapsed();
+        longestHeld = std::max(longestHeld, held);
+        state.SetIterationTime(double(held) / 1e9);
+    }
+    state.counters["longestHeldMs"] = double(longestHeld) / 1e6;
+    state.counters["fileWrittenInMs"] = double(writing) / 1e6 / double(state.iterations());
+    state.counters["firstVisitHeldMs"] = double(firstVisit) / 1e6;
 }
-BENCHMARK(writeHistoryFile)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(mainThreadWhileTheHistoryFileIsWritten)->Arg(10000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

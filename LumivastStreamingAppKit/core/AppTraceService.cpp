@@ -62,7 +62,7 @@ QString describeText(const QString& text)
 {
     for (const QChar c : text) {
         if (!c.isLetterOrNumber() && c != u'_' && c != u'.')
-            return u'"' + QString(text).replace(u'"', QStringLiteral("\\\"")) + u'"';
+            return platform::quotedForLog(text);
     }
     return text.isEmpty() ? QStringLiteral("\"\"") : text;
 }

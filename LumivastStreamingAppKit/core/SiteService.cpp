@@ -63,9 +63,42 @@ QUuid newIdentifier()
     return QUuid::fromRfc4122(bytes);
 }
 
+// Never destroyed, as the standard store it reads: the page records every visit through it,
+// and the window's services update titles through it, so that neither reads every entry again.
+const std::shared_ptr<VisitHistory>& sharedStandardHistory()
+{
+    static const auto* const history = new std::shared_ptr<VisitHistory>(
+        std::make_shared<VisitHistory>(platform::UserDefaults::standard(), sharedMainContainer()));
+    return *history;
+}
+
+bool memoUsable()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// A site navigation with an address of its own reads the same whatever else has changed.
+bool readsOnItsOwn(const QVariant& element)
+{
+    const QVariantMap navigation = element.toMap().value(QStringLiteral("navigation")).toMap();
+    const QVariant type = navigation.value(QStringLiteral("type"));
+    const QVariant address = navigation.value(QStringLiteral("url"));
+    return type.typeId() == QMetaType::QString && type.toString() == QLatin1String("site")
+        && address.typeId() == QMetaType::QString && platform::Url::fromString(address.toString());
+}
+
+// A resolver the caller keeps alive for the call.
+std::shared_ptr<di::Resolver> borrowed(di::Resolver& resolver)
+{
+    return std::shared_ptr<di::Resolver>(std::shared_ptr<void>(), &resolver);
+}
+
+} // namespace
+
 // The history as read, with the stored form of every entry, so that saving writes unchanged
 // entries back as they were instead of building every dictionary again.
-struct LoadedHistory {
+struct VisitHistory::Loaded {
     QList<HistoryEntry> entries;
     QVariantList forms;
 
@@ -86,43 +119,14 @@ struct LoadedHistory {
     }
 };
 
-// The last history read or written, valid while the store still holds that very list: a visit
-// then costs what changes, not a reading of every stored entry. Only a list whose every entry
-// reads from its own text is kept: local files, a site known by its identifier alone and the
-// home page depend on registered services, the region and feature flags, which can change while
-// the stored list stays the same. Main thread only.
-struct HistoryMemo {
-    const platform::UserDefaults* defaults = nullptr;
+// The last history read or written, valid while the store still holds that very list. Only a
+// list whose every entry reads from its own text is kept: local files, a site known by its
+// identifier alone and the home page depend on registered services, the region and feature
+// flags, which can change while the stored list stays the same.
+struct VisitHistory::Memo {
     QVariantList stored;
-    LoadedHistory history;
+    Loaded history;
 };
-
-HistoryMemo& historyMemo()
-{
-    static HistoryMemo memo;
-    return memo;
-}
-
-bool memoUsable()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread();
-}
-
-// A site navigation with an address of its own reads the same whatever else has changed.
-bool readsOnItsOwn(const QVariant& element)
-{
-    const QVariantMap navigation = element.toMap().value(QStringLiteral("navigation")).toMap();
-    const QVariant type = navigation.value(QStringLiteral("type"));
-    const QVariant address = navigation.value(QStringLiteral("url"));
-    return type.typeId() == QMetaType::QString && type.toString() == QLatin1String("site")
-        && address.typeId() == QMetaType::QString && platform::Url::fromString(address.toString());
-}
-
-LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolver);
-void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults);
-
-} // namespace
 
 std::optional<HistoryEntry> HistoryEntry::fromDictionary(const QVariantMap& dictionary, di::Resolver& resolver)
 {
@@ -155,6 +159,8 @@ BaseSiteService::BaseSiteService(std::shared_ptr<ContentViewerService> contentVi
     : m_contentViewerService(std::move(contentViewerService))
     , m_defaults(defaults ? defaults : &platform::UserDefaults::standard())
     , m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+    , m_history(!defaults && m_resolver == sharedMainContainer() ? sharedStandardHistory()
+                                                                  : std::make_shared<VisitHistory>(*m_defaults, m_resolver))
 {
 }
 
@@ -206,11 +212,11 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
     if (title.isEmpty())
         return;
 
-    LoadedHistory history = readHistory(*m_defaults, *m_resolver);
+    VisitHistory::Loaded history = m_history->read();
     const qsizetype index = indexOfAddress(history.entries, url);
     if (index >= 0) {
         history.setTitle(index, title);
-        writeHistory(history, *m_defaults);
+        m_history->write(history);
         const Navigation& navigation = history.entries[index].navigation;
         m_contentViewerService->updateCurrentMedia(
             ContentViewerCurrentMedia{title, navigation.displayName(), navigation.url()}, ContentViewerType::browser);
@@ -230,23 +236,23 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
         if (*it != 0)
             history.removeAt(*it);
     }
-    writeHistory(history, *m_defaults);
+    m_history->write(history);
 }
 
 void BaseSiteService::deleteHistoryEntry(const HistoryEntry& entry)
 {
-    LoadedHistory history = readHistory(*m_defaults, *m_resolver);
+    VisitHistory::Loaded history = m_history->read();
     const qsizetype index = indexOfAddress(history.entries, entry.navigation.url());
     if (index < 0)
         return;
     history.removeAt(index);
-    writeHistory(history, *m_defaults);
+    m_history->write(history);
     platform::NotificationCenter::defaultCenter().post(NotificationName::siteServiceHistoryChange(), this);
 }
 
 void BaseSiteService::clearHistory()
 {
-    writeHistory({}, *m_defaults);
+    m_history->write({});
     platform::NotificationCenter::defaultCenter().post(NotificationName::siteServiceHistoryChange(), this);
 }
 
@@ -254,14 +260,19 @@ void BaseSiteService::reset()
 {
     m_selectedNavigation.reset();
     m_selectedNavigationFullURL.reset();
-    writeHistory({}, *m_defaults);
+    m_history->write({});
 }
 
-namespace {
-
-LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolver)
+VisitHistory::VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di::Resolver> resolver)
+    : m_defaults(defaults), m_resolver(std::move(resolver)), m_memo(std::make_unique<Memo>())
 {
-    const QVariant stored = defaults.object(historyEntriesKey);
+}
+
+VisitHistory::~VisitHistory() = default;
+
+VisitHistory::Loaded VisitHistory::read()
+{
+    const QVariant stored = m_defaults.object(historyEntriesKey);
     if (stored.typeId() == QMetaType::QVariantList) {
         const QVariantList list = stored.toList();
         const bool allDictionaries = std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) {
@@ -269,10 +280,9 @@ LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolv
         });
         if (allDictionaries) {
             const bool useMemo = memoUsable();
-            HistoryMemo& memo = historyMemo();
-            if (useMemo && memo.defaults == &defaults && list.isSharedWith(memo.stored))
-                return memo.history;
-            LoadedHistory history;
+            if (useMemo && !m_memo->stored.isEmpty() && list.isSharedWith(m_memo->stored))
+                return m_memo->history;
+            Loaded history;
             history.entries.reserve(list.size());
             history.forms.reserve(list.size());
             bool onItsOwn = true;
@@ -281,20 +291,20 @@ LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolv
             for (const QVariant& element : list) {
                 const bool elementOnItsOwn = readsOnItsOwn(element);
                 onItsOwn = onItsOwn && elementOnItsOwn;
-                if (auto entry = HistoryEntry::fromDictionary(element.toMap(), resolver)) {
+                if (auto entry = HistoryEntry::fromDictionary(element.toMap(), *m_resolver)) {
                     history.forms.append(elementOnItsOwn ? element : QVariant(entry->dictionary()));
                     history.entries.append(std::move(*entry));
                 }
             }
             if (useMemo)
-                memo = onItsOwn ? HistoryMemo{&defaults, list, history} : HistoryMemo{};
+                *m_memo = onItsOwn ? Memo{list, history} : Memo{};
             return history;
         }
     }
 
     // The history of older versions: site identifiers only.
-    LoadedHistory history;
-    const QVariant older = defaults.object(siteIdHistoryKey);
+    Loaded history;
+    const QVariant older = m_defaults.object(siteIdHistoryKey);
     if (older.typeId() != QMetaType::QVariantList)
         return history;
     const QVariantList rawValues = older.toList();
@@ -302,7 +312,7 @@ LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolv
         return history;
     for (const QVariant& rawValue : rawValues) {
         const auto identifier = SiteIdentifier::fromRawValue(rawValue.toString());
-        const auto address = identifier ? identifier->defaultURL(SiteURLLocalization::current(), resolver) : std::nullopt;
+        const auto address = identifier ? identifier->defaultURL(SiteURLLocalization::current(), *m_resolver) : std::nullopt;
         if (address)
             history.entries.append(HistoryEntry{Navigation::site(*address), std::nullopt, newIdentifier(), QString()});
     }
@@ -311,31 +321,69 @@ LoadedHistory readHistory(platform::UserDefaults& defaults, di::Resolver& resolv
     return history;
 }
 
-void writeHistory(const LoadedHistory& history, platform::UserDefaults& defaults)
+VisitHistory::Loaded VisitHistory::take()
 {
-    // The store writes a burst of saves once, on the main queue, and at exit: the history can
-    // be large, and recording a visit must not rewrite the file every time.
-    defaults.set(historyEntriesKey, history.forms);
+    Loaded history = read();
+    *m_memo = Memo{};
+    return history;
+}
+
+void VisitHistory::write(const Loaded& history)
+{
+    // The store writes a burst of saves once, off the main thread: the history can be large, and
+    // recording a visit must not rewrite the file every time.
+    m_defaults.set(historyEntriesKey, history.forms);
     if (!memoUsable())
         return;
     const bool onItsOwn = std::all_of(history.entries.cbegin(), history.entries.cend(),
                                       [](const HistoryEntry& entry) { return entry.navigation.asSite() != nullptr; });
-    historyMemo() = onItsOwn ? HistoryMemo{&defaults, defaults.object(historyEntriesKey).toList(), history} : HistoryMemo{};
+    *m_memo = onItsOwn ? Memo{m_defaults.object(historyEntriesKey).toList(), history} : Memo{};
 }
 
-} // namespace
-
-QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver)
+QList<HistoryEntry> VisitHistory::entries()
 {
-    QList<HistoryEntry> entries = readHistory(defaults, resolver).entries;
+    QList<HistoryEntry> entries = read().entries;
     for (HistoryEntry& entry : entries)
         entry.uniqueIdentifier = newIdentifier();
     return entries;
 }
 
+void VisitHistory::save(const QList<HistoryEntry>& entries)
+{
+    Loaded history;
+    history.entries = entries;
+    history.forms.reserve(entries.size());
+    for (const HistoryEntry& entry : entries)
+        history.forms.append(entry.dictionary());
+    write(history);
+}
+
+void VisitHistory::add(const platform::Url& url, const QDateTime& now)
+{
+    Loaded history = take();
+    QString title;
+    const qsizetype index = indexOfAddress(history.entries, url);
+    if (index >= 0) {
+        title = history.entries[index].title;
+        history.removeAt(index);
+    }
+    history.prepend(HistoryEntry{Navigation::site(url), now, newIdentifier(), title});
+    write(history);
+}
+
+VisitHistory& BaseSiteService::standardHistory()
+{
+    return *sharedStandardHistory();
+}
+
+QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver)
+{
+    return VisitHistory(defaults, borrowed(resolver)).entries();
+}
+
 QList<HistoryEntry> BaseSiteService::loadHistoryEntries()
 {
-    return loadHistoryEntries(platform::UserDefaults::standard(), mainContainer());
+    return standardHistory().entries();
 }
 
 void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries, platform::UserDefaults& defaults)
@@ -349,26 +397,18 @@ void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries, pla
 
 void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries)
 {
-    saveHistoryEntries(entries, platform::UserDefaults::standard());
+    standardHistory().save(entries);
 }
 
 void BaseSiteService::addToHistory(const platform::Url& url, platform::UserDefaults& defaults, di::Resolver& resolver,
                                    const QDateTime& now)
 {
-    LoadedHistory history = readHistory(defaults, resolver);
-    QString title;
-    const qsizetype index = indexOfAddress(history.entries, url);
-    if (index >= 0) {
-        title = history.entries[index].title;
-        history.removeAt(index);
-    }
-    history.prepend(HistoryEntry{Navigation::site(url), now, newIdentifier(), title});
-    writeHistory(history, defaults);
+    VisitHistory(defaults, borrowed(resolver)).add(url, now);
 }
 
 void BaseSiteService::addToHistory(const platform::Url& url)
 {
-    addToHistory(url, platform::UserDefaults::standard(), mainContainer());
+    standardHistory().add(url);
 }
 
 } // namespace lumivast

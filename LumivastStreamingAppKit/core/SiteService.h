@@ -31,6 +31,40 @@ struct HistoryEntry {
     QVariantMap dictionary() const;
 };
 
+// The one stored visit history of a user-defaults store (newest first, one entry per address).
+// It remembers the list it last read or wrote, so that recording a visit costs what changes
+// rather than a reading of every entry; the memo serves the main thread only, and only while the
+// store still holds that very list. The store must outlive it.
+class VisitHistory {
+public:
+    // `resolver` serves the services that stored navigations need (local files).
+    VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di::Resolver> resolver);
+    ~VisitHistory();
+    VisitHistory(const VisitHistory&) = delete;
+    VisitHistory& operator=(const VisitHistory&) = delete;
+
+    // Every entry with a new identifier.
+    QList<HistoryEntry> entries();
+    void save(const QList<HistoryEntry>& entries);
+    // Moves the address to the front with the time of this visit, keeping its title.
+    void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+private:
+    friend class BaseSiteService;
+    struct Loaded; // the entries with their stored forms
+    struct Memo;
+
+    Loaded read();
+    // read() for a change that is written at once: the memo hands over its copy rather than
+    // share it, so the change copies no entry.
+    Loaded take();
+    void write(const Loaded& history);
+
+    platform::UserDefaults& m_defaults;
+    std::shared_ptr<di::Resolver> m_resolver;
+    std::unique_ptr<Memo> m_memo;
+};
+
 // What a main window shows, and the keeper of the application's one visit history.
 class SiteService {
 public:
@@ -79,7 +113,8 @@ public:
     void clearHistory() override;
     void reset() override;
 
-    // The one stored history, newest first.
+    // The one stored history, newest first. Without a store, the standard store's history
+    // (standardHistory()); with one, a history made for the call, which reads every entry.
     static QList<HistoryEntry> loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver);
     static QList<HistoryEntry> loadHistoryEntries();
     static void saveHistoryEntries(const QList<HistoryEntry>& entries, platform::UserDefaults& defaults);
@@ -88,11 +123,15 @@ public:
     static void addToHistory(const platform::Url& url, platform::UserDefaults& defaults, di::Resolver& resolver,
                              const QDateTime& now = QDateTime::currentDateTimeUtc());
     static void addToHistory(const platform::Url& url);
+    // The history of the standard store, read with the main container; it lives as long as the
+    // store. Services made on the standard store and the main container share it.
+    static VisitHistory& standardHistory();
 
 private:
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     platform::UserDefaults* m_defaults;
     std::shared_ptr<di::Resolver> m_resolver;
+    std::shared_ptr<VisitHistory> m_history;
     SiteServiceTab m_activeTab = SiteServiceTab::homePage;
     std::optional<Navigation> m_selectedNavigation;
     std::optional<platform::Url> m_selectedNavigationFullURL;

@@ -1,7 +1,10 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 
-#include <QRecursiveMutex>
+#include "LumivastAPIKit/StandardOutput.h"
+#include "LumivastDIKit/QuotedText.h"
+
 #include <QMutexLocker>
+#include <QRecursiveMutex>
 
 #include <cstdio>
 
@@ -11,56 +14,60 @@ namespace {
 
 // Lines come from background threads too (network completions). A sink runs under the lock,
 // so that replacing it waits for lines in flight; recursive, so that a sink may log itself.
-QRecursiveMutex& sinkMutex()
+QRecursiveMutex& systemLogMutex()
 {
     static QRecursiveMutex mutex;
     return mutex;
 }
 
-void writeLine(std::FILE* stream, const QString& line)
+LogSink& systemLogSink()
 {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
-
-LogSink& sinkFor(ScopedLogSink::Channel channel)
-{
-    static LogSink system = [](const QString& line) { writeLine(stderr, line); };
-    static LogSink output = [](const QString& line) { writeLine(stdout, line); };
-    return channel == ScopedLogSink::Channel::systemLog ? system : output;
-}
-
-void emitLine(ScopedLogSink::Channel channel, const QString& line)
-{
-    QMutexLocker lock(&sinkMutex());
-    if (const LogSink& sink = sinkFor(channel))
-        sink(line);
+    static LogSink sink = [](const QString& line) {
+        // One call per line: the stream's own lock then keeps the line whole.
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+    };
+    return sink;
 }
 
 } // namespace
 
 void systemLog(const QString& line)
 {
-    emitLine(ScopedLogSink::Channel::systemLog, line);
+    QMutexLocker lock(&systemLogMutex());
+    if (const LogSink& sink = systemLogSink())
+        sink(line);
 }
 
 void standardOutput(const QString& line)
 {
-    emitLine(ScopedLogSink::Channel::standardOutput, line);
+    api::writeStandardOutput(line);
+}
+
+QString quotedForLog(const QString& text)
+{
+    return QString::fromStdString(di::quotedForLog(text.toStdString()));
 }
 
 ScopedLogSink::ScopedLogSink(Channel channel, LogSink sink) : m_channel(channel)
 {
-    QMutexLocker lock(&sinkMutex());
-    m_previous = std::exchange(sinkFor(channel), std::move(sink));
+    if (channel == Channel::standardOutput) {
+        m_previous = api::exchangeStandardOutputSink(std::move(sink));
+        return;
+    }
+    QMutexLocker lock(&systemLogMutex());
+    m_previous = std::exchange(systemLogSink(), std::move(sink));
 }
 
 ScopedLogSink::~ScopedLogSink()
 {
-    QMutexLocker lock(&sinkMutex());
-    sinkFor(m_channel) = std::move(m_previous);
+    if (m_channel == Channel::standardOutput) {
+        api::exchangeStandardOutputSink(std::move(m_previous));
+        return;
+    }
+    QMutexLocker lock(&systemLogMutex());
+    systemLogSink() = std::move(m_previous);
 }
 
 } // namespace lumivast::platform

@@ -438,4 +438,46 @@ std::optional<QVariant> normalizedAtDepth(const QVariant& value, int depth, QStr
     return Normalizer(dropped).normalize(value, QString(), depth);
 }
 
+// Whether two values are copies of one stored list or dictionary.
+static bool sharesStorage(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QVariantMap:
+        return static_cast<const QVariantMap*>(a.constData())->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
+    case QMetaType::QVariantList:
+        return static_cast<const QVariantList*>(a.constData())->isSharedWith(*static_cast<const QVariantList*>(b.constData()));
+    default:
+        return false;
+    }
+}
+
+std::optional<QVariant> normalizedReplacing(const QVariant& value, const QVariant& previous, int depth, QStringList* dropped)
+{
+    depth = std::max(depth, 0);
+    if (value.typeId() != QMetaType::QVariantList || previous.typeId() != QMetaType::QVariantList || depth >= maximumDepth)
+        return normalizedAtDepth(value, depth, dropped);
+
+    const QVariantList& items = *static_cast<const QVariantList*>(value.constData());
+    const QVariantList& known = *static_cast<const QVariantList*>(previous.constData());
+    // A list edited in a few places (an entry put in front, one removed or replaced) keeps the
+    // order of what it shares with the previous one, so a short look ahead finds each entry.
+    constexpr qsizetype lookAhead = 3;
+    qsizetype next = 0;
+    for (const QVariant& item : items) {
+        bool shared = false;
+        for (qsizetype k = next; k < std::min(next + lookAhead, known.size()); ++k) {
+            if (sharesStorage(item, known[k])) {
+                next = k + 1;
+                shared = true;
+                break;
+            }
+        }
+        if (!shared && !isNormalized(item, depth + 1))
+            return Normalizer(dropped).normalize(value, QString(), depth);
+    }
+    return value;
+}
+
 } // namespace lumivast::platform::PropertyList

@@ -35,6 +35,12 @@ std::optional<QVariant> normalized(const QVariant& value, QStringList* dropped =
 // As normalized(), for a value that will sit inside `depth` lists and dictionaries (a value of
 // a dictionary sits inside one), so the nesting limit counts from the top of the document.
 std::optional<QVariant> normalizedAtDepth(const QVariant& value, int depth, QStringList* dropped = nullptr);
+// As normalizedAtDepth(), for a value that replaces `previous`, a value normalizedAtDepth() gave
+// at the same depth: entries of a list that it shares with the previous list (copies, not
+// equal values) are not walked again, so that storing a long list changed in a few places costs
+// what changed.
+std::optional<QVariant> normalizedReplacing(const QVariant& value, const QVariant& previous, int depth,
+                                            QStringList* dropped = nullptr);
 
 } // namespace PropertyList
 

@@ -671,8 +671,10 @@ std::optional<UrlComponents> UrlComponents::fromUrl(const Url& url)
         return std::nullopt;
     components.path = *path;
 
-    if (parts.query.present())
-        components.queryItems = splitQueryItems(parts.query.of(text));
+    if (parts.query.present()) {
+        components.percentEncodedQuery = parts.query.of(text);
+        components.queryItems = splitQueryItems(*components.percentEncodedQuery);
+    }
     return components;
 }
 
@@ -720,7 +722,9 @@ QString UrlComponents::string() const
             text += u':' + QString::number(*port);
     }
     text += encodedPath;
-    if (queryItems) {
+    if (queryItems && percentEncodedQuery && *queryItems == splitQueryItems(*percentEncodedQuery)) {
+        text += u'?' + *percentEncodedQuery;
+    } else if (queryItems) {
         text += u'?';
         bool first = true;
         for (const QueryItem& item : *queryItems) {

@@ -97,6 +97,10 @@ struct UrlComponents {
     QString path;
     std::optional<QList<QueryItem>> queryItems;
     std::optional<QString> fragment;
+    // The query as written in the URL that fromUrl() read. While queryItems hold exactly the items
+    // it reads as, string() writes it unchanged: text that decodes to no UTF-8 ("%E9") or that
+    // the items would encode otherwise ("a+b") survives a rebuild. Other items are encoded.
+    std::optional<QString> percentEncodedQuery;
 
     // The decoded parts (an empty host stays present); empty when a part does not decode.
     static std::optional<UrlComponents> fromUrl(const Url& url);

@@ -12,10 +12,16 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumivast::platform {
 
@@ -63,7 +69,8 @@ qint64 truncated(double number)
     return qint64(number);
 }
 
-QVariantMap normalizedMap(const QVariantMap& values, const QString& what)
+// `previous` holds the values now stored under the same keys, if any.
+QVariantMap normalizedMap(const QVariantMap& values, const QString& what, const QVariantMap& previous = {})
 {
     QVariantMap result;
     for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
@@ -77,7 +84,10 @@ QVariantMap normalizedMap(const QVariantMap& values, const QString& what)
             continue;
         }
         QStringList dropped;
-        std::optional<QVariant> value = PropertyList::normalizedAtDepth(entry.value(), 1, &dropped);
+        const auto before = previous.constFind(key);
+        std::optional<QVariant> value = before == previous.cend()
+                                            ? PropertyList::normalizedAtDepth(entry.value(), 1, &dropped)
+                                            : PropertyList::normalizedReplacing(entry.value(), *before, 1, &dropped);
         if (!value) {
             systemLog(QStringLiteral("[UserDefaults] did not %1 \"%2\": a property list cannot hold %3")
                           .arg(what, entry.key(), dropped.join(QStringLiteral(", "))));
@@ -91,36 +101,117 @@ QVariantMap normalizedMap(const QVariantMap& values, const QString& what)
     return result;
 }
 
-void moveAside(const QString& path)
+// Larger than any history the program writes in years; a file beyond it is no settings file of
+// ours, and reading it would fill memory.
+constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
+
+std::optional<QString> moveAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = path + QStringLiteral(".damaged-") + stamp;
     QString aside = base;
-    for (int attempt = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++attempt)
+    for (int attempt = 2;; ++attempt) {
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(aside).constData(), &status) != 0) {
+            if (errno != ENOENT) // a name too long, a folder we may not search...
+                return std::nullopt;
+            break;
+        }
         aside = base + QLatin1Char('-') + QString::number(attempt);
-    if (QFile::rename(path, aside))
-        systemLog(QStringLiteral("[UserDefaults] could not read %1; moved it aside to %2 and started empty")
-                      .arg(path, aside));
-    else
-        systemLog(QStringLiteral("[UserDefaults] could not read %1 and could not move it aside; started empty")
-                      .arg(path));
+    }
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return std::nullopt;
+    return aside;
 }
 
-QVariantMap load(const QString& path)
+struct Loaded {
+    QVariantMap values;
+    // The file must stay exactly as it is: changes are then kept in memory only.
+    bool keepFile = false;
+};
+
+// What is in the file, when it is a regular file of sane size that we may read. Opened without
+// blocking, and checked after opening, so that a FIFO or device never stalls or floods the read.
+struct FileRead {
+    enum class Outcome { read, missing, notPermitted, readOnlyDamaged, damaged } outcome;
+    QByteArray bytes;
+    bool readOnly = false;
+};
+
+FileRead readFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return {FileRead::Outcome::missing, {}};
+        if (error == EACCES || error == EPERM)
+            return {FileRead::Outcome::notPermitted, {}};
+        return {FileRead::Outcome::damaged, {}};
+    }
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumFileSize)
+        return {FileRead::Outcome::damaged, {}};
+    // The permission bits count even for a user whom the system lets past them.
+    if (!(status.st_mode & S_IRUSR))
+        return {FileRead::Outcome::notPermitted, {}};
+    const bool readOnly = !(status.st_mode & S_IWUSR) || ::access(name.constData(), W_OK) != 0;
+
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return {readOnly ? FileRead::Outcome::readOnlyDamaged : FileRead::Outcome::damaged, {}};
+        if (count == 0)
+            break;
+        bytes.append(buffer, count);
+        if (bytes.size() > maximumFileSize) // grew while we read
+            return {readOnly ? FileRead::Outcome::readOnlyDamaged : FileRead::Outcome::damaged, {}};
+    }
+    return {FileRead::Outcome::read, std::move(bytes), readOnly};
+}
+
+Loaded load(const QString& path)
+{
+    const QString keptInMemory = QStringLiteral("; left it as it is, and changes are kept in memory until the program quits");
+    const FileRead file = readFile(path);
+    if (file.outcome == FileRead::Outcome::missing)
         return {};
-    QFile file(path);
+    if (file.outcome == FileRead::Outcome::notPermitted) {
+        systemLog(QStringLiteral("[UserDefaults] may not read %1").arg(path) + keptInMemory);
+        return {{}, true};
+    }
+
     std::optional<QVariant> contents;
-    if (file.open(QIODevice::ReadOnly))
-        contents = PropertyList::parse(file.readAll());
-    file.close();
-    if (contents && contents->typeId() == QMetaType::QVariantMap)
-        return contents->toMap();
+    if (file.outcome == FileRead::Outcome::read)
+        contents = PropertyList::parse(file.bytes);
+    const bool readable = contents && contents->typeId() == QMetaType::QVariantMap;
+    // A value the file cannot hold again (text with a NUL byte) would fail every later write.
+    QVariantMap values = readable ? normalizedMap(contents->toMap(), QStringLiteral("load")) : QVariantMap();
+
+    if (file.readOnly || file.outcome == FileRead::Outcome::readOnlyDamaged) {
+        systemLog((readable ? QStringLiteral("[UserDefaults] %1 is read-only")
+                            : QStringLiteral("[UserDefaults] could not read %1, which is read-only"))
+                      .arg(path)
+                  + keptInMemory);
+        return {std::move(values), true};
+    }
+    if (readable)
+        return {std::move(values)};
+
     // Kept for the user rather than overwritten by the next write.
-    moveAside(path);
-    return {};
+    if (const std::optional<QString> aside = moveAside(path)) {
+        systemLog(QStringLiteral("[UserDefaults] could not read %1; moved it aside to %2 and started empty").arg(path, *aside));
+        return {};
+    }
+    systemLog(QStringLiteral("[UserDefaults] could not read %1 and could not move it aside").arg(path) + keptInMemory);
+    return {{}, true};
 }
 
 void synchronizeStandard()
@@ -134,6 +225,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     explicit State(QString path) : filePath(std::move(path)) {}
 
     const QString filePath;
+    bool keepFile = false; // set before the store is shared, then only read
 
     mutable QMutex mutex; // guards the fields below
     QVariantMap stored;
@@ -148,7 +240,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     bool markDirty()
     {
         dirty = true;
-        return !std::exchange(writeScheduled, true);
+        return !keepFile && !std::exchange(writeScheduled, true);
     }
 
     void scheduleWrite()
@@ -157,9 +249,15 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             runScheduledWrite();
             return;
         }
+        // The main queue ends the burst; the pool serialises and writes, so that a large history
+        // never holds up the main thread.
         MainQueue::async([weak = weak_from_this()] {
-            if (const std::shared_ptr<State> self = weak.lock())
-                self->runScheduledWrite();
+            if (weak.expired())
+                return;
+            BackgroundQueue::async([weak] {
+                if (const std::shared_ptr<State> self = weak.lock())
+                    self->runScheduledWrite();
+            });
         });
     }
 
@@ -180,7 +278,9 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             QMutexLocker lock(&mutex);
             if (!dirty)
                 return true;
-            snapshot = stored;
+            if (keepFile)
+                return false;
+            snapshot = stored; // shares the values: taking it costs nothing, whatever their size
             dirty = false;
         }
         if (write(snapshot))
@@ -241,7 +341,9 @@ QString UserDefaults::standardFilePath()
 
 UserDefaults::UserDefaults(const QString& filePath) : m_state(std::make_shared<State>(filePath))
 {
-    m_state->stored = load(filePath);
+    Loaded loaded = load(filePath);
+    m_state->stored = std::move(loaded.values);
+    m_state->keepFile = loaded.keepFile;
 }
 
 UserDefaults::~UserDefaults()
@@ -374,7 +476,13 @@ void UserDefaults::set(const QString& key, const QVariant& value)
         remove(key);
         return;
     }
-    const QVariantMap accepted = normalizedMap({{key, value}}, QStringLiteral("store"));
+    QVariantMap previous;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        if (const auto stored = m_state->stored.constFind(key); stored != m_state->stored.cend())
+            previous.insert(key, *stored);
+    }
+    const QVariantMap accepted = normalizedMap({{key, value}}, QStringLiteral("store"), previous);
     if (accepted.isEmpty())
         return;
     bool schedule = false;

@@ -15,10 +15,13 @@ namespace lumivast::platform {
 // the property-list types (see PropertyList.h) and are kept as PropertyList::normalized() gives
 // them, so a value reads the same before and after a reload.
 //
-// A burst of changes is written once: the first change schedules a write on the main queue and
-// later ones join it. synchronize() and the store's end write what is pending; the standard
-// store is also written when the application quits. Without a QCoreApplication there is no main
-// queue, and every change is written at once. Any thread may read and write.
+// A burst of changes is written once: the first change schedules a write, later ones join it
+// until the main queue gets to it; then the background pool serialises a snapshot of the values
+// and writes the file, so that the main thread never waits for a large file. Writes land in the
+// order of the changes, the newest values last. synchronize() and the store's end write what is
+// pending (waiting for a write under way); the standard store is also written when the
+// application quits. Without a QCoreApplication there is no main queue, and every change is
+// written at once. Any thread may read and write.
 class UserDefaults {
 public:
     // The application's store: standardFilePath(). Lives to the end of the process.
@@ -27,9 +30,14 @@ public:
     static QString standardFilePath();
 
     // A store on the given file (tests point it at a temporary folder); the folder is made at
-    // the first write. A missing file is an empty store. A file that cannot be read is moved
-    // aside to "<file>.damaged-<yyyyMMdd-HHmmss>", with a line in the system log, and the
-    // store starts empty.
+    // the first write. A missing file is an empty store. Only a regular file of at most 32 MiB
+    // is read: a FIFO, a device, a link to one, a larger file, or one that does not parse as a
+    // dictionary is damaged; it is moved aside to "<file>.damaged-<yyyyMMdd-HHmmss>" and the
+    // store starts empty. Values read that a property list cannot hold again (text with a NUL
+    // byte) are left out, each with a line, so they never block a later write.
+    // The file is left exactly as it is, and the store keeps its changes in memory only, when the
+    // file may not be read, is read-only (its owner lacks the permission, or we may not write
+    // it), or is damaged and cannot be moved aside. Each of these is said in the system log.
     explicit UserDefaults(const QString& filePath);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
@@ -74,7 +82,7 @@ public:
     QVariantMap storedValues() const;
 
     // Writes pending changes now; false when the file could not be written (the changes stay
-    // pending and the next write tries again).
+    // pending and the next write tries again) or when the store keeps its changes in memory.
     bool synchronize();
 
 private:

@@ -1,4 +1,5 @@
 #include "LumivastAPIKit/ClientData.h"
+#include "LumivastAPIKit/JsonNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,4 +25,28 @@ TEST(ClientData, decodesWhatTheServiceSends)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClientData::decode(c.json), c.expected) << c.json;
+}
+
+TEST(ClientData, nestingDeeperThanTheLimitSpoilsTheAnswer)
+{
+    using lumivast::api::maximumJsonDepth;
+    auto nested = [](int depth) {
+        return R"({"country":"US","extra":)" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+    };
+    const ClientData us{"US", {}, {}, {}, {}};
+    struct Case {
+        const char* what;
+        QByteArray json;
+        std::optional<ClientData> expected;
+    };
+    const Case cases[] = {
+        {"at the limit", nested(maximumJsonDepth), us},
+        {"one level deeper", nested(maximumJsonDepth + 1), std::nullopt},
+        // Brackets and escaped quotes inside text are no nesting.
+        {"brackets in text", R"({"country":"US","extra":")" + QByteArray(200, '[') + R"(\"{{{"})", us},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ClientData::decode(c.json), c.expected);
+    }
 }

@@ -235,3 +235,37 @@ TEST(UrlSession, decodesACompressedBodyEvenWhenTheCallerAsksForCompression)
     ASSERT_TRUE(response);
     EXPECT_EQ(response->body, text);
 }
+
+TEST(UrlSession, anAnswerBeyondTheLimitIsCutOffWithAnError)
+{
+    TestHttpServer server;
+    const qint64 limit = 64 * 1024;
+    const QByteArray atLimit(limit, 'a');
+    const QByteArray beyond(4 * 1024 * 1024, 'b');
+    server.setResponse("/at-limit", {200, {}, atLimit});
+    server.setResponse("/beyond", {200, {}, beyond});
+    // Small on the wire, beyond the limit once decoded.
+    server.setResponse("/compressed", {200, {{"Content-Encoding", "deflate"}}, qCompress(beyond).mid(4)});
+
+    struct Case {
+        QByteArray path;
+        std::optional<QByteArray> body; // none: the answer is refused
+    };
+    const Case cases[] = {{"/at-limit", atLimit}, {"/beyond", std::nullopt}, {"/compressed", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.constData());
+        UrlRequest request = get(server.url(QString::fromLatin1(c.path)));
+        request.maximumBodySize = limit;
+        const auto call = load(*UrlSession::shared(), request);
+        if (c.body) {
+            const auto* response = std::get_if<UrlResponse>(&call.value);
+            ASSERT_TRUE(response);
+            EXPECT_EQ(response->body, *c.body);
+        } else {
+            const auto* error = std::get_if<UrlError>(&call.value);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code, UrlError::Code::tooLarge);
+            EXPECT_EQ(error->description, "The answer is larger than 65536 bytes.");
+        }
+    }
+}

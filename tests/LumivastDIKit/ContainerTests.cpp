@@ -207,6 +207,35 @@ TEST(Container, aFactoryMayRedefineItsOwnEntryWhileItRuns)
     EXPECT_EQ(log.container.require<Service>()->value(), 9);
 }
 
+TEST(Container, aCycleOfFactoriesStopsWithTheChainOfKeys)
+{
+    Logged log;
+    auto scope = log.container.containerScope();
+    scope->define<Engine>([](Resolver& r) { return r.require<Car>() ? std::make_shared<Engine>() : nullptr; });
+    scope->define<Wheels>("spare", [](Resolver& r) { return r.require<Engine>() ? std::make_shared<Wheels>() : nullptr; });
+    scope->define<Car>([](Resolver& r) {
+        return r.require<Wheels>("spare") ? std::make_shared<Car>() : nullptr;
+    });
+
+    EXPECT_FALSE(log.container.require<Car>());
+    EXPECT_EQ(log.take(), (Lines{
+                              "Dependency cycle: FactoryKey(factoryType: LumivastStreamingAppKit.Car, tag: nil) -> "
+                              "FactoryKey(factoryType: LumivastStreamingAppKit.Wheels, tag: Optional(\"spare\")) -> "
+                              "FactoryKey(factoryType: LumivastStreamingAppKit.Engine, tag: nil) -> "
+                              "FactoryKey(factoryType: LumivastStreamingAppKit.Car, tag: nil)",
+                              "Fail to resolve Engine  : unknown error",
+                              "Fail to resolve Wheels spare : unknown error",
+                              "Fail to resolve Car  : unknown error",
+                          }));
+
+    // A factory asking for itself is the shortest cycle; once it is broken, everything resolves.
+    scope->define<Engine>([](Resolver& r) { return r.require<Engine>() ? nullptr : std::make_shared<Engine>(); });
+    EXPECT_TRUE(log.container.require<Car>());
+    EXPECT_EQ(log.take().front(),
+              "Dependency cycle: FactoryKey(factoryType: LumivastStreamingAppKit.Engine, tag: nil) -> "
+              "FactoryKey(factoryType: LumivastStreamingAppKit.Engine, tag: nil)");
+}
+
 TEST(Requirements, aMissingFirstDependencyStopsTheChainUntilItIsDefined)
 {
     Logged log;

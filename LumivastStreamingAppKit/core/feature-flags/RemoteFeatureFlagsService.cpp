@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/core/feature-flags/RemoteFeatureFlagsService.h"
 
 #include "LumivastAPIKit/EnvironmentSetting.h"
+#include "LumivastAPIKit/JsonNesting.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
@@ -53,6 +54,8 @@ QString pathText(const QString& text)
 // The document's flags, or nothing when it is not an object of Booleans.
 std::optional<QMap<QString, bool>> decodeFlagValues(const QByteArray& bytes)
 {
+    if (!api::jsonNestingWithin(bytes))
+        return std::nullopt;
     const nlohmann::json document = nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
     if (!document.is_object())
         return std::nullopt;
@@ -190,6 +193,7 @@ void RemoteFeatureFlagsService::loadFeatureFlags(const QUrl& url, LoadCompletion
     };
     api::UrlRequest request;
     request.url = url;
+    request.maximumBodySize = maximumDocumentSize;
     m_settings.session->dataTask(std::move(request), std::move(finish));
 }
 

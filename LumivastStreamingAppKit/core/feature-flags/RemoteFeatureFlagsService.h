@@ -37,6 +37,8 @@ public:
     };
 
     static constexpr double maxAge = 3600;
+    // A larger answer fails as a transport error does.
+    static constexpr qint64 maximumDocumentSize = 256 * 1024;
     static const QString defaultStaticPagesHost;
     static const QString defaultWebHost;
 

@@ -48,13 +48,19 @@ QString uuidText(const QUuid& uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
+std::optional<QUuid> parsedUuid(const QString& text)
+{
+    static const QRegularExpression uuidPattern(QStringLiteral(
+        "^(\\{)?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}(?(1)\\})$"));
+    if (!uuidPattern.match(text).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
 QUuid uuidFromText(const QString& text)
 {
-    static const QRegularExpression uuidPattern(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!uuidPattern.match(text).hasMatch())
-        return QUuid::createUuid();
-    return QUuid::fromString(text);
+    const std::optional<QUuid> uuid = parsedUuid(text);
+    return uuid ? *uuid : QUuid::createUuid();
 }
 
 std::optional<Channel> channelMatchingSite(const platform::Url& url, const QList<Channel>& channels,

@@ -24,6 +24,8 @@ std::optional<ChannelURL> channelURLFromStoredString(const QString& text);
 
 // Upper-case, 36 characters.
 QString uuidText(const QUuid& uuid);
+// UUID text in any letter case, with or without braces; none for other text.
+std::optional<QUuid> parsedUuid(const QString& text);
 // A fresh random identifier when the text is not UUID text.
 QUuid uuidFromText(const QString& text);
 

@@ -3,12 +3,15 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <variant>
 
 namespace lumivast {
@@ -30,6 +33,9 @@ const QStringList kCompanionSuffixes{QStringLiteral("-journal"), QStringLiteral(
 struct OpenFailure {
     SqliteError error;
     bool damaged = false; // the file itself is at fault, not the circumstances
+
+    // Another connection holds a lock on the file: it is fine, only in use.
+    bool busy() const { return error.primaryCode() == SQLITE_BUSY || error.primaryCode() == SQLITE_LOCKED; }
 };
 
 bool isDamageCode(const SqliteError& error)
@@ -128,12 +134,14 @@ std::optional<SqliteError> migrate(const SqliteDatabase& database)
     return std::nullopt;
 }
 
-std::variant<SqliteDatabase, OpenFailure> tryOpen(const QString& path)
+// `busyWait` is how long each step waits for another connection's lock.
+std::variant<SqliteDatabase, OpenFailure> tryOpen(const QString& path, std::chrono::milliseconds busyWait)
 {
     SqliteError error;
     std::optional<SqliteDatabase> database = SqliteDatabase::open(path, &error);
     if (!database)
         return OpenFailure{error, QFileInfo::exists(path) && (error.primaryCode() == SQLITE_CANTOPEN || isDamageCode(error))};
+    database->setBusyTimeout(busyWait);
 
     // Reads every page, and rolls back what a writer that died mid-transaction left behind.
     QStringList problems;
@@ -159,6 +167,7 @@ std::variant<SqliteDatabase, OpenFailure> tryOpen(const QString& path)
     if (!state->isCurrent())
         if (auto failure = database->transaction([&] { return migrate(*database); }))
             return OpenFailure{*failure, isDamageCode(*failure)};
+    database->setBusyTimeout(SqliteDatabase::defaultBusyTimeout);
     return std::move(*database);
 }
 
@@ -188,41 +197,76 @@ std::optional<QString> moveAside(const QString& path)
     return target;
 }
 
-std::optional<SqliteDatabase> inMemoryFallback(const QString& path, const SqliteError& error)
+std::optional<SqliteDatabase> inMemoryFallback(const QString& path, const QString& reason)
 {
-    platform::standardOutput(QStringLiteral("The database \"%1\" cannot be used (%2); channels and saved media are "
-                                            "kept in memory until the program quits.")
-                                 .arg(path, error.message));
+    platform::standardOutput(QStringLiteral("The database \"%1\" %2; channels and saved media are kept in memory "
+                                            "until the program quits, and the changes made until then will be lost.")
+                                 .arg(path, reason));
     std::optional<SqliteDatabase> database = SqliteDatabase::openInMemory();
     if (database && (database->execute(kCreateChannelTable) || database->execute(kCreateMediaItemTable)))
         return std::nullopt;
     return database;
 }
 
+QString cannotBeUsed(const SqliteError& error)
+{
+    return QStringLiteral("cannot be used (%1)").arg(error.message);
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
+{
+    return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
+// Tries until the file opens, fails for another reason than a lock, or the wait is over.
+std::variant<SqliteDatabase, OpenFailure> openWaitingForLocks(const QString& path, const QDeadlineTimer& deadline,
+                                                             bool& saidWaiting)
+{
+    for (;;) {
+        const std::chrono::milliseconds wait = saidWaiting ? remaining(deadline)
+                                                           : std::min(remaining(deadline), SqliteDatabase::defaultBusyTimeout);
+        std::variant<SqliteDatabase, OpenFailure> opened = tryOpen(path, wait);
+        const auto* failure = std::get_if<OpenFailure>(&opened);
+        if (!failure || !failure->busy() || deadline.hasExpired())
+            return opened;
+        if (!saidWaiting) {
+            platform::standardOutput(
+                QStringLiteral("The database \"%1\" is locked by another program; waiting for it.").arg(path));
+            saidWaiting = true;
+        }
+        // Some locks fail a step at once, without the wait: try again shortly.
+        QThread::msleep(std::min<qint64>(100, deadline.remainingTime()));
+    }
+}
+
 } // namespace
 
-std::optional<SqliteDatabase> openPersistenceDatabase(const QString& path)
+std::optional<SqliteDatabase> openPersistenceDatabase(const QString& path, std::chrono::milliseconds busyWait)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
 
-    std::variant<SqliteDatabase, OpenFailure> opened = tryOpen(path);
+    const QDeadlineTimer deadline(busyWait);
+    bool saidWaiting = false;
+    std::variant<SqliteDatabase, OpenFailure> opened = openWaitingForLocks(path, deadline, saidWaiting);
     if (auto* database = std::get_if<SqliteDatabase>(&opened))
         return std::move(*database);
     const OpenFailure failure = std::get<OpenFailure>(opened);
+    if (failure.busy())
+        return inMemoryFallback(path, QStringLiteral("stayed locked by another program (%1)").arg(failure.error.message));
     if (!failure.damaged)
-        return inMemoryFallback(path, failure.error);
+        return inMemoryFallback(path, cannotBeUsed(failure.error));
 
     const std::optional<QString> damagedPath = moveAside(path);
     if (!damagedPath)
-        return inMemoryFallback(path, failure.error);
-    opened = tryOpen(path);
+        return inMemoryFallback(path, cannotBeUsed(failure.error));
+    opened = openWaitingForLocks(path, deadline, saidWaiting);
     if (auto* database = std::get_if<SqliteDatabase>(&opened)) {
         platform::standardOutput(QStringLiteral("The database \"%1\" is damaged or unreadable (%2); it was kept as "
                                                 "\"%3\" and a new, empty one was made.")
                                      .arg(path, failure.error.message, *damagedPath));
         return std::move(*database);
     }
-    return inMemoryFallback(path, std::get<OpenFailure>(opened).error);
+    return inMemoryFallback(path, cannotBeUsed(std::get<OpenFailure>(opened).error));
 }
 
 } // namespace lumivast

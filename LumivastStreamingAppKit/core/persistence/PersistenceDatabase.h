@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace lumivast {
@@ -13,10 +14,13 @@ namespace lumivast {
 // "justwatch:///" form and loses their "mediaType" column.
 inline constexpr int kPersistenceSchemaVersion = 1;
 
-// Opens (creating, migrating) the file. A file that cannot be opened or is no usable database
-// is renamed to "<path>.damaged-<timestamp>" and a new file is made in its place; when even
-// that fails, the data lives in memory until the program quits. Either is said on standard
-// output. None only when not even memory can be had.
-std::optional<SqliteDatabase> openPersistenceDatabase(const QString& path);
+// Opens (creating, migrating) the file. A file that another program holds locked is busy, not
+// damaged: after the usual 5 s the wait is said on standard output and goes on for up to
+// `busyWait` in all. A file that cannot be opened or is no usable database is renamed to
+// "<path>.damaged-<timestamp>" and a new file is made in its place. When neither works (or the
+// lock outlasts the wait), the data lives in memory until the program quits and its changes are
+// lost then. Each of these is said on standard output. None only when not even memory can be had.
+std::optional<SqliteDatabase> openPersistenceDatabase(const QString& path,
+                                                      std::chrono::milliseconds busyWait = std::chrono::seconds(30));
 
 } // namespace lumivast

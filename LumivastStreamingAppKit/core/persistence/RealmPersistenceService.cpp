@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 
 #include <QDir>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -108,6 +109,45 @@ RealmPersistenceService::RealmPersistenceService() : RealmPersistenceService(def
 RealmPersistenceService::RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages, Clock now)
     : m_realm(openPersistenceDatabase(databasePath)), m_siteImages(std::move(siteImages)), m_now(std::move(now))
 {
+    canonicalizeChannelIds();
+}
+
+// Every operation finds a channel by the upper-case text of its id. A row written otherwise (by
+// another program or an older version: lower case, braces) would never be found, and one whose
+// id is no UUID would read with a new random id each time; each gets the canonical text, or a
+// new id of its own, written back.
+void RealmPersistenceService::canonicalizeChannelIds()
+{
+    if (!m_realm)
+        return;
+    QStringList ids;
+    std::optional<SqliteError> error = m_realm->query(QStringLiteral(R"(SELECT "id" FROM "RealmChannel" ORDER BY rowid)"), {},
+                                                      [&ids](const SqliteRow& row) { ids << row.text(0); });
+    QList<std::pair<QString, QString>> renames;
+    QSet<QString> taken(ids.cbegin(), ids.cend());
+    for (const QString& id : ids) {
+        const std::optional<QUuid> uuid = parsedUuid(id);
+        QString canonical = uuid ? uuidText(*uuid) : QString();
+        if (canonical == id)
+            continue;
+        // Two spellings of one id would clash: the later row gets an id of its own.
+        if (canonical.isEmpty() || taken.contains(canonical))
+            canonical = uuidText(QUuid::createUuid());
+        renames.append({id, canonical});
+        taken.insert(canonical);
+    }
+    if (!error && !renames.isEmpty()) {
+        error = write([&renames](const SqliteDatabase& database) -> std::optional<SqliteError> {
+            for (const auto& [id, canonical] : renames) {
+                if (auto failure = database.execute(QStringLiteral(R"(UPDATE "RealmChannel" SET "id" = ? WHERE "id" = ?)"),
+                                                    {canonical, id}))
+                    return failure;
+            }
+            return std::nullopt;
+        });
+    }
+    if (error)
+        printError(QStringLiteral("Error updating channel ids:"), *error);
 }
 
 std::optional<SqliteError> RealmPersistenceService::write(const Work& work)

@@ -59,6 +59,7 @@ private:
     using Work = std::function<std::optional<SqliteError>(const SqliteDatabase& database)>;
 
     std::optional<SqliteError> write(const Work& work);
+    void canonicalizeChannelIds();
     void appendChannels(const QList<NewChannel>& channels);
     bool channelExists(const Channel& channel) const;
     QList<Channel> readChannels(bool inListOrder) const;

@@ -2,14 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace lumivast {
 
 namespace {
-
-// Another connection that holds the write lock briefly should delay us, not fail us.
-constexpr int kBusyTimeoutMilliseconds = 5000;
 
 struct StatementCloser {
     sqlite3_stmt* statement = nullptr;
@@ -59,7 +58,8 @@ std::optional<SqliteDatabase> SqliteDatabase::open(const QString& path, SqliteEr
     // Otherwise a double-quoted name that matches no column silently becomes a text value.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
+    // Another connection that holds the write lock briefly should delay us, not fail us.
+    sqlite3_busy_timeout(handle, int(defaultBusyTimeout.count()));
     return SqliteDatabase(handle);
 }
 
@@ -182,6 +182,11 @@ std::optional<SqliteError> SqliteDatabase::transaction(const std::function<std::
 int SqliteDatabase::changes() const
 {
     return sqlite3_changes(m_handle);
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout) const
+{
+    sqlite3_busy_timeout(m_handle, int(std::clamp<qint64>(timeout.count(), 0, std::numeric_limits<int>::max())));
 }
 
 } // namespace lumivast

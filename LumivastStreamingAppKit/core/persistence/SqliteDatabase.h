@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -66,6 +67,12 @@ public:
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
+
+    // How long a statement waits for another connection's lock before it fails as busy
+    // (defaultBusyTimeout from open()).
+    void setBusyTimeout(std::chrono::milliseconds timeout) const;
 
 private:
     explicit SqliteDatabase(sqlite3* handle) : m_handle(handle) {}

@@ -67,7 +67,7 @@ protected:
 
     QTemporaryDir folder;
     const QVariantMap feedback{{"feedback", QVariantMap{{"email", "feedback@lumivast.com"}, {"subject", "Feedback"}}},
-                               {"itcID", "1458620174"}};
+                               {"itcID", "0000000000"}};
 };
 
 TEST_F(AppPropertiesTest, feedbackSubjectNamesVersionSystemAndContext)
@@ -128,8 +128,8 @@ TEST_F(AppPropertiesTest, storePagesUseTheIdentifier)
     const BaseAppProperties app = properties(feedback);
     ASSERT_TRUE(app.appStoreURL());
     ASSERT_TRUE(app.appStoreReviewURL());
-    EXPECT_EQ(app.appStoreURL()->absoluteString(), "https://apps.apple.com/app/id1458620174?mt=12");
-    EXPECT_EQ(app.appStoreReviewURL()->absoluteString(), "https://apps.apple.com/app/id1458620174?mt=12&ls=1");
+    EXPECT_EQ(app.appStoreURL()->absoluteString(), "https://apps.apple.com/app/id0000000000?mt=12");
+    EXPECT_EQ(app.appStoreReviewURL()->absoluteString(), "https://apps.apple.com/app/id0000000000?mt=12&ls=1");
     EXPECT_EQ(properties({}).appStoreURL()->absoluteString(), "https://apps.apple.com/app/id?mt=12");
 }
 
@@ -240,7 +240,7 @@ TEST_F(AppPropertiesTest, propertyListFromThePackage)
 
     const std::shared_ptr<PListBasedAppProperties> app = PListBasedAppProperties::make("AppProperties", environment());
     ASSERT_TRUE(app);
-    EXPECT_EQ(app->itcID(), "1458620174");
+    EXPECT_EQ(app->itcID(), "0000000000");
 
     CapturedSystemLog log;
     EXPECT_FALSE(PListBasedAppProperties::make("Missing", environment()));
@@ -254,7 +254,7 @@ TEST(ShippedAppProperties, holdEveryKeyTheApplicationReads)
 {
     const std::shared_ptr<PListBasedAppProperties> app = PListBasedAppProperties::make("AppProperties");
     ASSERT_TRUE(app);
-    EXPECT_FALSE(app->itcID().isEmpty());
+    EXPECT_EQ(app->itcID(), "0000000000") << "a placeholder of the identifier's form, no product's own";
     EXPECT_FALSE(app->feedbackEmail().isEmpty());
     EXPECT_TRUE(app->issueReportMailURL(QString("M")));
     EXPECT_TRUE(app->appStoreReviewURL());

@@ -377,6 +377,32 @@ TEST_F(SiteServiceFixture, everyLoadSeesWhatTheStoreHoldsNow)
     EXPECT_EQ(addresses(), QStringList({"https://e.example/", "https://d.example/"}));
 }
 
+TEST_F(SiteServiceFixture, theHistoryOfAStoreIsRememberedNoLongerThanItsOwnerLives)
+{
+    // Neither a type-level visit nor a service keeps a store's history once it is done with it:
+    // a cache that outlived them would hold the list, and could be taken for the next store
+    // made at the same address.
+    visit("https://a.example/");
+    {
+        auto owned = makeService();
+        visit("https://b.example/");
+        owned->updateHistoryTitle("B", url("https://b.example/"));
+    }
+    QVariantList stored = defaults->object("historyEntries").toList();
+    ASSERT_EQ(stored.size(), 2);
+    defaults.reset();
+    service.reset();
+    EXPECT_TRUE(stored.isDetached()) << "something else still holds the stored list";
+
+    // A history object of one's own remembers for as long as it lives.
+    defaults = std::make_unique<UserDefaults>(file);
+    VisitHistory history(*defaults, container);
+    history.add(url("https://c.example/"));
+    EXPECT_EQ(history.entries().size(), 3);
+    EXPECT_EQ(history.entries().first().title, QString());
+    EXPECT_EQ(history.entries().at(1).title, "B");
+}
+
 TEST_F(SiteServiceFixture, selectionObserversWorkWhoeverOwnsTheService)
 {
     auto owned = std::make_unique<BaseSiteService>(contentViewer, defaults.get(), container);

@@ -369,6 +369,30 @@ TEST(UrlComponents, aQueryValueComesBackUnchanged)
     EXPECT_EQ(built->queryItems().size(), 1);
 }
 
+TEST(UrlComponents, aRebuiltUrlKeepsItsQueryAsWritten)
+{
+    const char* const written[] = {
+        "https://a.example/search?q=%E9t%E9&lang=fr", // Latin-1 bytes: no UTF-8 text
+        "https://a.example/?%FF",
+        "https://a.example/?q=a+b&empty=&flag",
+        "https://a.example/?q=%7e%41",                // escapes of characters left plain otherwise
+        "https://a.example/?",
+    };
+    for (const char* text : written) {
+        SCOPED_TRACE(text);
+        const std::optional<UrlComponents> components = UrlComponents::fromUrl(*Url::fromString(text));
+        ASSERT_TRUE(components.has_value());
+        EXPECT_EQ(components->string(), QString::fromLatin1(text));
+    }
+
+    // Changed items are encoded; dropping them drops the query.
+    UrlComponents changed = *UrlComponents::fromUrl(*Url::fromString("https://a.example/?q=%E9&x=1"));
+    changed.queryItems->append(QueryItem{"page", "2"});
+    EXPECT_EQ(changed.string(), "https://a.example/?q&x=1&page=2");
+    changed.queryItems.reset();
+    EXPECT_EQ(changed.string(), "https://a.example/");
+}
+
 TEST(UrlComponents, refusesPartsThatMakeNoUrl)
 {
     auto make = [](auto change) {

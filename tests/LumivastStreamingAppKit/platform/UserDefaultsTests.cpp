@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "PropertyListValues.h"
+#include "support/FileReplacementCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
-#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -27,6 +30,7 @@ using namespace lumivast::platform;
 using lumivast::platform::testing_support::propertyListValueCases;
 using lumivast::platform::testing_support::sameValue;
 using lumivast::platform::testing_support::utc;
+using lumivast::test::FileReplacementCounter;
 
 namespace {
 
@@ -73,44 +77,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// Counts the times a file of a folder is put in place (created, or renamed over), as the kernel
-// reports them.
-class FileReplacementCounter {
-public:
-    FileReplacementCounter(const QString& folder, const QString& fileName)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_fileName(fileName.toUtf8())
-    {
-        if (m_fd >= 0)
-            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
-    }
-    ~FileReplacementCounter()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isWatching() const { return m_fd >= 0; }
-
-    int count()
-    {
-        alignas(inotify_event) char buffer[8192];
-        ssize_t length = 0;
-        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
-            for (ssize_t offset = 0; offset < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                if (event->len > 0 && QByteArray(event->name) == m_fileName)
-                    ++m_count;
-                offset += ssize_t(sizeof(inotify_event)) + event->len;
-            }
-        }
-        return m_count;
-    }
-
-private:
-    int m_fd;
-    QByteArray m_fileName;
-    int m_count = 0;
-};
 
 class UserDefaultsTest : public testing::Test {
 protected:
@@ -178,7 +144,7 @@ TEST_F(UserDefaultsTest, registeredDefaultsAreReadButNeverWritten)
     EXPECT_FALSE(reloaded.contains(QStringLiteral("volume")));
 }
 
-TEST_F(UserDefaultsTest, aBurstOfChangesIsWrittenOnceOnTheMainQueue)
+TEST_F(UserDefaultsTest, aBurstOfChangesIsWrittenOnceTheMainQueueGetsToIt)
 {
     FileReplacementCounter writes(folder.path(), QFileInfo(path).fileName());
     ASSERT_TRUE(writes.isWatching());
@@ -205,6 +171,41 @@ TEST_F(UserDefaultsTest, aBurstOfChangesIsWrittenOnceOnTheMainQueue)
     drainMainQueue();
     EXPECT_EQ(writes.count(), 2) << "a change after the write schedules exactly one more";
     EXPECT_EQ(fileContents(path)->value(QStringLiteral("key0")), QStringLiteral("changed"));
+}
+
+TEST_F(UserDefaultsTest, theFileIsWrittenOffTheMainThreadInTheOrderOfTheChanges)
+{
+    // A write that fails says so from the thread that wrote (the store's end tries again, on
+    // the main thread).
+    writeFile(folder.filePath(QStringLiteral("plain-file")), "x");
+    std::atomic<int> lines = 0;
+    std::atomic<bool> onMainThread = false;
+    {
+        ScopedLogSink sink(ScopedLogSink::Channel::systemLog, [&](const QString&) {
+            if (lines++ == 0)
+                onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+        UserDefaults unwritable(folder.filePath(QStringLiteral("plain-file/defaults.plist")));
+        unwritable.set(QStringLiteral("k"), 1);
+        ASSERT_TRUE(spinUntil([&] { return lines > 0; }));
+    }
+    EXPECT_FALSE(onMainThread.load());
+
+    // Bursts in quick succession: whichever writes overlap, the newest values land last.
+    UserDefaults defaults(path);
+    const QVariantList history(20000, QStringLiteral("a long visit history entry"));
+    for (int burst = 0; burst < 20; ++burst) {
+        defaults.set(QStringLiteral("history"), burst % 2 ? history : QVariantList());
+        defaults.set(QStringLiteral("burst"), burst);
+        drainMainQueue();
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        const std::optional<QVariantMap> written = fileContents(path);
+        return written && written->value(QStringLiteral("burst")) == 19;
+    }));
+    drainMainQueue();
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(sameValue(*fileContents(path), defaults.storedValues()));
 }
 
 TEST_F(UserDefaultsTest, synchronizeWritesAtOnceAndLeavesNothingPending)
@@ -409,6 +410,129 @@ TEST_F(UserDefaultsTest, aFileThatCannotBeWrittenFailsSynchronizeAndStaysPending
     EXPECT_EQ(defaults.integer(QStringLiteral("k")), 1);
 }
 
+TEST_F(UserDefaultsTest, aValueReadThatTheFileCannotHoldAgainIsLeftOutAndLaterWritesSucceed)
+{
+    // libplist takes a raw NUL byte inside <string> as part of the text.
+    static constexpr char text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                   "<key>name</key><string>a\0b</string>"
+                                   "<key>list</key><array><string>kept</string><string>c\0d</string></array>"
+                                   "<key>plain</key><integer>7</integer></dict></plist>";
+    const QByteArray withNul(text, sizeof text - 1);
+    ASSERT_TRUE(withNul.contains('\0'));
+    writeFile(path, withNul);
+
+    QStringList lines;
+    ScopedLogSink sink(ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines.append(line); });
+    UserDefaults defaults(path);
+    EXPECT_EQ(lines, QStringList({
+                         "[UserDefaults] left out of \"list\" what a property list cannot hold: text with a NUL character at [1]",
+                         "[UserDefaults] did not load \"name\": a property list cannot hold text with a NUL character",
+                     }));
+    EXPECT_TRUE(sameValue(defaults.storedValues(), QVariantMap{{"list", QVariantList{"kept"}}, {"plain", qint64(7)}}));
+
+    defaults.set(QStringLiteral("later"), true);
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(UserDefaults(path).boolValue(QStringLiteral("later")));
+}
+
+// A name so long that the ".damaged-..." name beside it exceeds the file system's limit, while
+// the writer's temporary name still fits.
+QString nameThatCannotBeMovedAside()
+{
+    return QString(240, QLatin1Char('d'));
+}
+
+TEST_F(UserDefaultsTest, aFileThatMustNotChangeIsLeftAsItIsAndChangesStayInMemory)
+{
+    const QByteArray valid = *PropertyList::toXml(QVariantMap{{"volume", 0.5}});
+    struct Case {
+        const char* what;
+        QString fileName;
+        QByteArray bytes;
+        QFile::Permissions permissions;
+        QString line; // %1 stands for the path
+        QVariantMap readValues;
+    };
+    const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+    const QString inMemory = QStringLiteral("; left it as it is, and changes are kept in memory until the program quits");
+    const std::vector<Case> cases = {
+        {"read-only", "defaults.plist", valid, QFile::ReadOwner | QFile::ReadGroup,
+         "[UserDefaults] %1 is read-only" + inMemory, {{"volume", 0.5}}},
+        {"read-only and damaged", "defaults.plist", "junk", QFile::ReadOwner,
+         "[UserDefaults] could not read %1, which is read-only" + inMemory, {}},
+        {"not to be read", "defaults.plist", valid, QFile::WriteOwner,
+         "[UserDefaults] may not read %1" + inMemory, {}},
+        {"damaged where it cannot be moved aside", nameThatCannotBeMovedAside(), "junk", readWrite,
+         "[UserDefaults] could not read %1 and could not move it aside" + inMemory, {}},
+    };
+    for (const Case& fileCase : cases) {
+        SCOPED_TRACE(fileCase.what);
+        QTemporaryDir caseFolder;
+        const QString casePath = caseFolder.filePath(fileCase.fileName);
+        writeFile(casePath, fileCase.bytes);
+        ASSERT_TRUE(QFile::setPermissions(casePath, fileCase.permissions));
+
+        QStringList lines;
+        ScopedLogSink sink(ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines.append(line); });
+        {
+            UserDefaults defaults(casePath);
+            EXPECT_EQ(lines, QStringList({fileCase.line.arg(casePath)}));
+            EXPECT_TRUE(sameValue(defaults.storedValues(), fileCase.readValues));
+
+            defaults.set(QStringLiteral("fresh"), true);
+            EXPECT_TRUE(defaults.boolValue(QStringLiteral("fresh"))) << "the change lives in memory";
+            drainMainQueue();
+            EXPECT_FALSE(defaults.synchronize()) << "the change is not in the file";
+        }
+        EXPECT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QFileInfo(casePath).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup),
+                  fileCase.permissions & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QFile::setPermissions(casePath, readWrite);
+        EXPECT_EQ(fileBytes(casePath), fileCase.bytes) << "the bytes are kept";
+        EXPECT_EQ(QDir(caseFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({fileCase.fileName}))
+            << "nothing was moved or written beside it";
+    }
+}
+
+TEST_F(UserDefaultsTest, onlyARegularFileOfSaneSizeIsRead)
+{
+    // Reading a FIFO would wait for a writer that never comes; a device would never end.
+    const QString fifo = folder.filePath(QStringLiteral("fifo.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString deviceLink = folder.filePath(QStringLiteral("device.plist"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), deviceLink));
+    // Valid, but of many megabytes.
+    const QString large = folder.filePath(QStringLiteral("large.plist"));
+    writeFile(large, *PropertyList::toXml(QVariantMap{{"padding", QString(40 * 1024 * 1024, QLatin1Char('x'))}}));
+
+    for (const QString& casePath : {fifo, deviceLink, large}) {
+        SCOPED_TRACE(casePath.toStdString());
+        QStringList lines;
+        ScopedLogSink sink(ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines.append(line); });
+        std::atomic<bool> opened = false;
+        std::thread opener([&] {
+            UserDefaults defaults(casePath);
+            EXPECT_TRUE(defaults.storedValues().isEmpty());
+            opened = true;
+        });
+        const QDeadlineTimer deadline(10000);
+        while (!opened && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!opened && casePath == fifo) {
+            // Frees the reader that blocked, so that the test can fail instead of hanging.
+            QFile writer(fifo);
+            (void)writer.open(QIODevice::WriteOnly);
+        }
+        opener.join();
+        EXPECT_TRUE(opened.load());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[UserDefaults] could not read %1; moved it aside to ").arg(casePath)))
+            << lines[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(casePath) || QFileInfo(casePath).isSymLink());
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists()) << "a link is moved, never what it points to";
+}
+
 struct ConversionCase {
     const char* what;
     QVariant value;
@@ -474,7 +598,7 @@ TEST_F(UserDefaultsTest, typedReadsConvertAsThePlatformDoes)
     EXPECT_FALSE(defaults.dictionary(QStringLiteral("text")));
 }
 
-TEST_F(UserDefaultsTest, changesFromOtherThreadsAreAllWrittenOnTheMainQueue)
+TEST_F(UserDefaultsTest, changesFromOtherThreadsAreAllWritten)
 {
     UserDefaults defaults(path);
     std::vector<std::thread> writers;

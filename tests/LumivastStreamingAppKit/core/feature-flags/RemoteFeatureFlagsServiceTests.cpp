@@ -188,10 +188,17 @@ TEST_F(RemoteFeatureFlagsServiceTest, aFailedPrimaryIsFollowedByExactlyOneFallba
     struct Case {
         const char* name;
         std::optional<CannedResponse> primary; // none: nobody listens
+        QStringList errorLines;
     };
+    // A usable table, but of more than the service takes.
+    QByteArray oversize = "{";
+    for (int flag = 0; oversize.size() <= RemoteFeatureFlagsService::maximumDocumentSize; ++flag)
+        oversize += "\"flag" + QByteArray::number(flag) + "\": true, ";
+    oversize += "\"inProductionMode\": false}";
     const Case cases[] = {
-        {"error page", CannedResponse{500, {{"Content-Type", "text/html"}}, "<html>Internal error</html>"}},
-        {"transport error", std::nullopt},
+        {"error page", CannedResponse{500, {{"Content-Type", "text/html"}}, "<html>Internal error</html>"}, {}},
+        {"transport error", std::nullopt, {"[FeatureFlagsService] Error: *"}},
+        {"oversize document", document(oversize), {"[FeatureFlagsService] Error: The answer is larger than 262144 bytes."}},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -223,7 +230,14 @@ TEST_F(RemoteFeatureFlagsServiceTest, aFailedPrimaryIsFollowedByExactlyOneFallba
         EXPECT_TRUE(service.featureFlags().value("inProductionMode").enabled);
         EXPECT_EQ(service.lastFetchDate(), *clock);
         EXPECT_EQ(fallbackRecorder->events[0].change, QStringList{"inProductionMode"});
-        EXPECT_EQ(output.linesStartingWith("[FeatureFlagsService] Error: ").size(), primary ? 0 : 1);
+        const QStringList errors = output.linesStartingWith("[FeatureFlagsService] Error: ");
+        ASSERT_EQ(errors.size(), testCase.errorLines.size());
+        for (qsizetype i = 0; i < errors.size(); ++i) {
+            if (testCase.errorLines[i].endsWith('*'))
+                EXPECT_TRUE(errors[i].startsWith(testCase.errorLines[i].chopped(1)));
+            else
+                EXPECT_EQ(errors[i], testCase.errorLines[i]);
+        }
         EXPECT_TRUE(output.linesStartingWith("[FeatureFlagsService] error loading json from").isEmpty());
     }
 }

@@ -42,7 +42,9 @@ TEST(ChannelStoredForm, identifiersAreUpperCaseUuidText)
     EXPECT_EQ(uuidText(id), "3B5A0C7E-8F3C-4A51-9A4E-1F2D3C4B5A69");
     EXPECT_EQ(uuidFromText("3B5A0C7E-8F3C-4A51-9A4E-1F2D3C4B5A69"), id);
     EXPECT_EQ(uuidFromText("3b5a0c7e-8f3c-4a51-9a4e-1f2d3c4b5a69"), id);
-    for (const QString other : {"{3b5a0c7e-8f3c-4a51-9a4e-1f2d3c4b5a69}", "", "3B5A0C7E"}) {
+    EXPECT_EQ(uuidFromText("{3b5a0c7e-8f3c-4a51-9a4e-1f2d3c4b5a69}"), id);
+    for (const QString other : {"{3b5a0c7e-8f3c-4a51-9a4e-1f2d3c4b5a69", "3b5a0c7e-8f3c-4a51-9a4e-1f2d3c4b5a69}", "",
+                                "3B5A0C7E", " 3B5A0C7E-8F3C-4A51-9A4E-1F2D3C4B5A69"}) {
         const QUuid fresh = uuidFromText(other);
         EXPECT_FALSE(fresh.isNull());
         EXPECT_NE(fresh, uuidFromText(other));

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 
+#include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
 #include "PersistenceTestSupport.h"
 
@@ -13,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,9 +162,85 @@ TEST_F(RealmPersistenceServiceTest, storedChannelsWithUnreadableAddressesAreLeft
     EXPECT_EQ(namesOf(channels), QStringList({"n0", "n1"}));
     EXPECT_EQ(channels[0].id, QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555")));
     EXPECT_FALSE(channels[1].id.isNull());
-    EXPECT_NE(channels[1].id, service->getChannels()[1].id) << "an id that is no UUID text reads fresh each time";
+    EXPECT_EQ(channels[1].id, service->getChannels()[1].id) << "an id that is no UUID text gets one that stays";
     ASSERT_TRUE(service->channel(url("https://other.example/")));
     EXPECT_EQ(service->channel(url("https://other.example/"))->name, "n1");
+}
+
+TEST_F(RealmPersistenceServiceTest, idsWrittenInAnotherFormAreFoundByDeleteAndUpdate)
+{
+    open();
+    const QString canonical = "AAAAAAAA-0000-4000-8000-000000000001";
+    const QList<std::pair<QString, QString>> rows{
+        {"aaaaaaaa-0000-4000-8000-000000000002", "lower case"},
+        {"{AAAAAAAA-0000-4000-8000-000000000003}", "braces"},
+        {"{aaaaaaaa-0000-4000-8000-000000000004}", "braces, lower case"},
+        {"not-a-uuid", "no UUID"},
+        {canonical, "canonical"},
+        {canonical.toLower(), "another spelling of the canonical id"},
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rawExecute(R"(INSERT INTO "RealmChannel" ("id", "name", "index", "urlString") VALUES (?, ?, ?, ?))",
+                   {rows[i].first, rows[i].second, qint64(i), QString("https://site%1.example/").arg(i)});
+
+    const auto service = open();
+    const QList<Channel> channels = service->getChannels();
+    ASSERT_EQ(channels.size(), rows.size());
+    EXPECT_EQ(channels, service->getChannels()) << "every id reads the same each time";
+    EXPECT_EQ(channels[0].id, QUuid::fromString(rows[0].first));
+    EXPECT_EQ(channels[2].id, QUuid::fromString(rows[2].first));
+    EXPECT_EQ(channels[4].id, QUuid::fromString(canonical));
+    EXPECT_NE(channels[5].id, channels[4].id) << "a clash of spellings gets an id of its own";
+    EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel" WHERE "id" = upper("id") AND length("id") = 36)"), 6);
+
+    service->update(channels[1], {"Renamed", url("https://renamed.example/"), std::nullopt});
+    EXPECT_EQ(service->getChannels()[1].name, "Renamed");
+    for (const int position : {5, 3, 2, 0})
+        service->deleteChannel(channels[position]);
+    EXPECT_EQ(namesOf(service->getChannels()), QStringList({"Renamed", "canonical"}));
+    EXPECT_EQ(namesOf(open()->getChannels()), QStringList({"Renamed", "canonical"})) << "and so it is in the file";
+}
+
+TEST_F(RealmPersistenceServiceTest, aFileLockedByAnotherProgramIsWaitedForNotReplacedByMemory)
+{
+    {
+        const auto service = open();
+        saveChannels(*service, 1);
+    }
+    // Another program holds the file for longer than a statement waits.
+    SqliteDatabase holder = raw();
+    ASSERT_FALSE(holder.execute("BEGIN EXCLUSIVE"));
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+        ASSERT_FALSE(holder.execute("COMMIT"));
+    });
+
+    CapturedOutput output;
+    const auto service = open();
+    release.join();
+    EXPECT_EQ(output.lines, QStringList({QString("The database \"%1\" is locked by another program; waiting for it.").arg(path())}));
+    service->save(customChannel("after the wait", 0, "https://later.example/"));
+    EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel")"), 2) << "the change is in the file";
+}
+
+TEST_F(RealmPersistenceServiceTest, aLockThatOutlastsTheWaitSaysThatChangesWillBeLost)
+{
+    open();
+    SqliteDatabase holder = raw();
+    ASSERT_FALSE(holder.execute("BEGIN EXCLUSIVE"));
+
+    CapturedOutput output;
+    std::optional<SqliteDatabase> database = openPersistenceDatabase(path(), std::chrono::milliseconds(300));
+    ASSERT_TRUE(database);
+    ASSERT_FALSE(holder.execute("COMMIT"));
+    // The whole wait fits in the first one, so it is not announced on its own.
+    ASSERT_EQ(output.lines.size(), 1) << output.lines.join("\n").toStdString();
+    EXPECT_EQ(output.lines[0], QString("The database \"%1\" stayed locked by another program (database is locked); channels "
+                                       "and saved media are kept in memory until the program quits, and the changes made "
+                                       "until then will be lost.")
+                                   .arg(path()));
+    ASSERT_FALSE(database->execute(R"(INSERT INTO "RealmChannel" ("id") VALUES ('x'))"));
+    EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel" WHERE "id" = 'x')"), 0) << "it works on memory";
 }
 
 TEST_F(RealmPersistenceServiceTest, aNewChannelFailsOnAStoredIdWhileUpdatesChangeTheStoredChannel)
@@ -625,7 +704,8 @@ TEST_F(RealmPersistenceServiceTest, aFolderThatCannotBeMadeLeavesTheDataInMemory
     ASSERT_EQ(output.lines.size(), 1);
     EXPECT_TRUE(output.lines[0].startsWith(QString("The database \"%1\" cannot be used (").arg(path())))
         << output.lines[0].toStdString();
-    EXPECT_TRUE(output.lines[0].endsWith("); channels and saved media are kept in memory until the program quits."));
+    EXPECT_TRUE(output.lines[0].endsWith("); channels and saved media are kept in memory until the program quits, "
+                                         "and the changes made until then will be lost."));
 
     service->save(customChannel("in memory"));
     EXPECT_EQ(namesOf(service->getChannels()), QStringList({"in memory"}));

@@ -1,0 +1,94 @@
+#include "LumivastStreamingAppKit/lifecycle/AppStoreSharing.h"
+
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/lifecycle/SharingService.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/Pasteboard.h"
+
+namespace lumivast {
+
+namespace {
+
+QString menuItemDescription(const QAction* item)
+{
+    if (!item)
+        return QStringLiteral("<MenuItem: none>");
+    const platform::ShareService* service = platform::representedObject<platform::ShareService>(item);
+    return QStringLiteral("<MenuItem: %1%2>").arg(item->text(), service ? QStringLiteral(" ") + service->description() : QString());
+}
+
+} // namespace
+
+AppStoreSharing::AppStoreSharing()
+    : AppStoreSharing(sharedMainContainer(), std::make_shared<platform::DesktopSharingServices>())
+{
+}
+
+AppStoreSharing::AppStoreSharing(std::shared_ptr<di::Resolver> resolver,
+                                 std::shared_ptr<platform::SharingServices> sharingServices)
+    : m_resolver(std::move(resolver)), m_sharingServices(std::move(sharingServices))
+{
+}
+
+std::unique_ptr<QMenu> AppStoreSharing::makeShareMenu()
+{
+    const std::optional<platform::Url> page = appStoreURL();
+    if (!page)
+        return nullptr;
+    std::weak_ptr<AppStoreSharing*> weakSelf = m_self;
+    const platform::MenuItemHandler share = [weakSelf](QAction* item) {
+        if (const auto self = weakSelf.lock())
+            (*self)->handleShareWithItem(item);
+    };
+
+    auto menu = std::make_unique<QMenu>(QStringLiteral("Menu"));
+    platform::MenuItems items;
+    items.push_back(platform::makeMenuItem(QStringLiteral("Copy App Store Link"), [weakSelf](QAction*) {
+        if (const auto self = weakSelf.lock())
+            (*self)->copyAppStoreLink();
+    }));
+    platform::setImageAsset(*items.back(), QStringLiteral("copyLink"), QStringLiteral("edit-copy"));
+    if (m_sharingServices) {
+        for (std::unique_ptr<QAction>& item : preferredSharingMenuItems(*m_sharingServices, share))
+            items.push_back(std::move(item));
+    }
+    items.push_back(platform::makeSeparatorItem());
+    if (m_sharingServices) {
+        for (std::unique_ptr<QAction>& item : filteredSharingItemsForMainMenu(*m_sharingServices, {*page}, share))
+            items.push_back(std::move(item));
+    }
+    platform::addMenuItems(*menu, std::move(items));
+    return menu;
+}
+
+void AppStoreSharing::updateShareMenu(QAction& shareMenuItem)
+{
+    if (std::unique_ptr<QMenu> menu = makeShareMenu())
+        platform::setOwnedSubmenu(shareMenuItem, std::move(menu));
+}
+
+void AppStoreSharing::copyAppStoreLink()
+{
+    if (const std::optional<platform::Url> page = appStoreURL())
+        platform::writeAddressToPasteboard(*page);
+}
+
+void AppStoreSharing::handleShareWithItem(const QAction* item)
+{
+    const std::optional<platform::Url> page = appStoreURL();
+    if (!page)
+        return;
+    platform::standardOutput(menuItemDescription(item));
+    if (const platform::ShareService* service = platform::representedObject<platform::ShareService>(item))
+        service->perform({*page});
+}
+
+std::optional<platform::Url> AppStoreSharing::appStoreURL() const
+{
+    const std::shared_ptr<AppProperties> properties = m_resolver ? m_resolver->require<AppProperties>() : nullptr;
+    return properties ? properties->appStoreURL() : std::nullopt;
+}
+
+} // namespace lumivast

@@ -1,0 +1,178 @@
+#include "LumivastStreamingAppKit/platform/SearchableIndex.h"
+
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+namespace lumivast::platform {
+
+namespace {
+
+// A search index file holds a few dozen items; anything far larger is not ours.
+constexpr qint64 kMaximumFileSize = 4 * 1024 * 1024;
+
+QVariantMap dictionary(const SearchableItem& item)
+{
+    QVariantMap map{
+        {QStringLiteral("uniqueIdentifier"), item.uniqueIdentifier},
+        {QStringLiteral("contentType"), item.attributeSet.contentType},
+        {QStringLiteral("title"), item.attributeSet.title},
+        {QStringLiteral("contentDescription"), item.attributeSet.contentDescription},
+        {QStringLiteral("metadataModificationDate"), item.attributeSet.metadataModificationDate},
+        {QStringLiteral("keywords"), item.attributeSet.keywords},
+        {QStringLiteral("expirationDate"), item.expirationDate},
+    };
+    if (item.domainIdentifier)
+        map.insert(QStringLiteral("domainIdentifier"), *item.domainIdentifier);
+    return map;
+}
+
+std::optional<SearchableItem> itemFromDictionary(const QVariantMap& map)
+{
+    const std::optional<QString> identifier = exactValue<QString>(map.value(QStringLiteral("uniqueIdentifier")));
+    const std::optional<QDateTime> expiration = exactValue<QDateTime>(map.value(QStringLiteral("expirationDate")));
+    if (!identifier || !expiration)
+        return std::nullopt;
+    SearchableItem item;
+    item.uniqueIdentifier = *identifier;
+    item.domainIdentifier = exactValue<QString>(map.value(QStringLiteral("domainIdentifier")));
+    item.expirationDate = *expiration;
+    item.attributeSet.contentType = exactValue<QString>(map.value(QStringLiteral("contentType"))).value_or(QString());
+    item.attributeSet.title = exactValue<QString>(map.value(QStringLiteral("title"))).value_or(QString());
+    item.attributeSet.contentDescription =
+        exactValue<QString>(map.value(QStringLiteral("contentDescription"))).value_or(QString());
+    item.attributeSet.metadataModificationDate =
+        exactValue<QDateTime>(map.value(QStringLiteral("metadataModificationDate"))).value_or(QDateTime());
+    for (const QVariant& keyword : exactValue<QVariantList>(map.value(QStringLiteral("keywords"))).value_or(QVariantList())) {
+        if (const std::optional<QString> text = exactValue<QString>(keyword))
+            item.attributeSet.keywords.append(*text);
+    }
+    return item;
+}
+
+// None when the items were written, else why not.
+std::optional<QString> writeItems(const QString& filePath, const QList<SearchableItem>& items)
+{
+    QVariantList list;
+    for (const SearchableItem& item : items)
+        list.append(dictionary(item));
+    const std::optional<QByteArray> xml = PropertyList::toXml(list);
+    if (!xml)
+        return QStringLiteral("The search items cannot be stored.");
+    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
+        return QStringLiteral("Cannot make the folder of %1.").arg(filePath);
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit())
+        return QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString());
+    return std::nullopt;
+}
+
+} // namespace
+
+struct FileSearchableIndex::SerialQueue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> pending;
+    bool running = false;
+
+    static void enqueue(const std::shared_ptr<SerialQueue>& queue, std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(queue->mutex);
+            queue->pending.push_back(std::move(work));
+            if (queue->running)
+                return;
+            queue->running = true;
+        }
+        BackgroundQueue::async([queue] {
+            for (;;) {
+                std::function<void()> next;
+                {
+                    std::lock_guard lock(queue->mutex);
+                    if (queue->pending.empty()) {
+                        queue->running = false;
+                        return;
+                    }
+                    next = std::move(queue->pending.front());
+                    queue->pending.pop_front();
+                }
+                next();
+            }
+        });
+    }
+};
+
+QString FileSearchableIndex::defaultFilePath()
+{
+    QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataFolder.isEmpty())
+        dataFolder = QDir::homePath() + QStringLiteral("/.local/share");
+    return dataFolder + QStringLiteral("/Lumivast/Lumivast Streaming/SearchableItems.plist");
+}
+
+FileSearchableIndex::FileSearchableIndex() : FileSearchableIndex(defaultFilePath()) {}
+
+FileSearchableIndex::FileSearchableIndex(QString filePath, Clock now)
+    : m_filePath(std::move(filePath))
+    , m_now(now ? std::move(now) : Clock(&QDateTime::currentDateTimeUtc))
+    , m_queue(std::make_shared<SerialQueue>())
+{
+}
+
+void FileSearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, Completion completion)
+{
+    SerialQueue::enqueue(m_queue, [filePath = m_filePath, now = m_now, items, completion = std::move(completion)] {
+        const QDateTime moment = now();
+        QList<SearchableItem> kept;
+        for (const SearchableItem& stored : readItems(filePath)) {
+            const bool replaced = std::any_of(items.begin(), items.end(), [&](const SearchableItem& item) {
+                return item.uniqueIdentifier == stored.uniqueIdentifier;
+            });
+            if (!replaced && stored.expirationDate > moment)
+                kept.append(stored);
+        }
+        for (const SearchableItem& item : items) {
+            const auto same = std::find_if(kept.begin(), kept.end(), [&](const SearchableItem& other) {
+                return other.uniqueIdentifier == item.uniqueIdentifier;
+            });
+            if (same != kept.end())
+                *same = item;
+            else
+                kept.append(item);
+        }
+        const std::optional<QString> error = writeItems(filePath, kept);
+        if (completion)
+            MainQueue::async([completion, error] { completion(error); });
+    });
+}
+
+QList<SearchableItem> FileSearchableIndex::readItems(const QString& filePath)
+{
+    QFile file(filePath);
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() > kMaximumFileSize || !file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<QVariant> parsed = PropertyList::parse(file.read(kMaximumFileSize));
+    if (!parsed)
+        return {};
+    QList<SearchableItem> items;
+    for (const QVariant& entry : exactValue<QVariantList>(*parsed).value_or(QVariantList())) {
+        if (const std::optional<QVariantMap> map = exactValue<QVariantMap>(entry)) {
+            if (std::optional<SearchableItem> item = itemFromDictionary(*map))
+                items.append(std::move(*item));
+        }
+    }
+    return items;
+}
+
+} // namespace lumivast::platform

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/WindowCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+
+#include <QAction>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace lumivast::test {
+
+// Records what is asked of the application coordinator, in order, as short texts
+// ("openNewWindow(tab)", "showGlobalPreferences(general)", "jumpVideo(30)"), and answers with
+// the values set on it.
+class RecordingAppCoordinator : public AppCoordinator {
+public:
+    QList<std::shared_ptr<WindowCoordinator>>& childCoordinators() override { return children; }
+    std::shared_ptr<AppCoordinatorFactory> appCoordinatorFactory() const override { return factory; }
+
+    void start() override { calls << "start"; }
+    std::shared_ptr<AppWindowControllerCoordinator>
+    makeAppWindowControllerCoordinator(const AppWindowControllerContentContext& contentContext, WindowMode windowMode) override
+    {
+        calls << QStringLiteral("makeAppWindowControllerCoordinator(%1, %2)")
+                     .arg(contentContext.asRestore() ? "restore" : "newWindow", modeText(windowMode));
+        return madeWindowCoordinator;
+    }
+    void openNewWindow(WindowMode mode) override
+    {
+        calls << QStringLiteral("openNewWindow(%1)").arg(modeText(mode));
+        openedWindowModes << mode;
+    }
+    std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() override { return currentWindowCoordinator; }
+    void showAllWindows() override { calls << "showAllWindows"; }
+    void hideAllWindows() override { calls << "hideAllWindows"; }
+    bool isAnyWindowVisible() override { return anyWindowVisible; }
+    bool isAnyMainWindowVisible() override { return anyMainWindowVisible; }
+    bool isSoleFullScreenWindow(const AppWindowControllerCoordinator&) override { return soleFullScreenWindow; }
+    void showOnBoarding() override { calls << "showOnBoarding"; }
+    void showGlobalPreferences(GlobalPreferenceTab tab) override
+    {
+        calls << QStringLiteral("showGlobalPreferences(%1)").arg(tab == GlobalPreferenceTab::general ? "general" : "?");
+    }
+    void presentSheet(QWidget* window, std::function<void(int)> completionHandler) override
+    {
+        calls << "presentSheet";
+        presentedSheets << window;
+        sheetCompletion = std::move(completionHandler);
+    }
+
+    void updateChannelsMenu() override { calls << "updateChannelsMenu"; }
+    void refreshStatusItem() override { calls << "refreshStatusItem"; }
+    void closeChannelSelectorWindows() override { calls << "closeChannelSelectorWindows"; }
+
+    void reloadCurrentPage() override { calls << "reloadCurrentPage"; }
+    void handleNavigation(WebNavigationAction action) override
+    {
+        calls << QStringLiteral("handleNavigation(%1)").arg(int(action));
+    }
+    bool canHandleNavigation(WebNavigationAction) override { return canNavigate; }
+    void jumpVideo(double seconds) override { calls << QStringLiteral("jumpVideo(%1)").arg(seconds); }
+    void increasePlaybackSpeed() override { calls << "increasePlaybackSpeed"; }
+    void decreasePlaybackSpeed() override { calls << "decreasePlaybackSpeed"; }
+    void setDefaultPlaybackSpeed() override { calls << "setDefaultPlaybackSpeed"; }
+
+    void openLocation() override { calls << "openLocation"; }
+    void handleChannelSelection(const QAction* item) override
+    {
+        calls << QStringLiteral("handleChannelSelection(%1)").arg(item ? item->text() : QString());
+    }
+    void handleRecentSelection(const QAction* item) override
+    {
+        calls << QStringLiteral("handleRecentSelection(%1)").arg(item ? item->text() : QString());
+    }
+    std::shared_ptr<SiteService> currentSiteService() override { return siteService; }
+
+    void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override
+    {
+        calls << "showPIPWindow";
+        pipContents << contentCoordinator;
+    }
+    void closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override
+    {
+        calls << "closePIPWindows";
+        closedPIPContents << contentCoordinator;
+    }
+
+    static QString modeText(WindowMode mode) { return mode == WindowMode::tab ? "tab" : "newWindow"; }
+
+    QStringList calls;
+    QList<WindowMode> openedWindowModes;
+    QList<QWidget*> presentedSheets;
+    std::function<void(int)> sheetCompletion;
+    QList<std::shared_ptr<AppWindowContentViewControllerCoordinator>> pipContents;
+    QList<std::shared_ptr<AppWindowContentViewControllerCoordinator>> closedPIPContents;
+
+    QList<std::shared_ptr<WindowCoordinator>> children;
+    std::shared_ptr<AppCoordinatorFactory> factory;
+    std::shared_ptr<AppWindowControllerCoordinator> madeWindowCoordinator;
+    std::shared_ptr<AppWindowControllerCoordinator> currentWindowCoordinator;
+    std::shared_ptr<SiteService> siteService;
+    bool anyWindowVisible = false;
+    bool anyMainWindowVisible = false;
+    bool soleFullScreenWindow = false;
+    bool canNavigate = false;
+};
+
+} // namespace lumivast::test

@@ -15,4 +15,9 @@ inline std::optional<GlobalPreferenceTab> globalPreferenceTabFromRawValue(int ra
     return std::nullopt;
 }
 
+inline int rawValue(GlobalPreferenceTab tab)
+{
+    return int(tab);
+}
+
 } // namespace lumivast

@@ -1,0 +1,89 @@
+#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerCoordinator.h"
+
+#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesRootViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+
+#include <QScreen>
+
+namespace lumivast {
+
+namespace {
+
+// Centres the window on the main screen's visible frame, keeping its size.
+void centre(QWidget* window)
+{
+    QScreen* screen = platform::mainScreen();
+    if (!screen)
+        return;
+    const platform::Rect frame = platform::windowFrame(window);
+    const platform::Rect centred =
+        platform::centredFrame({frame.width, frame.height}, platform::visibleFrame(*screen));
+    platform::setWindowOrigin(window, {centred.x, centred.y});
+}
+
+} // namespace
+
+GlobalPreferencesWindowControllerCoordinator::GlobalPreferencesWindowControllerCoordinator(
+    std::shared_ptr<GlobalPreferencesWindowControllerFactory> factory)
+    : m_factory(std::move(factory)), m_selectedTabObserver(m_factory->selectedTabObserver())
+{
+}
+
+GlobalPreferencesWindowControllerCoordinator::~GlobalPreferencesWindowControllerCoordinator()
+{
+    platform::standardOutput(QStringLiteral("--- Deinit Global preference window controller coordinator"));
+}
+
+void GlobalPreferencesWindowControllerCoordinator::start()
+{
+    if (!windowController) {
+        windowController = m_factory->windowController();
+        startRootCoordinator();
+        if (!windowController)
+            return;
+    }
+    auto* controller = static_cast<GlobalPreferencesWindowController*>(windowController.get());
+    QWidget* window = controller->window();
+    if (!window)
+        return;
+    // The modal-panel level; on X11 the flag is set while the window is hidden, since setting
+    // it on a shown window hides it again.
+    if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Centred once its content has given it a size, and again once shown: the window manager's
+    // frame is known only then.
+    window->adjustSize();
+    centre(window);
+    controller->showWindow();
+    centre(window);
+    controller->setDelegate(GlobalPreferencesWindowDelegate::weakReference());
+}
+
+void GlobalPreferencesWindowControllerCoordinator::startRootCoordinator()
+{
+    std::shared_ptr<GlobalPreferencesRootViewControllerCoordinator> root =
+        childCoordinator<GlobalPreferencesRootViewControllerCoordinator>();
+    if (!root) {
+        root = GlobalPreferencesRootViewControllerCoordinator::create(m_factory->makeRootControllerFactory());
+        childCoordinators.append(root);
+    }
+    root->start();
+}
+
+void GlobalPreferencesWindowControllerCoordinator::windowWillClose()
+{
+    stop();
+}
+
+void GlobalPreferencesWindowControllerCoordinator::stop()
+{
+    childCoordinators.clear();
+    windowController.reset();
+    // Last: the delegate may release this coordinator.
+    if (GlobalPreferencesCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->globalPreferencesCoordinatorDidClose();
+}
+
+} // namespace lumivast

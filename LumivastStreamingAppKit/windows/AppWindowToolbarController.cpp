@@ -375,6 +375,11 @@ void AppWindowToolbarController::removeToolbar(QMainWindow& window)
     delete old;
 }
 
+QToolBar* AppWindowToolbarController::toolbar() const
+{
+    return m_toolbar;
+}
+
 QWidget* AppWindowToolbarController::item(const QString& identifier) const
 {
     if (!m_toolbar)

@@ -187,7 +187,7 @@ public:
     QWidget* makeItem(const QString& identifier);
 
     // The installed toolbar and its items; nullptr when there is none.
-    QToolBar* toolbar() const { return m_toolbar; }
+    QToolBar* toolbar() const;
     QWidget* item(const QString& identifier) const;
     // The identifiers of the installed toolbar's items, in order, spaces included.
     QStringList itemIdentifiers() const;

@@ -104,6 +104,7 @@ TEST_F(ContentFixture, pointerEventsReachTheDelegateAndQtAlike)
     delegate.events.clear();
     test::mouseInWindow(&window, QEvent::MouseMove, QPoint(10, 10));
     EXPECT_EQ(delegate.events.count("moved"), 0);
+    delegate.events.clear();
 
     // Without a delegate nothing is reported, and nothing breaks.
     content->setDelegate({});

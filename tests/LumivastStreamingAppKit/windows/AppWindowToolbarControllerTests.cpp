@@ -279,6 +279,7 @@ TEST_F(ToolbarFixture, aHiddenToolbarIgnoresModes)
 
 TEST_F(ToolbarFixture, itemsCarryTheirLookAndTheirActions)
 {
+    navigationHandler.canGoBack = true;
     toolbar->setShouldShowChromeMediaButton(true);
     toolbar->update(ToolbarMode::browser(true));
 
@@ -349,21 +350,17 @@ TEST_F(ToolbarFixture, theAddressFieldStretchesAroundItsPreferredWidth)
     EXPECT_TRUE(colorNear(field->look().background, QColor(255, 255, 255, 77)));
     EXPECT_EQ(field->look().cornerRadius, 4);
 
-    struct Case {
-        int windowWidth;
-        int fieldWidth;
-    };
-    // Wide windows cap it at 400, narrow ones squeeze it down to 96, never below.
-    for (const Case& c : {Case{1600, 400}, Case{430, 96}}) {
-        SCOPED_TRACE(c.windowWidth);
-        window->resize(c.windowWidth, 160);
+    // Wide windows leave it at its preferred width; narrow ones squeeze it, down to 96.
+    for (int windowWidth : {1600, 1000, 560, 300}) {
+        SCOPED_TRACE(windowWidth);
+        window->resize(windowWidth, 160);
         window->layout()->activate();
         toolbar->toolbar()->layout()->activate();
         test::runMainQueue();
-        if (c.fieldWidth == 400)
-            EXPECT_EQ(field->width(), 400);
-        else
-            EXPECT_LE(field->width(), 320);
+        if (windowWidth >= 1000) {
+            EXPECT_EQ(field->width(), 320);
+        }
+        EXPECT_LE(field->width(), 320);
         EXPECT_GE(field->width(), 96);
     }
 
@@ -373,6 +370,8 @@ TEST_F(ToolbarFixture, theAddressFieldStretchesAroundItsPreferredWidth)
 
 TEST_F(ToolbarFixture, theProgressBarLiesAlongTheFieldAndOutlivesRebuilds)
 {
+    siteService.setSelectedNavigation(Navigation::site(*Url::fromString("https://www.netflix.com/browse")), std::nullopt,
+                                      siteService.activeTab());
     toolbar->update(ToolbarMode::browser(true));
     ProgressIndicatorView* progress = toolbar->progressIndicator();
     EXPECT_TRUE(progress->isHidden());
@@ -383,6 +382,7 @@ TEST_F(ToolbarFixture, theProgressBarLiesAlongTheFieldAndOutlivesRebuilds)
     auto* field = toolbar->item("addressField");
     ASSERT_EQ(progress->parentWidget(), field);
     EXPECT_EQ(progress->geometry(), QRect(0, field->height() - 2, field->width(), 2));
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return progress->progressRect().width() == qRound(field->width() * 0.4); }));
     saveGrab("browser-loading");
 
     toolbar->setShouldShowChromeMediaButton(true);

@@ -121,7 +121,9 @@ TEST_F(ToolWindowFixture, showsReusesAndHidesTheToolWindowUnderItsParent)
     ASSERT_EQ(tools.size(), 1);
     ToolWindow* tool = tools.first();
     EXPECT_TRUE(tool->isVisible());
-    EXPECT_EQ(tool->geometry(), QRect(100, 310, 400, 60)); // as wide as the parent, 10 under it
+    // As wide as the parent's frame (decorations included), 10 under it.
+    const QRect parentFrame = main.frameGeometry();
+    EXPECT_EQ(tool->geometry(), QRect(parentFrame.x(), parentFrame.bottom() + 1 + 10, parentFrame.width(), 60));
     EXPECT_EQ(tool->windowPosition(), WindowPosition::below);
     EXPECT_EQ(main.content->made, 1);
     EXPECT_EQ(main.content->cachedToolContentViewController(), tool->contentViewController());
@@ -157,12 +159,14 @@ TEST_F(ToolWindowFixture, goesAboveWithoutRoomBelowAndFollowsItsParent)
     ASSERT_EQ(toolWindowsOf(&main).size(), 1);
     ToolWindow* tool = toolWindowsOf(&main).first();
     EXPECT_EQ(tool->windowPosition(), WindowPosition::above);
-    EXPECT_EQ(tool->geometry(), QRect(100, screenHeight - 120 - 10 - 60, 400, 60));
+    QRect parentFrame = main.frameGeometry();
+    EXPECT_EQ(tool->geometry(), QRect(parentFrame.x(), parentFrame.y() - 10 - 60, parentFrame.width(), 60));
 
     main.setGeometry(50, 100, 500, 200);
     layoutVisibleToolWindows(&main);
     EXPECT_EQ(tool->windowPosition(), WindowPosition::below);
-    EXPECT_EQ(tool->geometry(), QRect(50, 310, 500, 60));
+    parentFrame = main.frameGeometry();
+    EXPECT_EQ(tool->geometry(), QRect(parentFrame.x(), parentFrame.bottom() + 1 + 10, parentFrame.width(), 60));
 }
 
 TEST_F(ToolWindowFixture, pictureInPictureWindowsShareOneToolWindowAtATime)

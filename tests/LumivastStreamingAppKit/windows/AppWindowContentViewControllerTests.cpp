@@ -87,16 +87,20 @@ TEST_F(ContentFixture, pointerEventsReachTheDelegateAndQtAlike)
     content->contentTabView()->addWidget(page);
     window.show();
     ASSERT_TRUE(runMainQueueUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    // A window shown under the pointer left there by other tests hears of it at once.
+    test::runMainQueue();
+    delegate.events.clear();
 
-    // The window brings the pointer in; a move over the page reaches the page and is still
-    // reported, once.
+    test::enter(content);
+    EXPECT_EQ(delegate.events, QStringList{"entered"});
+    // A move over the page reaches the page and is still reported, once.
     const QPoint overPage = page->mapTo(&window, page->rect().center());
     test::mouseInWindow(&window, QEvent::MouseMove, overPage);
     EXPECT_GE(page->moves, 1);
-    EXPECT_EQ(delegate.events.count("entered"), 1);
     EXPECT_EQ(delegate.events.count("moved"), 1);
+    delegate.events.clear();
     test::leave(content);
-    EXPECT_EQ(delegate.events.count("exited"), 1);
+    EXPECT_EQ(delegate.events, QStringList{"exited"});
 
     // Moves over another part of the window are not the content's.
     window.setContentsMargins(0, 40, 0, 0);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace lumivast::platform {
+
+// The vector image asset "images/<name>.svg" of the bundle, drawn to fill `size` (in
+// device-independent pixels) at the given pixel density; nothing when the asset is missing or
+// unreadable, or the size is empty.
+std::optional<QPixmap> vectorImage(const QString& name, QSize size, qreal devicePixelRatio = 1.0,
+                                   const Bundle& bundle = Bundle::main());
+
+} // namespace lumivast::platform

@@ -1,0 +1,457 @@
+#include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
+
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
+#include "LumivastStreamingAppKit/windows/AddressFieldButton.h"
+#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/windows/ProgressIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/WindowToolbarButton.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QSet>
+#include <QToolBar>
+
+namespace lumivast {
+
+namespace {
+
+const QString backButton = QStringLiteral("backButton");
+const QString forwardButton = QStringLiteral("forwardButton");
+const QString siteSelectorButton = QStringLiteral("siteSelectorButton");
+const QString addressField = QStringLiteral("addressField");
+const QString openFileButton = QStringLiteral("openFileButton");
+const QString pipButton = QStringLiteral("pipButton");
+const QString contentSettingsButton = QStringLiteral("contentSettingsButton");
+const QString moreActionsButton = QStringLiteral("moreActionsButton");
+const QString doubleSpace = QStringLiteral("doubleSpace");
+const QString customSpace = QStringLiteral("customSpace");
+const QString saveButton = QStringLiteral("saveButton");
+const QString reloadButton = QStringLiteral("reloadButton");
+const QString chromeMediaButton = QStringLiteral("chromeMediaButton");
+const QString browserContentModeButton = QStringLiteral("browserContentModeButton");
+
+const char* const tagProperty = "tag";
+constexpr int itemHeight = 24;
+constexpr int fixedSpaceWidth = 8;
+const QString inProductionModeFlag = QStringLiteral("inProductionMode");
+
+const QString toolbarStyleSheet = QStringLiteral(
+    "QToolBar#appWindowToolbar { background: #232323; border: none; border-bottom: 1px solid #0f0f0f;"
+    " spacing: 4px; padding: 5px 10px; }");
+
+// The icon's drawn size inside an item of the given width: a little air around it.
+QSize iconSizeFor(int itemWidth)
+{
+    const int side = itemWidth <= 20 ? 16 : 18;
+    return QSize(side, side);
+}
+
+QWidget* makeSpace(const QString& identifier, int width, bool stretches)
+{
+    auto* space = new QWidget;
+    space->setObjectName(identifier);
+    space->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (stretches)
+        space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    else
+        space->setFixedSize(width, itemHeight);
+    return space;
+}
+
+} // namespace
+
+const QString AppWindowToolbarController::flexibleSpaceIdentifier = QStringLiteral("flexibleSpace");
+const QString AppWindowToolbarController::spaceIdentifier = QStringLiteral("space");
+
+QColor AppWindowToolbarController::defaultTintColor()
+{
+    return QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f);
+}
+
+std::optional<AppWindowToolbarAction> AppWindowToolbarAction::fromTag(int tag, QAbstractButton* sender)
+{
+    switch (tag) {
+    case int(Kind::back):
+    case int(Kind::forward):
+    case int(Kind::openFile):
+    case int(Kind::save):
+    case int(Kind::reload):
+    case int(Kind::browserContentMode):
+        return AppWindowToolbarAction(Kind(tag), nullptr);
+    case int(Kind::siteSelector):
+    case int(Kind::addressField):
+    case int(Kind::contentSettings):
+    case int(Kind::pip):
+    case int(Kind::moreActions):
+    case int(Kind::chromeMedia):
+        return AppWindowToolbarAction(Kind(tag), sender);
+    default:
+        return std::nullopt;
+    }
+}
+
+AppWindowToolbarController::AppWindowToolbarController(platform::WindowController& windowController,
+                                                       platform::WeakReference<AppWindowToolbarControllerDelegate> delegate,
+                                                       std::shared_ptr<di::Resolver> resolver)
+    : m_windowController(windowController), m_delegate(std::move(delegate)), m_resolver(std::move(resolver))
+{
+    progressIndicator();
+    if (const std::shared_ptr<FeatureFlagsService> flags = OptionalRequirement<FeatureFlagsService>(m_resolver).get()) {
+        m_featureFlagsObservation = flags->onChange(
+            this, [](AppWindowToolbarController& self, FeatureFlagsService* service, const FeatureFlagsChange& changes) {
+                const bool enabled = service->isEnabled(inProductionModeFlag);
+                const QString changed = changes ? QStringLiteral("Optional(%1)")
+                                                      .arg(describeIdentifiers(QSet<QString>(changes->cbegin(), changes->cend())))
+                                                : QStringLiteral("nil");
+                platform::standardOutput(QStringLiteral("[FeatureFlagsService] changes: %1 %2")
+                                             .arg(changed, enabled ? QStringLiteral("true") : QStringLiteral("false")));
+                self.setInProductionMode(enabled);
+            });
+    }
+}
+
+AppWindowToolbarController::~AppWindowToolbarController()
+{
+    m_featureFlagsObservation.cancel();
+    delete m_progressIndicatorHolder; // with the indicator when no toolbar holds it
+}
+
+ProgressIndicatorView* AppWindowToolbarController::progressIndicator()
+{
+    // Made again when a window closed with the toolbar that held it.
+    if (!m_progressIndicatorHolder)
+        m_progressIndicatorHolder = new QWidget;
+    if (!m_progressIndicator) {
+        m_progressIndicator = new ProgressIndicatorView(m_progressIndicatorHolder);
+        m_progressIndicator->hide();
+    }
+    return m_progressIndicator;
+}
+
+QMainWindow* AppWindowToolbarController::mainWindow() const
+{
+    return qobject_cast<QMainWindow*>(m_windowController.window());
+}
+
+void AppWindowToolbarController::update(const ToolbarMode& mode)
+{
+    if (m_toolbarStatus == ToolbarStatus::hidden)
+        return;
+    m_mode = mode;
+    QMainWindow* window = mainWindow();
+    if (!window)
+        return;
+    if (mode.hasToolbar()) {
+        installToolbar(*window);
+        updateNavigationButtons();
+    } else {
+        removeToolbar(*window);
+    }
+    setInProductionMode(readInProductionMode());
+}
+
+bool AppWindowToolbarController::readInProductionMode() const
+{
+    const std::shared_ptr<FeatureFlagsService> flags = OptionalRequirement<FeatureFlagsService>(m_resolver).get();
+    return flags && flags->isEnabled(inProductionModeFlag);
+}
+
+void AppWindowToolbarController::setInProductionMode(bool enabled)
+{
+    if (m_inProductionMode == enabled)
+        return;
+    m_inProductionMode = enabled;
+    fieldChanged();
+}
+
+void AppWindowToolbarController::fieldChanged()
+{
+    update(m_mode);
+}
+
+void AppWindowToolbarController::setBrowserVideoState(BrowserVideoState state)
+{
+    if (std::exchange(m_browserVideoState, state) != state)
+        fieldChanged();
+}
+
+void AppWindowToolbarController::setShouldShowChromeMediaButton(bool show)
+{
+    if (std::exchange(m_shouldShowChromeMediaButton, show) != show)
+        fieldChanged();
+}
+
+void AppWindowToolbarController::setShouldShowContentModeButton(bool show)
+{
+    if (std::exchange(m_shouldShowContentModeButton, show) != show)
+        fieldChanged();
+}
+
+void AppWindowToolbarController::setIsMediaPlaying(bool playing)
+{
+    if (std::exchange(m_isMediaPlaying, playing) != playing)
+        fieldChanged();
+}
+
+void AppWindowToolbarController::updateMediaState(const ContentViewerVideoState& state)
+{
+    if (!state.hasVideo()) {
+        setShouldShowChromeMediaButton(false);
+        return;
+    }
+    m_mediaButtonTintColor = colorFromHexString(state.isPlaying() ? QStringLiteral("#65D36E") : QStringLiteral("#F5C159"));
+    setIsMediaPlaying(state.isPlaying());
+    setShouldShowChromeMediaButton(true);
+}
+
+QStringList AppWindowToolbarController::toolbarDefaultItemIdentifiers() const
+{
+    if (!m_mode.hasToolbar())
+        return {};
+    const QStringList rightGroup{contentSettingsButton, pipButton};
+    QStringList centreGroup{siteSelectorButton, addressField, moreActionsButton};
+    if (m_shouldShowChromeMediaButton)
+        centreGroup.append(chromeMediaButton);
+    if (m_shouldShowContentModeButton && m_shouldShowChromeMediaButton)
+        centreGroup.append(browserContentModeButton);
+
+    QStringList identifiers;
+    if (m_mode.kind() == ToolbarMode::Kind::browser)
+        identifiers << backButton << forwardButton << reloadButton;
+    identifiers << flexibleSpaceIdentifier;
+    if (m_mode.showingAddressBar())
+        identifiers << centreGroup << flexibleSpaceIdentifier;
+    identifiers << rightGroup;
+    return identifiers;
+}
+
+const QStringList& AppWindowToolbarController::toolbarAllowedItemIdentifiers()
+{
+    static const QStringList allowed{backButton,         forwardButton,    flexibleSpaceIdentifier, siteSelectorButton,
+                                     addressField,       openFileButton,   contentSettingsButton,   pipButton,
+                                     moreActionsButton,  spaceIdentifier,  doubleSpace,             customSpace,
+                                     saveButton,         reloadButton};
+    return allowed;
+}
+
+QWidget* AppWindowToolbarController::makeItem(const QString& identifier)
+{
+    using Kind = AppWindowToolbarAction::Kind;
+    if (identifier == backButton)
+        return makeImageItem(identifier, 20, QStringLiteral("back_chevron_button"), QStringLiteral("Show Previous Page"), Kind::back, {});
+    if (identifier == forwardButton)
+        return makeImageItem(identifier, 20, QStringLiteral("forward_chevron_button"), QStringLiteral("Show Next Page"), Kind::forward, {});
+    if (identifier == siteSelectorButton) {
+        if (!m_inProductionMode)
+            return nullptr;
+        return makeImageItem(identifier, 24, QStringLiteral("site_selector_icon"), QStringLiteral("Channel Selector"), Kind::siteSelector, {});
+    }
+    if (identifier == contentSettingsButton)
+        return makeImageItem(identifier, 34, QStringLiteral("slider_icon"), QStringLiteral("Filters"), Kind::contentSettings, {});
+    if (identifier == pipButton)
+        return makeImageItem(identifier, 34, QStringLiteral("pip_enter"), QStringLiteral("Enter PiP"), Kind::pip, {});
+    if (identifier == addressField)
+        return makeAddressField();
+    if (identifier == openFileButton)
+        return makeImageItem(identifier, 34, QStringLiteral("folder_icon_tintable"), QStringLiteral("Open Local File"), Kind::openFile, {});
+    if (identifier == moreActionsButton)
+        return makeImageItem(identifier, 24, QStringLiteral("vertical_dots"), QStringLiteral("Additional Actions"), Kind::moreActions, {});
+    if (identifier == saveButton)
+        return makeImageItem(identifier, 34, QStringLiteral("bookmark_button"), QString(), Kind::save, {});
+    if (identifier == reloadButton)
+        return makeImageItem(identifier, 24, QStringLiteral("reload_button"), QStringLiteral("Reload this Page"), Kind::reload, {});
+    if (identifier == chromeMediaButton)
+        return makeImageItem(identifier, 32, QStringLiteral("chrome_video_button"), QStringLiteral("Media Controls"), Kind::chromeMedia,
+                             m_mediaButtonTintColor);
+    if (identifier == browserContentModeButton) {
+        const bool zoomed = m_browserVideoState == BrowserVideoState::zoomed;
+        QWidget* item = makeImageItem(identifier, 34,
+                                      zoomed ? QStringLiteral("video_zoom_out_toolbar_button_icon")
+                                             : QStringLiteral("video_zoom_in_toolbar_button_icon"),
+                                      QString(), Kind::browserContentMode, m_mediaButtonTintColor);
+        auto* button = static_cast<WindowToolbarButton*>(item);
+        button->setMediaState(m_isMediaPlaying ? WindowToolbarButtonMediaState::playing : WindowToolbarButtonMediaState::paused);
+        button->setButtonState(zoomed ? WindowToolbarButtonState::toggled : WindowToolbarButtonState::normal);
+        button->setToolTip(zoomed ? QStringLiteral("Exit Zoom Video") : QStringLiteral("Zoom Video"));
+        button->updateAppearance();
+        return item;
+    }
+    if (identifier == doubleSpace || identifier == customSpace) {
+        // Both carry "doubleSpace", as they always have; only the width tells them apart.
+        return makeSpace(doubleSpace, identifier == doubleSpace ? 48 : 64, false);
+    }
+    return nullptr;
+}
+
+QWidget* AppWindowToolbarController::makeImageItem(const QString& identifier, int size, const QString& imageName,
+                                                   const QString& toolTip, AppWindowToolbarAction::Kind action,
+                                                   const std::optional<QColor>& tint)
+{
+    auto* button = new WindowToolbarButton;
+    button->setObjectName(identifier);
+    const QSize iconSize = iconSizeFor(size);
+    if (const std::optional<QPixmap> image = platform::vectorImage(imageName, iconSize, button->devicePixelRatioF())) {
+        button->setIcon(QIcon(tinted(*image, tint.value_or(defaultTintColor()))));
+        button->setIconSize(iconSize);
+    }
+    button->setProperty(tagProperty, int(action));
+    if (!toolTip.isEmpty())
+        button->setToolTip(toolTip);
+    button->setFixedSize(size, itemHeight);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QAbstractButton::clicked, this, [this, button] { itemSelected(button); });
+    return button;
+}
+
+QWidget* AppWindowToolbarController::makeAddressField()
+{
+    auto* field = new AddressFieldButton;
+    field->setObjectName(addressField);
+    field->setProgressIndicator(progressIndicator());
+    QString title;
+    if (AppWindowToolbarControllerDelegate* delegate = m_delegate.get()) {
+        if (const SiteService* siteService = delegate->toolbarSiteService()) {
+            if (const std::optional<Navigation> navigation = siteService->selectedNavigation())
+                title = navigation->displayName();
+        }
+    }
+    field->setText(title);
+    field->setProperty(tagProperty, int(AppWindowToolbarAction::Kind::addressField));
+    field->setFocusPolicy(Qt::NoFocus);
+    connect(field, &QAbstractButton::clicked, this, [this, field] { itemSelected(field); });
+    return field;
+}
+
+void AppWindowToolbarController::installToolbar(QMainWindow& window)
+{
+    auto* toolbar = new QToolBar;
+    toolbar->setObjectName(QStringLiteral("appWindowToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolbar->toggleViewAction()->setVisible(false); // no customisation through the window's menu
+    toolbar->setIconSize(QSize(18, 18));
+    toolbar->setStyleSheet(toolbarStyleSheet);
+
+    for (const QString& identifier : toolbarDefaultItemIdentifiers()) {
+        QWidget* item = nullptr;
+        if (identifier == flexibleSpaceIdentifier)
+            item = makeSpace(identifier, 0, true);
+        else if (identifier == spaceIdentifier)
+            item = makeSpace(identifier, fixedSpaceWidth, false);
+        else
+            item = makeItem(identifier);
+        if (!item)
+            continue;
+        QAction* action = toolbar->addWidget(item);
+        action->setObjectName(identifier);
+    }
+
+    // The new bar took the progress indicator; only now may the old one go.
+    removeToolbar(window);
+    window.addToolBar(Qt::TopToolBarArea, toolbar);
+    m_toolbar = toolbar;
+}
+
+void AppWindowToolbarController::removeToolbar(QMainWindow& window)
+{
+    QToolBar* old = m_toolbar;
+    m_toolbar = nullptr;
+    if (!old)
+        return;
+    if (m_progressIndicator && old->isAncestorOf(m_progressIndicator)) {
+        const bool wasHidden = m_progressIndicator->isHidden();
+        m_progressIndicator->setParent(m_progressIndicatorHolder);
+        m_progressIndicator->setHidden(wasHidden);
+    }
+    window.removeToolBar(old);
+    delete old;
+}
+
+QToolBar* AppWindowToolbarController::toolbar() const
+{
+    return m_toolbar;
+}
+
+QWidget* AppWindowToolbarController::item(const QString& identifier) const
+{
+    if (!m_toolbar)
+        return nullptr;
+    for (QAction* action : m_toolbar->actions()) {
+        if (action->objectName() == identifier)
+            return m_toolbar->widgetForAction(action);
+    }
+    return nullptr;
+}
+
+QStringList AppWindowToolbarController::itemIdentifiers() const
+{
+    QStringList identifiers;
+    if (!m_toolbar)
+        return identifiers;
+    for (const QAction* action : m_toolbar->actions())
+        identifiers.append(action->objectName());
+    return identifiers;
+}
+
+void AppWindowToolbarController::updateNavigationButtons()
+{
+    AppWindowToolbarControllerDelegate* delegate = m_delegate.get();
+    const WebNavigationHandler* handler = delegate ? delegate->toolbarNavigationHandler() : nullptr;
+    if (!handler)
+        return;
+    if (QWidget* back = item(backButton))
+        back->setEnabled(handler->canHandleNavigation(WebNavigationAction::back));
+    if (QWidget* forward = item(forwardButton))
+        forward->setEnabled(handler->canHandleNavigation(WebNavigationAction::forward));
+}
+
+void AppWindowToolbarController::setAddressFieldTitle(const QString& title)
+{
+    if (auto* field = qobject_cast<QAbstractButton*>(item(addressField)))
+        field->setText(title);
+}
+
+void AppWindowToolbarController::resetPIPButtonImage()
+{
+    auto* button = qobject_cast<QAbstractButton*>(item(pipButton));
+    if (!button)
+        return;
+    const QSize iconSize = button->iconSize();
+    const std::optional<QPixmap> image = platform::vectorImage(QStringLiteral("pip_icon_tintable"), iconSize,
+                                                               button->devicePixelRatioF());
+    button->setIcon(image ? QIcon(tinted(*image, defaultTintColor())) : QIcon());
+}
+
+void AppWindowToolbarController::setProgress(double percentage)
+{
+    ProgressIndicatorView* indicator = progressIndicator();
+    if (indicator->isHidden())
+        indicator->show();
+    indicator->setProgress(percentage * 0.01);
+    indicator->animateProgress();
+}
+
+void AppWindowToolbarController::itemSelected(QAbstractButton* sender)
+{
+    if (!sender)
+        return;
+    bool isNumber = false;
+    const int tag = sender->property(tagProperty).toInt(&isNumber);
+    if (!isNumber)
+        return;
+    const std::optional<AppWindowToolbarAction> action = AppWindowToolbarAction::fromTag(tag, sender);
+    if (!action)
+        return;
+    if (AppWindowToolbarControllerDelegate* delegate = m_delegate.get())
+        delegate->toolbarControllerDidSelect(*this, *action);
+}
+
+} // namespace lumivast

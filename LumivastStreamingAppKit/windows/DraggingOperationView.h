@@ -1,0 +1,50 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+
+#include <QWidget>
+
+namespace lumivast {
+
+// The window content view controller, as the drop overlay sees it.
+class DraggingOperationViewDelegate : public platform::WeaklyReferenced<DraggingOperationViewDelegate> {
+public:
+    virtual ~DraggingOperationViewDelegate() = default;
+
+    // The drag ended or left the overlay: fade it out and remove it.
+    virtual void dismissDragOperationView() = 0;
+    // Open the dropped URL in this window.
+    virtual void openDroppedURL(const platform::Url& url) = 0;
+};
+
+// The overlay laid over a main window's content while something is dragged over the window:
+// it dims the content (grey 0.1 at alpha 0.5) and takes every drag as a copy. When the drag
+// leaves it, it asks its delegate to dismiss it. `alpha` fades the whole overlay.
+class DraggingOperationView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal alpha READ alpha WRITE setAlpha)
+public:
+    explicit DraggingOperationView(const QRect& frame, QWidget* parent = nullptr);
+
+    // Held weakly; none at first.
+    DraggingOperationViewDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(platform::WeakReference<DraggingOperationViewDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    qreal alpha() const { return m_alpha; }
+    void setAlpha(qreal alpha);
+
+    // The dimming colour at full alpha.
+    static QColor dimmingColor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+
+private:
+    platform::WeakReference<DraggingOperationViewDelegate> m_delegate;
+    qreal m_alpha = 1.0;
+};
+
+} // namespace lumivast

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/Channel.h"
+#include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
@@ -11,24 +12,6 @@
 #include <variant>
 
 namespace lumivast {
-
-// The image of a suggested channel: an image asset of the application package.
-struct ChannelSuggestionImageType {
-    QString localAssetName;
-
-    bool operator==(const ChannelSuggestionImageType&) const = default;
-};
-
-// A streaming site proposed when the user creates a channel. Equal when every field is,
-// the tokens in the same order.
-struct ChannelSuggestion {
-    QString title;
-    platform::Url url;
-    ChannelSuggestionImageType iconImage;
-    QStringList tokens; // search words
-
-    bool operator==(const ChannelSuggestion&) const = default;
-};
 
 // What the channel editor opens with.
 class ChannelEditorContext {

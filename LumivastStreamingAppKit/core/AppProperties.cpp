@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 
+#include "LumivastAPIKit/EnvironmentSetting.h"
+
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OsRelease.h"
@@ -13,8 +15,12 @@ namespace lumivast {
 
 namespace {
 
-// The store page host; the application is listed there under its numeric identifier.
-const QString kStoreHost = QStringLiteral("apps.apple.com");
+// The store page host (a setting); the application is listed there under its numeric
+// identifier.
+QString storeHost()
+{
+    return api::environmentSetting("LUMIVAST_STORE_HOST", QStringLiteral("store.example.com"));
+}
 
 } // namespace
 
@@ -68,7 +74,7 @@ std::optional<platform::Url> AppProperties::mailURL(const QString& subject) cons
 
 std::optional<platform::Url> AppProperties::storeURL(const QString& query) const
 {
-    const QString text = QStringLiteral("https://") + kStoreHost + QStringLiteral("/app/id") + itcID() + query;
+    const QString text = QStringLiteral("https://") + storeHost() + QStringLiteral("/app/id") + itcID() + query;
     std::optional<platform::Url> url = platform::Url::fromString(text);
     if (!url)
         platform::systemLog(QStringLiteral("[ERROR] invalid identifier for key `itcID` in AppProperties.plist file"));

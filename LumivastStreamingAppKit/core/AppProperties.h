@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
+#include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
@@ -14,21 +15,6 @@
 #include <optional>
 
 namespace lumivast {
-
-// Where a suggestion's icon comes from; its one kind names an image asset of the package.
-struct ChannelSuggestionImageType {
-    static ChannelSuggestionImageType local(QString name) { return {std::move(name)}; }
-    QString localName;
-    bool operator==(const ChannelSuggestionImageType&) const = default;
-};
-
-struct ChannelSuggestion {
-    QString title;
-    platform::Url url;
-    ChannelSuggestionImageType iconImage;
-    QStringList tokens;
-    bool operator==(const ChannelSuggestion&) const = default;
-};
 
 // The running operating system as the feedback subject names it ("Debian GNU/Linux 12").
 struct SystemVersion {

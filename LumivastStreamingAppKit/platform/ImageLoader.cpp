@@ -29,6 +29,7 @@ struct ImageLoader::Impl {
         api::UrlRequest request;
         request.url = url;
         request.timeout = self->limits.timeout;
+        request.maximumBodySize = self->limits.bodyBytes;
         self->session->dataTask(std::move(request), [self, key, thumbnailPixelSize, task, completion](const api::UrlResult& result) {
             if (task->isCancelled())
                 return;

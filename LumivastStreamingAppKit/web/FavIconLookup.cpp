@@ -274,6 +274,7 @@ struct FavIconLookup::Impl : std::enable_shared_from_this<Impl> {
         api::UrlRequest request;
         request.url = url;
         request.timeout = limits.timeout;
+        request.maximumBodySize = bodyLimit;
         session->dataTask(std::move(request), [url, bodyLimit, done = std::move(done)](const api::UrlResult& result) {
             if (const auto* failure = std::get_if<api::UrlError>(&result)) {
                 done(error(downloadFailed, failure->description));

@@ -128,9 +128,9 @@ TEST_F(AppPropertiesTest, storePagesUseTheIdentifier)
     const BaseAppProperties app = properties(feedback);
     ASSERT_TRUE(app.appStoreURL());
     ASSERT_TRUE(app.appStoreReviewURL());
-    EXPECT_EQ(app.appStoreURL()->absoluteString(), "https://apps.apple.com/app/id0000000000?mt=12");
-    EXPECT_EQ(app.appStoreReviewURL()->absoluteString(), "https://apps.apple.com/app/id0000000000?mt=12&ls=1");
-    EXPECT_EQ(properties({}).appStoreURL()->absoluteString(), "https://apps.apple.com/app/id?mt=12");
+    EXPECT_EQ(app.appStoreURL()->absoluteString(), "https://store.example.com/app/id0000000000?mt=12");
+    EXPECT_EQ(app.appStoreReviewURL()->absoluteString(), "https://store.example.com/app/id0000000000?mt=12&ls=1");
+    EXPECT_EQ(properties({}).appStoreURL()->absoluteString(), "https://store.example.com/app/id?mt=12");
 }
 
 TEST_F(AppPropertiesTest, addressesThatMakeNoUrlAreLoggedAndYieldNothing)

@@ -291,14 +291,14 @@ TEST_F(AppStoreSharingTest, actionsCopyAndShareTheAppStorePage)
 
     markClipboard();
     menu->actions().at(0)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/uri-list").toStdString(), "https://apps.apple.com/app/id123456789?mt=12");
-    EXPECT_EQ(QApplication::clipboard()->text(), "https://apps.apple.com/app/id123456789?mt=12");
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/uri-list").toStdString(), "https://store.example.com/app/id123456789?mt=12");
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://store.example.com/app/id123456789?mt=12");
 
     QStringList printed;
     const platform::ScopedLogSink sink(platform::ScopedLogSink::Channel::standardOutput,
                                        [&](const QString& line) { printed << line; });
     menu->actions().at(3)->trigger();
-    EXPECT_EQ(opener->opened, QStringList({"https://apps.apple.com/app/id123456789?mt=12"}));
+    EXPECT_EQ(opener->opened, QStringList({"https://store.example.com/app/id123456789?mt=12"}));
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains("Open in Browser")) << printed[0].toStdString();
 }

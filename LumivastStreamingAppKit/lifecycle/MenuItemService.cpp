@@ -101,6 +101,58 @@ QString recentsPlaceText(const Navigation& navigation)
     return {};
 }
 
+std::optional<platform::Url> prepareFeedbackMail(FeedbackMail mail, const std::shared_ptr<di::Resolver>& resolver)
+{
+    const UserOpinion opinion =
+        mail == FeedbackMail::featureRequest ? UserOpinion::hasSomeFeatureRequest : UserOpinion::hasSomeProblem;
+    Requirement<AppTraceService>(resolver)->setTraceValue(userOpinionText(opinion), QStringLiteral("opinionOnCurrentVersion"));
+
+    const std::shared_ptr<AppProperties> properties = Requirement<AppProperties>(resolver).get();
+    const QString context = QStringLiteral("M");
+    switch (mail) {
+    case FeedbackMail::issueReport: return properties->issueReportMailURL(context);
+    case FeedbackMail::featureRequest: return properties->featureRequestMailURL(context);
+    case FeedbackMail::question: return properties->questionMailURL(context);
+    }
+    return std::nullopt;
+}
+
+platform::MenuItems channelMenuEntries(QList<Channel> channels, const platform::MenuItemHandler& handler)
+{
+    std::stable_sort(channels.begin(), channels.end(), [](const Channel& a, const Channel& b) { return a.index < b.index; });
+    platform::MenuItems entries;
+    for (const Channel& channel : channels.mid(0, kChannelEntryCount)) {
+        std::unique_ptr<QAction> entry = platform::makeMenuItem(QStringLiteral(" ") + channel.name, handler);
+        entry->setShortcut(platform::commandKeyEquivalent(QString::number(channel.index + 1)));
+        platform::setRepresentedObject(*entry, channel);
+        if (channel.iconImage)
+            entry->setIcon(channelIcon(*channel.iconImage));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool channelsMenuOffersShowAll(qsizetype channelCount)
+{
+    return channelCount > kChannelsWithoutShowAll;
+}
+
+std::unique_ptr<QAction> showAllChannelsEntry(const platform::MenuItemHandler& handler)
+{
+    std::unique_ptr<QAction> entry = platform::makeMenuItem(QStringLiteral(" Show All"), handler);
+    platform::setImageAsset(*entry, QStringLiteral("site_selector_icon"));
+    return entry;
+}
+
+std::unique_ptr<QAction> recentMenuEntry(const HistoryEntry& entry, const platform::MenuItemHandler& handler)
+{
+    const QString title =
+        leadingCharacters(entry.title, kRecentTitleLength) + QStringLiteral(" - ") + recentsPlaceText(entry.navigation);
+    std::unique_ptr<QAction> item = platform::makeMenuItem(title, handler);
+    platform::setRepresentedObject(*item, entry);
+    return item;
+}
+
 BaseMenuItemService::BaseMenuItemService(std::shared_ptr<NavigationService> navigationService,
                                          std::shared_ptr<SiteService> siteService, std::shared_ptr<PIPService> pipService,
                                          std::shared_ptr<SharingService> sharingService,
@@ -199,17 +251,18 @@ platform::MenuItems BaseMenuItemService::menuItems(LumivastMenuItemIdentifier id
     return items;
 }
 
+platform::MenuItemHandler BaseMenuItemService::handlerFor(Handler handler) const
+{
+    std::weak_ptr<BaseMenuItemService*> weakSelf = m_self;
+    return [weakSelf, handler](QAction* item) {
+        if (const auto self = weakSelf.lock())
+            ((*self)->*handler)(item);
+    };
+}
+
 std::unique_ptr<QAction> BaseMenuItemService::makeItem(const QString& title, const QString& imageName, Handler handler) const
 {
-    platform::MenuItemHandler run;
-    if (handler) {
-        std::weak_ptr<BaseMenuItemService*> weakSelf = m_self;
-        run = [weakSelf, handler](QAction* item) {
-            if (const auto self = weakSelf.lock())
-                ((*self)->*handler)(item);
-        };
-    }
-    std::unique_ptr<QAction> item = platform::makeMenuItem(title, std::move(run));
+    std::unique_ptr<QAction> item = platform::makeMenuItem(title, handler ? handlerFor(handler) : platform::MenuItemHandler());
     if (!imageName.isEmpty())
         platform::setImageAsset(*item, imageName);
     return item;
@@ -225,22 +278,12 @@ std::unique_ptr<QAction> BaseMenuItemService::makeSubmenuItem(const QString& tit
 
 std::unique_ptr<QAction> BaseMenuItemService::channelsItem() const
 {
-    QList<Channel> channels = Requirement<PersistenceService>(m_resolver)->getChannels();
-    std::stable_sort(channels.begin(), channels.end(), [](const Channel& a, const Channel& b) { return a.index < b.index; });
+    const QList<Channel> channels = Requirement<PersistenceService>(m_resolver)->getChannels();
 
     auto submenu = std::make_unique<QMenu>(QStringLiteral("Channels"));
-    platform::MenuItems entries;
-    for (const Channel& channel : channels.mid(0, kChannelEntryCount)) {
-        std::unique_ptr<QAction> entry = makeItem(QStringLiteral(" ") + channel.name, {}, &BaseMenuItemService::handleChannelSelection);
-        entry->setShortcut(platform::commandKeyEquivalent(QString::number(channel.index + 1)));
-        platform::setRepresentedObject(*entry, channel);
-        if (channel.iconImage)
-            entry->setIcon(channelIcon(*channel.iconImage));
-        entries.push_back(std::move(entry));
-    }
-    if (channels.size() > kChannelsWithoutShowAll && isPIPOff())
-        entries.push_back(makeItem(QStringLiteral(" Show All"), QStringLiteral("site_selector_icon"),
-                                   &BaseMenuItemService::handleOpenLocationAction));
+    platform::MenuItems entries = channelMenuEntries(channels, handlerFor(&BaseMenuItemService::handleChannelSelection));
+    if (channelsMenuOffersShowAll(channels.size()) && isPIPOff())
+        entries.push_back(showAllChannelsEntry(handlerFor(&BaseMenuItemService::handleOpenLocationAction)));
     platform::addMenuItems(*submenu, std::move(entries));
     return makeSubmenuItem(QStringLiteral("Channels"), QStringLiteral("site_selector_menu_item_icon"), std::move(submenu));
 }
@@ -251,13 +294,9 @@ std::unique_ptr<QAction> BaseMenuItemService::recentsItem() const
 
     auto submenu = std::make_unique<QMenu>(QStringLiteral("Recents Menu"));
     platform::MenuItems entries;
-    for (const HistoryEntry& entry : history.mid(0, kRecentEntryCount)) {
-        const QString title = leadingCharacters(entry.title, kRecentTitleLength) + QStringLiteral(" - ")
-                              + recentsPlaceText(entry.navigation);
-        std::unique_ptr<QAction> item = makeItem(title, {}, &BaseMenuItemService::handleRecentsSelection);
-        platform::setRepresentedObject(*item, entry);
-        entries.push_back(std::move(item));
-    }
+    const platform::MenuItemHandler chosen = handlerFor(&BaseMenuItemService::handleRecentsSelection);
+    for (const HistoryEntry& entry : history.mid(0, kRecentEntryCount))
+        entries.push_back(recentMenuEntry(entry, chosen));
     if (isPIPOff())
         entries.push_back(makeItem(QStringLiteral("See all..."), {}, &BaseMenuItemService::handleShowAllRecentsAction));
     platform::addMenuItems(*submenu, std::move(entries));
@@ -399,19 +438,7 @@ void BaseMenuItemService::askAQuestion(const QAction*)
 
 void BaseMenuItemService::sendFeedbackMail(FeedbackMail mail)
 {
-    const UserOpinion opinion =
-        mail == FeedbackMail::featureRequest ? UserOpinion::hasSomeFeatureRequest : UserOpinion::hasSomeProblem;
-    Requirement<AppTraceService>(m_resolver)->setTraceValue(userOpinionText(opinion), QStringLiteral("opinionOnCurrentVersion"));
-
-    const std::shared_ptr<AppProperties> properties = Requirement<AppProperties>(m_resolver).get();
-    const QString context = QStringLiteral("M");
-    std::optional<platform::Url> url;
-    switch (mail) {
-    case FeedbackMail::issueReport: url = properties->issueReportMailURL(context); break;
-    case FeedbackMail::featureRequest: url = properties->featureRequestMailURL(context); break;
-    case FeedbackMail::question: url = properties->questionMailURL(context); break;
-    }
-    if (url)
+    if (const std::optional<platform::Url> url = prepareFeedbackMail(mail, m_resolver))
         m_openURLSubject.send(*url);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
@@ -47,6 +48,9 @@ enum class LumivastMenuItemIdentifier {
 inline constexpr char kOpenLocationMenuItemIdentifier[] = "openLocation";
 inline constexpr char kSavedMediaMenuItemIdentifier[] = "savedMedia";
 inline constexpr char kDiscoverableMediaMenuItemIdentifier[] = "discoverableMediaItem";
+
+// The three feedback mails of the help menus.
+enum class FeedbackMail { issueReport, featureRequest, question };
 
 // What a chosen entry asks of the window, carried out by the app coordinator and the window.
 class LumivastMenuItemAction {
@@ -153,8 +157,8 @@ public:
 
 private:
     using Handler = void (BaseMenuItemService::*)(const QAction*);
-    enum class FeedbackMail { issueReport, featureRequest, question };
 
+    platform::MenuItemHandler handlerFor(Handler handler) const;
     std::unique_ptr<QAction> makeItem(const QString& title, const QString& imageName, Handler handler = nullptr) const;
     std::unique_ptr<QAction> makeSubmenuItem(const QString& title, const QString& imageName, std::unique_ptr<QMenu> menu) const;
     std::unique_ptr<QAction> channelsItem() const;
@@ -181,6 +185,25 @@ private:
 // The first `count` characters as the user sees them (a letter with its accents, an emoji with
 // its modifiers count as one); all of the text when shorter.
 QString leadingCharacters(const QString& text, int count);
+
+// Stores the opinion the mail stands for under "opinionOnCurrentVersion" in the resolver's app
+// trace ("hasSomeProblem" for a problem report and for a question, "hasSomeFeatureRequest") and
+// makes the mail's address from its app properties with the context "M". The two services must
+// resolve (else the process stops).
+std::optional<platform::Url> prepareFeedbackMail(FeedbackMail mail, const std::shared_ptr<di::Resolver>& resolver);
+
+// The entries of a channels submenu: the first nine channels by index, each " <name>" with
+// Command-<index + 1> (the channel's index, not its place in the menu), the channel as represented
+// object and its icon, when it has one, on dark grey at 18 points. Choosing one runs the handler.
+platform::MenuItems channelMenuEntries(QList<Channel> channels, const platform::MenuItemHandler& handler);
+// Whether a channels submenu of that many channels may end with " Show All": ten channels give
+// nine entries and nothing more.
+bool channelsMenuOffersShowAll(qsizetype channelCount);
+// " Show All", with the channel selector's image.
+std::unique_ptr<QAction> showAllChannelsEntry(const platform::MenuItemHandler& handler);
+// A recent site: the first 40 characters of its title, " - " and recentsPlaceText(), with the
+// history entry as represented object. Choosing it runs the handler.
+std::unique_ptr<QAction> recentMenuEntry(const HistoryEntry& entry, const platform::MenuItemHandler& handler);
 
 // The text after " - " of a recent entry: the site's name (a file's name for a file URL, "---"
 // without a host) or the file name of a local file.

@@ -1,0 +1,39 @@
+#include "LumivastStreamingAppKit/lifecycle/ChannelsMenu.h"
+
+#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
+#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
+
+namespace lumivast {
+
+void rebuildChannelsMenu(MainMenu& mainMenu, const std::shared_ptr<PersistenceService>& persistenceService,
+                         const std::optional<PIPState>& currentMainWindowPIPState,
+                         const std::weak_ptr<AppCoordinator>& appCoordinator)
+{
+    QMenu* menu = mainMenu.menu(QStringLiteral("Channels"));
+    if (!menu || !persistenceService)
+        return;
+    const QList<Channel> channels = persistenceService->getChannels();
+
+    platform::MenuItems entries = channelMenuEntries(channels, [appCoordinator](QAction* item) {
+        if (const std::shared_ptr<AppCoordinator> coordinator = appCoordinator.lock())
+            coordinator->handleChannelSelection(item);
+    });
+    if (channelsMenuOffersShowAll(channels.size()) && currentMainWindowPIPState && currentMainWindowPIPState->isOff()) {
+        entries.push_back(showAllChannelsEntry([appCoordinator](QAction*) {
+            if (const std::shared_ptr<AppCoordinator> coordinator = appCoordinator.lock())
+                coordinator->openLocation();
+        }));
+    }
+    // The menu itself stays, so the menu bars that show it need no update: only its entries are
+    // new. The old ones go later, as one of them may be running its own action.
+    for (QAction* old : menu->actions()) {
+        menu->removeAction(old);
+        if (old->parent() == menu)
+            old->deleteLater();
+    }
+    platform::addMenuItems(*menu, std::move(entries));
+}
+
+} // namespace lumivast

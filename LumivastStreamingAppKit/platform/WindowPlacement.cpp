@@ -92,6 +92,16 @@ void setWindowOrigin(QWidget* window, const Point& origin)
     window->move(qtTopLeft({origin.x, origin.y, frame.width, frame.height}));
 }
 
+void centreOnMainScreen(QWidget* window)
+{
+    QScreen* screen = mainScreen();
+    if (!window || !screen)
+        return;
+    const Rect frame = windowFrame(window);
+    const Rect centred = centredFrame({frame.width, frame.height}, visibleFrame(*screen));
+    setWindowOrigin(window, {centred.x, centred.y});
+}
+
 QWidget* parentWindow(const QWidget* window)
 {
     const QWidget* parent = window ? window->parentWidget() : nullptr;

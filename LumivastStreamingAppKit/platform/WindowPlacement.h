@@ -29,6 +29,9 @@ QScreen* mainScreen();
 Rect windowFrame(const QWidget* window);
 void setWindowFrame(QWidget* window, const Rect& frame);
 void setWindowOrigin(QWidget* window, const Point& origin);
+// Centres the window, keeping its size, on the main screen's visible frame (a window's
+// "center()"). Nothing without a screen.
+void centreOnMainScreen(QWidget* window);
 
 // The window a child window belongs to; none for a window of its own.
 QWidget* parentWindow(const QWidget* window);

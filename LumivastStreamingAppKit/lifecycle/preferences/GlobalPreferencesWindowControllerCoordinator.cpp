@@ -5,25 +5,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 
-#include <QScreen>
-
 namespace lumivast {
-
-namespace {
-
-// Centres the window on the main screen's visible frame, keeping its size.
-void centre(QWidget* window)
-{
-    QScreen* screen = platform::mainScreen();
-    if (!screen)
-        return;
-    const platform::Rect frame = platform::windowFrame(window);
-    const platform::Rect centred =
-        platform::centredFrame({frame.width, frame.height}, platform::visibleFrame(*screen));
-    platform::setWindowOrigin(window, {centred.x, centred.y});
-}
-
-} // namespace
 
 GlobalPreferencesWindowControllerCoordinator::GlobalPreferencesWindowControllerCoordinator(
     std::shared_ptr<GlobalPreferencesWindowControllerFactory> factory)
@@ -55,9 +37,9 @@ void GlobalPreferencesWindowControllerCoordinator::start()
     // Centred once its content has given it a size, and again once shown: the window manager's
     // frame is known only then.
     window->adjustSize();
-    centre(window);
+    platform::centreOnMainScreen(window);
     controller->showWindow();
-    centre(window);
+    platform::centreOnMainScreen(window);
     controller->setDelegate(GlobalPreferencesWindowDelegate::weakReference());
 }
 

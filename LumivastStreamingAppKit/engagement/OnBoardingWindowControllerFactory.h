@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+namespace lumivast {
+
+class OnBoardingWindowController;
+
+// What the onboarding window's coordinator is made from.
+class OnBoardingWindowControllerFactory {
+public:
+    virtual ~OnBoardingWindowControllerFactory() = default;
+
+    // The same controller on every call.
+    virtual std::shared_ptr<OnBoardingWindowController> makeOnBoardingWindowController() = 0;
+};
+
+class LVOnBoardingWindowControllerFactory : public OnBoardingWindowControllerFactory {
+public:
+    // The controller from the "OnBoarding" storyboard.
+    LVOnBoardingWindowControllerFactory();
+    explicit LVOnBoardingWindowControllerFactory(std::shared_ptr<OnBoardingWindowController> onBoardingWindowController)
+        : m_onBoardingWindowController(std::move(onBoardingWindowController))
+    {
+    }
+
+    std::shared_ptr<OnBoardingWindowController> makeOnBoardingWindowController() override { return m_onBoardingWindowController; }
+    const std::shared_ptr<OnBoardingWindowController>& onBoardingWindowController() const { return m_onBoardingWindowController; }
+
+private:
+    std::shared_ptr<OnBoardingWindowController> m_onBoardingWindowController;
+};
+
+} // namespace lumivast

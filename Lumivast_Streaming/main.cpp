@@ -1,19 +1,13 @@
 #include "Lumivast_Streaming/AppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Ties the windows to the installed desktop entry (name and icon in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
     lumivast::AppDelegate delegate;
-
-    const lumivast::platform::Notification willFinish{QStringLiteral("ApplicationWillFinishLaunching"), &application, {}};
-    delegate.applicationWillFinishLaunching(willFinish);
-    // As the event loop starts.
-    QTimer::singleShot(0, &application, [&delegate, &application] {
-        delegate.applicationDidFinishLaunching(
-            lumivast::platform::Notification{QStringLiteral("ApplicationDidFinishLaunching"), &application, {}});
-    });
-    return application.exec();
+    return lumivast::ApplicationRunner::run(delegate, {QCoreApplication::arguments(), std::nullopt});
 }

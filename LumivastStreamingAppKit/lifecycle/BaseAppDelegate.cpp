@@ -11,4 +11,21 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
 
 void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&) {}
 
+void BaseAppDelegate::applicationWillTerminate(const platform::Notification&) {}
+
+void BaseAppDelegate::applicationDidBecomeActive(const platform::Notification&) {}
+
+void BaseAppDelegate::applicationWillResignActive(const platform::Notification&) {}
+
+void BaseAppDelegate::applicationDidResignActive(const platform::Notification&) {}
+
+bool BaseAppDelegate::applicationShouldHandleReopen(bool)
+{
+    return true;
+}
+
+void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>&) {}
+
+void BaseAppDelegate::droppedText(const QString&) {}
+
 } // namespace lumivast

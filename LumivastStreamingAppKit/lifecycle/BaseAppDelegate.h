@@ -1,7 +1,9 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,8 +21,11 @@ struct BaseAppDelegateConfig {
 };
 
 // The application delegate of the framework. The program subclasses it, gives it its launch
-// configuration and adds its own services around the launch callbacks, which arrive on the
-// main thread: will-finish before the event loop starts, did-finish as it starts.
+// configuration and adds its own services around the launch callbacks. ApplicationRunner calls
+// them, all on the main thread: will-finish before the event loop starts, did-finish as it
+// starts, will-terminate as it ends (after quit, SIGTERM or SIGINT); the active ones as the
+// application gains or loses the focus; the requests of later starts (reopen, opened URLs,
+// dropped text) once did-finish has run.
 class BaseAppDelegate {
 public:
     BaseAppDelegate() = default;
@@ -33,6 +38,18 @@ public:
     // A subclass that overrides these calls them.
     virtual void applicationWillFinishLaunching(const platform::Notification& notification);
     virtual void applicationDidFinishLaunching(const platform::Notification& notification);
+    virtual void applicationWillTerminate(const platform::Notification& notification);
+
+    virtual void applicationDidBecomeActive(const platform::Notification& notification);
+    virtual void applicationWillResignActive(const platform::Notification& notification);
+    virtual void applicationDidResignActive(const platform::Notification& notification);
+
+    // A start of the program while it runs, with nothing to open. Answers true.
+    virtual bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // URLs and files (as file URLs) opened with the program.
+    virtual void applicationOpenUrls(const QList<platform::Url>& urls);
+    // Text handed to the "droppedText" service.
+    virtual void droppedText(const QString& text);
 };
 
 } // namespace lumivast

@@ -1,0 +1,155 @@
+#include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
+
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/LaunchArguments.h"
+#include "LumivastStreamingAppKit/lifecycle/SingleInstance.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/RuntimeDirectory.h"
+#include "LumivastStreamingAppKit/platform/TerminationSignals.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+namespace lumivast {
+
+namespace {
+
+QString describe(const InstanceRequest& request)
+{
+    switch (request.kind) {
+    case InstanceRequest::Kind::reopen:
+        return QStringLiteral("reopen");
+    case InstanceRequest::Kind::openUrls:
+        return request.urls.size() == 1 ? QStringLiteral("open 1 URL") : QStringLiteral("open %1 URLs").arg(request.urls.size());
+    case InstanceRequest::Kind::droppedText:
+        return QStringLiteral("open dropped text");
+    }
+    return {};
+}
+
+bool hasVisibleWindow()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) { return window->isVisible(); });
+}
+
+// The running application's side of the delegate: what arrives from Qt, from signals and from
+// later starts, turned into callbacks.
+class Session {
+public:
+    explicit Session(BaseAppDelegate& delegate) : m_delegate(delegate) {}
+
+    platform::Notification notification(const char* name) const
+    {
+        return {QString::fromLatin1(name), QCoreApplication::instance(), {}};
+    }
+
+    void receiveFromAnotherStart(const InstanceRequest& request)
+    {
+        platform::systemLog(QStringLiteral("Another start asked to %1").arg(describe(request)));
+        if (m_launched)
+            deliver(request);
+        else
+            m_pending.append(request);
+    }
+
+    void didFinishLaunching(const QList<InstanceRequest>& ownRequests)
+    {
+        m_delegate.applicationDidFinishLaunching(notification("ApplicationDidFinishLaunching"));
+        m_launched = true;
+        for (const InstanceRequest& request : ownRequests + std::exchange(m_pending, {}))
+            deliver(request);
+    }
+
+    void applicationStateChanged(Qt::ApplicationState state)
+    {
+        const bool active = state == Qt::ApplicationActive;
+        if (active == m_active)
+            return;
+        m_active = active;
+        if (active) {
+            m_delegate.applicationDidBecomeActive(notification("ApplicationDidBecomeActive"));
+            return;
+        }
+        m_delegate.applicationWillResignActive(notification("ApplicationWillResignActive"));
+        m_delegate.applicationDidResignActive(notification("ApplicationDidResignActive"));
+    }
+
+    void startActiveState() { m_active = QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+private:
+    void deliver(const InstanceRequest& request)
+    {
+        switch (request.kind) {
+        case InstanceRequest::Kind::reopen:
+            m_delegate.applicationShouldHandleReopen(hasVisibleWindow());
+            break;
+        case InstanceRequest::Kind::openUrls:
+            m_delegate.applicationOpenUrls(request.urls);
+            break;
+        case InstanceRequest::Kind::droppedText:
+            m_delegate.droppedText(request.text);
+            break;
+        }
+    }
+
+    BaseAppDelegate& m_delegate;
+    bool m_launched = false;
+    bool m_active = false;
+    QList<InstanceRequest> m_pending;
+};
+
+} // namespace
+
+int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    Q_ASSERT(application);
+    const LaunchArguments arguments = LaunchArguments::parse(options.arguments, QDir::currentPath());
+    Session session(delegate);
+
+    // Before the socket appears: whoever sees it may already send a signal.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, [](int signalNumber) {
+        platform::systemLog(QStringLiteral("Quitting on %1").arg(platform::TerminationSignals::name(signalNumber)));
+        // exit() rather than quit(): a window that refuses to close must not keep the process.
+        QCoreApplication::exit(0);
+    });
+
+    const std::optional<QString> directory =
+        options.runtimeDirectory ? options.runtimeDirectory : platform::privateRuntimeDirectory(runtimeFolderName);
+    SingleInstance::Claim claim;
+    if (directory) {
+        claim = SingleInstance::claim(*directory, arguments.requestsForRunningInstance(),
+                                      [&session](const InstanceRequest& request) { session.receiveFromAnotherStart(request); });
+    }
+    switch (claim.role) {
+    case SingleInstance::Claim::Role::secondary:
+        return 0;
+    case SingleInstance::Claim::Role::failed:
+        platform::systemLog(QStringLiteral("Another instance is running but did not take this start's request"));
+        return 1;
+    case SingleInstance::Claim::Role::alone:
+        platform::systemLog(QStringLiteral("Running without the instance socket: later starts open a window of their own"));
+        break;
+    case SingleInstance::Claim::Role::primary:
+        break;
+    }
+
+    // Every connection below has this context, so that none outlives run().
+    QObject context;
+    QObject::connect(application, &QCoreApplication::aboutToQuit, &context, [&session, &delegate] {
+        delegate.applicationWillTerminate(session.notification("ApplicationWillTerminate"));
+    });
+    session.startActiveState();
+    QObject::connect(application, &QGuiApplication::applicationStateChanged, &context,
+                     [&session](Qt::ApplicationState state) { session.applicationStateChanged(state); });
+
+    delegate.applicationWillFinishLaunching(session.notification("ApplicationWillFinishLaunching"));
+    QTimer::singleShot(0, &context, [&session, own = arguments.ownRequests()] { session.didFinishLaunching(own); });
+    return application->exec();
+}
+
+} // namespace lumivast

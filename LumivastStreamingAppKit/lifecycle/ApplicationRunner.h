@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lumivast {
+
+class BaseAppDelegate;
+
+// The application's life, from main: one instance per user, the delegate's callbacks in their
+// order, and a clean end on SIGTERM and SIGINT.
+//
+// run() first asks the instance already running (SingleInstance::claim) to take this start's
+// URLs and text (LaunchArguments), or a reopen when it has none; when it does, this start ends
+// with 0, and with 1 when an instance is there but does not answer. Otherwise this process is
+// the instance: will-finish, then the event loop, whose first turn runs did-finish and then this
+// start's own URLs and text. The requests of later starts reach the delegate (reopen with whether
+// a window is visible, opened URLs, dropped text) once did-finish has run, each with a line in the
+// system log. SIGTERM and SIGINT end the event loop as a quit does, after a line in the system
+// log; will-terminate runs as it ends. Application-state changes become did-become-active and
+// will-/did-resign-active. A QGuiApplication (or QApplication) must exist; run() returns the exit
+// code, with every connection it made undone.
+class ApplicationRunner {
+public:
+    struct Options {
+        // The command line, the program first: QCoreApplication::arguments().
+        QStringList arguments;
+        // The folder of the instance socket; platform::privateRuntimeDirectory(runtimeFolderName)
+        // when none.
+        std::optional<QString> runtimeDirectory;
+    };
+
+    static inline const QString runtimeFolderName = QStringLiteral("lumivast-streaming");
+
+    static int run(BaseAppDelegate& delegate, const Options& options);
+};
+
+} // namespace lumivast

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/lifecycle/InstanceMessage.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lumivast {
+
+// What the command line asks the program to open:
+//   lumivast-streaming [--text <text>] [URL or file ...]
+// An argument naming an existing file or folder (relative to the current folder) is that path's
+// file URL; else text that is a URL with a scheme is that URL ("https://…", "file:///…",
+// "lumivast-streaming://weblink?url=…"); anything else is taken for a path that does not
+// exist yet. "--text <text>" or "--text=<text>" is text for the "droppedText" service (the last
+// one counts). Other arguments starting with "-" belong to Qt or the web engine and are passed
+// over; after "--" every argument is a URL or file.
+struct LaunchArguments {
+    QList<platform::Url> urls;
+    std::optional<QString> droppedText;
+
+    // `arguments` as QCoreApplication::arguments() gives them: the program first.
+    static LaunchArguments parse(const QStringList& arguments, const QString& currentDirectory);
+
+    // What this start asks of an instance already running: its URLs, then its text; a reopen
+    // when it has neither.
+    QList<InstanceRequest> requestsForRunningInstance() const;
+    // What it handles itself once launched: the same, but nothing when it has neither.
+    QList<InstanceRequest> ownRequests() const;
+
+    bool operator==(const LaunchArguments&) const = default;
+};
+
+} // namespace lumivast

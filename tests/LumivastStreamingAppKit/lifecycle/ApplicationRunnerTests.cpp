@@ -1,0 +1,192 @@
+#include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
+
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/SingleInstance.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <functional>
+#include <future>
+
+using namespace lumivast;
+using platform::Url;
+
+namespace {
+
+// Writes down every callback; a hook may act on one (the name it was called for is given).
+class RecordingDelegate : public BaseAppDelegate {
+public:
+    void applicationWillFinishLaunching(const platform::Notification& notification) override
+    {
+        record("willFinish", notification);
+    }
+    void applicationDidFinishLaunching(const platform::Notification& notification) override
+    {
+        record("didFinish", notification);
+    }
+    void applicationWillTerminate(const platform::Notification& notification) override
+    {
+        record("willTerminate", notification);
+    }
+    void applicationDidBecomeActive(const platform::Notification& notification) override
+    {
+        record("didBecomeActive", notification);
+    }
+    void applicationWillResignActive(const platform::Notification& notification) override
+    {
+        record("willResignActive", notification);
+    }
+    void applicationDidResignActive(const platform::Notification& notification) override
+    {
+        record("didResignActive", notification);
+    }
+    bool applicationShouldHandleReopen(bool hasVisibleWindows) override
+    {
+        act(QStringLiteral("reopen ") + (hasVisibleWindows ? "visible" : "hidden"));
+        return true;
+    }
+    void applicationOpenUrls(const QList<Url>& urls) override
+    {
+        QStringList texts;
+        for (const Url& url : urls)
+            texts << url.absoluteString();
+        act("open " + texts.join(' '));
+    }
+    void droppedText(const QString& text) override { act("text " + text); }
+
+    QStringList calls;
+    std::function<void(const QString& call)> hook;
+
+private:
+    void record(const char* call, const platform::Notification& notification)
+    {
+        EXPECT_EQ(notification.object, QCoreApplication::instance());
+        act(QString::fromLatin1(call));
+    }
+    void act(const QString& call)
+    {
+        calls << call;
+        if (hook)
+            hook(call);
+    }
+};
+
+class ApplicationRunnerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        // Should the runner fail to end, the test still does.
+        QTimer::singleShot(30000, &guard, [] { QCoreApplication::exit(99); });
+    }
+
+    int run(const QStringList& arguments)
+    {
+        return ApplicationRunner::run(delegate, {QStringList{"lumivast-streaming"} + arguments, folder.path()});
+    }
+
+    // What a second start does, on a thread of its own so that the running one can answer.
+    std::future<SingleInstance::Claim> startAgain(const QList<InstanceRequest>& requests)
+    {
+        return std::async(std::launch::async,
+                          [path = folder.path(), requests] { return SingleInstance::claim(path, requests, nullptr); });
+    }
+
+    QTemporaryDir folder;
+    QObject guard;
+    RecordingDelegate delegate;
+    QStringList log;
+    platform::ScopedLogSink sink{platform::ScopedLogSink::Channel::systemLog, [this](const QString& line) { log << line; }};
+};
+
+} // namespace
+
+TEST_F(ApplicationRunnerTest, terminationSignalsQuitCleanlyThroughWillTerminate)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        const QString name = signalNumber == SIGTERM ? "SIGTERM" : "SIGINT";
+        SCOPED_TRACE(name.toStdString());
+        delegate.calls.clear();
+        log.clear();
+        delegate.hook = [signalNumber](const QString& call) {
+            if (call.startsWith("open"))
+                std::raise(signalNumber);
+        };
+
+        EXPECT_EQ(run({"https://a.example/"}), 0);
+        EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "open https://a.example/", "willTerminate"}));
+        EXPECT_EQ(log, QStringList{"Quitting on " + name});
+
+        // Nothing is left behind: the socket is gone and the signal has its old handler again.
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(SingleInstance::socketFileName)));
+        struct sigaction action {};
+        ::sigaction(signalNumber, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_DFL);
+    }
+}
+
+TEST_F(ApplicationRunnerTest, laterStartsReachTheDelegateOnceItHasLaunched)
+{
+    std::future<SingleInstance::Claim> early;
+    std::future<SingleInstance::Claim> withUrl;
+    std::future<SingleInstance::Claim> withNothing;
+    delegate.hook = [&](const QString& call) {
+        if (call == "willFinish") {
+            // A start that comes while this one is still launching is heard now, answered after
+            // did-finish.
+            early = startAgain({InstanceRequest::droppedText("https://early.example/")});
+            EXPECT_TRUE(test::runMainQueueUntil([&] { return early.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+            EXPECT_EQ(delegate.calls, QStringList{"willFinish"});
+        } else if (call == "text https://early.example/") {
+            withUrl = startAgain({InstanceRequest::openUrls({*Url::fromString("https://late.example/")})});
+        } else if (call == "open https://late.example/") {
+            withNothing = startAgain({InstanceRequest::reopen()});
+        } else if (call.startsWith("reopen")) {
+            QCoreApplication::exit(0);
+        }
+    };
+
+    EXPECT_EQ(run({"--text", "own text"}), 0);
+    ASSERT_TRUE(early.valid() && withUrl.valid() && withNothing.valid());
+    EXPECT_EQ(early.get().role, SingleInstance::Claim::Role::secondary);
+    EXPECT_EQ(withUrl.get().role, SingleInstance::Claim::Role::secondary);
+    EXPECT_EQ(withNothing.get().role, SingleInstance::Claim::Role::secondary);
+    EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "text own text", "text https://early.example/",
+                                           "open https://late.example/", "reopen hidden", "willTerminate"}));
+    EXPECT_EQ(log, (QStringList{"Another start asked to open dropped text", "Another start asked to open 1 URL",
+                                "Another start asked to reopen"}));
+}
+
+TEST_F(ApplicationRunnerTest, focusComingAndGoingMakesTheApplicationActiveAndInactive)
+{
+    QWidget window;
+    delegate.hook = [&window](const QString& call) {
+        if (call == "didFinish") {
+            window.show();
+            window.activateWindow();
+        } else if (call == "didBecomeActive") {
+            // Offscreen windows never lose the focus: the platform's report that another
+            // application took it is sent by hand.
+            emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        } else if (call == "didResignActive") {
+            emit qApp->applicationStateChanged(Qt::ApplicationHidden);
+            QCoreApplication::exit(0);
+        }
+    };
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        GTEST_SKIP() << "an earlier test of this process left the application active, which offscreen stays for good";
+
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "didBecomeActive", "willResignActive",
+                                           "didResignActive", "willTerminate"}));
+}

@@ -1,6 +1,11 @@
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
+
+#include <QScreen>
 
 #include <algorithm>
 
@@ -19,6 +24,11 @@ void setContentStateOfOthers(const std::vector<PIPWindowFrame>& frames, const QW
 }
 
 } // namespace
+
+BasePIPWindowManagerService::BasePIPWindowManagerService(std::shared_ptr<PreferencesService> preferencesService)
+    : m_preferencesService(std::move(preferencesService))
+{
+}
 
 void BasePIPWindowManagerService::appendToolAccessoryWindow(QWidget* accessoryWindow, QWidget* tool)
 {
@@ -42,6 +52,68 @@ void BasePIPWindowManagerService::closeToolWindows(const QWidget* tool)
 void BasePIPWindowManagerService::removeToolWindows(const QWidget* tool)
 {
     std::erase_if(m_toolAccessoryWindows, [tool](const ToolAccessoryWindowEntry& entry) { return entry.tool == tool; });
+}
+
+platform::Rect BasePIPWindowManagerService::addPIPWindow(QWidget* window)
+{
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return {};
+    const std::optional<platform::Rect> stored =
+        m_preferencesService ? NSRectPreference(m_preferencesService, preference::pipWindowFrame).value() : std::nullopt;
+    const platform::Rect current = platform::windowFrame(window);
+    const platform::Rect frame =
+        firstPIPWindowFrame({current.width, current.height}, stored, platform::visibleFrame(*screen));
+    m_pipFrames.push_back({window, frame});
+    return frame;
+}
+
+PIPVerticalPlacement BasePIPWindowManagerService::verticalPlacement(const platform::Rect& lastFrame,
+                                                                    const platform::Rect& screenFrame) const
+{
+    return pipVerticalPlacement(lastFrame, screenFrame, padding());
+}
+
+void BasePIPWindowManagerService::placeWindowBeside(QWidget* window, const platform::Rect& lastFrame,
+                                                    const platform::Rect& screenFrame, PlacementCompletion completion)
+{
+    place(window, lastFrame, screenFrame, PIPVerticalPlacement::fromBottom, std::move(completion));
+}
+
+void BasePIPWindowManagerService::placeWindowVertically(QWidget* window, const platform::Rect& lastFrame,
+                                                        const platform::Rect& screenFrame, PIPVerticalPlacement placement,
+                                                        PlacementCompletion completion)
+{
+    place(window, lastFrame, screenFrame, placement, std::move(completion));
+}
+
+void BasePIPWindowManagerService::place(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
+                                        PIPVerticalPlacement placement, PlacementCompletion completion)
+{
+    QList<platform::Rect> recorded;
+    for (const PIPWindowFrame& entry : m_pipFrames)
+        recorded.append(entry.frame);
+    const std::weak_ptr<BasePIPWindowManagerService*> weakSelf = m_self;
+    const QPointer<QWidget> placed(window);
+    const double gap = padding();
+    // The background work sees values only; the window and the lists stay on the main thread.
+    platform::BackgroundQueue::async([=, completion = std::move(completion)]() mutable {
+        const std::optional<platform::Rect> found = placedPIPWindowFrame(placement, lastFrame, screenFrame, recorded, gap);
+        platform::MainQueue::async([=, completion = std::move(completion)] {
+            const std::shared_ptr<BasePIPWindowManagerService*> self = weakSelf.lock();
+            if (!self || !placed)
+                return;
+            platform::Rect frame;
+            if (found) {
+                frame = *found;
+                (*self)->m_pipFrames.push_back({placed.data(), frame});
+            } else {
+                frame = (*self)->addPIPWindow(placed.data());
+            }
+            if (completion)
+                completion(frame);
+        });
+    });
 }
 
 void BasePIPWindowManagerService::addPIPFrame(QWidget* window, const platform::Rect& frame)

@@ -2,13 +2,18 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/platform/Rect.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace lumivast {
+
+class PreferencesService;
 
 // An open picture-in-picture window and the frame (y-up) it was placed at.
 struct PIPWindowFrame {
@@ -22,14 +27,20 @@ struct ToolAccessoryWindowEntry {
     QPointer<QWidget> tool;
 };
 
-// The one keeper of the process's picture-in-picture windows (container scope): which are
-// open, and which accessory windows their tool windows have opened. Windows are compared by
-// identity; a window deleted while listed stays listed as an empty pointer. Main thread only.
+// The one keeper of the process's picture-in-picture windows (container scope): where a new
+// one goes, which are open, and which accessory windows their tool windows have opened.
+// Windows are compared by identity; a window deleted while listed stays listed as an empty
+// pointer. Frames are y-up (platform/WindowGeometry.h). Main thread only: placing a further
+// window computes its frame off the main thread, and records it and calls back on the main
+// queue.
 class PIPWindowManagerService {
 public:
+    using PlacementCompletion = std::function<void(const platform::Rect& frame)>;
+
     virtual ~PIPWindowManagerService() = default;
 
-    // In the order the windows were placed.
+    // In the order the windows were placed, each with the frame it was placed at (moving the
+    // window later does not change it).
     virtual const std::vector<PIPWindowFrame>& pipFrames() const = 0;
     virtual const std::vector<ToolAccessoryWindowEntry>& toolAccessoryWindows() const = 0;
     // The tool-window code records every accessory window it opens.
@@ -41,14 +52,42 @@ public:
     virtual void closeToolWindows(const QWidget* tool) = 0;
     // Forgets the accessory windows recorded for the tool window; the others keep their order.
     virtual void removeToolWindows(const QWidget* tool) = 0;
+
+    // The first window: records and returns its frame on its screen, firstPIPWindowFrame() of
+    // its size, the "pipWindowFrame" preference and the screen's visible frame. A window
+    // without screen gets the zero rectangle and is not recorded.
+    virtual platform::Rect addPIPWindow(QWidget* window) = 0;
+    // How a further window goes against `lastFrame` on a screen of visible frame `screenFrame`.
+    virtual PIPVerticalPlacement verticalPlacement(const platform::Rect& lastFrame,
+                                                   const platform::Rect& screenFrame) const = 0;
+    // A further window, placed with the fromBottom chain of placedPIPWindowFrame() against the
+    // frames recorded when it starts. Once the frame is found, on the main queue, the window is
+    // recorded with it and the completion gets it, once. When the chain finds nothing, the
+    // window is placed as a first window instead. A window deleted meanwhile is neither
+    // recorded nor reported.
+    virtual void placeWindowBeside(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
+                                   PlacementCompletion completion) = 0;
+    // The same with the chain of `placement` (fromTop or fromMiddle, as verticalPlacement() said).
+    virtual void placeWindowVertically(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
+                                       PIPVerticalPlacement placement, PlacementCompletion completion) = 0;
+    // Forgets the window's first record, then sets every other listed window back to normal
+    // (also when the window was not listed).
+    virtual void removePIPWindow(const QWidget* window) = 0;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, PIPWindowManagerService)
 
-// The lists and the dimming and accessory rules. Placing new picture-in-picture windows comes
-// with the picture-in-picture windows themselves; they record the result with addPIPFrame().
 class BasePIPWindowManagerService : public PIPWindowManagerService {
 public:
+    // The stored frame is read from the preferences service; without one there is none.
+    explicit BasePIPWindowManagerService(std::shared_ptr<PreferencesService> preferencesService = nullptr);
+    BasePIPWindowManagerService(const BasePIPWindowManagerService&) = delete;
+    BasePIPWindowManagerService& operator=(const BasePIPWindowManagerService&) = delete;
+
+    const std::shared_ptr<PreferencesService>& preferencesService() const { return m_preferencesService; }
+    // The gap between stacked picture-in-picture windows.
+    double padding() const { return pipWindowPadding; }
+
     const std::vector<PIPWindowFrame>& pipFrames() const override { return m_pipFrames; }
     const std::vector<ToolAccessoryWindowEntry>& toolAccessoryWindows() const override { return m_toolAccessoryWindows; }
     void appendToolAccessoryWindow(QWidget* accessoryWindow, QWidget* tool) override;
@@ -57,14 +96,26 @@ public:
     void closeToolWindows(const QWidget* tool) override;
     void removeToolWindows(const QWidget* tool) override;
 
-    // Appends a placed window with its frame.
+    platform::Rect addPIPWindow(QWidget* window) override;
+    PIPVerticalPlacement verticalPlacement(const platform::Rect& lastFrame, const platform::Rect& screenFrame) const override;
+    void placeWindowBeside(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
+                           PlacementCompletion completion) override;
+    void placeWindowVertically(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
+                               PIPVerticalPlacement placement, PlacementCompletion completion) override;
+    void removePIPWindow(const QWidget* window) override;
+
+    // Records a window at a frame without placing it.
     void addPIPFrame(QWidget* window, const platform::Rect& frame);
-    // Forgets the window's first entry, then sets every other listed window back to normal.
-    void removePIPWindow(const QWidget* window);
 
 private:
+    void place(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
+               PIPVerticalPlacement placement, PlacementCompletion completion);
+
+    std::shared_ptr<PreferencesService> m_preferencesService;
     std::vector<PIPWindowFrame> m_pipFrames;
     std::vector<ToolAccessoryWindowEntry> m_toolAccessoryWindows;
+    // Placements hold it weakly: a result that arrives after the manager is gone does nothing.
+    std::shared_ptr<BasePIPWindowManagerService*> m_self = std::make_shared<BasePIPWindowManagerService*>(this);
 };
 
 } // namespace lumivast

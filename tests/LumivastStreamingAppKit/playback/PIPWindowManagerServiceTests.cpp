@@ -1,0 +1,147 @@
+#include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
+
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
+
+#include "support/EventLoop.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lumivast;
+using platform::Rect;
+using test::runMainQueueUntil;
+
+namespace {
+
+std::string text(const Rect& rect)
+{
+    return rect.toString().toStdString();
+}
+
+class DimmableWindow : public QWidget, public PIPContentStateProvider {
+public:
+    PIPContentState contentState() const override { return state; }
+    void setContentState(PIPContentState newState) override { state = newState; }
+    PIPContentState state = PIPContentState::normal;
+};
+
+struct PIPWindowManagerFixture : ::testing::Test {
+    QTemporaryDir folder;
+    platform::UserDefaults defaults{folder.filePath("defaults.plist")};
+    Dispatcher dispatcher;
+    std::shared_ptr<StoreBasedPreferencesService> preferences = std::make_shared<StoreBasedPreferencesService>(defaults, dispatcher);
+    std::shared_ptr<BasePIPWindowManagerService> manager = std::make_shared<BasePIPWindowManagerService>(preferences);
+    Rect visible = platform::visibleFrame(*QGuiApplication::primaryScreen());
+
+    // Frames handed to completions, in order.
+    QList<Rect> reported;
+    PIPWindowManagerService::PlacementCompletion record()
+    {
+        return [this](const Rect& frame) { reported.append(frame); };
+    }
+};
+
+TEST_F(PIPWindowManagerFixture, theFirstWindowIsRecordedWhereTheStoredFrameOrItsSizeSays)
+{
+    QWidget first;
+    first.resize(1280, 720);
+    const Rect expected = firstPIPWindowFrame({1280, 720}, std::nullopt, visible);
+    EXPECT_EQ(text(manager->addPIPWindow(&first)), text(expected));
+
+    NSRectPreference(preferences, preference::pipWindowFrame).setValue({40, 50, 320, 180});
+    test::runMainQueue();
+    QWidget second;
+    second.resize(1280, 720);
+    EXPECT_EQ(text(manager->addPIPWindow(&second)), text({40, 50, 320, 180}));
+
+    ASSERT_EQ(manager->pipFrames().size(), 2u);
+    EXPECT_EQ(manager->pipFrames()[0].window, &first);
+    EXPECT_EQ(text(manager->pipFrames()[0].frame), text(expected));
+    EXPECT_EQ(manager->pipFrames()[1].window, &second);
+}
+
+TEST_F(PIPWindowManagerFixture, aFurtherWindowIsRecordedAndReportedOnceTheFrameIsFound)
+{
+    QWidget first;
+    QWidget second;
+    QWidget third;
+    const Rect firstFrame{visible.x, visible.y, 200, 150};
+    manager->addPIPFrame(&first, firstFrame);
+
+    manager->placeWindowBeside(&second, firstFrame, visible, record());
+    // Found off the main thread: nothing is recorded or reported before the main queue runs.
+    EXPECT_EQ(manager->pipFrames().size(), 1u);
+    EXPECT_TRUE(reported.isEmpty());
+    ASSERT_TRUE(runMainQueueUntil([&] { return reported.size() == 1; }));
+    const Rect above{firstFrame.x, firstFrame.y + 150 + 12, 200, 150};
+    EXPECT_EQ(text(reported[0]), text(above));
+    ASSERT_EQ(manager->pipFrames().size(), 2u);
+    EXPECT_EQ(manager->pipFrames()[1].window, &second);
+    EXPECT_EQ(text(manager->pipFrames()[1].frame), text(above));
+
+    // The next placement sees the window recorded before it.
+    manager->placeWindowVertically(&third, firstFrame, visible, PIPVerticalPlacement::fromMiddle, record());
+    ASSERT_TRUE(runMainQueueUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(text(reported[1]), text({firstFrame.x, above.y + 150 + 12, 200, 150}));
+    test::runMainQueueFor(50);
+    EXPECT_EQ(reported.size(), 2);
+    EXPECT_EQ(manager->pipFrames().size(), 3u);
+}
+
+TEST_F(PIPWindowManagerFixture, aChainThatFindsNothingPlacesTheWindowAsAFirstWindow)
+{
+    QWidget first;
+    QWidget second;
+    second.resize(1280, 720);
+    // Its top lies above the visible frame's height: no column can take a window of its size.
+    const Rect nearTheTop{visible.x, visible.height - 100, 200, 150};
+    manager->addPIPFrame(&first, nearTheTop);
+
+    manager->placeWindowBeside(&second, nearTheTop, visible, record());
+    ASSERT_TRUE(runMainQueueUntil([&] { return reported.size() == 1; }));
+    const Rect fallback = firstPIPWindowFrame({1280, 720}, std::nullopt, visible);
+    EXPECT_EQ(text(reported[0]), text(fallback));
+    ASSERT_EQ(manager->pipFrames().size(), 2u);
+    EXPECT_EQ(manager->pipFrames()[1].window, &second);
+}
+
+TEST_F(PIPWindowManagerFixture, aWindowDeletedWhilePlacedIsNeitherRecordedNorReported)
+{
+    QWidget first;
+    auto* second = new QWidget;
+    manager->addPIPFrame(&first, {0, 0, 200, 150});
+    manager->placeWindowBeside(second, {0, 0, 200, 150}, visible, record());
+    delete second;
+    test::runMainQueueFor(200);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(manager->pipFrames().size(), 1u);
+}
+
+TEST_F(PIPWindowManagerFixture, removingAWindowForgetsItsFirstRecordAndBringsTheOthersBack)
+{
+    DimmableWindow first;
+    DimmableWindow second;
+    QWidget stranger;
+    manager->addPIPFrame(&first, {0, 0, 200, 150});
+    manager->addPIPFrame(&second, {0, 162, 200, 150});
+    manager->addPIPFrame(&first, {0, 324, 200, 150});
+    manager->dimPIPWindows(&first);
+    EXPECT_EQ(second.state, PIPContentState::dimmed);
+
+    manager->removePIPWindow(&stranger);
+    EXPECT_EQ(manager->pipFrames().size(), 3u);
+    EXPECT_EQ(second.state, PIPContentState::normal);
+
+    manager->removePIPWindow(&first);
+    ASSERT_EQ(manager->pipFrames().size(), 2u);
+    EXPECT_EQ(manager->pipFrames()[0].window, &second);
+    EXPECT_EQ(text(manager->pipFrames()[1].frame), text({0, 324, 200, 150}));
+}
+
+} // namespace

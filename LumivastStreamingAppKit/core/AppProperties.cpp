@@ -24,7 +24,7 @@ QString storeHost()
 
 } // namespace
 
-SystemVersion SystemVersion::current()
+RunningSystem RunningSystem::current()
 {
     const QString osRelease = platform::OsRelease::read();
     return {platform::OsRelease::value(osRelease, QStringLiteral("NAME")).value_or(QSysInfo::productType()),
@@ -106,7 +106,7 @@ QString BaseAppProperties::feedbackSubject(const std::optional<QString>& context
         feedback ? platform::exactValue<QString>(feedback->value(QStringLiteral("subject"))) : std::nullopt;
     if (!subject)
         return {};
-    const SystemVersion system = m_environment.system ? m_environment.system() : SystemVersion::current();
+    const RunningSystem system = m_environment.system ? m_environment.system() : RunningSystem::current();
     return *subject + QStringLiteral(" (V") + m_environment.bundle.shortVersion() + u'-' +
            m_environment.bundle.buildVersion() + QStringLiteral(") (") + system.name + u' ' + system.version +
            QStringLiteral(") (") + context.value_or(QStringLiteral("-")) + u')';

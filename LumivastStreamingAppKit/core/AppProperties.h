@@ -17,11 +17,11 @@
 namespace lumivast {
 
 // The running operating system as the feedback subject names it ("Debian GNU/Linux 12").
-struct SystemVersion {
+struct RunningSystem {
     QString name;
     QString version;
 
-    static SystemVersion current();
+    static RunningSystem current();
 };
 
 // The application's fixed configuration.
@@ -58,7 +58,7 @@ LUMIVAST_DI_TYPE(LumivastStreamingAppKit, AppProperties)
 // What the values depend on besides the list; tests supply their own.
 struct AppPropertiesEnvironment {
     platform::Bundle bundle = platform::Bundle::main();
-    std::function<SystemVersion()> system = &SystemVersion::current;
+    std::function<RunningSystem()> system = &RunningSystem::current;
     std::function<QString()> regionCode = &platform::currentRegionCode;
 };
 

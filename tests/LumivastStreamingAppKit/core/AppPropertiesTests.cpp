@@ -55,7 +55,7 @@ protected:
     BaseAppProperties::Environment environment(QString region = "US") const
     {
         BaseAppProperties::Environment environment{platform::Bundle(folder.path()),
-                                                   [] { return SystemVersion{"MacOS", "10.15.7"}; },
+                                                   [] { return RunningSystem{"MacOS", "10.15.7"}; },
                                                    [region] { return region; }};
         return environment;
     }
@@ -101,7 +101,7 @@ TEST_F(AppPropertiesTest, feedbackMailUrlsCarryThePrefixedEncodedSubject)
 TEST_F(AppPropertiesTest, aSystemNameCannotSplitTheSubjectField)
 {
     BaseAppProperties::Environment env = environment();
-    env.system = [] { return SystemVersion{"Linux & Co+", "1=2"}; };
+    env.system = [] { return RunningSystem{"Linux & Co+", "1=2"}; };
     const BaseAppProperties app(feedback, env);
     const std::optional<platform::Url> url = app.issueReportMailURL(QString("M"));
     ASSERT_TRUE(url);
@@ -283,9 +283,9 @@ TEST(ShippedAppProperties, everySuggestionResolvesToAWebAddressInEveryRegion)
     }
 }
 
-TEST(SystemVersion, namesTheRunningSystem)
+TEST(RunningSystem, namesTheRunningSystem)
 {
-    const SystemVersion system = SystemVersion::current();
+    const RunningSystem system = RunningSystem::current();
     EXPECT_FALSE(system.name.isEmpty());
     EXPECT_NE(system.name, "MacOS");
 }

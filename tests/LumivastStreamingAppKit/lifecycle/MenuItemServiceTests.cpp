@@ -95,7 +95,7 @@ protected:
             const QVariantMap dictionary{{"feedback", QVariantMap{{"email", "feedback@lumivast.com"}, {"subject", "Feedback"}}}};
             return std::make_shared<BaseAppProperties>(
                 dictionary, AppPropertiesEnvironment{platform::Bundle(folder.filePath("bundle")),
-                                                     [] { return SystemVersion{"Debian", "12"}; }, [] { return QString("US"); }});
+                                                     [] { return RunningSystem{"Debian", "12"}; }, [] { return QString("US"); }});
         });
 
         sharingServices->add(platform::kSharingServiceNameComposeEmail, "Email");

@@ -1,0 +1,454 @@
+#include "LumivastStreamingAppKit/web/WKWebPageViewController.h"
+
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/Navigation.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/web/CSSWebPlugin.h"
+#include "LumivastStreamingAppKit/web/ChromeWebPlugin.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/web/GeolocationWebPlugin.h"
+#include "LumivastStreamingAppKit/web/HistoryWebPlugin.h"
+#include "LumivastStreamingAppKit/web/LMVWKPreferences.h"
+#include "LumivastStreamingAppKit/web/PageTitle.h"
+#include "LumivastStreamingAppKit/web/PageVideoScripts.h"
+#include "LumivastStreamingAppKit/web/PreferencesWebPlugin.h"
+#include "LumivastStreamingAppKit/web/PreloadViewController.h"
+#include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
+#include "LumivastStreamingAppKit/web/UserAgentService.h"
+#include "LumivastStreamingAppKit/web/WebProfile.h"
+#include "LumivastStreamingAppKit/windows/ChromeService.h"
+
+#include "Quillet/QuilletController.h"
+#include "Quillet/QuilletWebPage.h"
+#include "Quillet/ResourceDirectory.h"
+#include "Quillet/TestPlugin.h"
+
+#include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QShowEvent>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace lumivast {
+
+// What the bridge controller hears for the page: navigations, panels, window requests and
+// close requests. Alerts show nothing and confirmations are answered true at once.
+class WKWebPageViewController::BridgeDelegate : public quillet::QuilletControllerDelegate {
+public:
+    explicit BridgeDelegate(WKWebPageViewController* page) : m_page(page) {}
+
+    bool acceptNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) override
+    {
+        return m_page ? m_page->decideNavigation(url, int(type), isMainFrame) : false;
+    }
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
+    std::optional<QString> javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
+                                            const QString& defaultText) override
+    {
+        // The bridge's text-input handler answers; an ordinary prompt comes back with its
+        // default text.
+        quillet::QuilletController* controller = m_page ? m_page->quilletController() : nullptr;
+        return controller ? controller->handlePrompt(securityOrigin, message, defaultText) : std::optional<QString>(defaultText);
+    }
+    void pageDidRequestClose() override
+    {
+        if (m_page)
+            m_page->dismiss();
+    }
+
+private:
+    QPointer<WKWebPageViewController> m_page;
+};
+
+WKWebPageViewController::WKWebPageViewController(std::optional<StartURL> startURL,
+                                                 WebPagePresentationMode presentationMode, Services services,
+                                                 std::optional<WebViewConfiguration> configuration,
+                                                 std::shared_ptr<di::Resolver> resolver, QWidget* parent)
+    : QWidget(parent)
+    , m_contentViewerService(std::move(services.contentViewerService))
+    , m_pipService(std::move(services.pipService))
+    , m_navigationService(std::move(services.navigationService))
+    , m_siteService(std::move(services.siteService))
+    , m_contentSettingService(std::move(services.contentSettingService))
+    , m_chromeService(std::move(services.chromeService))
+    , m_workspaceService(std::move(services.workspaceService))
+    , m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+    , m_startURL(std::move(startURL))
+    , m_wkWebConfiguration(std::move(configuration))
+    , m_presentationMode(presentationMode)
+    , m_bridgeDelegate(std::make_unique<BridgeDelegate>(this))
+{
+}
+
+WKWebPageViewController::~WKWebPageViewController()
+{
+    invalidateObservations();
+    for (const QMetaObject::Connection& connection : m_navigationConnections)
+        disconnect(connection);
+    m_contentSettingObserver.reset();
+    m_pipServiceObserver.reset();
+    m_disposeBag.dispose();
+    if (m_quilletController) {
+        m_quilletController->setDelegate(nullptr);
+        m_quilletController->tearDown();
+        m_quilletController.reset();
+    }
+    platform::standardOutput(QStringLiteral("Deinit WKWebPageViewController(0x%1)").arg(quintptr(this), 0, 16));
+}
+
+// ---- view lifecycle ----------------------------------------------------------------------
+
+void WKWebPageViewController::loadViewIfNeeded()
+{
+    if (m_mainContentView)
+        return;
+    auto* pageLayout = new QGridLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainContentView = new QWidget(this);
+    m_mainContentView->setAutoFillBackground(true);
+    QPalette palette = m_mainContentView->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.15, 0.15, 0.15, 1.0));
+    m_mainContentView->setPalette(palette);
+    pageLayout->addWidget(m_mainContentView, 0, 0);
+    m_mainContentLayout = new QGridLayout(m_mainContentView);
+    m_mainContentLayout->setContentsMargins(0, 0, 0, 0);
+
+    QPointer<WKWebPageViewController> self(this);
+    createWebView([self](TransparentWKWebView* webView) {
+        if (self)
+            self->setUpWebView(webView);
+    });
+    viewDidLoad();
+}
+
+void WKWebPageViewController::createWebView(const std::function<void(TransparentWKWebView*)>& completion)
+{
+    QWebEngineProfile* profile =
+        m_wkWebConfiguration && m_wkWebConfiguration->profile ? m_wkWebConfiguration->profile : applicationWebProfile();
+    auto* webView = new TransparentWKWebView(m_mainContentView);
+    auto* page = new quillet::QuilletWebPage(profile, webView);
+    LMVWKPreferences::apply(*page->settings());
+    webView->setPage(page);
+    m_page = page;
+
+    const auto resourceDirectory = std::make_shared<quillet::BundleResourceDirectory>(platform::Bundle::main().root());
+    quillet::QuilletController::Plugins plugins{
+        std::make_shared<quillet::TestPlugin>(),
+        std::make_shared<ChromeWebPlugin>(m_chromeService, m_pipService),
+        std::make_shared<VideosWebPlugin>(VideosWebPluginDelegate::weakReference()),
+        std::make_shared<GeolocationWebPlugin>(m_resolver),
+        std::make_shared<CSSWebPlugin>(resourceDirectory, m_resolver),
+        std::make_shared<PreferencesWebPlugin>(m_resolver),
+        std::make_shared<HistoryWebPlugin>(m_siteService),
+    };
+    m_quilletController = std::make_unique<quillet::QuilletController>(
+        page, m_bridgeDelegate.get(), std::move(plugins), resourceDirectory, platform::Bundle::main().shortVersion());
+    completion(webView);
+}
+
+void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
+{
+    m_webView = webView;
+    m_quilletController->setup(quillet::QuilletCustomization{});
+    // Transparent until the first navigation finishes: the grey container shows meanwhile.
+    m_page->setBackgroundColor(Qt::transparent);
+    applyUserAgent(std::nullopt);
+
+    m_mainContentLayout->addWidget(webView, 0, 0);
+    if (m_preloadView) {
+        if (m_preloadView->parentWidget() != m_mainContentView)
+            m_mainContentLayout->addWidget(m_preloadView, 0, 0);
+        m_preloadView->raise();
+        webView->stackUnder(m_preloadView);
+    } else {
+        webView->lower();
+    }
+    observeWebView();
+}
+
+void WKWebPageViewController::viewDidLoad()
+{
+    if (m_webView) {
+        m_webView->setAcceptDrops(true);
+        m_webView->setDelegate(TransparentWkWebViewDelegate::weakReference());
+    }
+}
+
+void WKWebPageViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    loadViewIfNeeded();
+    viewWillAppear();
+    viewDidAppear();
+}
+
+void WKWebPageViewController::viewWillAppear()
+{
+    m_contentViewerService->registerContentViewer(*this);
+}
+
+void WKWebPageViewController::viewDidAppear()
+{
+    const QUrl shown = m_webView ? m_webView->url() : QUrl();
+    if (!m_webView || shown.isEmpty() || shown.toString() == QLatin1String("about:home"))
+        loadStartURL();
+    if (WebPageDelegate* delegate = m_delegate.get())
+        delegate->webPageStateDidChange(*this);
+}
+
+void WKWebPageViewController::loadStartURL()
+{
+    if (!m_startURL)
+        return;
+    QPointer<WKWebPageViewController> self(this);
+    platform::MainQueue::async([self, startURL = *m_startURL] {
+        if (!self || !self->m_webView)
+            return;
+        if (startURL.isSite())
+            self->m_webView->load(startURL.url().toQUrl());
+        else
+            self->m_webView->load(QUrl::fromLocalFile(startURL.url().path()));
+    });
+}
+
+PreloadViewController* WKWebPageViewController::preloadController() const
+{
+    return findChild<PreloadViewController*>();
+}
+
+void WKWebPageViewController::setWindowTitle(const QString& title)
+{
+    // A web view that was never placed is its own window: it is in no window.
+    if (m_webView && m_webView->window() != m_webView)
+        m_webView->window()->setWindowTitle(title);
+}
+
+void WKWebPageViewController::applyUserAgent(const std::optional<platform::Url>& url)
+{
+    if (m_page)
+        applyUserAgent(m_page->profile(), m_resolver, url);
+}
+
+// ---- observation of the web view ---------------------------------------------------------
+
+void WKWebPageViewController::observeWebView()
+{
+    if (!m_webView || !m_page)
+        return;
+    QPointer<WKWebPageViewController> self(this);
+    const auto historyChanged = [self](bool) {
+        if (self)
+            self->webViewHistoryDidChange();
+    };
+    m_observations = {
+        connect(m_page->action(QWebEnginePage::Back), &QAction::enabledChanged, this, historyChanged),
+        connect(m_page->action(QWebEnginePage::Forward), &QAction::enabledChanged, this, historyChanged),
+        connect(m_page, &QWebEnginePage::urlChanged, this, &WKWebPageViewController::webViewURLDidChange),
+        connect(m_page, &QWebEnginePage::titleChanged, this, &WKWebPageViewController::webViewTitleDidChange),
+        connect(m_page, &QWebEnginePage::loadProgress, this, &WKWebPageViewController::webViewProgressDidChange),
+    };
+    m_navigationConnections = {
+        connect(m_page, &QWebEnginePage::loadingChanged, this, &WKWebPageViewController::loadingDidChange),
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+                [self](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                    if (self && status != QWebEnginePage::NormalTerminationStatus)
+                        self->renderProcessDidTerminate();
+                }),
+        connect(m_page, &QWebEnginePage::newWindowRequested, this, &WKWebPageViewController::newWindowRequested),
+    };
+}
+
+void WKWebPageViewController::invalidateObservations()
+{
+    for (const QMetaObject::Connection& connection : m_observations)
+        disconnect(connection);
+    m_observations.clear();
+}
+
+void WKWebPageViewController::webViewHistoryDidChange()
+{
+    if (!m_presentationMode.isTab())
+        return;
+    if (WebPageDelegate* delegate = m_delegate.get())
+        delegate->webPageStateDidChange(*this);
+}
+
+void WKWebPageViewController::webViewURLDidChange(const QUrl& qurl)
+{
+    if (m_navigationInProgress && !m_navigationCommitted)
+        didCommitNavigation();
+    if (!m_presentationMode.isTab())
+        return;
+    const std::optional<platform::Url> url = platform::Url::fromQUrl(qurl);
+    if (!url)
+        return;
+    m_contentViewerService->handleURLChange(*url);
+    if (url->absoluteString().startsWith(QLatin1String("file:"))) {
+        if (const auto localFiles = m_resolver->require<LocalFilesService>())
+            m_siteService->setSelectedNavigation(Navigation::localFile(localFiles->makeFileAccessor(*url, std::nullopt)),
+                                                 *url, SiteServiceTab::browser);
+        return;
+    }
+    m_siteService->setSelectedNavigation(Navigation::site(*url, true), *url, SiteServiceTab::browser);
+}
+
+void WKWebPageViewController::webViewTitleDidChange(const QString& engineTitle)
+{
+    if (const std::optional<QString> title = documentTitle(engineTitle, m_page ? m_page->url() : QUrl()))
+        setWindowTitle(*title);
+}
+
+void WKWebPageViewController::webViewProgressDidChange(int progress)
+{
+    m_navigationService->onProgessValueChangeObservationCenter().notify(double(progress), m_navigationService.get());
+    if (PreloadViewController* preload = preloadController()) {
+        if (QProgressBar* indicator = preload->progressIndicator())
+            indicator->setValue(progress);
+    }
+}
+
+// ---- content viewer and navigation actions -----------------------------------------------
+
+void WKWebPageViewController::notifyStateChange()
+{
+    if (m_onContentViewerStateChange)
+        m_onContentViewerStateChange(*this);
+}
+
+void WKWebPageViewController::handleNavigation(WebNavigationAction action)
+{
+    if (!m_webView)
+        return;
+    switch (action) {
+    case WebNavigationAction::back:
+        if (m_webView->history()->canGoBack())
+            m_webView->back();
+        else if (m_pushed)
+            dismiss();
+        break;
+    case WebNavigationAction::forward:
+        m_webView->forward();
+        break;
+    case WebNavigationAction::reload:
+        m_webView->reload();
+        break;
+    case WebNavigationAction::togglePlayPause:
+        evaluate(PageVideoScripts::togglePlayPause());
+        break;
+    }
+}
+
+bool WKWebPageViewController::canHandleNavigation(WebNavigationAction action) const
+{
+    switch (action) {
+    case WebNavigationAction::back:
+        return m_webView && (m_webView->history()->canGoBack() || m_pushed);
+    case WebNavigationAction::forward:
+        return m_webView && m_webView->history()->canGoForward();
+    case WebNavigationAction::reload:
+        return true;
+    case WebNavigationAction::togglePlayPause:
+        return m_videoContentState.hasVideo();
+    }
+    return false;
+}
+
+void WKWebPageViewController::webViewDraggingEntered()
+{
+    if (WebPageDelegate* delegate = m_delegate.get())
+        delegate->webViewDraggingEntered();
+}
+
+void WKWebPageViewController::dismiss()
+{
+    if (m_dismissFunction)
+        m_dismissFunction(*this);
+}
+
+void WKWebPageViewController::evaluate(const QString& script)
+{
+    if (m_webView && m_quilletController)
+        m_quilletController->evaluateJavascript(script);
+}
+
+// ---- teardown ----------------------------------------------------------------------------
+
+void WKWebPageViewController::detachWebView(bool blank)
+{
+    if (!m_webView)
+        return;
+    m_webView->stop();
+    if (blank)
+        m_webView->load(QUrl(QStringLiteral("about:blank")));
+    for (const QMetaObject::Connection& connection : m_navigationConnections)
+        disconnect(connection);
+    m_navigationConnections.clear();
+    if (m_quilletController)
+        m_quilletController->setDelegate(nullptr);
+    // Out of the page's view; the page still owns it.
+    m_mainContentLayout->removeWidget(m_webView);
+    m_webView->hide();
+}
+
+void WKWebPageViewController::closePopupContent()
+{
+    invalidateObservations();
+    detachWebView(true);
+}
+
+void WKWebPageViewController::willBePopped()
+{
+    platform::standardOutput(QStringLiteral("will be popped"));
+    invalidateObservations();
+    detachWebView(false);
+}
+
+// ---- preload view ------------------------------------------------------------------------
+
+void WKWebPageViewController::hidePreloadView()
+{
+    if (m_isHidingPreloadView)
+        return;
+    m_isHidingPreloadView = true;
+    QPointer<WKWebPageViewController> self(this);
+    platform::MainQueue::asyncAfter(0.5, [self] {
+        if (!self)
+            return;
+        QWidget* preloadView = self->m_preloadView;
+        if (!preloadView)
+            return;
+        auto* effect = new QGraphicsOpacityEffect(preloadView);
+        effect->setOpacity(1.0);
+        preloadView->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", preloadView);
+        fade->setDuration(500);
+        fade->setEndValue(0.0);
+        QPointer<QWidget> fading(preloadView);
+        connect(fade, &QPropertyAnimation::finished, preloadView, [fading] {
+            if (!fading)
+                return;
+            fading->hide();
+            fading->setParent(nullptr);
+            fading->deleteLater();
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+} // namespace lumivast

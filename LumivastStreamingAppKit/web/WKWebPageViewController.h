@@ -1,0 +1,276 @@
+#pragma once
+
+#include "LumivastDIKit/TypeName.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/web/StartURL.h"
+#include "LumivastStreamingAppKit/web/TransparentWkWebViewDelegate.h"
+#include "LumivastStreamingAppKit/web/VideosWebPlugin.h"
+#include "LumivastStreamingAppKit/web/WebPage.h"
+#include "LumivastStreamingAppKit/web/WebViewConfiguration.h"
+#include "LumivastStreamingAppKit/windows/PopupWindowController.h"
+#include "LumivastStreamingAppKit/windows/WebPagePresentationMode.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QGridLayout;
+class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace quillet {
+class QuilletController;
+}
+
+namespace lumivast {
+
+namespace di {
+class Resolver;
+}
+
+class ChromeService;
+class ContentSettingService;
+class ContentViewerService;
+class NavigationService;
+class PIPService;
+class PreloadViewController;
+class SiteService;
+class TransparentWKWebView;
+class WorkspaceService;
+
+// One web page inside a main window: its web view, the page's bridge with the application's
+// seven plug-ins, and the relay of what the web view does to the window's services. While it
+// is shown it is the window's content viewer.
+//
+// Life of a page:
+//  - made with what it loads first and the window's services; nothing is built yet;
+//  - loadViewIfNeeded() (showing the page calls it) builds the view: a grey container with
+//    the web view (transparent until its first navigation finishes) in the given
+//    configuration's profile or applicationWebProfile(), the bridge set up, the window's
+//    services observed;
+//  - each show registers the page as the window's content viewer, then loads the start URL
+//    when the web view shows nothing yet (no URL, or "about:home"); a page without a start URL
+//    (a pop-up's page) loads nothing itself;
+//  - willBePopped(), closePopupContent() or destruction tear it down.
+//
+// What the page relays (the "tab only" ones only for WebPagePresentationMode::tab()):
+//  - back/forward availability: the delegate's webPageStateDidChange (tab only);
+//  - URL changes: the content viewer service's handleURLChange and the site service's selected
+//    navigation for the browser tab, a local-file navigation for a "file:" URL when a
+//    LocalFilesService is registered (tab only);
+//  - the page title: the title of the window the web view is in;
+//  - load progress, 0 to 100: the navigation service's progress centre, and the progress bar
+//    of a PreloadViewController child.
+//
+// Navigations: every request of the main frame and of sub-frames waits for the workspace
+// service's open-in-another-application answer and loads only when no other application takes
+// it (allowsNavigation). A main-frame request that is decided becomes currentMainFrameRequest()
+// and sets the profile's user agent for its URL. Each finished navigation posts
+// "WebContentLoaded". Pop-ups go where routePopup() says; a new window comes from the
+// WebPopupWindowOpener in the resolver (without one the pop-up is refused and said so).
+//
+// Failures show an error page in the web view 0.5 s later: a network error with the text of
+// its URL-loading error (for currentMainFrameRequest() as it is then), a main-frame HTTP
+// status of 400 or above with its status text (for the response's URL). A crashed page
+// reloads. Each of them, and each commit, starts hiding the preload view.
+//
+// Main thread only.
+class WKWebPageViewController : public QWidget,
+                                public WebPage,
+                                public VideosWebPluginDelegate,
+                                public TransparentWkWebViewDelegate,
+                                public PopupContentClosable,
+                                public Poppable {
+    Q_OBJECT
+public:
+    // The window's services; every one is required.
+    struct Services {
+        std::shared_ptr<ContentViewerService> contentViewerService;
+        std::shared_ptr<PIPService> pipService;
+        std::shared_ptr<NavigationService> navigationService;
+        std::shared_ptr<SiteService> siteService;
+        std::shared_ptr<ContentSettingService> contentSettingService;
+        std::shared_ptr<WorkspaceService> workspaceService;
+        std::shared_ptr<ChromeService> chromeService;
+    };
+
+    // `configuration` is present for a page that hosts a pop-up. Optional services (user agent,
+    // local files, geolocation, preferences, feature flags, the pop-up window opener) come from
+    // `resolver`, the main container when none.
+    WKWebPageViewController(std::optional<StartURL> startURL, WebPagePresentationMode presentationMode,
+                            Services services, std::optional<WebViewConfiguration> configuration = std::nullopt,
+                            std::shared_ptr<di::Resolver> resolver = nullptr, QWidget* parent = nullptr);
+    ~WKWebPageViewController() override;
+
+    // ---- view lifecycle
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return m_mainContentView != nullptr; }
+    // Registers the page as the window's content viewer.
+    void viewWillAppear();
+    // Loads the start URL when the web view shows nothing yet, then tells the delegate.
+    void viewDidAppear();
+
+    // ---- WebPage
+    QWidget* pageView() override { return this; }
+    TransparentWKWebView* webView() const override { return m_webView; }
+    platform::WeakReference<WebPageDelegate> delegate() const override { return m_delegate; }
+    void setDelegate(platform::WeakReference<WebPageDelegate> delegate) override { m_delegate = std::move(delegate); }
+    void setDismissFunction(DismissFunction dismissFunction) override { m_dismissFunction = std::move(dismissFunction); }
+
+    // ---- ContentViewer
+    ContentViewerVideoState videoContentState() const override { return m_videoContentState; }
+    void onContentViewerStateChange(StateChangeCallback callback) override { m_onContentViewerStateChange = std::move(callback); }
+    void perform(const ContentViewerCommand& command) override;
+    std::optional<bool> isVideoZoomed() const override { return m_isVideoZoomed; }
+    std::optional<ContentViewerType> contentViewerKind() const override { return ContentViewerType::browser; }
+
+    // ---- WebNavigationHandler
+    // back: goes back, or when there is no history and the page is pushed asks the dismiss
+    // function; forward, reload; togglePlayPause: the page's script. Nothing without a web view.
+    void handleNavigation(WebNavigationAction action) override;
+    // reload always; back/forward by the history (back also when pushed); togglePlayPause while
+    // the page reports a video.
+    bool canHandleNavigation(WebNavigationAction action) const override;
+
+    // ---- VideosWebPluginDelegate
+    void videoStateDidChange(bool visible, bool paused, std::optional<float> playbackRate, bool isZoomable) override;
+    // The page's own volume and mute state go to the content setting service (the mute state
+    // first, the volume at single precision); nothing goes back to the page.
+    void volumeDidChange(double volume, bool muted) override;
+
+    // ---- TransparentWkWebViewDelegate: forwarded to the delegate.
+    void webViewDraggingEntered() override;
+
+    // ---- teardown
+    // The web view stops, blanks itself ("about:blank"), drops its delegates and leaves the
+    // page's view. Called by the pop-up window when it closes.
+    void closePopupContent() override;
+    // The web view stops, drops its delegates and leaves the page's view.
+    void willBePopped() override;
+
+    // ---- video commands (the page's script answers them; nothing without a web view)
+    void pauseHostedVideos() override;
+    void playHostedVideos();
+    void setPlaybackRate(float rate);
+    void relativeJump(double seconds);
+
+    // ---- load failures
+    // Loads the error page for the message and URL into the web view; nothing without either.
+    void showErrorPage(const QString& message, const std::optional<platform::Url>& url);
+    // Fades the preload view out 0.5 s later, over 0.5 s, then removes it. Once per page.
+    void hidePreloadView();
+
+    // ---- state
+    const std::optional<StartURL>& startURL() const { return m_startURL; }
+    const WebPagePresentationMode& presentationMode() const { return m_presentationMode; }
+    // The page sits above another in a navigation stack: "back" without history closes it.
+    bool isPushed() const { return m_pushed; }
+    void setPushed(bool pushed) { m_pushed = pushed; }
+    // The request of the last main-frame navigation that was decided; kept through failures.
+    const std::optional<platform::Url>& currentMainFrameRequest() const { return m_currentMainFrameRequest; }
+    QWidget* mainContentView() const { return m_mainContentView; }
+    // An overlay shown while the first page loads; the web view goes below it. Set it before
+    // the view is built.
+    QWidget* preloadView() const { return m_preloadView; }
+    void setPreloadView(QWidget* preloadView) { m_preloadView = preloadView; }
+    bool isHidingPreloadView() const { return m_isHidingPreloadView; }
+    quillet::QuilletController* quilletController() const { return m_quilletController.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class BridgeDelegate;
+
+    // building
+    void createWebView(const std::function<void(TransparentWKWebView*)>& completion);
+    void setUpWebView(TransparentWKWebView* webView);
+    void viewDidLoad();
+    void observeWebView();
+    void invalidateObservations();
+    void detachWebView(bool blank);
+    void loadStartURL();
+    PreloadViewController* preloadController() const;
+    void setWindowTitle(const QString& title);
+    void applyUserAgent(const std::optional<platform::Url>& url);
+    // The user agent for the URL, or the engine's own when no UserAgentService resolves.
+    static void applyUserAgent(QWebEngineProfile* profile, const std::shared_ptr<di::Resolver>& resolver,
+                               const std::optional<platform::Url>& url);
+    void evaluate(const QString& script);
+    void notifyStateChange();
+
+    // relays
+    void webViewURLDidChange(const QUrl& url);
+    void webViewTitleDidChange(const QString& title);
+    void webViewProgressDidChange(int progress);
+    void webViewHistoryDidChange();
+
+    // navigation decisions and results
+    bool decideNavigation(const QUrl& url, int navigationType, bool isMainFrame);
+    void setCurrentMainFrameRequest(const std::optional<platform::Url>& request);
+    void loadingDidChange(const QWebEngineLoadingInfo& info);
+    void didCommitNavigation();
+    void didFinishNavigation();
+    void scheduleErrorPage(const QString& message, const std::optional<platform::Url>& url);
+    void renderProcessDidTerminate();
+    void newWindowRequested(QWebEngineNewWindowRequest& request);
+    void loadInPage(const platform::Url& url);
+    void dismiss();
+
+    // given
+    std::shared_ptr<ContentViewerService> m_contentViewerService;
+    std::shared_ptr<PIPService> m_pipService;
+    std::shared_ptr<NavigationService> m_navigationService;
+    std::shared_ptr<SiteService> m_siteService;
+    std::shared_ptr<ContentSettingService> m_contentSettingService;
+    std::shared_ptr<ChromeService> m_chromeService;
+    std::shared_ptr<WorkspaceService> m_workspaceService;
+    std::shared_ptr<di::Resolver> m_resolver;
+    std::optional<StartURL> m_startURL;
+    std::optional<WebViewConfiguration> m_wkWebConfiguration;
+    WebPagePresentationMode m_presentationMode;
+
+    // state
+    std::optional<QDateTime> m_lastVideoSeenDate;
+    bool m_pushed = false;
+    QWidget* m_mainContentView = nullptr;
+    QGridLayout* m_mainContentLayout = nullptr;
+    platform::DisposeBag m_disposeBag;
+    platform::WeakReference<WebPageDelegate> m_delegate;
+    DismissFunction m_dismissFunction;
+    QPointer<TransparentWKWebView> m_webView;
+    QPointer<QWebEnginePage> m_page;
+    std::unique_ptr<BridgeDelegate> m_bridgeDelegate;
+    std::unique_ptr<quillet::QuilletController> m_quilletController;
+    bool m_videoPaused = true;
+    ContentViewerVideoState m_videoContentState = ContentViewerVideoState::noVideo();
+    std::optional<bool> m_isVideoZoomed;
+    StateChangeCallback m_onContentViewerStateChange;
+    QPointer<QWidget> m_preloadView;
+    bool m_isHidingPreloadView = false;
+    platform::NotificationToken m_pipServiceObserver;
+    platform::NotificationToken m_contentSettingObserver;
+    std::optional<platform::Url> m_currentMainFrameRequest;
+    std::vector<QMetaObject::Connection> m_observations;
+    std::vector<QMetaObject::Connection> m_navigationConnections;
+    bool m_navigationInProgress = false;
+    bool m_navigationCommitted = false;
+    // A main-frame request that the workspace service let through after the engine had moved
+    // on: loaded again, and let through at once when it comes back.
+    std::optional<QUrl> m_approvedRequest;
+    // The address of the error page being loaded: the engine asks for its data URL.
+    std::optional<QUrl> m_errorPageAddress;
+};
+
+LUMIVAST_DI_TYPE(LumivastStreamingAppKit, WKWebPageViewController)
+
+} // namespace lumivast

@@ -1,0 +1,34 @@
+#include "LumivastStreamingAppKit/web/WebProfile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QWebEngineProfile>
+
+namespace lumivast {
+
+namespace {
+
+QString folder(QStandardPaths::StandardLocation location, const QString& fallback, const QString& name)
+{
+    QString base = QStandardPaths::writableLocation(location);
+    if (base.isEmpty())
+        base = QDir::homePath() + fallback;
+    return base + QStringLiteral("/Lumivast/") + name;
+}
+
+} // namespace
+
+QWebEngineProfile* applicationWebProfile()
+{
+    static QWebEngineProfile* const profile = [] {
+        QWebEngineProfile* made = QWebEngineProfile::defaultProfile();
+        // Before any page uses it: the engine reads the paths when the first page starts.
+        made->setPersistentStoragePath(folder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"),
+                                              QStringLiteral("WebsiteData")));
+        made->setCachePath(folder(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"), QStringLiteral("WebCache")));
+        return made;
+    }();
+    return profile;
+}
+
+} // namespace lumivast

@@ -1,0 +1,239 @@
+#include "LumivastStreamingAppKit/windows/MainViewController.h"
+
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/BaseDomain.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
+#include "LumivastStreamingAppKit/web/WKWebPageViewController.h"
+
+namespace lumivast {
+
+MainViewController::MainViewController(Services services, std::optional<WebViewConfiguration> wkWebConfiguration,
+                                       std::shared_ptr<di::Resolver> resolver, QWidget* parent)
+    : platform::TabViewController(parent)
+    , m_services(std::move(services))
+    , m_wkWebConfiguration(std::move(wkWebConfiguration))
+    , m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+{
+}
+
+MainViewController::~MainViewController()
+{
+    m_navigationServiceObserver.reset();
+}
+
+TransparentWKWebView* MainViewController::webView() const
+{
+    return m_webView;
+}
+
+AppTabViewController* MainViewController::selectedAppTabViewController() const
+{
+    return qobject_cast<AppTabViewController*>(selectedViewController());
+}
+
+WebPage* MainViewController::currentPage() const
+{
+    const AppTabViewController* tab = selectedAppTabViewController();
+    return tab ? tab->currentPage() : nullptr;
+}
+
+// ---- view lifecycle ----------------------------------------------------------------------
+
+void MainViewController::viewDidLoad()
+{
+    platform::TabViewController::viewDidLoad();
+    setTransitionOptions(TransitionOption::crossfade | TransitionOption::allowUserInteraction);
+    tabView()->setAutoFillBackground(false);
+    load(initialStartURL(), false);
+}
+
+void MainViewController::viewDidAppear()
+{
+    platform::TabViewController::viewDidAppear();
+    if (m_navigationServiceObserver)
+        return;
+    QPointer<MainViewController> self(this);
+    m_navigationServiceObserver = m_services.navigationService->observeNavigationRequests([self](const Navigation& navigation) {
+        if (self)
+            self->handleNavigationChange(navigation);
+    });
+}
+
+// ---- what a page loads -------------------------------------------------------------------
+
+Navigation MainViewController::initialNavigation() const
+{
+    const auto featureFlags = m_resolver->require<FeatureFlagsService>();
+    const bool inProductionMode = featureFlags && featureFlags->isEnabled(QStringLiteral("inProductionMode"));
+    if (const std::optional<Navigation>& requested = m_services.navigationService->requestedNavigation())
+        return *requested;
+    if (std::optional<Navigation> selected = m_services.siteService->selectedNavigation())
+        return std::move(*selected);
+    const AppProperties& appProperties = *m_services.appProperties;
+    return Navigation::site(inProductionMode ? appProperties.defaultSiteProd() : appProperties.defaultSite(), true);
+}
+
+std::optional<StartURL> MainViewController::initialStartURL() const
+{
+    if (m_wkWebConfiguration)
+        return std::nullopt;
+    const std::optional<platform::Url> url = initialNavigation().url();
+    if (!url)
+        return std::nullopt;
+    if (url->scheme() == QLatin1String("file"))
+        return firstChannelStartURL();
+    if (std::optional<StartURL> channel = channelStartURL(*url, m_services.persistenceService->getChannels()))
+        return channel;
+    return StartURL::site(*url);
+}
+
+std::optional<StartURL> MainViewController::firstChannelStartURL() const
+{
+    for (const Channel& channel : m_services.persistenceService->getChannels()) {
+        if (std::optional<platform::Url> url = channel.channelURL.url())
+            return StartURL::site(std::move(*url));
+    }
+    return std::nullopt;
+}
+
+std::optional<StartURL> MainViewController::channelStartURL(const platform::Url& url, const QList<Channel>& channels,
+                                                            const SiteURLLocalization& localization)
+{
+    const std::optional<BaseDomain> domain = BaseDomain::fromHost(url.host());
+    if (!domain)
+        return std::nullopt;
+    for (const Channel& channel : channels) {
+        const std::optional<platform::Url> channelURL = channel.channelURL.url(localization);
+        if (!channelURL)
+            continue;
+        const std::optional<QString> host = channelURL->host();
+        const std::optional<BaseDomain> channelDomain = BaseDomain::fromHost(host ? *host : channelURL->absoluteString());
+        if (channelDomain && domain->matches(*channelDomain))
+            return StartURL::site(*channelURL);
+    }
+    return std::nullopt;
+}
+
+// ---- loading -----------------------------------------------------------------------------
+
+void MainViewController::load(const std::optional<StartURL>& startURL, bool shouldTranslateItunesURL)
+{
+    const std::optional<platform::Url> url = startURL ? std::optional<platform::Url>(startURL->url()) : std::nullopt;
+    QPointer<MainViewController> self(this);
+    m_services.workspaceService->openAppURL(url, shouldTranslateItunesURL, [self, startURL](OpenAppResult result) {
+        // Another application took the URL, or the user declined: the paused page stays.
+        if (!self || result != OpenAppResult::fail)
+            return;
+        self->installWebPage(startURL);
+    });
+}
+
+void MainViewController::installWebPage(const std::optional<StartURL>& startURL)
+{
+    WKWebPageViewController::Services pageServices{
+        m_services.contentViewerService, m_services.pipService,  m_services.navigationService,
+        m_services.siteService,          m_services.contentSettingService, m_services.workspaceService,
+        m_services.chromeService,
+    };
+    auto* page = new WKWebPageViewController(startURL, WebPagePresentationMode::tab(), std::move(pageServices),
+                                             m_wkWebConfiguration, m_resolver);
+    auto* tab = new AppTabViewController(page);
+    tab->setAppTabDelegate(AppTabViewControllerDelegate::weakReference());
+    page->setDelegate(tab->WebPageDelegate::weakReference());
+    QPointer<MainViewController> self(this);
+    page->setDismissFunction([self](WebPage&) {
+        if (self)
+            self->window()->close();
+    });
+    // The page builds its web view now, so that the window can reach it before it is shown.
+    page->loadViewIfNeeded();
+    setTabViewItems({tab});
+    m_webView = page->webView();
+}
+
+void MainViewController::handleNavigationChange(const Navigation& navigation)
+{
+    if (WebPage* page = currentPage())
+        page->pauseHostedVideos();
+    if (const Navigation::Site* site = navigation.asSite()) {
+        load(StartURL::site(site->url), site->shouldTranslateItunesURL);
+    } else if (const Navigation::Local* local = navigation.asLocal()) {
+        load(StartURL::local(local->url), false);
+    } else if (const Navigation::LocalFile* file = navigation.asLocalFile()) {
+        const QString url = file->accessor ? file->accessor->url().absoluteString() : QString();
+        platform::standardOutput(QStringLiteral("WKWebPageViewController can't load local file ") + url);
+    }
+}
+
+// ---- ContentViewer and WebNavigationHandler ----------------------------------------------
+
+ContentViewerVideoState MainViewController::videoContentState() const
+{
+    const WebPage* page = currentPage();
+    return page ? page->videoContentState() : ContentViewerVideoState::noVideo();
+}
+
+void MainViewController::onContentViewerStateChange(StateChangeCallback callback)
+{
+    WebPage* page = currentPage();
+    if (!page)
+        return;
+    if (!callback) {
+        page->onContentViewerStateChange({});
+        return;
+    }
+    const platform::WeakReference<ContentViewer> self = ContentViewer::weakReference();
+    page->onContentViewerStateChange([self, callback = std::move(callback)](ContentViewer&) {
+        if (ContentViewer* viewer = self.get())
+            callback(*viewer);
+    });
+}
+
+void MainViewController::perform(const ContentViewerCommand& command)
+{
+    if (WebPage* page = currentPage())
+        page->perform(command);
+}
+
+std::optional<bool> MainViewController::isVideoZoomed() const
+{
+    const WebPage* page = currentPage();
+    return page ? page->isVideoZoomed() : std::nullopt;
+}
+
+void MainViewController::handleNavigation(WebNavigationAction action)
+{
+    if (WebPage* page = currentPage())
+        page->handleNavigation(action);
+}
+
+bool MainViewController::canHandleNavigation(WebNavigationAction action) const
+{
+    const WebPage* page = currentPage();
+    return page && page->canHandleNavigation(action);
+}
+
+// ---- AppTabViewControllerDelegate --------------------------------------------------------
+
+void MainViewController::appTabWebPageStateDidChange(AppTabViewController&, WebPage& page)
+{
+    if (&page != currentPage())
+        return;
+    if (MainViewControllerDelegate* delegate = m_delegate.get())
+        delegate->mainViewControllerWebPageStateDidChange();
+}
+
+void MainViewController::appTabWebViewDraggingEntered(AppTabViewController&)
+{
+    if (MainViewControllerDelegate* delegate = m_delegate.get())
+        delegate->mainViewControllerWebViewDraggingEntered();
+}
+
+} // namespace lumivast

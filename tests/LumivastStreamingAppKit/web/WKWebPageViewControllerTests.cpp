@@ -1,0 +1,416 @@
+#include "WebPageFixture.h"
+#include "../windows/ControlEvents.h"
+
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/web/MediasPausedViewController.h"
+#include "LumivastStreamingAppKit/web/PageLoadFailure.h"
+#include "LumivastStreamingAppKit/web/PreloadViewController.h"
+#include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
+
+#include "Quillet/QuilletController.h"
+
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTcpServer>
+#include <QWebEngineHistory>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+CannedResponse html(const QByteArray& body, int status = 200)
+{
+    return {status, {{"Content-Type", "text/html"}}, body};
+}
+
+const QByteArray watchPage = R"(<html><head><title>The Film</title></head><body>
+<p>Now showing</p>
+</body></html>)";
+
+// Opens each pop-up in a new page of the same profile, as the application's new window would.
+class PopupPages : public WebPopupWindowOpener {
+public:
+    explicit PopupPages(std::function<WKWebPageViewController*(const WebViewConfiguration&)> make) : m_make(std::move(make)) {}
+    QWebEnginePage* openWindowForPopup(const WebViewConfiguration& configuration) override
+    {
+        ++opened;
+        WKWebPageViewController* made = m_make(configuration);
+        made->loadViewIfNeeded();
+        return made->webView()->page();
+    }
+    int opened = 0;
+
+private:
+    std::function<WKWebPageViewController*(const WebViewConfiguration&)> m_make;
+};
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+TEST_F(WebPageFixture, aLoadedPageFeedsTheWindowsServices)
+{
+    server.setResponse("/watch", html(watchPage));
+    server.setResponse("/next", html("<html><head><title>Next</title></head><body>next</body></html>"));
+    QList<double> progress;
+    const auto progressObserver = std::make_shared<int>();
+    navigation->onProgessValueChangeObservationCenter().addObserver(
+        progressObserver, [&](int&, NavigationService* const& sender, const double& value) {
+            EXPECT_EQ(sender, navigation.get());
+            progress << value;
+        });
+    int contentLoaded = 0;
+    const platform::NotificationToken loadedToken = platform::NotificationCenter::defaultCenter().addObserver(
+        NotificationName::webContentLoaded(), nullptr, [&](const platform::Notification&) { ++contentLoaded; });
+
+    makePage("/watch");
+    EXPECT_FALSE(page->webView()); // nothing is built before the page is shown
+    showAndLoad();
+
+    // The page is the window's content viewer, and shows its title in the window.
+    EXPECT_EQ(contentViewer->contentViewer(), static_cast<ContentViewer*>(page.data()));
+    EXPECT_TRUE(runMainQueueUntil([&] { return window->windowTitle() == "The Film"; }, webTimeoutMs));
+    // Its address selects the site in the window's site service.
+    ASSERT_TRUE(site->selectedNavigation());
+    ASSERT_TRUE(site->selectedNavigation()->asSite());
+    EXPECT_EQ(site->selectedNavigationFullURL()->absoluteString(), server.url("/watch"));
+    EXPECT_EQ(contentViewer->currentDomain(), ""); // 127.0.0.1 has no registrable domain
+    // Progress reaches the navigation service in percent.
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), 100.0);
+    // The decided main-frame request, the user agent the request carried.
+    EXPECT_EQ(page->currentMainFrameRequest()->absoluteString(), server.url("/watch"));
+    EXPECT_TRUE(output.contains("[WK] currentRequest " + server.url("/watch")));
+    EXPECT_TRUE(workspace->asked.contains(server.url("/watch")));
+    EXPECT_EQ(server.requests().value(0).header("User-Agent"),
+              BaseUserAgentService(SystemVersion{12, 0, 0}).userAgent(std::nullopt).toUtf8());
+    EXPECT_TRUE(runMainQueueUntil([&] { return contentLoaded == 1; }, webTimeoutMs));
+    EXPECT_EQ(page->webView()->page()->backgroundColor(), QColor(Qt::white));
+    // Once loaded the page paints its own background (white here), no longer the grey below.
+    EXPECT_EQ(saveGrab("loaded-page.png").pixelColor(400, 300), QColor(Qt::white));
+
+    // Another page: the tab hears of the new back state, and "back" returns. (A scripted click
+    // would not do: the engine skips entries that a page added without a user's gesture.)
+    const int stateChangesBefore = pageDelegate.stateChanges;
+    EXPECT_FALSE(page->canHandleNavigation(WebNavigationAction::back));
+    load("/next");
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->windowTitle() == "Next"; }, webTimeoutMs));
+    EXPECT_TRUE(runMainQueueUntil([&] { return pageDelegate.stateChanges > stateChangesBefore; }, webTimeoutMs));
+    EXPECT_TRUE(page->canHandleNavigation(WebNavigationAction::back));
+    EXPECT_EQ(site->selectedNavigationFullURL()->absoluteString(), server.url("/next"));
+    page->handleNavigation(WebNavigationAction::back);
+    EXPECT_TRUE(runMainQueueUntil([&] { return window->windowTitle() == "The Film"; }, webTimeoutMs));
+    EXPECT_TRUE(runMainQueueUntil([&] { return contentLoaded == 3; }, webTimeoutMs));
+}
+
+TEST_F(WebPageFixture, aPopupPresentedPageKeepsItsAddressesToItself)
+{
+    server.setResponse("/watch", html(watchPage));
+    server.setResponse("/next", html("<html><head><title>Next</title></head><body>next</body></html>"));
+    makePage("/watch", WebPagePresentationMode::popup(400, 300));
+    showAndLoad();
+    const int stateChangesAfterAppearing = pageDelegate.stateChanges;
+    EXPECT_EQ(stateChangesAfterAppearing, 1); // told once when it appeared, as in every mode
+    load("/next");
+    runMainQueueFor(200);
+    EXPECT_FALSE(site->selectedNavigation());
+    EXPECT_EQ(pageDelegate.stateChanges, stateChangesAfterAppearing);
+    // The title still reaches the window.
+    EXPECT_TRUE(runMainQueueUntil([&] { return window->windowTitle() == "Next"; }, webTimeoutMs));
+}
+
+TEST_F(WebPageFixture, navigationsWaitForTheWorkspaceDecision)
+{
+    server.setResponse("/watch", html(R"(<html><body><iframe src="/frame"></iframe></body></html>)"));
+    server.setResponse("/frame", html("<html><body>frame</body></html>"));
+    server.setResponse("/elsewhere", html("<html><head><title>Elsewhere</title></head><body>elsewhere</body></html>"));
+    server.setResponse("/later", html("<html><head><title>Later</title></head><body>later</body></html>"));
+    makePage("/watch");
+    showAndLoad();
+    // Sub-frames are asked too, without becoming the main-frame request.
+    ASSERT_TRUE(runMainQueueUntil([&] { return workspace->asked.contains(server.url("/frame")); }, webTimeoutMs));
+    EXPECT_EQ(page->currentMainFrameRequest()->absoluteString(), server.url("/watch"));
+
+    // Another application took it: the page stays where it was.
+    workspace->answers["/elsewhere"] = OpenAppResult::success;
+    page->webView()->load(QUrl(server.url("/elsewhere")));
+    ASSERT_TRUE(runMainQueueUntil([&] { return workspace->asked.contains(server.url("/elsewhere")); }, webTimeoutMs));
+    runMainQueueFor(500);
+    EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+    for (const RecordedRequest& request : server.requests())
+        EXPECT_NE(request.path, "/elsewhere");
+
+    // A decision that comes later (after a sheet): declined stays cancelled, "no other
+    // application" loads the address after all.
+    workspace->answers["/later"] = std::nullopt;
+    page->webView()->load(QUrl(server.url("/later")));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !workspace->pending.empty(); }, webTimeoutMs));
+    workspace->settle(OpenAppResult::cancel);
+    runMainQueueFor(300);
+    EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+
+    page->webView()->load(QUrl(server.url("/later")));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !workspace->pending.empty(); }, webTimeoutMs));
+    workspace->settle(OpenAppResult::fail);
+    EXPECT_TRUE(runMainQueueUntil([&] { return window->windowTitle() == "Later"; }, webTimeoutMs));
+    EXPECT_EQ(page->currentMainFrameRequest()->absoluteString(), server.url("/later"));
+}
+
+TEST_F(WebPageFixture, failedLoadsShowTheErrorPage)
+{
+    server.setResponse("/watch", html(watchPage));
+    server.setResponse("/missing", html("<html><body>the server's own not-found page</body></html>", 404));
+    server.setResponse("/private", html("<html><body>no</body></html>", 401));
+    makePage("/watch");
+    showAndLoad();
+
+    load("/missing");
+    ASSERT_TRUE(waitForText("Page Not Found - Error 404"));
+    EXPECT_TRUE(waitForText("Unable to load requested URL - " + server.url("/missing")));
+    EXPECT_EQ(run("document.querySelector('a.button').getAttribute('href')").toString(), server.url("/missing"));
+    EXPECT_EQ(run("document.querySelectorAll('a')[1].getAttribute('href')").toString(),
+              webSearchEngineAddress() + "/search?q=127.0.0.1");
+    saveGrab("error-page-404.png");
+
+    load("/private");
+    ASSERT_TRUE(waitForText("Unknown Error"));
+
+    // Nothing listens on the port: the failed main-frame request is shown.
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/film").arg(closedPort());
+    page->webView()->load(QUrl(refused));
+    ASSERT_TRUE(waitForText("Attem to connect to a host failed"));
+    EXPECT_TRUE(waitForText("Unable to load requested URL - " + refused));
+    EXPECT_EQ(page->currentMainFrameRequest()->absoluteString(), refused);
+}
+
+TEST_F(WebPageFixture, aMissingImageShowsNoErrorPage)
+{
+    server.setResponse("/watch", html(R"(<html><head><title>With image</title></head><body><img src="/gone.png">Picture</body></html>)"));
+    makePage("/watch");
+    showAndLoad();
+    ASSERT_TRUE(server.waitForRequests(2));
+    runMainQueueFor(1000);
+    EXPECT_EQ(run("document.body.innerText").toString().trimmed(), "Picture");
+}
+
+TEST_F(WebPageFixture, anAddressWithMarkupShowsAsTextOnTheErrorPage)
+{
+    server.setResponse("/watch", html(watchPage));
+    server.setDefaultResponse(html("<html><body>nothing here</body></html>", 404));
+    makePage("/watch");
+    showAndLoad();
+    const QString address = server.url("/\"><script>document.title='owned'</script>?q=<b>bold</b>");
+    page->webView()->load(QUrl(address));
+    ASSERT_TRUE(waitForText("Page Not Found - Error 404"));
+    // The page holds no script and no bold text of the address's making: only the one <b> of
+    // the search link, whose text is the host.
+    EXPECT_EQ(run("document.scripts.length").toInt(), 0);
+    EXPECT_EQ(run("document.querySelectorAll('b').length").toInt(), 1);
+    EXPECT_EQ(run("document.title").toString(), "");
+    EXPECT_TRUE(run("document.querySelector('h3').textContent").toString().contains("script"));
+}
+
+TEST_F(WebPageFixture, aCrashedPageReloads)
+{
+    server.setResponse("/watch", html(watchPage));
+    makePage("/watch");
+    showAndLoad();
+    const int requests = server.requestCount();
+    page->webView()->load(QUrl("chrome://crash"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return output.contains("WebContent process has crashed. Trying to reload to restart it."); },
+                                  webTimeoutMs));
+    EXPECT_TRUE(server.waitForRequests(requests + 1, webTimeoutMs));
+    EXPECT_TRUE(waitForText("Now showing"));
+}
+
+TEST_F(WebPageFixture, popUpsLoadInTheOpenerOrInANewWindowsPage)
+{
+    server.setResponse("/watch", html(watchPage));
+    server.setResponse("/popup", html("<html><head><title>Popup</title></head><body>popup</body></html>"));
+    std::vector<std::unique_ptr<WKWebPageViewController>> popupPages;
+    const auto opener = std::make_shared<PopupPages>([&](const WebViewConfiguration& configuration) {
+        EXPECT_EQ(configuration.profile, &profile);
+        popupPages.push_back(std::make_unique<WKWebPageViewController>(std::nullopt, WebPagePresentationMode::tab(), services(),
+                                                                       configuration, container));
+        return popupPages.back().get();
+    });
+    container->containerScope()->define<WebPopupWindowOpener>([opener](di::Resolver&) { return opener; });
+    makePage("/watch");
+    showAndLoad();
+
+    run("window.open('/popup'); 1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return opener->opened == 1; }, webTimeoutMs));
+    WKWebPageViewController* popup = popupPages.back().get();
+    ASSERT_TRUE(runMainQueueUntil([&] { return popup->webView()->url().toString() == server.url("/popup"); }, webTimeoutMs));
+    // The pop-up's page has its own bridge.
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        QVariant answer;
+        bool done = false;
+        popup->webView()->page()->runJavaScript("window.__lumivastPlugins__ ? __lumivastPlugins__.TestPlugin.getHello(0) : ''",
+                                                QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+                                                    answer = value;
+                                                    done = true;
+                                                });
+        runMainQueueUntil([&] { return done; }, webTimeoutMs);
+        return answer.toString() == "World";
+    }, webTimeoutMs));
+    EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+
+    // A page that no tab hosts loads its pop-ups itself.
+    page->setDelegate({});
+    run("window.open('/popup?again'); 1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->webView()->url().toString() == server.url("/popup?again"); }, webTimeoutMs));
+    EXPECT_EQ(opener->opened, 1);
+}
+
+TEST_F(WebPageFixture, aPopupWithoutAWindowOpenerIsRefused)
+{
+    server.setResponse("/watch", html(watchPage));
+    QStringList systemLog;
+    platform::ScopedLogSink logSink{platform::ScopedLogSink::Channel::systemLog, [&](const QString& line) { systemLog << line; }};
+    makePage("/watch");
+    showAndLoad();
+    run("window.open('/popup'); 1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return !systemLog.isEmpty(); }, webTimeoutMs));
+    EXPECT_TRUE(systemLog.last().contains("WebPopupWindowOpener"));
+    EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+}
+
+TEST_F(WebPageFixture, backWithoutHistoryClosesOnlyAPushedPage)
+{
+    server.setResponse("/watch", html(watchPage));
+    int dismissed = 0;
+    makePage("/watch");
+    page->setDismissFunction([&](WebPage&) { ++dismissed; });
+    EXPECT_FALSE(page->canHandleNavigation(WebNavigationAction::back)); // no web view yet
+    EXPECT_TRUE(page->canHandleNavigation(WebNavigationAction::reload));
+    showAndLoad();
+
+    page->handleNavigation(WebNavigationAction::back);
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_FALSE(page->canHandleNavigation(WebNavigationAction::back));
+    page->setPushed(true);
+    EXPECT_TRUE(page->canHandleNavigation(WebNavigationAction::back));
+    page->handleNavigation(WebNavigationAction::back);
+    EXPECT_EQ(dismissed, 1);
+
+    // The page's own window.close() asks the same.
+    run("window.close(); 1");
+    EXPECT_TRUE(runMainQueueUntil([&] { return dismissed == 2; }, webTimeoutMs));
+}
+
+TEST_F(WebPageFixture, aPageWithoutStartURLLoadsNothing)
+{
+    server.setResponse("/watch", html(watchPage));
+    makePage(std::nullopt);
+    window->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->webView() != nullptr; }));
+    runMainQueueFor(300);
+    EXPECT_TRUE(page->webView()->url().isEmpty());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(WebPageFixture, poppingAndClosingLetGoOfTheWebView)
+{
+    server.setResponse("/watch", html(watchPage));
+    makePage("/watch");
+    showAndLoad();
+    page->willBePopped();
+    EXPECT_TRUE(output.contains("will be popped"));
+    EXPECT_FALSE(page->webView()->isVisible());
+    EXPECT_EQ(page->quilletController()->delegate(), nullptr);
+    EXPECT_EQ(page->mainContentView()->layout()->indexOf(page->webView()), -1);
+
+    page->closePopupContent();
+    EXPECT_TRUE(runMainQueueUntil([&] { return page->webView()->url().toString() == "about:blank"; }, webTimeoutMs));
+
+    const QString pageText = QStringLiteral("Deinit WKWebPageViewController(0x%1)").arg(quintptr(page.data()), 0, 16);
+    delete page.data();
+    EXPECT_TRUE(output.contains(pageText));
+}
+
+TEST_F(WebPageFixture, thePreloadOverlayFollowsProgressAndFadesOnce)
+{
+    server.setResponse("/watch", html(watchPage));
+    makePage("/watch");
+    auto* preload = new PreloadViewController(page);
+    preload->domainLabel()->setText("127.0.0.1");
+    page->setPreloadView(preload);
+    QPointer<PreloadViewController> watched(preload);
+    showAndLoad();
+    EXPECT_EQ(preload->progressIndicator()->value(), 100);
+    EXPECT_TRUE(page->isHidingPreloadView());
+    // 0.5 s wait and a 0.5 s fade, then it is gone.
+    EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(watched); }, 10000));
+}
+
+TEST_F(WebPageFixture, aDragEnteringTheWebViewReachesTheTabAsACopy)
+{
+    server.setResponse("/watch", html(watchPage));
+    makePage("/watch");
+    showAndLoad();
+    QMimeData data;
+    data.setText("https://www.netflix.com/");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page->webView(), &enter);
+    EXPECT_EQ(pageDelegate.draggings, 1);
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(enter.isAccepted());
+}
+
+TEST(MediasPausedViewController, clicksInsideItsFrameReachTheOverlay)
+{
+    QStringList output;
+    platform::ScopedLogSink sink{platform::ScopedLogSink::Channel::standardOutput, [&](const QString& line) { output << line; }};
+    auto controller = MediasPausedViewController::instantiate();
+    int clicks = 0;
+    controller->resize(200, 100);
+    controller->show();
+    const auto click = [&] {
+        mouse(controller->backgroundView(), QEvent::MouseButtonPress, QPoint(50, 50));
+        mouse(controller->backgroundView(), QEvent::MouseButtonRelease, QPoint(50, 50));
+    };
+    click();
+    EXPECT_EQ(clicks, 0); // no callback set: nothing happens
+    controller->onClickBackgroundButton = [&] { ++clicks; };
+    click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(output.contains("Hit test: (50, 50)"));
+
+    MediasPausedBackgroundView* background = controller->backgroundView();
+    EXPECT_EQ(background->hitTest(QPoint(199, 99)), background);
+    EXPECT_EQ(background->hitTest(QPoint(200, 50)), nullptr);
+}
+
+TEST_F(WebPageFixture, aLocalStartURLLoadsTheFileAndSelectsALocalFileNavigation)
+{
+    const QString path = folder.filePath("notes.html");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Notes</title></head><body>local</body></html>");
+    }
+    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
+    page = new WKWebPageViewController(StartURL::local(platform::Url::fileUrl(path)), WebPagePresentationMode::tab(), services(),
+                                       WebViewConfiguration{&profile}, container, window.get());
+    showAndLoad();
+    EXPECT_TRUE(runMainQueueUntil([&] { return window->windowTitle() == "Notes"; }, webTimeoutMs));
+    const std::optional<Navigation> selected = site->selectedNavigation();
+    ASSERT_TRUE(selected);
+    const Navigation::LocalFile* local = selected->asLocalFile();
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->accessor->url().localPath(), path);
+    EXPECT_FALSE(local->accessor->folder());
+}

@@ -1,0 +1,400 @@
+#include "../web/WebPageFixture.h"
+
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
+#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/windows/LVMainControllerFactory.h"
+#include "LumivastStreamingAppKit/windows/MainViewController.h"
+#include "LumivastStreamingAppKit/windows/MainViewControllerCoordinator.h"
+
+#include <QFile>
+#include <QWebEnginePage>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+// Every path answers with a page titled by the path.
+CannedResponse titledPage(const RecordedRequest& request)
+{
+    const QByteArray path = request.path;
+    return {200, {{"Content-Type", "text/html"}}, "<html><head><title>" + path + "</title></head><body>" + path + "</body></html>"};
+}
+
+Navigation fileNavigation()
+{
+    return Navigation::localFile(std::make_shared<SecuredLocalFileAccessor>(platform::Url::fileUrl("/films/film.mp4"), std::nullopt));
+}
+
+// The production-mode flag, switched by the test.
+class ProductionFlag : public BaseFeatureFlagsService {
+public:
+    ProductionFlag() : BaseFeatureFlagsService(QMap<QString, FeatureFlag>{}) {}
+    bool isEnabled(const QString& identifier) override { return identifier == QLatin1String("inProductionMode") && on; }
+    bool on = false;
+};
+
+const QList<WebNavigationAction> allActions{WebNavigationAction::back, WebNavigationAction::forward, WebNavigationAction::reload,
+                                            WebNavigationAction::togglePlayPause};
+
+// A window's main view controller with the window's services and the test server's pages.
+class MainViewFixture : public WebPageFixture {
+protected:
+    std::shared_ptr<InMemoryPersistenceService> persistence = std::make_shared<InMemoryPersistenceService>();
+    std::shared_ptr<ProductionFlag> flags = std::make_shared<ProductionFlag>();
+    std::shared_ptr<BaseAppProperties> appProperties;
+    QPointer<MainViewController> controller;
+
+    void SetUp() override
+    {
+        WebPageFixture::SetUp();
+        server.setHandler(&titledPage);
+        appProperties = std::make_shared<BaseAppProperties>(
+            QVariantMap{{"defaultSite", server.url("/default")}, {"defaultSiteProd", server.url("/prod")}});
+        container->containerScope()->define<FeatureFlagsService>([this](di::Resolver&) { return flags; });
+    }
+
+    MainViewController::Services mainServices()
+    {
+        return {appProperties, navigation, site, persistence, contentViewer, pip, contentSettings, workspace, chrome};
+    }
+
+    // A controller filling the window; the window is not shown yet.
+    MainViewController* makeController(std::optional<WebViewConfiguration> configuration = std::nullopt)
+    {
+        controller = new MainViewController(mainServices(), configuration, container, window.get());
+        auto* layout = window->layout() ? window->layout() : new QGridLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(controller);
+        return controller;
+    }
+
+    // The page shown now; the fixture's helpers (run, waitForText) talk to it.
+    WKWebPageViewController* currentPage()
+    {
+        page = dynamic_cast<WKWebPageViewController*>(controller->currentPage());
+        return page;
+    }
+
+    // Waits until the current page has loaded the test server's path.
+    bool waitForPath(const QString& path)
+    {
+        return runMainQueueUntil(
+            [&] {
+                TransparentWKWebView* view = controller->webView();
+                return view && view->url().path() == path && view->title() == path;
+            },
+            webTimeoutMs);
+    }
+
+    // The current page counts the pause commands it gets.
+    void countPauses()
+    {
+        currentPage();
+        run("window.lumivast = window.lumivast || {};"
+            "window.lumivast.videoController = { pause() {"
+            "  document.documentElement.dataset.pauses = String(Number(document.documentElement.dataset.pauses || 0) + 1);"
+            "} }; true",
+            QWebEngineScript::ApplicationWorld);
+    }
+    int pauses() { return run("Number(document.documentElement.dataset.pauses || 0)").toInt(); }
+};
+
+} // namespace
+
+TEST(MainViewControllerChannelMatch, aUrlOpensTheFirstChannelOfItsSite)
+{
+    QTemporaryDir bundleDir;
+    QFile table(bundleDir.filePath("SiteURL.strings"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("\"GOOD_KEY\" = \"https://www.films.com/home\";\n\"BAD_KEY\" = \"not a url\";\n");
+    table.close();
+    const SiteURLLocalization localization{QStringLiteral("US"), platform::Bundle(bundleDir.path())};
+
+    const auto custom = [](const QString& name, const char* url) {
+        return Channel{0, std::nullopt, QUuid::createUuid(), name, ChannelURL::custom(*platform::Url::fromString(url))};
+    };
+    const auto keyed = [](const QString& name, const char* key) {
+        return Channel{0, std::nullopt, QUuid::createUuid(), name, ChannelURL::defaultURL(key)};
+    };
+    const QList<Channel> channels{
+        custom("Series", "https://series.tv/"),
+        keyed("Broken", "BAD_KEY"),
+        keyed("Films", "GOOD_KEY"),
+        custom("Films again", "https://films.com/second"),
+    };
+    struct Row {
+        const char* url;
+        std::optional<const char*> expected;
+    };
+    const Row rows[] = {
+        {"https://series.tv/show/12/episode/3", "https://series.tv/"},
+        // The "www" label does not count; the first channel of the site wins.
+        {"https://films.com/watch/9", "https://www.films.com/home"},
+        {"https://m.films.com/watch/9", std::nullopt},
+        {"https://films.de/watch/9", std::nullopt},
+        {"https://other.org/", std::nullopt},
+        {"about:blank", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        const std::optional<StartURL> start =
+            MainViewController::channelStartURL(*platform::Url::fromString(row.url), channels, localization);
+        if (!row.expected) {
+            EXPECT_FALSE(start);
+            continue;
+        }
+        ASSERT_TRUE(start);
+        EXPECT_EQ(*start, StartURL::site(*platform::Url::fromString(*row.expected)));
+    }
+}
+
+TEST_F(MainViewFixture, theFirstPageFollowsTheRequestedThenTheSelectedNavigationThenTheDefaultSite)
+{
+    struct Row {
+        const char* name;
+        std::optional<QString> requested;
+        std::optional<QString> selected;
+        bool inProductionMode;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"requested", "/requested", "/selected", false, "/requested"},
+        {"selected", std::nullopt, "/selected", true, "/selected"},
+        {"default site", std::nullopt, std::nullopt, false, "/default"},
+        {"production site", std::nullopt, std::nullopt, true, "/prod"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        navigation = std::make_shared<BaseNavigationService>(container);
+        site = std::make_shared<BaseSiteService>(contentViewer, defaults.get(), container);
+        site->setActiveTab(SiteServiceTab::browser);
+        flags->on = row.inProductionMode;
+        if (row.requested)
+            navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url(*row.requested))));
+        if (row.selected) {
+            const platform::Url url = *platform::Url::fromString(server.url(*row.selected));
+            site->setSelectedNavigation(Navigation::site(url), url, SiteServiceTab::browser);
+        }
+        workspace->asked.clear();
+
+        makeController();
+        window->show();
+        EXPECT_TRUE(waitForPath(row.expected));
+        // The workspace decided first, with the URL.
+        EXPECT_EQ(workspace->asked.value(0), server.url(row.expected));
+        EXPECT_EQ(controller->tabViewItemCount(), 1);
+        EXPECT_EQ(controller->webView(), currentPage()->webView());
+        window->hide();
+        delete controller;
+    }
+}
+
+TEST_F(MainViewFixture, aDeepPageOfAStoredChannelsSiteOpensTheChannel)
+{
+    persistence->add({"Elsewhere", *platform::Url::fromString("http://elsewhere.test/"), std::nullopt});
+    persistence->add({"Local", *platform::Url::fromString(server.url("/channel")), std::nullopt});
+    const platform::Url deep = *platform::Url::fromString(server.url("/deep/path/page"));
+    site->setSelectedNavigation(Navigation::site(deep), deep, SiteServiceTab::browser);
+
+    makeController();
+    window->show();
+    EXPECT_TRUE(waitForPath("/channel"));
+}
+
+TEST_F(MainViewFixture, aStoredFileNavigationOpensTheFirstChannelOrAnEmptyPage)
+{
+    site->setSelectedNavigation(fileNavigation(), std::nullopt, SiteServiceTab::browser);
+    persistence->add({"First", *platform::Url::fromString(server.url("/first")), std::nullopt});
+    persistence->add({"Second", *platform::Url::fromString(server.url("/second")), std::nullopt});
+    makeController();
+    window->show();
+    EXPECT_TRUE(waitForPath("/first"));
+    window->hide();
+    delete controller;
+
+    // Without channels: a page without start URL, which loads nothing.
+    for (const Channel& channel : persistence->getChannels())
+        persistence->deleteChannel(channel);
+    site->setSelectedNavigation(fileNavigation(), std::nullopt, SiteServiceTab::browser);
+    workspace->asked.clear();
+    makeController();
+    window->show();
+    ASSERT_TRUE(currentPage());
+    EXPECT_EQ(workspace->asked, QStringList{QString()});
+    EXPECT_FALSE(page->startURL());
+    runMainQueueFor(500);
+    EXPECT_TRUE(page->webView()->url().isEmpty());
+}
+
+TEST_F(MainViewFixture, eachNavigationPausesTheShownPageAndReplacesTheWholeTab)
+{
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/default"));
+    EXPECT_TRUE(controller->isObservingNavigationRequests());
+
+    for (const QString path : {"/first", "/second"}) {
+        SCOPED_TRACE(qPrintable(path));
+        countPauses();
+        const QPointer<WKWebPageViewController> before = page;
+        const QPointer<AppTabViewController> tabBefore = controller->selectedAppTabViewController();
+        navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url(path))));
+        ASSERT_TRUE(waitForPath(path));
+        EXPECT_EQ(controller->tabViewItemCount(), 1);
+        EXPECT_NE(currentPage(), before);
+        EXPECT_EQ(controller->webView(), page->webView());
+        EXPECT_EQ(controller->selectedAppTabViewController()->appTabDelegate(), controller.data());
+        EXPECT_EQ(page->delegate().get(), controller->selectedAppTabViewController());
+        // The paused page goes with its tab.
+        ASSERT_TRUE(runMainQueueUntil([&] { return deletedLater(before) && deletedLater(tabBefore); }));
+    }
+}
+
+TEST_F(MainViewFixture, aUrlThatAnotherApplicationTakesLeavesThePausedPage)
+{
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/default"));
+    for (const OpenAppResult answer : {OpenAppResult::success, OpenAppResult::cancel}) {
+        SCOPED_TRACE(int(answer));
+        countPauses();
+        const int pausesBefore = pauses();
+        const QPointer<WKWebPageViewController> shown = page;
+        workspace->answers[QStringLiteral("/elsewhere")] = answer;
+        workspace->asked.clear();
+        navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/elsewhere"))));
+        ASSERT_TRUE(runMainQueueUntil([&] { return !workspace->asked.isEmpty(); }));
+        EXPECT_TRUE(runMainQueueUntil([&] { return pauses() == pausesBefore + 1; }, webTimeoutMs));
+        runMainQueueFor(300);
+        EXPECT_EQ(currentPage(), shown);
+        EXPECT_EQ(controller->tabViewItemCount(), 1);
+        EXPECT_EQ(page->webView()->url().path(), "/default");
+    }
+}
+
+TEST_F(MainViewFixture, aLocalFileIsNotShownHereAndARequestWithoutNavigationIsIgnored)
+{
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/default"));
+    countPauses();
+    const QPointer<WKWebPageViewController> shown = page;
+    workspace->asked.clear();
+
+    platform::NotificationCenter::defaultCenter().post(NotificationName::navigationServiceChange(), navigation.get());
+    runMainQueueFor(300);
+    EXPECT_EQ(pauses(), 0);
+    EXPECT_TRUE(workspace->asked.isEmpty());
+
+    navigation->requestNavigation(fileNavigation());
+    EXPECT_TRUE(runMainQueueUntil([&] { return pauses() == 1; }, webTimeoutMs));
+    EXPECT_EQ(countOf("WKWebPageViewController can't load local file file:///films/film.mp4"), 1);
+    EXPECT_TRUE(workspace->asked.isEmpty());
+    EXPECT_EQ(currentPage(), shown);
+}
+
+TEST_F(MainViewFixture, requestsAreHeardFromTheFirstAppearanceOnAndNothingIsForwardedWithoutAPage)
+{
+    workspace->answers[QString()] = OpenAppResult::cancel; // every URL: no page is made
+    makeController();
+    controller->loadViewIfNeeded();
+    EXPECT_EQ(workspace->asked, QStringList{server.url("/default")});
+    EXPECT_FALSE(controller->isObservingNavigationRequests());
+    const platform::Url url = *platform::Url::fromString(server.url("/later"));
+    navigation->requestNavigation(Navigation::site(url));
+    runMainQueue();
+    EXPECT_EQ(workspace->asked.size(), 1);
+
+    window->show();
+    window->hide();
+    window->show();
+    navigation->requestNavigation(Navigation::site(url));
+    ASSERT_TRUE(runMainQueueUntil([&] { return workspace->asked.size() == 2; }));
+    runMainQueue();
+    EXPECT_EQ(workspace->asked.size(), 2); // one observer, however often the window shows
+
+    EXPECT_EQ(controller->tabViewItemCount(), 0);
+    EXPECT_FALSE(controller->webView());
+    EXPECT_EQ(controller->videoContentState(), ContentViewerVideoState::noVideo());
+    EXPECT_FALSE(controller->isVideoZoomed());
+    for (WebNavigationAction action : allActions) {
+        EXPECT_FALSE(controller->canHandleNavigation(action));
+        controller->handleNavigation(action);
+    }
+    controller->perform(ContentViewerCommand::pause());
+    controller->onContentViewerStateChange([](ContentViewer&) { FAIL(); });
+}
+
+TEST_F(MainViewFixture, thePageReportsThroughTheControllerAndClosesItsWindow)
+{
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/default"));
+    currentPage();
+    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::reload));
+    EXPECT_FALSE(controller->canHandleNavigation(WebNavigationAction::togglePlayPause));
+
+    QList<ContentViewer*> reported;
+    controller->onContentViewerStateChange([&](ContentViewer& viewer) { reported << &viewer; });
+    page->videoStateDidChange(true, false, 1.5f, true);
+    EXPECT_EQ(reported, QList<ContentViewer*>{controller.data()});
+    EXPECT_EQ(controller->videoContentState(), ContentViewerVideoState::playing(1.5f));
+    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::togglePlayPause));
+    controller->onContentViewerStateChange({});
+    page->videoStateDidChange(true, true, 1.5f, true);
+    EXPECT_EQ(reported.size(), 1);
+
+    // A pushed page without history asks to be dismissed: the window closes.
+    page->setPushed(true);
+    controller->handleNavigation(WebNavigationAction::back);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainViewFixture, aPopupWindowGetsAPageWithoutStartUrlInThePopupsProfile)
+{
+    makeController(WebViewConfiguration{&profile});
+    window->show();
+    ASSERT_TRUE(currentPage());
+    EXPECT_EQ(workspace->asked, QStringList{QString()});
+    EXPECT_FALSE(page->startURL());
+    EXPECT_EQ(page->webView()->page()->profile(), &profile);
+}
+
+TEST_F(MainViewFixture, theFactoryHandsItsServicesAndDelegateToEveryControllerAndTheCoordinatorEmbedsOne)
+{
+    struct Delegate : MainViewControllerDelegate {
+        void mainViewControllerWebPageStateDidChange() override {}
+        void mainViewControllerWebViewDraggingEntered() override {}
+    } delegate;
+    workspace->answers[QString()] = OpenAppResult::cancel;
+    const auto factory = std::make_shared<LVMainControllerFactory>(mainServices(), WebViewConfiguration{&profile},
+                                                                   delegate.weakReference(), container);
+    const std::unique_ptr<MainViewController> made = factory->makeMainViewController();
+    EXPECT_EQ(made->delegate(), &delegate);
+    EXPECT_EQ(made->services().navigationService, navigation);
+    EXPECT_EQ(made->services().persistenceService, persistence);
+    EXPECT_EQ(made->services().chromeService, chrome);
+    EXPECT_EQ(made->wkWebConfiguration()->profile, &profile);
+    EXPECT_FALSE(made->isViewLoaded());
+    EXPECT_NE(factory->makeMainViewController(), made);
+
+    auto* parent = new QWidget(window.get());
+    (new QGridLayout(window.get()))->addWidget(parent);
+    window->show();
+    MainViewControllerCoordinator coordinator(parent, factory);
+    coordinator.start();
+    auto* embedded = qobject_cast<MainViewController*>(coordinator.viewController());
+    ASSERT_TRUE(embedded);
+    coordinator.start();
+    EXPECT_EQ(coordinator.viewController(), embedded);
+    EXPECT_EQ(embedded->parentWidget(), parent);
+    EXPECT_TRUE(embedded->isViewLoaded());
+    ASSERT_TRUE(runMainQueueUntil([&] { return embedded->geometry() == parent->rect(); }));
+    EXPECT_TRUE(embedded->isObservingNavigationRequests());
+    EXPECT_TRUE(coordinator.childCoordinators.isEmpty());
+}

@@ -80,16 +80,6 @@ QAbstractButton* OnBoardingWindowController::getStartedButton() const
     return window ? window->findChild<QAbstractButton*>(QStringLiteral("getStartedButton")) : nullptr;
 }
 
-void OnBoardingWindowController::showWindow()
-{
-    QWidget* window = this->window();
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 void OnBoardingWindowController::close()
 {
     if (QWidget* window = this->window())

@@ -21,9 +21,6 @@ public:
     // One value per press of "Get Started".
     platform::PassthroughSubject<platform::Void> onBoardingCompleteObserver() const { return m_onBoardingCompleteObserver; }
     QAbstractButton* getStartedButton() const;
-
-    // Shows the window, or brings it forward, and activates it.
-    void showWindow();
     // Hides the window; it can be shown again.
     void close();
 

@@ -23,6 +23,16 @@ public:
     // Takes ownership of the window and deletes the previous one.
     void setWindow(QWidget* window) { m_window.reset(window); }
 
+    // Shows the window in front and gives it the focus; nothing without a window.
+    void showWindow() const
+    {
+        if (QWidget* window = m_window.get()) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    }
+
 private:
     OwnedWidget<QWidget> m_window;
 };

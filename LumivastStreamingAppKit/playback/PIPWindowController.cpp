@@ -39,16 +39,6 @@ void PIPWindowController::setContentViewController(QWidget* content)
         window->setContentView(content);
 }
 
-void PIPWindowController::showWindow()
-{
-    QWidget* window = this->window();
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 void PIPWindowController::close()
 {
     PIPWindow* window = pipWindow();

@@ -30,9 +30,6 @@ public:
     // The content's widget, shown filling the window; the window takes its size.
     QWidget* contentViewController() const;
     void setContentViewController(QWidget* content);
-
-    // Shows the window in front and activates it.
-    void showWindow();
     // Hides the window, gives the content back and deletes the window.
     void close();
 

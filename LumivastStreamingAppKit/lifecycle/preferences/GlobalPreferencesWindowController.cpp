@@ -67,16 +67,6 @@ void GlobalPreferencesWindowController::setContentViewController(QWidget* conten
     }
 }
 
-void GlobalPreferencesWindowController::showWindow()
-{
-    QWidget* window = this->window();
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 void GlobalPreferencesWindowController::windowWillClose()
 {
     if (GlobalPreferencesWindowDelegate* delegate = m_delegate.get())

@@ -36,9 +36,6 @@ public:
     platform::WeakReference<GlobalPreferencesWindowDelegate> delegate() const { return m_delegate; }
     void setDelegate(platform::WeakReference<GlobalPreferencesWindowDelegate> delegate) { m_delegate = std::move(delegate); }
 
-    // Shows the window, or brings it forward, and activates it.
-    void showWindow();
-
 private:
     class Window;
     void windowWillClose();

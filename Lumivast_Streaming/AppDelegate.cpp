@@ -15,7 +15,10 @@ const QString AppDelegate::appSecretPlaceholder = QStringLiteral("00000000-0000-
 
 AppDelegate::AppDelegate() : AppDelegate(Dependencies{}) {}
 
-AppDelegate::AppDelegate(Dependencies dependencies) : m_dependencies(std::move(dependencies))
+AppDelegate::AppDelegate(Dependencies dependencies)
+    // The framework gets the store as given: none keeps the standard store's shared history.
+    : BaseAppDelegate({.container = dependencies.container, .userDefaults = dependencies.userDefaults}),
+      m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.container)
         m_dependencies.container = sharedMainContainer();

@@ -29,9 +29,9 @@ public:
     static const QString appSecretPlaceholder;
 
     struct Dependencies {
-        // mainContainer() when empty; the framework's own steps use that one.
+        // mainContainer() when empty; the framework defines its services there too.
         std::shared_ptr<di::Container> container;
-        // The standard user defaults when none.
+        // The standard user defaults when none; the framework's too.
         platform::UserDefaults* userDefaults = nullptr;
         // A stand-in that sends nothing when empty.
         std::shared_ptr<HostedAnalyticsSDK> analyticsSDK;

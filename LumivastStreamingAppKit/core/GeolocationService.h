@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Position.h"
 
 #include "LumivastAPIKit/UrlSession.h"
@@ -24,6 +25,8 @@ public:
     // Returns at once; the callback runs later on the main queue, once per request.
     virtual void getCurrentPosition(Callback callback) = 0;
 };
+
+LUMIVAST_DI_TYPE(LumivastStreamingAppKit, GeolocationService)
 
 class BaseGeolocationService : public GeolocationService {
 public:

@@ -1,13 +1,204 @@
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
+#include "LumivastStreamingAppKit/core/AnalyticsService.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/AppTraceService.h"
+#include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
+#include "LumivastStreamingAppKit/core/GeolocationService.h"
+#include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/CachingFeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/ComposedFeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/RemoteFeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
+#include "LumivastStreamingAppKit/engagement/AppTransferService.h"
+#include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
+#include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
+#include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
+#include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/ApplicationDockService.h"
+#include "LumivastStreamingAppKit/lifecycle/SpotlightService.h"
+#include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
+#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesService.h"
+#include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowSystem.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/UserAgentService.h"
+#include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
+#include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+
 namespace lumivast {
+
+namespace {
+
+const QString kShowScrollBarsKey = QStringLiteral("AppleShowScrollBars");
+
+} // namespace
+
+BaseAppDelegate::BaseAppDelegate() : BaseAppDelegate(Dependencies{}) {}
+
+BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
+    : m_container(dependencies.container ? std::move(dependencies.container) : sharedMainContainer()),
+      m_userDefaults(dependencies.userDefaults),
+      m_dispatcher(dependencies.dispatcher ? dependencies.dispatcher : &Dispatcher::shared()),
+      m_databasePath(std::move(dependencies.databasePath)),
+      m_applicationActivation(
+          std::make_shared<platform::ApplicationActivation>(std::make_shared<platform::X11WindowSystem>())),
+      m_preferencesService(m_container)
+{
+    userDefaults().set(kShowScrollBarsKey, QStringLiteral("WhenScrolling"));
+    userDefaults().synchronize();
+}
+
+BaseAppDelegate::~BaseAppDelegate() = default;
+
+platform::UserDefaults& BaseAppDelegate::userDefaults() const
+{
+    return m_userDefaults ? *m_userDefaults : platform::UserDefaults::standard();
+}
 
 std::optional<BaseAppDelegateConfig> BaseAppDelegate::baseAppDelegateConfig() const
 {
     return std::nullopt;
 }
 
-void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notification&) {}
+void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notification&)
+{
+    // The container keeps the factories: holding it strongly from them would keep it for good.
+    const std::weak_ptr<di::Container> weakContainer = m_container;
+    const std::weak_ptr<BaseAppDelegate*> weakSelf = m_self;
+    platform::UserDefaults* const storedDefaults = m_userDefaults;
+    platform::UserDefaults* const defaults = &userDefaults();
+    Dispatcher* const dispatcher = m_dispatcher;
+    const std::shared_ptr<di::Scoping> scope = m_container->containerScope();
+
+    scope->define<FeatureFlagsService>([defaults](di::Resolver&) {
+        // The remote table is made first: it starts fetching at once.
+        auto remote = std::make_shared<RemoteFeatureFlagsService>();
+        auto packaged = std::make_shared<BaseFeatureFlagsService>(QStringLiteral("featureFlags"), platform::Bundle::main());
+        auto composed = std::make_shared<ComposedFeatureFlagsService>(
+            std::vector<std::shared_ptr<FeatureFlagsService>>{std::move(remote), std::move(packaged)});
+        return std::make_shared<CachingFeatureFlagsService>(std::move(composed), QStringList{QStringLiteral("inProductionMode")},
+                                                            *defaults);
+    });
+    scope->define<PreferencesService>(
+        [defaults, dispatcher](di::Resolver&) { return std::make_shared<StoreBasedPreferencesService>(*defaults, *dispatcher); });
+    scope->define<ChromeService>([](di::Resolver&) { return std::make_shared<BaseChromeService>(); });
+    scope->given<AppCoordinator>().define<WhatsNewService>(
+        [](const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
+            return std::make_shared<BaseWhatsNewService>(appCoordinator);
+        });
+    m_container->transientScope()->define<WebCacheCleaner>([](di::Resolver&) { return std::make_shared<BaseWebCacheCleaner>(); });
+    defineAppCoordinator(*scope);
+    scope->define<ContentSettingService>([](di::Resolver&) { return std::make_shared<BaseContentSettingService>(); });
+    scope->define<GeolocationService>([](di::Resolver&) { return std::make_shared<BaseGeolocationService>(); });
+    scope->define<AppTraceService>([defaults](di::Resolver&) {
+        return std::make_shared<BaseAppTraceService>(*defaults, std::make_shared<BundleAppVersionProvider>());
+    });
+    scope->given<AppTraceService>().given<AppProperties>().given<AppCoordinator>().define<UserFeedbackService>(
+        [](const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<AppProperties>& appProperties,
+           const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
+            return std::make_shared<BaseUserFeedbackService>(appTraceService, appProperties, appCoordinator);
+        });
+    scope->define<LocalFilesService>([defaults](di::Resolver&) {
+        auto service = std::make_shared<BaseLocalFilesService>(*defaults);
+        service->loadBookmarkedFolders();
+        return service;
+    });
+    scope->given<AnalyticsService>().define<AppTransferService>(
+        [](const std::shared_ptr<AnalyticsService>& analyticsService, di::Resolver&) {
+            return std::make_shared<BaseAppTransferService>(
+                analyticsService, BaseAppTransferService::bundleFileSuffix(platform::Bundle::main().bundleIdentifier()), true,
+                3600.0);
+        });
+    scope->given<AppTraceService>()
+        .given<AppTransferService>()
+        .given<WhatsNewService>()
+        .given<UserFeedbackService>()
+        .define<FlowHandlerService>([dispatcher](const std::shared_ptr<AppTraceService>& appTraceService,
+                                                 const std::shared_ptr<AppTransferService>& appTransferService,
+                                                 const std::shared_ptr<WhatsNewService>& whatsNewService,
+                                                 const std::shared_ptr<UserFeedbackService>& userFeedbackService, di::Resolver&) {
+            return std::make_shared<BaseFlowHandlerService>(appTraceService, appTransferService, whatsNewService,
+                                                            userFeedbackService, FlowDebugFlags{}, *dispatcher);
+        });
+    scope->define<NavigationService>(
+        [weakContainer](di::Resolver&) { return std::make_shared<BaseNavigationService>(weakContainer.lock()); });
+    scope->given<ContentViewerService>().define<SiteService>(
+        [weakContainer, storedDefaults](const std::shared_ptr<ContentViewerService>& contentViewerService, di::Resolver&) {
+            return std::make_shared<BaseSiteService>(contentViewerService, storedDefaults, weakContainer.lock());
+        });
+    scope->given<SiteService>().define<SpotlightService>([](const std::shared_ptr<SiteService>& siteService, di::Resolver&) {
+        return std::make_shared<BaseSpotlightService>(siteService);
+    });
+    scope->given<SiteService>().given<PersistenceService>().define<FavoritesSiteService>(
+        [storedDefaults](const std::shared_ptr<SiteService>& siteService,
+                         const std::shared_ptr<PersistenceService>& persistenceService, di::Resolver&) {
+            return std::make_shared<BaseFavoritesSiteService>(siteService, persistenceService, storedDefaults);
+        });
+    scope->define<GlobalPreferencesService>([](di::Resolver&) { return std::make_shared<BaseGlobalPreferencesService>(); });
+    scope->define<ApplicationDockService>([activation = m_applicationActivation](di::Resolver&) {
+        return std::make_shared<BaseApplicationDockService>(activation);
+    });
+    scope->define<UserAgentService>([](di::Resolver&) { return std::make_shared<BaseUserAgentService>(); });
+    scope->define<PersistenceService>([databasePath = m_databasePath](di::Resolver&) {
+        return std::make_shared<RealmPersistenceService>(databasePath.value_or(RealmPersistenceService::defaultDatabasePath()));
+    });
+    scope->define<FavIconDownloadService>([](di::Resolver&) { return std::make_shared<BaseFavIconDownloadService>(); });
+    scope->define<WebAutocompleteService>([](di::Resolver&) {
+        return std::make_shared<GoogleChromeWebAutocompleteService>(GoogleChromeWebAutocompleteService::standardUrlFormat(),
+                                                                    api::UrlSession::ephemeral());
+    });
+    scope->given<PersistenceService>().given<FavIconDownloadService>().define<HistoryFavIconProvider>(
+        [](const std::shared_ptr<PersistenceService>& persistenceService,
+           const std::shared_ptr<FavIconDownloadService>& favIconDownloadService, di::Resolver&) {
+            return std::make_shared<BaseHistoryFaviconProvider>(persistenceService, favIconDownloadService);
+        });
+    scope->define<ContentViewerService>([](di::Resolver&) { return std::make_shared<BaseContentViewService>(); });
+    scope->given<PersistenceService>().given<SiteService>().define<AddressBarService>(
+        [](const std::shared_ptr<PersistenceService>& persistenceService, const std::shared_ptr<SiteService>& siteService,
+           di::Resolver&) { return std::make_shared<BaseAddressBarService>(persistenceService, siteService); });
+    scope->given<PreferencesService>().define<PIPWindowManagerService>(
+        [](const std::shared_ptr<PreferencesService>& preferencesService, di::Resolver&) {
+            return std::make_shared<BasePIPWindowManagerService>(preferencesService);
+        });
+    scope->given<AppCoordinator>().define<StatusItemService>(
+        [weakContainer, weakSelf, storedDefaults, activation = m_applicationActivation](
+            const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
+            StatusItemServiceEnvironment environment;
+            environment.resolver = weakContainer.lock();
+            if (storedDefaults) {
+                environment.loadHistoryEntries = [weakContainer, storedDefaults]() -> QList<HistoryEntry> {
+                    const std::shared_ptr<di::Container> container = weakContainer.lock();
+                    return container ? BaseSiteService::loadHistoryEntries(*storedDefaults, *container) : QList<HistoryEntry>();
+                };
+            }
+            environment.activateApplication = [activation] { activation->activateIgnoringOtherApps(); };
+            environment.openURL = [weakSelf](AppWindowControllerCoordinator& window, const platform::Url& url) {
+                if (const std::shared_ptr<BaseAppDelegate*> self = weakSelf.lock())
+                    (*self)->openStatusItemURL(window, url);
+            };
+            return std::make_shared<BaseStatusItemService>(appCoordinator, std::move(environment));
+        });
+}
+
+void BaseAppDelegate::defineAppCoordinator(di::Scoping&) {}
+
+void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator&, const platform::Url&) {}
 
 void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&) {}
 
@@ -27,5 +218,10 @@ bool BaseAppDelegate::applicationShouldHandleReopen(bool)
 void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>&) {}
 
 void BaseAppDelegate::droppedText(const QString&) {}
+
+bool BaseAppDelegate::validateMenuItem(const QAction*) const
+{
+    return true;
+}
 
 } // namespace lumivast

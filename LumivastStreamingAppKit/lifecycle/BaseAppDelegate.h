@@ -1,14 +1,28 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
+#include <QAction>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace lumivast {
+
+class AppCoordinator;
+class AppWindowControllerCoordinator;
+class Dispatcher;
+class MouseMovedMonitors;
+class PreferencesService;
+namespace platform {
+class ApplicationActivation;
+class UserDefaults;
+} // namespace platform
 
 // What the program tells the framework at launch: the measurement-protocol account and the
 // name and version the analytics client reports.
@@ -20,22 +34,69 @@ struct BaseAppDelegateConfig {
     bool operator==(const BaseAppDelegateConfig&) const = default;
 };
 
-// The application delegate of the framework. The program subclasses it, gives it its launch
-// configuration and adds its own services around the launch callbacks. ApplicationRunner calls
-// them, all on the main thread: will-finish before the event loop starts, did-finish as it
-// starts, will-terminate as it ends (after quit, SIGTERM or SIGINT); the active ones as the
-// application gains or loses the focus; the requests of later starts (reopen, opened URLs,
-// dropped text) once did-finish has run.
+// The application delegate of the framework and the composition root of the application. The
+// program subclasses it, gives it its launch configuration and adds its own services around the
+// launch callbacks. ApplicationRunner calls them, all on the main thread: will-finish before the
+// event loop starts, did-finish as it starts, will-terminate as it ends (after quit, SIGTERM or
+// SIGINT); the active ones as the application gains or loses the focus; the requests of later
+// starts (reopen, opened URLs, dropped text) once did-finish has run.
+//
+// Will-finish defines the application's services in the container, each with the services it
+// depends on, and makes none of them: every factory runs at the first resolution of its
+// interface. All are kept by the container but the web cache cleaner, made anew for each
+// resolution. Defined, in this order:
+//   FeatureFlagsService        the cached flags ("inProductionMode" latched) over the remote
+//                              table, then the package's "featureFlags" table
+//   PreferencesService, ChromeService
+//   WhatsNewService            on AppCoordinator
+//   WebCacheCleaner            made anew each time
+//   AppCoordinator             defineAppCoordinator()
+//   ContentSettingService, GeolocationService
+//   AppTraceService            its launch bookkeeping runs as it is made
+//   UserFeedbackService        on AppTraceService, AppProperties, AppCoordinator
+//   LocalFilesService          with the stored folders loaded
+//   AppTransferService         on AnalyticsService
+//   FlowHandlerService         on AppTraceService, AppTransferService, WhatsNewService,
+//                              UserFeedbackService; its history store on the dispatcher
+//   NavigationService
+//   SiteService                on ContentViewerService
+//   SpotlightService           on SiteService
+//   FavoritesSiteService       on SiteService, PersistenceService
+//   GlobalPreferencesService, ApplicationDockService, UserAgentService, PersistenceService,
+//   FavIconDownloadService, WebAutocompleteService
+//   HistoryFavIconProvider     on PersistenceService, FavIconDownloadService
+//   ContentViewerService
+//   AddressBarService          on PersistenceService, SiteService
+//   PIPWindowManagerService    on PreferencesService
+//   StatusItemService          on AppCoordinator
+// A service whose dependency resolves to nothing resolves to nothing, with the container's
+// line, until the dependency can be made: AnalyticsService comes from the program at did-finish,
+// AppProperties from did-finish. Calling will-finish again redefines all and drops what was made.
 class BaseAppDelegate {
 public:
-    BaseAppDelegate() = default;
-    virtual ~BaseAppDelegate() = default;
+    struct Dependencies {
+        // Where the services are defined; the process-wide container when empty.
+        std::shared_ptr<di::Container> container;
+        // The preferences, the usage trace, the visit history and every other user default;
+        // the standard store when none.
+        platform::UserDefaults* userDefaults = nullptr;
+        // Where the preferences and history stores register; the shared dispatcher when none.
+        Dispatcher* dispatcher = nullptr;
+        // The object database; RealmPersistenceService::defaultDatabasePath() when none.
+        std::optional<QString> databasePath;
+    };
+
+    BaseAppDelegate();
+    // Stores "WhenScrolling" under "AppleShowScrollBars" (whatever was there) and writes the
+    // store. Resolves nothing.
+    explicit BaseAppDelegate(Dependencies dependencies);
+    virtual ~BaseAppDelegate();
     BaseAppDelegate(const BaseAppDelegate&) = delete;
     BaseAppDelegate& operator=(const BaseAppDelegate&) = delete;
 
     // None here; a subclass that gives one has the framework report usage with it.
     virtual std::optional<BaseAppDelegateConfig> baseAppDelegateConfig() const;
-    // A subclass that overrides these calls them.
+    // A subclass that overrides these calls them; its own will-finish calls this one first.
     virtual void applicationWillFinishLaunching(const platform::Notification& notification);
     virtual void applicationDidFinishLaunching(const platform::Notification& notification);
     virtual void applicationWillTerminate(const platform::Notification& notification);
@@ -50,6 +111,52 @@ public:
     virtual void applicationOpenUrls(const QList<platform::Url>& urls);
     // Text handed to the "droppedText" service.
     virtual void droppedText(const QString& text);
+
+    // True for every entry; the main menu validates its entries by their tags instead.
+    virtual bool validateMenuItem(const QAction* item) const;
+
+    // The main menu's entries that the delegate changes; empty until a main menu sets them.
+    QPointer<QAction> toggleFullScreenMenuItem;
+    QPointer<QAction> toggleStatusItemMenuItem;
+    QPointer<QAction> shareMenuItem;
+    QPointer<QAction> showHideMenuItem;
+    QPointer<QAction> backNavigationMenuItem;
+    QPointer<QAction> forwardNavigationMenuitem;
+    QPointer<QAction> openLocationMenuItem;
+
+    // Set once, during did-finish, and kept; none before.
+    const std::shared_ptr<AppCoordinator>& appCoordinator() const { return m_appCoordinator; }
+
+protected:
+    // Defines AppCoordinator in `scope` (the container scope), on PreferencesService,
+    // AnalyticsService, AppTraceService, ChromeService and PersistenceService. The framework has
+    // no coordinator of its own to define: without an override AppCoordinator stays undefined,
+    // and the services on it resolve to nothing.
+    virtual void defineAppCoordinator(di::Scoping& scope);
+    // Opens a feedback mail of the status item through that main window's workspace service. The
+    // framework's main windows cannot open one here: the mail stays unopened without an override.
+    virtual void openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url);
+
+    di::Container& container() const { return *m_container; }
+    // The dependency's store, or the standard one.
+    platform::UserDefaults& userDefaults() const;
+    // The program's one, shared by the dock service and the status item.
+    const std::shared_ptr<platform::ApplicationActivation>& applicationActivation() const { return m_applicationActivation; }
+
+private:
+    std::shared_ptr<di::Container> m_container;
+    // As given: none keeps the standard store's shared visit history for the site service.
+    platform::UserDefaults* m_userDefaults;
+    Dispatcher* m_dispatcher;
+    std::optional<QString> m_databasePath;
+    std::shared_ptr<platform::ApplicationActivation> m_applicationActivation;
+    // Resolved anew at every read.
+    Requirement<PreferencesService> m_preferencesService;
+    std::shared_ptr<AppCoordinator> m_appCoordinator;
+    // Pointer moves over picture-in-picture windows; installed during did-finish.
+    std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
+    // The services made later hold it weakly, to tell whether the delegate still exists.
+    std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);
 };
 
 } // namespace lumivast

@@ -6,6 +6,9 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/windows/ChromeService.h"
+
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,31 +31,10 @@ using lumivast::platform::Notification;
 using lumivast::platform::ScopedLogSink;
 using lumivast::platform::UserDefaults;
 using lumivast::test::RecordingAnalyticsSDK;
+using lumivast::test::ScopedEnvironment;
 namespace di = lumivast::di;
 
 namespace {
-
-// Sets an environment variable while it lives, then puts back what was there.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
 
 // Stands in for the framework's launch steps: it tracks an event through the container.
 class LaunchingAppDelegate : public AppDelegate {
@@ -144,6 +126,15 @@ TEST(AppDelegate, theStandInHandsTheLaunchEventsOnOnlyOnceStarted)
     launch.run();
     EXPECT_EQ(handedOnDuringBase, 0u);
     EXPECT_EQ(handedOn, (std::vector<Event>{{"Launch", AnalyticsProperties{{"step", "base"}}}}));
+}
+
+TEST(AppDelegate, theFrameworkKeepsItsServicesAndSettingsWhereTheDelegateKeepsItsOwn)
+{
+    Launch launch(std::make_shared<RecordingAnalyticsSDK>());
+    launch.run();
+    EXPECT_NE(std::dynamic_pointer_cast<lumivast::BaseChromeService>(launch.container->require<lumivast::ChromeService>()),
+              nullptr);
+    EXPECT_EQ(launch.defaults.string("AppleShowScrollBars"), "WhenScrolling");
 }
 
 TEST(AppDelegate, aStoredCrashOnExceptionsValueWins)

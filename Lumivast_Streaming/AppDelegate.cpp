@@ -13,11 +13,23 @@ namespace lumivast {
 const QString AppDelegate::analyticsAccountPlaceholder = QStringLiteral("UA-0000000-00");
 const QString AppDelegate::appSecretPlaceholder = QStringLiteral("00000000-0000-0000-0000-000000000000");
 
+namespace {
+
+BaseAppDelegate::Dependencies baseDependencies(const AppDelegate::Dependencies& dependencies)
+{
+    BaseAppDelegate::Dependencies base;
+    base.container = dependencies.container;
+    base.userDefaults = dependencies.userDefaults;
+    return base;
+}
+
+} // namespace
+
 AppDelegate::AppDelegate() : AppDelegate(Dependencies{}) {}
 
 AppDelegate::AppDelegate(Dependencies dependencies)
     // The framework gets the store as given: none keeps the standard store's shared history.
-    : BaseAppDelegate({.container = dependencies.container, .userDefaults = dependencies.userDefaults}),
+    : BaseAppDelegate(baseDependencies(dependencies)),
       m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.container)

@@ -22,7 +22,9 @@
 #include "LumivastStreamingAppKit/web/PreloadViewController.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
+#include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
+#include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
 
 #include "Quillet/QuilletController.h"
@@ -36,6 +38,7 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QShowEvent>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -96,6 +99,7 @@ WKWebPageViewController::WKWebPageViewController(std::optional<StartURL> startUR
 
 WKWebPageViewController::~WKWebPageViewController()
 {
+    delete std::exchange(m_fullScreenWindow, nullptr);
     invalidateObservations();
     for (const QMetaObject::Connection& connection : m_navigationConnections)
         disconnect(connection);
@@ -139,6 +143,10 @@ void WKWebPageViewController::createWebView(const std::function<void(Transparent
 {
     QWebEngineProfile* profile =
         m_wkWebConfiguration && m_wkWebConfiguration->profile ? m_wkWebConfiguration->profile : applicationWebProfile();
+    if (profile == applicationWebProfile()) {
+        // Before the first page: the cache cleaner's store hears of every cookie pages set.
+        WebsiteDataStore::defaultDataStore();
+    }
     auto* webView = new TransparentWKWebView(m_mainContentView);
     auto* page = new quillet::QuilletWebPage(profile, webView);
     LMVWKPreferences::apply(*page->settings());
@@ -182,10 +190,27 @@ void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
 
 void WKWebPageViewController::viewDidLoad()
 {
+    QPointer<WKWebPageViewController> self(this);
+    m_pipServiceObserver = m_pipService->observe([self](const PIPState& state) {
+        if (self)
+            self->applyPIPState(state);
+    });
+    m_contentSettingObserver = m_contentSettingService->observe([self](ContentSettingService& service) {
+        if (self)
+            self->applyVideoFilter(service.videoBrightness(), service.saturation(), service.contrast(), service.filterMode());
+    });
+    m_disposeBag.add(m_contentSettingService->userVolumeObserver().observe([self](const double& volume) {
+        if (self)
+            self->applyVideoVolume(volume);
+    }));
     if (m_webView) {
         m_webView->setAcceptDrops(true);
         m_webView->setDelegate(TransparentWkWebViewDelegate::weakReference());
     }
+    m_disposeBag.add(m_contentViewerService->browserVideoStateObserver().observe([self](const BrowserVideoState& state) {
+        if (self)
+            self->setPIPStyling(state);
+    }));
 }
 
 void WKWebPageViewController::showEvent(QShowEvent* event)
@@ -205,7 +230,8 @@ void WKWebPageViewController::viewWillAppear()
 
 void WKWebPageViewController::viewDidAppear()
 {
-    const QUrl shown = m_webView ? m_webView->url() : QUrl();
+    // The page, not the view: the view gives another page while the full-screen window has it.
+    const QUrl shown = m_page ? m_page->url() : QUrl();
     if (!m_webView || shown.isEmpty() || shown.toString() == QLatin1String("about:home"))
         loadStartURL();
     if (WebPageDelegate* delegate = m_delegate.get())
@@ -218,12 +244,12 @@ void WKWebPageViewController::loadStartURL()
         return;
     QPointer<WKWebPageViewController> self(this);
     platform::MainQueue::async([self, startURL = *m_startURL] {
-        if (!self || !self->m_webView)
+        if (!self || !self->m_webView || !self->m_page)
             return;
         if (startURL.isSite())
-            self->m_webView->load(startURL.url().toQUrl());
+            self->m_page->load(startURL.url().toQUrl());
         else
-            self->m_webView->load(QUrl::fromLocalFile(startURL.url().path()));
+            self->m_page->load(QUrl::fromLocalFile(startURL.url().path()));
     });
 }
 
@@ -271,6 +297,7 @@ void WKWebPageViewController::observeWebView()
                         self->renderProcessDidTerminate();
                 }),
         connect(m_page, &QWebEnginePage::newWindowRequested, this, &WKWebPageViewController::newWindowRequested),
+        connect(m_page, &QWebEnginePage::fullScreenRequested, this, &WKWebPageViewController::fullScreenRequested),
     };
 }
 
@@ -306,6 +333,7 @@ void WKWebPageViewController::webViewURLDidChange(const QUrl& qurl)
         return;
     }
     m_siteService->setSelectedNavigation(Navigation::site(*url, true), *url, SiteServiceTab::browser);
+    updateAutoSizeVideoWhenZoomed();
 }
 
 void WKWebPageViewController::webViewTitleDidChange(const QString& engineTitle)
@@ -333,20 +361,20 @@ void WKWebPageViewController::notifyStateChange()
 
 void WKWebPageViewController::handleNavigation(WebNavigationAction action)
 {
-    if (!m_webView)
+    if (!m_webView || !m_page)
         return;
     switch (action) {
     case WebNavigationAction::back:
-        if (m_webView->history()->canGoBack())
-            m_webView->back();
+        if (m_page->history()->canGoBack())
+            m_page->triggerAction(QWebEnginePage::Back);
         else if (m_pushed)
             dismiss();
         break;
     case WebNavigationAction::forward:
-        m_webView->forward();
+        m_page->triggerAction(QWebEnginePage::Forward);
         break;
     case WebNavigationAction::reload:
-        m_webView->reload();
+        m_page->triggerAction(QWebEnginePage::Reload);
         break;
     case WebNavigationAction::togglePlayPause:
         evaluate(PageVideoScripts::togglePlayPause());
@@ -358,9 +386,9 @@ bool WKWebPageViewController::canHandleNavigation(WebNavigationAction action) co
 {
     switch (action) {
     case WebNavigationAction::back:
-        return m_webView && (m_webView->history()->canGoBack() || m_pushed);
+        return m_webView && m_page && (m_page->history()->canGoBack() || m_pushed);
     case WebNavigationAction::forward:
-        return m_webView && m_webView->history()->canGoForward();
+        return m_webView && m_page && m_page->history()->canGoForward();
     case WebNavigationAction::reload:
         return true;
     case WebNavigationAction::togglePlayPause:
@@ -393,9 +421,11 @@ void WKWebPageViewController::detachWebView(bool blank)
 {
     if (!m_webView)
         return;
-    m_webView->stop();
-    if (blank)
-        m_webView->load(QUrl(QStringLiteral("about:blank")));
+    if (m_page) {
+        m_page->triggerAction(QWebEnginePage::Stop);
+        if (blank)
+            m_page->load(QUrl(QStringLiteral("about:blank")));
+    }
     for (const QMetaObject::Connection& connection : m_navigationConnections)
         disconnect(connection);
     m_navigationConnections.clear();

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/web/PageVideoReports.h"
 #include "LumivastStreamingAppKit/web/StartURL.h"
 #include "LumivastStreamingAppKit/web/TransparentWkWebViewDelegate.h"
 #include "LumivastStreamingAppKit/web/VideosWebPlugin.h"
@@ -12,7 +13,6 @@
 #include "LumivastStreamingAppKit/windows/PopupWindowController.h"
 #include "LumivastStreamingAppKit/windows/WebPagePresentationMode.h"
 
-#include <QDateTime>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +22,7 @@
 #include <vector>
 
 class QGridLayout;
+class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
@@ -37,14 +38,18 @@ namespace di {
 class Resolver;
 }
 
+enum class FilterMode;
+
 class ChromeService;
 class ContentSettingService;
 class ContentViewerService;
 class NavigationService;
 class PIPService;
+class PIPState;
 class PreloadViewController;
 class SiteService;
 class TransparentWKWebView;
+class WebFullScreenWindow;
 class WorkspaceService;
 
 // One web page inside a main window: its web view, the page's bridge with the application's
@@ -77,6 +82,14 @@ class WorkspaceService;
 // and sets the profile's user agent for its URL. Each finished navigation posts
 // "WebContentLoaded". Pop-ups go where routePopup() says; a new window comes from the
 // WebPopupWindowOpener in the resolver (without one the pop-up is refused and said so).
+//
+// Video: commands and window changes become calls of the page's scripts (PageVideoScripts);
+// the videos plug-in's reports become the content viewer state (PageVideoReports), posting
+// "WebViewVideoStatus" with {"paused"} when a video's paused flag changes. The window's
+// picture-in-picture state, browser video state and content settings (filters, the volume the
+// user sets) reach the page as they change, and again after each finished navigation. When the
+// page puts its video in full screen, the web view moves into a full-screen window and the
+// page's scripts hear of it first.
 //
 // Failures show an error page in the web view 0.5 s later: a network error with the text of
 // its URL-loading error (for currentMainFrameRequest() as it is then), a main-frame HTTP
@@ -163,6 +176,21 @@ public:
     void setPlaybackRate(float rate);
     void relativeJump(double seconds);
 
+    // ---- video styling and settings
+    // Picture-in-picture: theater zooms the page to its video (isVideoZoomed true), browser and
+    // off show the whole page (false). The zoom state changes and is reported even without a
+    // web view.
+    void applyPIPState(const PIPState& state);
+    // The browser video state's zoom styling; isVideoZoomed does not change.
+    void setPIPStyling(BrowserVideoState state);
+    // Tells the page's script whether to size the zoomed video (autoSizeVideoWhenZoomed).
+    void updateAutoSizeVideoWhenZoomed();
+    void applyVideoFilter(double brightness, double saturation, double contrast, FilterMode filterMode);
+    // The volume the user set; then reads the tab's "yt-player-volume" item.
+    void applyVideoVolume(double volume);
+    // Whether the page's video shows in the full-screen window.
+    bool isShowingFullScreen() const { return m_fullScreenWindow != nullptr; }
+
     // ---- load failures
     // Loads the error page for the message and URL into the web view; nothing without either.
     void showErrorPage(const QString& message, const std::optional<platform::Url>& url);
@@ -184,6 +212,9 @@ public:
     void setPreloadView(QWidget* preloadView) { m_preloadView = preloadView; }
     bool isHidingPreloadView() const { return m_isHidingPreloadView; }
     quillet::QuilletController* quilletController() const { return m_quilletController.get(); }
+    // The page's web engine page, which the full-screen window borrows from the web view: ask
+    // it, not webView()->page(), for what the page shows.
+    QWebEnginePage* webEnginePage() const { return m_page; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -206,6 +237,8 @@ private:
     static void applyUserAgent(QWebEngineProfile* profile, const std::shared_ptr<di::Resolver>& resolver,
                                const std::optional<platform::Url>& url);
     void evaluate(const QString& script);
+    // Evaluates the script and writes "evaluate js error: <error>" when it throws.
+    void evaluateReportingErrors(const QString& script);
     void notifyStateChange();
 
     // relays
@@ -225,6 +258,8 @@ private:
     void newWindowRequested(QWebEngineNewWindowRequest& request);
     void loadInPage(const platform::Url& url);
     void dismiss();
+    void fullScreenRequested(QWebEngineFullScreenRequest request);
+    void postVideoStatus(bool paused);
 
     // given
     std::shared_ptr<ContentViewerService> m_contentViewerService;
@@ -240,7 +275,7 @@ private:
     WebPagePresentationMode m_presentationMode;
 
     // state
-    std::optional<QDateTime> m_lastVideoSeenDate;
+    PageVideoReports m_videoReports;
     bool m_pushed = false;
     QWidget* m_mainContentView = nullptr;
     QGridLayout* m_mainContentLayout = nullptr;
@@ -251,7 +286,6 @@ private:
     QPointer<QWebEnginePage> m_page;
     std::unique_ptr<BridgeDelegate> m_bridgeDelegate;
     std::unique_ptr<quillet::QuilletController> m_quilletController;
-    bool m_videoPaused = true;
     ContentViewerVideoState m_videoContentState = ContentViewerVideoState::noVideo();
     std::optional<bool> m_isVideoZoomed;
     StateChangeCallback m_onContentViewerStateChange;
@@ -267,6 +301,7 @@ private:
     // A main-frame request that the workspace service let through after the engine had moved
     // on: loaded again, and let through at once when it comes back.
     std::optional<QUrl> m_approvedRequest;
+    WebFullScreenWindow* m_fullScreenWindow = nullptr;
     // The address of the error page being loaded: the engine asks for its data URL.
     std::optional<QUrl> m_errorPageAddress;
 };

@@ -3,6 +3,8 @@
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
@@ -56,7 +58,7 @@ void WKWebPageViewController::applyUserAgent(QWebEngineProfile* profile, const s
 bool WKWebPageViewController::decideNavigation(const QUrl& qurl, int navigationType, bool isMainFrame)
 {
     if (navigationType == QWebEnginePage::NavigationTypeRedirect)
-        platform::standardOutput(QStringLiteral("Redirect ") + (m_webView ? m_webView->url().toString() : QString()));
+        platform::standardOutput(QStringLiteral("Redirect ") + (m_page ? m_page->url().toString() : QString()));
 
     // The error page stands for the address that failed.
     const bool isErrorPage = isMainFrame && m_errorPageAddress && qurl.scheme() == QLatin1String("data");
@@ -86,8 +88,8 @@ bool WKWebPageViewController::decideNavigation(const QUrl& qurl, int navigationT
         // application took is loaded again, and let through when it comes back.
         if (self && isMainFrame && allowsNavigation(result, url) && isWebAddress(qurl)) {
             self->m_approvedRequest = qurl;
-            if (self->m_webView)
-                self->m_webView->load(qurl);
+            if (self->m_page)
+                self->m_page->load(qurl);
         }
     };
 
@@ -169,6 +171,10 @@ void WKWebPageViewController::didFinishNavigation()
 {
     WebContentLoadedNotification().post();
     if (m_page) {
+        applyVideoFilter(m_contentSettingService->videoBrightness(), m_contentSettingService->saturation(),
+                         m_contentSettingService->contrast(), m_contentSettingService->filterMode());
+        updateAutoSizeVideoWhenZoomed();
+        setPIPStyling(m_contentViewerService->browserVideoState().value());
         // The page paints its own background from now on. The engine can keep a page
         // transparent that turned opaque while it loaded (the chrome plug-in turns it white at
         // document interactive), and ignores a colour it already has: a change is forced.
@@ -192,20 +198,20 @@ void WKWebPageViewController::scheduleErrorPage(const QString& message, const st
 void WKWebPageViewController::showErrorPage(const QString& message, const std::optional<platform::Url>& url)
 {
     const std::optional<ErrorPage> page = makeErrorPage(message, url);
-    if (!page || !m_webView)
+    if (!page || !m_webView || !m_page)
         return;
     m_errorPageAddress = QUrl(page->address);
-    m_webView->setHtml(page->html, *m_errorPageAddress);
+    m_page->setHtml(page->html, *m_errorPageAddress);
 }
 
 void WKWebPageViewController::renderProcessDidTerminate()
 {
     hidePreloadView();
     platform::standardOutput(QStringLiteral("WebContent process has crashed. Trying to reload to restart it."));
-    QPointer<TransparentWKWebView> webView = m_webView;
-    platform::MainQueue::async([webView] {
-        if (webView)
-            webView->reload();
+    QPointer<QWebEnginePage> page = m_page;
+    platform::MainQueue::async([page] {
+        if (page)
+            page->triggerAction(QWebEnginePage::Reload);
     });
 }
 
@@ -239,10 +245,10 @@ void WKWebPageViewController::newWindowRequested(QWebEngineNewWindowRequest& req
 void WKWebPageViewController::loadInPage(const platform::Url& url)
 {
     // After the engine has heard that no window opens.
-    QPointer<TransparentWKWebView> webView = m_webView;
-    platform::MainQueue::async([webView, url] {
-        if (webView)
-            webView->load(url.toQUrl());
+    QPointer<QWebEnginePage> page = m_page;
+    platform::MainQueue::async([page, url] {
+        if (page)
+            page->load(url.toQUrl());
     });
 }
 

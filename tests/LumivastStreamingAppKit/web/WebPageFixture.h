@@ -163,7 +163,7 @@ protected:
     {
         QVariant result;
         bool done = false;
-        page->webView()->page()->runJavaScript(script, world, [&](const QVariant& value) {
+        page->webEnginePage()->runJavaScript(script, world, [&](const QVariant& value) {
             result = value;
             done = true;
         });

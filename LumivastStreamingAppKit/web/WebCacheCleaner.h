@@ -1,0 +1,78 @@
+#pragma once
+
+#include "LumivastDIKit/TypeName.h"
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumivast {
+
+class WebsiteDataStore;
+
+// Clears what the streaming sites stored in the embedded browser, for all sites or for one.
+// Completions run on the main queue 1.0 s after the data store reports the removal (after a
+// site's media keys are gone, which happens off the main thread).
+class WebCacheCleaner {
+public:
+    using Completion = std::function<void()>;
+
+    virtual ~WebCacheCleaner() = default;
+
+    // Every record of the data store, all kinds of data; the media keys stay.
+    virtual void clearAllWebsiteData(Completion completion) = 0;
+    // The records whose display name is one of the site's mediaKeyDomains(), then the site's
+    // media keys.
+    virtual void clearWebsiteData(const SiteIdentifier& site, Completion completion) = 0;
+};
+
+LUMIVAST_DI_TYPE(LumivastStreamingAppKit, WebCacheCleaner)
+
+// The registrable domains that a site's stored data belongs to. Eight sites have a fixed list
+// (the "SiteDataDomains" property list of the package: the site, then the services its pages
+// load). Any other site has the registrable domain of its default URL's host, or nothing
+// (no URL, no host, or a host without registrable domain such as an IP address).
+QStringList mediaKeyDomains(const SiteIdentifier& site);
+
+// Where the web engine's keys of protected playback are kept: the legacy folder
+// "<library>/WebKit/MediaKeys", then "<library>/WebKit/WebsiteData/MediaKeys". The library is
+// "$XDG_DATA_HOME/Lumivast".
+struct MediaKeyFolders {
+    QString library;
+
+    static MediaKeyFolders standard();
+    QString legacy() const;
+    QString current() const;
+};
+
+// Whether a media-key entry's name names the domain: the domain stands in it between label
+// boundaries ("bbc.co.uk" is in "www.bbc.co.uk_0" but not in "notbbc.co.uk" nor in
+// "bbc.co.uk.evil.example").
+bool mediaKeyEntryMatches(const QString& entryName, const QString& domain);
+
+// Deletes the media-key entries of a site (the entries naming one of its mediaKeyDomains()),
+// or every entry of both folders when no site is given. Folders that cannot be listed count as
+// empty; failed removals are ignored. Synchronous; console lines "[SearchPath] ...".
+void clearMediaKeys(const std::optional<SiteIdentifier>& site, const MediaKeyFolders& folders = MediaKeyFolders::standard());
+
+class BaseWebCacheCleaner : public WebCacheCleaner {
+public:
+    // The default data store and the standard media-key folders when none are given.
+    explicit BaseWebCacheCleaner(std::shared_ptr<WebsiteDataStore> dataStore = nullptr,
+                                 std::optional<MediaKeyFolders> mediaKeyFolders = std::nullopt);
+
+    void clearAllWebsiteData(Completion completion) override;
+    void clearWebsiteData(const SiteIdentifier& site, Completion completion) override;
+
+private:
+    std::shared_ptr<WebsiteDataStore> m_dataStore;
+    MediaKeyFolders m_mediaKeyFolders;
+};
+
+LUMIVAST_DI_TYPE(LumivastStreamingAppKit, BaseWebCacheCleaner)
+
+} // namespace lumivast

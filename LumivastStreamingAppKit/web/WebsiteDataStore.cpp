@@ -1,0 +1,225 @@
+#include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
+
+#include "LumivastStreamingAppKit/core/PublicSuffix.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/web/WebProfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+
+namespace lumivast {
+
+namespace {
+
+// Cookies are the same cookie when the engine would replace one with the other.
+bool sameCookie(const QNetworkCookie& a, const QNetworkCookie& b)
+{
+    return a.hasSameIdentifier(b);
+}
+
+void addCookie(QList<QNetworkCookie>& cookies, const QNetworkCookie& cookie)
+{
+    for (QNetworkCookie& known : cookies) {
+        if (sameCookie(known, cookie)) {
+            known = cookie;
+            return;
+        }
+    }
+    cookies << cookie;
+}
+
+struct DatabaseCloser {
+    void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+} // namespace
+
+QList<QNetworkCookie> storedCookies(const QString& databasePath)
+{
+    if (!QFileInfo::exists(databasePath))
+        return {};
+    sqlite3* opened = nullptr;
+    // Read-only: the engine owns the file and may be writing it.
+    const int result = sqlite3_open_v2(databasePath.toUtf8().constData(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, DatabaseCloser> database(opened);
+    if (result != SQLITE_OK)
+        return {};
+    sqlite3_busy_timeout(database.get(), 1000);
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(database.get(), "SELECT host_key, name, path FROM cookies", -1, &prepared, nullptr) != SQLITE_OK)
+        return {};
+    const std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(prepared);
+    QList<QNetworkCookie> cookies;
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        QNetworkCookie cookie(columnText(statement.get(), 1).toUtf8());
+        cookie.setDomain(columnText(statement.get(), 0));
+        cookie.setPath(columnText(statement.get(), 2));
+        cookies << cookie;
+    }
+    return cookies;
+}
+
+struct WebsiteDataStore::Removal {
+    QList<QNetworkCookie> waiting;
+    std::function<void()> completion;
+    bool done = false;
+};
+
+QString websiteDataDisplayName(const QString& cookieDomain)
+{
+    QString host = cookieDomain;
+    while (host.startsWith(QLatin1Char('.')))
+        host.remove(0, 1);
+    host = host.toLower();
+    return PublicSuffix::registrableDomain(host).value_or(host);
+}
+
+std::shared_ptr<WebsiteDataStore> WebsiteDataStore::defaultDataStore()
+{
+    static const std::shared_ptr<WebsiteDataStore> store = std::make_shared<WebsiteDataStore>(applicationWebProfile());
+    return store;
+}
+
+WebsiteDataStore::WebsiteDataStore(QWebEngineProfile* profile) : m_profile(profile)
+{
+    if (!m_profile)
+        return;
+    QWebEngineCookieStore* cookies = m_profile->cookieStore();
+    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& cookie) {
+        m_deleted.removeIf([&](const QNetworkCookie& deleted) { return sameCookie(deleted, cookie); });
+        addCookie(m_cookies, cookie);
+    });
+    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &WebsiteDataStore::cookieRemoved);
+}
+
+WebsiteDataStore::~WebsiteDataStore() = default;
+
+QStringList WebsiteDataStore::allWebsiteDataTypes()
+{
+    return {QStringLiteral("cookies"), QStringLiteral("HTTP cache"), QStringLiteral("visited links")};
+}
+
+void WebsiteDataStore::fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion)
+{
+    const QString database = m_profile && !m_profile->isOffTheRecord()
+                                 ? QDir(m_profile->persistentStoragePath()).filePath(QStringLiteral("Cookies"))
+                                 : QString();
+    QPointer<WebsiteDataStore> self(this);
+    platform::BackgroundQueue::async([self, database, completion = std::move(completion)] {
+        const QList<QNetworkCookie> stored = database.isEmpty() ? QList<QNetworkCookie>() : storedCookies(database);
+        platform::MainQueue::async([self, stored, completion] {
+            if (!self)
+                return;
+            for (const QNetworkCookie& cookie : stored) {
+                // The file keeps a deleted cookie until the engine writes it again.
+                const bool deleted = std::any_of(self->m_deleted.cbegin(), self->m_deleted.cend(),
+                                                 [&](const QNetworkCookie& gone) { return sameCookie(gone, cookie); });
+                if (!deleted)
+                    addCookie(self->m_cookies, cookie);
+            }
+            self->deliverRecords(completion);
+        });
+    });
+}
+
+void WebsiteDataStore::deliverRecords(const std::function<void(std::vector<WebsiteDataRecord>)>& completion) const
+{
+    std::map<QString, WebsiteDataRecord> byName;
+    for (const QNetworkCookie& cookie : m_cookies) {
+        const QString name = websiteDataDisplayName(cookie.domain());
+        WebsiteDataRecord& record = byName[name];
+        record.displayName = name;
+        record.cookies << cookie;
+    }
+    std::vector<WebsiteDataRecord> records;
+    for (auto& [name, record] : byName)
+        records.push_back(std::move(record));
+    if (completion)
+        completion(records);
+}
+
+void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records, std::function<void()> completion)
+{
+    QList<QNetworkCookie> cookies;
+    for (const WebsiteDataRecord& record : records)
+        cookies << record.cookies;
+    if (m_profile)
+        m_profile->clearHttpCache();
+    deleteCookies(cookies, std::move(completion));
+}
+
+void WebsiteDataStore::removeAllData(std::function<void()> completion)
+{
+    if (m_profile) {
+        m_profile->clearHttpCache();
+        m_profile->clearAllVisitedLinks();
+    }
+    const QList<QNetworkCookie> cookies = m_cookies;
+    if (m_profile)
+        m_profile->cookieStore()->deleteAllCookies();
+    deleteCookies(cookies, std::move(completion));
+}
+
+void WebsiteDataStore::deleteCookies(const QList<QNetworkCookie>& cookies, std::function<void()> completion)
+{
+    auto removal = std::make_shared<Removal>();
+    removal->completion = std::move(completion);
+    for (const QNetworkCookie& cookie : cookies) {
+        const bool known = std::any_of(m_cookies.cbegin(), m_cookies.cend(), [&](const QNetworkCookie& held) {
+            return sameCookie(held, cookie);
+        });
+        if (known)
+            removal->waiting << cookie;
+    }
+    m_removals.push_back(removal);
+    if (removal->waiting.isEmpty() || !m_profile) {
+        complete(removal);
+        return;
+    }
+    for (const QNetworkCookie& cookie : std::as_const(removal->waiting))
+        m_profile->cookieStore()->deleteCookie(cookie);
+    // A deletion that the store never confirms does not hold the completion back for good.
+    QTimer::singleShot(5000, this, [this, removal] { complete(removal); });
+}
+
+void WebsiteDataStore::complete(const std::shared_ptr<Removal>& removal)
+{
+    if (removal->done)
+        return;
+    removal->done = true;
+    std::erase(m_removals, removal);
+    if (removal->completion)
+        platform::MainQueue::async(removal->completion);
+}
+
+void WebsiteDataStore::cookieRemoved(const QNetworkCookie& cookie)
+{
+    m_cookies.removeIf([&](const QNetworkCookie& held) { return sameCookie(held, cookie); });
+    addCookie(m_deleted, cookie);
+    const std::vector<std::shared_ptr<Removal>> removals = m_removals;
+    for (const std::shared_ptr<Removal>& removal : removals) {
+        removal->waiting.removeIf([&](const QNetworkCookie& waiting) { return sameCookie(waiting, cookie); });
+        if (removal->waiting.isEmpty())
+            complete(removal);
+    }
+}
+
+} // namespace lumivast

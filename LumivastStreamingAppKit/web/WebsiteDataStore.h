@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWebEngineProfile;
+
+namespace lumivast {
+
+// What a web profile stores for one site: its cookies, grouped under the registrable domain
+// of their domain (the host itself when it has none, as for an IP address).
+struct WebsiteDataRecord {
+    QString displayName;
+    QList<QNetworkCookie> cookies;
+};
+
+// The website data of one web profile, as the cache cleaner removes it. The engine lists
+// nothing per site but cookies: a site's record holds its cookies, and every removal also
+// clears the profile's HTTP cache, which all sites share.
+//
+// The cookies are those the profile's cookie store announced since the store was made, and
+// those the profile keeps on disk from earlier runs (its "Cookies" database, read off the main
+// thread at each fetch; the engine announces those to nobody). Deletions go through the
+// cookie store. Completions run on the main queue. Main thread only.
+class WebsiteDataStore : public QObject {
+    Q_OBJECT
+public:
+    // The store of applicationWebProfile(); made on first use.
+    static std::shared_ptr<WebsiteDataStore> defaultDataStore();
+
+    explicit WebsiteDataStore(QWebEngineProfile* profile);
+    ~WebsiteDataStore() override;
+
+    // The kinds of data a removal touches: "cookies", "HTTP cache", "visited links".
+    static QStringList allWebsiteDataTypes();
+
+    // The records, ordered by display name.
+    void fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion);
+    // Deletes the records' cookies and the HTTP cache; completes once the cookie store has
+    // confirmed every deletion (at the latest after 5 s).
+    void removeData(const std::vector<WebsiteDataRecord>& records, std::function<void()> completion);
+    // Deletes every cookie, the HTTP cache and the visited links.
+    void removeAllData(std::function<void()> completion);
+
+    QWebEngineProfile* profile() const { return m_profile; }
+
+private:
+    struct Removal;
+    void cookieRemoved(const QNetworkCookie& cookie);
+    void deliverRecords(const std::function<void(std::vector<WebsiteDataRecord>)>& completion) const;
+    void deleteCookies(const QList<QNetworkCookie>& cookies, std::function<void()> completion);
+    void complete(const std::shared_ptr<Removal>& removal);
+
+    // Outlives the store: the application's profile lives as long as the engine, a test's as
+    // long as the test.
+    QWebEngineProfile* m_profile;
+    QList<QNetworkCookie> m_cookies;
+    QList<QNetworkCookie> m_deleted;
+    std::vector<std::shared_ptr<Removal>> m_removals;
+};
+
+// The display name of the record that holds a cookie of this domain.
+QString websiteDataDisplayName(const QString& cookieDomain);
+
+// The cookies (name, domain, path) in a web profile's cookie database, opened read-only; none
+// when the file is missing or unreadable.
+QList<QNetworkCookie> storedCookies(const QString& databasePath);
+
+} // namespace lumivast

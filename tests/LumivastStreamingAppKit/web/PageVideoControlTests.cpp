@@ -1,0 +1,215 @@
+#include "WebPageFixture.h"
+#include "../windows/ControlEvents.h"
+
+#include "LumivastStreamingAppKit/core/Notifications.h"
+
+#include <QProcess>
+#include <QWebEngineView>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+// A four-second test picture, made once per run with ffmpeg (installed by scripts/install-deps).
+QByteArray filmBytes()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("film.webm");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                "testsrc=duration=4:size=160x90:rate=10", "-c:v", "libvpx", "-b:v", "100k", "-y", path});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+const QByteArray filmPage = R"html(<html><head><title>Film</title></head><body style="margin:0">
+<video id="v" muted loop width="320" height="180" src="/film.webm"></video>
+<button id="full" style="width:200px;height:60px" onclick="document.getElementById('v').requestFullscreen()">full screen</button>
+</body></html>)html";
+
+// The film in byte ranges, as media players ask for it when they seek.
+CannedResponse filmResponse(const RecordedRequest& request, const QByteArray& film)
+{
+    const QByteArray range = request.header("range");
+    if (!range.startsWith("bytes="))
+        return {200, {{"Content-Type", "video/webm"}, {"Accept-Ranges", "bytes"}}, film};
+    const QList<QByteArray> bounds = range.mid(6).split('-');
+    const qsizetype first = bounds.value(0).toLongLong();
+    const qsizetype last = bounds.value(1).isEmpty() ? film.size() - 1 : qMin(bounds.value(1).toLongLong(), film.size() - 1);
+    return {206,
+            {{"Content-Type", "video/webm"},
+             {"Accept-Ranges", "bytes"},
+             {"Content-Range", QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(film.size()).toUtf8()}},
+            film.mid(first, last - first + 1)};
+}
+
+class PageVideoControl : public WebPageFixture {
+protected:
+    QList<bool> statuses;
+    platform::NotificationToken statusToken = platform::NotificationCenter::defaultCenter().addObserver(
+        NotificationName::webViewVideoStatus(), nullptr,
+        [this](const platform::Notification& notification) { statuses << notification.userInfo.value("paused").toBool(); });
+    int stateChanges = 0;
+    platform::Disposable stateObservation;
+
+    void SetUp() override
+    {
+        WebPageFixture::SetUp();
+        const QByteArray film = filmBytes();
+        ASSERT_FALSE(film.isEmpty()) << "ffmpeg could not make the test video";
+        server.setHandler([film](const RecordedRequest& request) {
+            if (request.path == "/film.webm")
+                return filmResponse(request, film);
+            if (request.path == "/film")
+                return CannedResponse{200, {{"Content-Type", "text/html"}}, filmPage};
+            return CannedResponse{404, {}, {}};
+        });
+        makePage("/film");
+        showAndLoad();
+        // The page's script finds the video once it has its size.
+        ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().isPaused(); }, webTimeoutMs));
+        stateObservation = contentViewer->contentViewState().observe([this](const ContentViewerVideoState&) { ++stateChanges; });
+    }
+
+    QVariant video(const QString& property) { return run("document.getElementById('v')." + property); }
+};
+
+} // namespace
+
+TEST_F(PageVideoControl, playPauseRateAndSkipReachTheVideoAndTheStateFollows)
+{
+    EXPECT_TRUE(page->canHandleNavigation(WebNavigationAction::togglePlayPause));
+    page->perform(ContentViewerCommand::play());
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().isPlaying(); }, webTimeoutMs));
+    EXPECT_FALSE(video("paused").toBool());
+    EXPECT_EQ(contentViewer->contentViewState().value(), page->videoContentState());
+    EXPECT_GT(stateChanges, 1); // the window's service hears the reports
+    EXPECT_EQ(statuses, QList<bool>{false}); // it started paused
+    EXPECT_TRUE(contentViewer->isZoomAvailable().value());
+
+    page->perform(ContentViewerCommand::playbackRate(1.5f));
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().rate() == 1.5f; }, webTimeoutMs));
+    EXPECT_EQ(video("playbackRate").toDouble(), 1.5);
+
+    page->perform(ContentViewerCommand::pause());
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().isPaused(); }, webTimeoutMs));
+    EXPECT_EQ(statuses, (QList<bool>{false, true}));
+
+    run("document.getElementById('v').currentTime = 1; 1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return video("currentTime").toDouble() == 1.0; }, webTimeoutMs));
+    page->perform(ContentViewerCommand::relativeJump(2.0));
+    EXPECT_TRUE(runMainQueueUntil([&] { return qAbs(video("currentTime").toDouble() - 3.0) < 0.01; }, webTimeoutMs))
+        << video("currentTime").toDouble();
+    page->perform(ContentViewerCommand::relativeJump(-10.0));
+    EXPECT_TRUE(runMainQueueUntil([&] { return video("currentTime").toDouble() == 0.0; }, webTimeoutMs));
+
+    page->perform(ContentViewerCommand::togglePlayPause());
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().isPlaying(); }, webTimeoutMs));
+    page->handleNavigation(WebNavigationAction::togglePlayPause);
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().isPaused(); }, webTimeoutMs));
+
+    // The page records that its address has a video.
+    ASSERT_FALSE(contentViewer->urlVideoStateHistory().empty());
+    EXPECT_TRUE(contentViewer->urlVideoStateHistory().back().hasVideo);
+}
+
+TEST_F(PageVideoControl, filtersFollowTheContentSettings)
+{
+    contentSettings->setVideoBrightness(1.2);
+    contentSettings->setContrast(0.8);
+    ASSERT_TRUE(runMainQueueUntil([&] { return run("document.documentElement.style.filter").toString() != ""; }, webTimeoutMs));
+    EXPECT_EQ(run("document.documentElement.style.filter").toString(), "brightness(1.2) saturate(1) contrast(0.8)");
+    EXPECT_EQ(video("style.filter").toString(), "");
+
+    contentSettings->setFilterMode(FilterMode::videoOnly);
+    ASSERT_TRUE(runMainQueueUntil([&] { return video("style.filter").toString() != ""; }, webTimeoutMs));
+    EXPECT_EQ(video("style.filter").toString(), "brightness(1.2) saturate(1) contrast(0.8)");
+    EXPECT_EQ(run("document.documentElement.style.filter").toString(), "");
+
+    // A new page of the window starts with the window's filter.
+    load("/film?again");
+    EXPECT_TRUE(runMainQueueUntil([&] { return video("style.filter").toString() == "brightness(1.2) saturate(1) contrast(0.8)"; },
+                                  webTimeoutMs));
+    EXPECT_FALSE(output.join('\n').contains("evaluate js error:"));
+}
+
+TEST_F(PageVideoControl, volumeGoesToThePageAndThePagesVolumeComesBack)
+{
+    contentSettings->setUserVideoVolume(0.3);
+    ASSERT_TRUE(runMainQueueUntil([&] { return qAbs(video("volume").toDouble() - 0.3) < 1e-6; }, webTimeoutMs));
+
+    // The page's own change: the content settings take its volume at single precision and its
+    // mute state.
+    run("var v = document.getElementById('v'); v.muted = false; v.volume = 0.1; 1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return contentSettings->volume() == double(0.1f); }, webTimeoutMs));
+    EXPECT_FALSE(contentSettings->isVideoMuted());
+}
+
+TEST_F(PageVideoControl, zoomFollowsPictureInPictureAndTheBrowserVideoState)
+{
+    const auto zoomed = [&] { return run("document.documentElement.classList.contains('lmv_PIP')").toBool(); };
+    pip->togglePIP(PIPMode::theater);
+    ASSERT_TRUE(runMainQueueUntil(zoomed, webTimeoutMs));
+    EXPECT_EQ(page->isVideoZoomed(), true);
+    EXPECT_TRUE(output.contains("pipState: on(theater)"));
+    // The application sizes the zoomed video on sites that do not.
+    EXPECT_TRUE(run("document.documentElement.classList.contains('lmv_autoSize')").toBool());
+
+    pip->togglePIP(PIPMode::theater);
+    ASSERT_TRUE(runMainQueueUntil([&] { return !zoomed(); }, webTimeoutMs));
+    EXPECT_EQ(page->isVideoZoomed(), false);
+
+    contentViewer->toggleBrowserVideoState();
+    ASSERT_TRUE(runMainQueueUntil(zoomed, webTimeoutMs));
+    EXPECT_EQ(page->isVideoZoomed(), false); // the browser video state styles only
+    contentViewer->toggleBrowserVideoState();
+    ASSERT_TRUE(runMainQueueUntil([&] { return !zoomed(); }, webTimeoutMs));
+
+    page->perform(ContentViewerCommand::zoom(true));
+    ASSERT_TRUE(runMainQueueUntil(zoomed, webTimeoutMs));
+    EXPECT_EQ(page->isVideoZoomed(), true);
+}
+
+TEST_F(PageVideoControl, theVideoGoesFullScreenInAWindowOfItsOwn)
+{
+    contentSettings->setVideoBrightness(1.2);
+    // The page asks for full screen from a user's click only.
+    const QVariant box = run("var r = document.getElementById('full').getBoundingClientRect(); [r.x + r.width / 2, r.y + r.height / 2]");
+    const QPoint button(box.toList().value(0).toInt(), box.toList().value(1).toInt());
+    const QPoint inWindow = page->webView()->mapTo(window.get(), button);
+    mouseInWindow(window.get(), QEvent::MouseMove, inWindow);
+    mouseInWindow(window.get(), QEvent::MouseButtonPress, inWindow, Qt::LeftButton);
+    mouseInWindow(window.get(), QEvent::MouseButtonRelease, inWindow, Qt::LeftButton);
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->isShowingFullScreen(); }, webTimeoutMs));
+    EXPECT_TRUE(runMainQueueUntil([&] { return run("document.fullscreenElement ? document.fullscreenElement.id : ''").toString() == "v"; },
+                                  webTimeoutMs));
+    // The page's script heard of it: the full-screen video, drawn above the filtered
+    // document, takes the filter itself.
+    EXPECT_TRUE(runMainQueueUntil([&] { return video("style.filter").toString() == "brightness(1.2) saturate(1) contrast(1)"; },
+                                  webTimeoutMs));
+
+    page->webEnginePage()->triggerAction(QWebEnginePage::ExitFullScreen);
+    ASSERT_TRUE(runMainQueueUntil([&] { return !page->isShowingFullScreen(); }, webTimeoutMs));
+    // The page is back in the page's own web view.
+    EXPECT_EQ(page->webView()->page(), page->webEnginePage());
+    EXPECT_TRUE(run("document.fullscreenElement === null").toBool());
+    EXPECT_TRUE(runMainQueueUntil([&] { return video("style.filter").toString() == ""; }, webTimeoutMs));
+}
+
+TEST_F(WebPageFixture, withoutAWebViewZoomChangesOnlyTheState)
+{
+    WKWebPageViewController unshown(std::nullopt, WebPagePresentationMode::tab(), services(), WebViewConfiguration{&profile}, container);
+    int callbacks = 0;
+    unshown.onContentViewerStateChange([&](ContentViewer&) { ++callbacks; });
+    unshown.perform(ContentViewerCommand::zoom(true));
+    EXPECT_EQ(unshown.isVideoZoomed(), true);
+    EXPECT_EQ(callbacks, 1);
+    unshown.perform(ContentViewerCommand::togglePlayPause()); // no video: nothing
+    EXPECT_FALSE(unshown.canHandleNavigation(WebNavigationAction::togglePlayPause));
+}

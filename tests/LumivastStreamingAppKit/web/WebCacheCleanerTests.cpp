@@ -1,0 +1,302 @@
+#include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
+#include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
+
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkCookie>
+#include <QTemporaryDir>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+SiteIdentifier customSite(const char* url)
+{
+    return SiteIdentifier::custom(*platform::Url::fromString(QString::fromUtf8(url)));
+}
+
+} // namespace
+
+TEST(WebCacheCleaner, aSitesDomainsAreItsFixedListOrItsRegistrableDomain)
+{
+    EXPECT_EQ(mediaKeyDomains(SiteIdentifier::netflix).size(), 4);
+    EXPECT_TRUE(mediaKeyDomains(SiteIdentifier::netflix).contains("netflix.com"));
+    EXPECT_EQ(mediaKeyDomains(SiteIdentifier::hulu).size(), 15);
+    EXPECT_EQ(mediaKeyDomains(SiteIdentifier::amazonPrime).size(), 5);
+
+    struct Case {
+        const char* url;
+        QStringList domains;
+    };
+    const Case cases[] = {
+        // The last two labels would be "co.uk", shared with every other British site.
+        {"https://www.bbc.co.uk/iplayer", {"bbc.co.uk"}},
+        {"https://player.itv.co.uk/", {"itv.co.uk"}},
+        {"https://www.example.com/", {"example.com"}},
+        {"http://127.0.0.1:8080/", {}},
+        {"file:///home/a/film.mp4", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(mediaKeyDomains(customSite(c.url)), c.domains);
+    }
+}
+
+TEST(WebCacheCleaner, mediaKeyEntriesMatchTheirDomainOnLabelBoundaries)
+{
+    struct Case {
+        const char* entry;
+        const char* domain;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"bbc.co.uk", "bbc.co.uk", true},
+        {"https_www.bbc.co.uk_0", "bbc.co.uk", true},
+        {"www.bbc.co.uk", "bbc.co.uk", true},
+        {"notbbc.co.uk", "bbc.co.uk", false},
+        {"bbc.co.uk.evil.example", "bbc.co.uk", false},
+        {"itv.co.uk", "bbc.co.uk", false},
+        {"co.uk", "bbc.co.uk", false},
+        {"my-bbc.co.uk", "bbc.co.uk", false},
+        {"x", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(c.entry, c.domain).toStdString());
+        EXPECT_EQ(mediaKeyEntryMatches(c.entry, c.domain), c.matches);
+    }
+}
+
+class MediaKeys : public ::testing::Test {
+protected:
+    QTemporaryDir library;
+    MediaKeyFolders folders{library.path()};
+    QStringList output;
+    platform::ScopedLogSink sink{platform::ScopedLogSink::Channel::standardOutput, [this](const QString& line) { output << line; }};
+
+    void SetUp() override
+    {
+        QDir().mkpath(folders.legacy());
+        QDir().mkpath(folders.current() + "/www.bbc.co.uk_0"); // a folder entry
+        touch(folders.legacy() + "/bbc.co.uk");
+        touch(folders.legacy() + "/notbbc.co.uk");
+        touch(folders.current() + "/itv.co.uk");
+        touch(folders.current() + "/www.bbc.co.uk_0/keys");
+    }
+
+    static void touch(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QStringList entries(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+TEST_F(MediaKeys, clearingOneSiteRemovesOnlyItsEntries)
+{
+    clearMediaKeys(customSite("https://www.bbc.co.uk/"), folders);
+    EXPECT_EQ(entries(folders.legacy()), QStringList{"notbbc.co.uk"});
+    EXPECT_EQ(entries(folders.current()), QStringList{"itv.co.uk"});
+    EXPECT_TRUE(output.contains("[SearchPath] removing bbc.co.uk " + folders.legacy()));
+    EXPECT_TRUE(output.contains("[SearchPath] mediaKeys [itv.co.uk, www.bbc.co.uk_0]"));
+}
+
+TEST_F(MediaKeys, clearingWithoutSiteEmptiesBothFoldersQuietly)
+{
+    clearMediaKeys(std::nullopt, folders);
+    EXPECT_TRUE(entries(folders.legacy()).isEmpty());
+    EXPECT_TRUE(entries(folders.current()).isEmpty());
+    for (const QString& line : output)
+        EXPECT_FALSE(line.startsWith("[SearchPath] removing")) << qPrintable(line);
+}
+
+TEST_F(MediaKeys, aSiteWithoutDomainsRemovesNothingAndMissingFoldersAreEmpty)
+{
+    clearMediaKeys(customSite("http://127.0.0.1:8080/"), folders);
+    EXPECT_EQ(entries(folders.legacy()).size(), 2);
+    EXPECT_EQ(entries(folders.current()).size(), 2);
+
+    const MediaKeyFolders absent{library.filePath("nowhere")};
+    clearMediaKeys(customSite("https://www.bbc.co.uk/"), absent);
+    EXPECT_TRUE(output.contains("[SearchPath] legacyMediaKeys none"));
+}
+
+// A data store over a profile of its own with cookies of three sites, two of them under the
+// public suffix co.uk.
+class WebsiteData : public MediaKeys {
+protected:
+    QWebEngineProfile profile;
+    std::shared_ptr<WebsiteDataStore> store = std::make_shared<WebsiteDataStore>(&profile);
+    // The profile's cookie store works once a page of the profile exists.
+    QWebEnginePage enginePage{&profile};
+
+    void SetUp() override
+    {
+        MediaKeys::SetUp();
+        enginePage.load(QUrl("about:blank"));
+        setCookie("session", "www.bbc.co.uk");
+        setCookie("prefs", "www.bbc.co.uk", ".bbc.co.uk");
+        setCookie("session", "player.itv.co.uk");
+        setCookie("id", "www.example.com");
+        ASSERT_TRUE(runMainQueueUntil([&] { return cookieNames().size() == 4; }, 20000)) << qPrintable(cookieNames().join(' '));
+    }
+
+    // A cookie of the host, or of a whole domain.
+    void setCookie(const QByteArray& name, const QString& host, const QString& domain = {})
+    {
+        QNetworkCookie cookie(name, "1");
+        cookie.setDomain(domain);
+        cookie.setPath("/");
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        profile.cookieStore()->setCookie(cookie, QUrl("https://" + host + "/"));
+    }
+
+    // "<name>@<domain>" of every cookie the store holds, as the data store lists them.
+    QStringList cookieNames()
+    {
+        QStringList names;
+        bool done = false;
+        store->fetchDataRecords([&](const std::vector<WebsiteDataRecord>& records) {
+            for (const WebsiteDataRecord& record : records)
+                for (const QNetworkCookie& cookie : record.cookies)
+                    names << QString::fromUtf8(cookie.name()) + "@" + cookie.domain();
+            done = true;
+        });
+        runMainQueueUntil([&] { return done; });
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(WebsiteData, recordsGroupCookiesByRegistrableDomain)
+{
+    std::vector<WebsiteDataRecord> fetched;
+    bool done = false;
+    store->fetchDataRecords([&](const std::vector<WebsiteDataRecord>& records) {
+        fetched = records;
+        done = true;
+    });
+    ASSERT_TRUE(runMainQueueUntil([&] { return done; }));
+    QStringList names;
+    for (const WebsiteDataRecord& record : fetched)
+        names << QStringLiteral("%1:%2").arg(record.displayName).arg(record.cookies.size());
+    EXPECT_EQ(names, (QStringList{"bbc.co.uk:2", "example.com:1", "itv.co.uk:1"}));
+}
+
+TEST_F(WebsiteData, clearingOneSiteKeepsTheOtherSitesUnderTheSamePublicSuffix)
+{
+    bool completed = false;
+    QElapsedTimer timer;
+    timer.start();
+    BaseWebCacheCleaner(store, folders).clearWebsiteData(customSite("https://www.bbc.co.uk/"), [&] { completed = true; });
+    ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
+    EXPECT_GE(timer.elapsed(), 900); // the completion waits a second after the removal
+
+    EXPECT_EQ(cookieNames(), (QStringList{"id@www.example.com", "session@player.itv.co.uk"}));
+    EXPECT_TRUE(output.contains("[WK RECORDS] Will clear records: [bbc.co.uk]"));
+    EXPECT_TRUE(output.contains("All website datatypes [cookies, HTTP cache, visited links]"));
+    // Its media keys went with it.
+    EXPECT_EQ(entries(folders.legacy()), QStringList{"notbbc.co.uk"});
+    EXPECT_EQ(entries(folders.current()), QStringList{"itv.co.uk"});
+}
+
+TEST_F(WebsiteData, aSiteWithoutRecordsStillClearsItsMediaKeysAndCompletes)
+{
+    touch(folders.legacy() + "/https_www.hulu.com_0");
+    bool completed = false;
+    BaseWebCacheCleaner(store, folders).clearWebsiteData(SiteIdentifier::hulu, [&] { completed = true; });
+    ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
+    EXPECT_TRUE(output.contains("[WK RECORDS] Will clear records: []"));
+    EXPECT_EQ(cookieNames().size(), 4);
+    EXPECT_FALSE(entries(folders.legacy()).contains("https_www.hulu.com_0"));
+}
+
+TEST_F(WebsiteData, clearingAllSitesRemovesEveryRecordAndKeepsTheMediaKeys)
+{
+    bool completed = false;
+    BaseWebCacheCleaner(store, folders).clearAllWebsiteData([&] { completed = true; });
+    ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
+    EXPECT_TRUE(cookieNames().isEmpty());
+    EXPECT_EQ(entries(folders.legacy()).size(), 2);
+    EXPECT_EQ(entries(folders.current()).size(), 2);
+}
+
+TEST(WebsiteDataStore, cookiesKeptFromEarlierRunsAreReadFromTheProfilesDatabase)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Cookies");
+    {
+        std::optional<SqliteDatabase> database = SqliteDatabase::open(path);
+        ASSERT_TRUE(database);
+        ASSERT_FALSE(database->execute("CREATE TABLE cookies (host_key TEXT, name TEXT, value TEXT, path TEXT)"));
+        ASSERT_FALSE(database->execute("INSERT INTO cookies VALUES (?, ?, ?, ?)", {QString(".bbc.co.uk"), QString("session"), QString(""), QString("/")}));
+        ASSERT_FALSE(database->execute("INSERT INTO cookies VALUES (?, ?, ?, ?)", {QString("player.itv.co.uk"), QString("id"), QString(""), QString("/live")}));
+    }
+    const QList<QNetworkCookie> cookies = storedCookies(path);
+    ASSERT_EQ(cookies.size(), 2);
+    EXPECT_EQ(cookies[0].name(), "session");
+    EXPECT_EQ(cookies[0].domain(), ".bbc.co.uk");
+    EXPECT_EQ(websiteDataDisplayName(cookies[0].domain()), "bbc.co.uk");
+    EXPECT_EQ(cookies[1].path(), "/live");
+
+    EXPECT_TRUE(storedCookies(folder.filePath("missing")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing"))); // never made by reading
+    QFile notADatabase(folder.filePath("garbage"));
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write("not sqlite");
+    notADatabase.close();
+    EXPECT_TRUE(storedCookies(folder.filePath("garbage")).isEmpty());
+}
+
+TEST(WebsiteDataStore, aCookieFromAnEarlierRunIsDeletedThroughTheEngine)
+{
+    QTemporaryDir storage;
+    const auto useProfile = [&](const std::function<void(QWebEngineProfile&)>& body) {
+        QWebEngineProfile profile(QStringLiteral("cleaner-test"));
+        profile.setPersistentStoragePath(storage.path());
+        profile.setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        QWebEnginePage page(&profile);
+        page.load(QUrl("about:blank"));
+        body(profile);
+    };
+    // An earlier run leaves two cookies in the profile's database.
+    useProfile([&](QWebEngineProfile& profile) {
+        int added = 0;
+        QObject::connect(profile.cookieStore(), &QWebEngineCookieStore::cookieAdded, [&] { ++added; });
+        for (const char* host : {"www.bbc.co.uk", "www.itv.co.uk"}) {
+            QNetworkCookie cookie("session", "1");
+            cookie.setPath("/");
+            cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+            profile.cookieStore()->setCookie(cookie, QUrl(QStringLiteral("https://%1/").arg(host)));
+        }
+        ASSERT_TRUE(runMainQueueUntil([&] { return added == 2; }, 20000));
+    });
+    ASSERT_TRUE(runMainQueueUntil([&] { return storedCookies(storage.filePath("Cookies")).size() == 2; }, 20000));
+
+    useProfile([&](QWebEngineProfile& profile) {
+        QStringList removed;
+        QObject::connect(profile.cookieStore(), &QWebEngineCookieStore::cookieRemoved,
+                         [&](const QNetworkCookie& cookie) { removed << cookie.domain(); });
+        const auto store = std::make_shared<WebsiteDataStore>(&profile);
+        bool completed = false;
+        BaseWebCacheCleaner(store, MediaKeyFolders{storage.filePath("library")})
+            .clearWebsiteData(customSite("https://www.bbc.co.uk/"), [&] { completed = true; });
+        ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
+        EXPECT_EQ(removed, QStringList{"www.bbc.co.uk"});
+    });
+}

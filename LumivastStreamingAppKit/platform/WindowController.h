@@ -23,6 +23,14 @@ public:
     // Takes ownership of the window and deletes the previous one.
     void setWindow(QWidget* window) { m_window.reset(window); }
 
+    // What the window shows: a QMainWindow's central widget, else the widget its layout holds;
+    // none without window.
+    QWidget* contentViewController() const;
+    // The content fills the window. Contents are owned by their coordinators, not the window:
+    // the previous content leaves the window parentless, hidden and undeleted. Nothing without
+    // window.
+    void setContentViewController(QWidget* content);
+
 private:
     OwnedWidget<QWidget> m_window;
 };

@@ -6,6 +6,19 @@
 
 namespace lumivast::platform {
 
+void WindowController::loadWindowIfNeeded() const
+{
+    if (m_windowLoaded)
+        return;
+    m_windowLoaded = true;
+    auto* self = const_cast<WindowController*>(this);
+    QWidget* window = self->makeWindow();
+    if (!window)
+        return;
+    self->m_window.reset(window);
+    self->windowDidLoad();
+}
+
 QWidget* WindowController::contentViewController() const
 {
     QWidget* window = this->window();

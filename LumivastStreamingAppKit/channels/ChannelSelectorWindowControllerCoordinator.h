@@ -1,11 +1,15 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
+#include "LumivastStreamingAppKit/core/WindowCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 
 #include <memory>
 
 namespace lumivast {
+
+class NavigationService;
+class SiteService;
 
 // What the channel-selector coordinator needs of the main window coordinator.
 class SiteSelectorWindowCoordinatorDelegate : public platform::WeaklyReferenced<SiteSelectorWindowCoordinatorDelegate> {
@@ -25,14 +29,40 @@ public:
     virtual ChannelSelectorContext channelSelectorContext() const = 0;
 };
 
+// The factory of a main window's channel selector: the main window (the selector's parent), the
+// window's site and navigation services, and what the selector opens on.
+class LVChannelSelectorWindowControllerFactory : public ChannelSelectorWindowControllerFactory {
+public:
+    LVChannelSelectorWindowControllerFactory(std::shared_ptr<platform::WindowController> parentWindowController,
+                                             std::shared_ptr<SiteService> siteService,
+                                             std::shared_ptr<NavigationService> navigationService, ChannelSelectorContext context)
+        : m_parentWindowController(std::move(parentWindowController)),
+          m_siteService(std::move(siteService)),
+          m_navigationService(std::move(navigationService)),
+          m_context(std::move(context))
+    {
+    }
+
+    ChannelSelectorContext channelSelectorContext() const override { return m_context; }
+    const std::shared_ptr<platform::WindowController>& parentWindowController() const { return m_parentWindowController; }
+    const std::shared_ptr<SiteService>& siteService() const { return m_siteService; }
+    const std::shared_ptr<NavigationService>& navigationService() const { return m_navigationService; }
+
+private:
+    std::shared_ptr<platform::WindowController> m_parentWindowController;
+    std::shared_ptr<SiteService> m_siteService;
+    std::shared_ptr<NavigationService> m_navigationService;
+    ChannelSelectorContext m_context;
+};
+
 // Shows and hides one main window's channel selector. The main window coordinator keeps it
 // among its child window coordinators from the first show until its chrome service says the
 // selector is hidden. Main thread only.
-class ChannelSelectorWindowControllerCoordinator {
+class ChannelSelectorWindowControllerCoordinator : public WindowCoordinator {
 public:
     // Takes the context from the factory, once.
     explicit ChannelSelectorWindowControllerCoordinator(std::shared_ptr<ChannelSelectorWindowControllerFactory> factory);
-    virtual ~ChannelSelectorWindowControllerCoordinator() = default;
+    ~ChannelSelectorWindowControllerCoordinator() override = default;
     ChannelSelectorWindowControllerCoordinator(const ChannelSelectorWindowControllerCoordinator&) = delete;
     ChannelSelectorWindowControllerCoordinator& operator=(const ChannelSelectorWindowControllerCoordinator&) = delete;
 

@@ -104,6 +104,11 @@ public:
     SiteServiceTab activeTab() const override { return m_activeTab; }
     void setActiveTab(SiteServiceTab tab) override { m_activeTab = tab; }
     const std::optional<platform::Url>& selectedNavigationFullURL() const override { return m_selectedNavigationFullURL; }
+    // What this run selected, without the earlier run's selection that selectedNavigation()
+    // falls back to.
+    const std::optional<Navigation>& storedSelectedNavigation() const { return m_selectedNavigation; }
+    // The store of the history and of the selection an earlier run left.
+    platform::UserDefaults& userDefaults() const { return *m_defaults; }
 
     [[nodiscard]] platform::NotificationToken observeSiteChanges(std::function<void(const std::optional<Navigation>&)> handler) override;
     [[nodiscard]] platform::NotificationToken observeHistoryChanges(std::function<void(const platform::Notification&)> handler) override;

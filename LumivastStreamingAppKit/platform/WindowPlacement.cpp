@@ -228,7 +228,7 @@ void constrainFrameToScreen(QWidget* window)
         return;
     auto* slide = new QPropertyAnimation(window, "pos", window);
     slide->setObjectName(kConstrainAnimation);
-    slide->setDuration(200);
+    slide->setDuration(250);
     slide->setEasingCurve(QEasingCurve::InOutQuad);
     slide->setEndValue(qtTopLeft(target));
     slide->start(QAbstractAnimation::DeleteWhenStopped);

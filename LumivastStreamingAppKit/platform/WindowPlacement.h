@@ -70,8 +70,9 @@ void attachAsVibrantChild(QWidget* child, QWidget* view);
 // goes on to the default drag handling.
 bool dragFrame(QWidget* window, WindowDragState& state, const QPointF& globalPosition);
 
-// Slides the window into its screen's visible frame (constrainedFrame) within 0.2 s. A drag
-// that starts meanwhile stops the slide. Nothing when the window is on no screen.
+// Slides the window into its screen's visible frame (constrainedFrame) within 0.25 s, the
+// main window's resize time. A drag that starts meanwhile stops the slide. Nothing when the
+// window is on no screen.
 void constrainFrameToScreen(QWidget* window);
 
 // Makes the view fill its parent widget with no margin, through a grid layout that this

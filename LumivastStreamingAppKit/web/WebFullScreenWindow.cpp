@@ -1,11 +1,23 @@
 #include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"
 
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+
 #include <QAction>
 #include <QGridLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace lumivast {
+
+namespace {
+
+// The main windows keep their level and picture-in-picture out of the way of this window.
+void announce(const QString& name, const WebFullScreenWindow* window)
+{
+    platform::NotificationCenter::defaultCenter().post(name, window, {{"className", WebFullScreenWindow::className()}});
+}
+
+} // namespace
 
 WebFullScreenWindow::WebFullScreenWindow(QWebEnginePage* page, QWebEngineView* pageView)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_view(new QWebEngineView(this)), m_page(page), m_pageView(pageView)
@@ -25,6 +37,7 @@ WebFullScreenWindow::WebFullScreenWindow(QWebEnginePage* page, QWebEngineView* p
     m_view->setPage(page);
     if (pageView)
         setGeometry(pageView->window()->geometry());
+    announce(QStringLiteral("NSWindowWillEnterFullScreenNotification"), this);
     showFullScreen();
 }
 
@@ -33,6 +46,7 @@ WebFullScreenWindow::~WebFullScreenWindow()
     // The page goes back before this window's view goes, so that the view never deletes it.
     if (m_page && m_pageView)
         m_pageView->setPage(m_page);
+    announce(QStringLiteral("NSWindowWillExitFullScreenNotification"), this);
     hide();
 }
 

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/web/ContentViewer.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-class QAbstractButton;
 class QMainWindow;
 class QToolBar;
 class QWidget;

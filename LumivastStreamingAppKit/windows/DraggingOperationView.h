@@ -5,6 +5,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
+class QMimeData;
+
 namespace lumivast {
 
 // The window content view controller, as the drop overlay sees it.
@@ -19,8 +23,11 @@ public:
 };
 
 // The overlay laid over a main window's content while something is dragged over the window:
-// it dims the content (grey 0.1 at alpha 0.5) and takes every drag as a copy. When the drag
-// leaves it, it asks its delegate to dismiss it. `alpha` fades the whole overlay.
+// it dims the content (grey 0.1 at alpha 0.5) and takes every drag as a copy. A drop opens
+// its URL (droppedURL()) through the delegate; a drop without one shows the "Unable to open
+// the selected URL" warning, modally, before the drop is refused. When the drag leaves the
+// overlay or ends in a drop, it asks its delegate to dismiss it. `alpha` fades the whole
+// overlay.
 class DraggingOperationView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal alpha READ alpha WRITE setAlpha)
@@ -37,10 +44,18 @@ public:
     // The dimming colour at full alpha.
     static QColor dimmingColor();
 
+    // The URL a drop carries: its text when the text parses as a URL with a scheme (a bare
+    // word or a text with blanks is none), else the last of its URLs; none without either.
+    static std::optional<platform::Url> droppedURL(const QMimeData& data);
+    // The warning box of a drop without URL, run modally over the parent's window.
+    static void showUnableToOpenAlert(QWidget* parent);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     platform::WeakReference<DraggingOperationViewDelegate> m_delegate;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+namespace lumivast::platform {
+
+// A sheet: a frameless window-modal dialog over the presenter's window, centred on its top
+// edge, that blocks that window (and only it) until it is dismissed. The presenter is the
+// widget (a view controller) that presents it; it must be in a window. Main thread only.
+
+// Makes the sheet a dialog of the presenter's window and shows it. Nothing when the presenter
+// is in no window of its own.
+void presentAsSheet(QWidget* sheet, QWidget* presenter);
+// Hides the sheet and frees the window; the sheet is not deleted.
+void dismissSheet(QWidget* sheet);
+// The visible sheets the presenter presents, in the order they were presented.
+QList<QWidget*> presentedSheets(const QWidget* presenter);
+
+} // namespace lumivast::platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace lumivast {
+
+// What the native player tab is made from.
+class VLCPlayerControllerFactory {
+public:
+    virtual ~VLCPlayerControllerFactory() = default;
+
+    // The window content's tab view (a QStackedWidget) that receives the player as a page.
+    virtual QWidget* rootViewController() const = 0;
+    // A new view model over the window's services at every call.
+    virtual std::shared_ptr<VLCPlayerViewModel> makeViewModel() const = 0;
+};
+
+class LVVLCPlayerControllerFactory : public VLCPlayerControllerFactory {
+public:
+    LVVLCPlayerControllerFactory(VLCPlayerViewModel services, QWidget* rootViewController)
+        : m_services(std::move(services)), m_rootViewController(rootViewController)
+    {
+    }
+
+    QWidget* rootViewController() const override { return m_rootViewController; }
+    std::shared_ptr<VLCPlayerViewModel> makeViewModel() const override { return std::make_shared<VLCPlayerViewModel>(m_services); }
+
+private:
+    VLCPlayerViewModel m_services;
+    QPointer<QWidget> m_rootViewController;
+};
+
+// The coordinator of a main window's native player tab. Its first start makes the player
+// (from the "VLCPlayer" storyboard) with a view model from the factory and, when the root is a
+// QStackedWidget, adds it there as a page; later starts add nothing. Main thread only.
+class VLCPlayerViewControllerCoordinator : public ViewControllerCoordinator {
+public:
+    explicit VLCPlayerViewControllerCoordinator(std::shared_ptr<VLCPlayerControllerFactory> factory)
+        : m_factory(std::move(factory)), m_rootViewController(m_factory->rootViewController())
+    {
+    }
+
+    const std::shared_ptr<VLCPlayerControllerFactory>& factory() const { return m_factory; }
+    VLCPlayerViewController* playerViewController() const { return qobject_cast<VLCPlayerViewController*>(viewController()); }
+
+    void start() override;
+
+private:
+    std::shared_ptr<VLCPlayerControllerFactory> m_factory;
+    QPointer<QWidget> m_rootViewController;
+};
+
+} // namespace lumivast

@@ -1,0 +1,335 @@
+#include "LumivastStreamingAppKit/web/CacheCleanerContainerViewController.h"
+
+#include "LumivastStreamingAppKit/core/Navigation.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/CustomButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace lumivast {
+
+namespace {
+
+const QString storyboard = QStringLiteral("CacheCleanerViewController");
+const StoryboardScene<CacheCleanerContainerViewController> containerScene(storyboard);
+const StoryboardScene<CacheCleanerViewController> promptScene(storyboard);
+const StoryboardScene<CacheCleanerCompletedViewController> completedScene(storyboard);
+
+CustomButton* makeButton(const QString& name, const QString& title, QWidget* parent)
+{
+    auto* button = new CustomButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setFixedSize(90, 28);
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPixelSize(14);
+    label->setFont(font);
+    return label;
+}
+
+// Runs `step` with values from 0 to 1 over the duration, with ease-in-ease-out timing.
+void animateProgress(QObject* owner, int durationMs, std::function<void(qreal)> step, std::function<void()> completion = {})
+{
+    auto* animation = new QVariantAnimation(owner);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(durationMs);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [step = std::move(step)](const QVariant& value) { step(value.toReal()); });
+    if (completion)
+        QObject::connect(animation, &QAbstractAnimation::finished, owner, std::move(completion));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+CacheCleanerBackgroundView::CacheCleanerBackgroundView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+void CacheCleanerBackgroundView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, height(), 0, 0);
+    gradient.setColorAt(0, QColor::fromRgbF(0.137f, 0.145f, 0.149f));
+    gradient.setColorAt(1, QColor::fromRgbF(0.169f, 0.169f, 0.169f));
+    painter.fillRect(rect(), gradient);
+}
+
+CacheCleanerViewController::CacheCleanerViewController(QWidget* parent)
+    : CacheCleanerBackgroundView(parent),
+      m_messageLabel(makeLabel(this)),
+      m_cancelButton(makeButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), this)),
+      m_allSitesButton(makeButton(QStringLiteral("allSitesButton"), QStringLiteral("All Sites"), this)),
+      m_currentSiteButton(makeButton(QStringLiteral("currentSiteButton"), QString(), this))
+{
+    setObjectName(QStringLiteral("CacheCleanerViewController"));
+    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    auto* stackView = new QWidget(this);
+    stackView->setObjectName(QStringLiteral("stackView"));
+    auto* stack = new QHBoxLayout(stackView);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(20);
+    stack->addWidget(m_allSitesButton);
+    stack->addWidget(m_currentSiteButton);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_cancelButton);
+    buttons->addStretch();
+    buttons->addWidget(stackView);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 38, 30);
+    layout->addWidget(m_messageLabel);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(m_allSitesButton, &QAbstractButton::clicked, this, [this] {
+        if (auto* delegate = m_delegate.get())
+            delegate->allSitesSelected();
+    });
+    connect(m_currentSiteButton, &QAbstractButton::clicked, this, [this] {
+        if (auto* delegate = m_delegate.get())
+            delegate->currentSiteSelected();
+    });
+    connect(m_cancelButton, &QAbstractButton::clicked, this, [this] {
+        if (auto* delegate = m_delegate.get())
+            delegate->cancelSelected();
+    });
+    updateMessage();
+}
+
+void CacheCleanerViewController::setSiteService(std::shared_ptr<SiteService> siteService)
+{
+    m_siteService = std::move(siteService);
+    updateMessage();
+}
+
+void CacheCleanerViewController::updateMessage()
+{
+    const std::optional<Navigation> navigation = m_siteService ? m_siteService->selectedNavigation() : std::nullopt;
+    const QString site = navigation ? navigation->displayName() : QStringLiteral("current site");
+    m_messageLabel->setText(QStringLiteral("Do you want to clear the data for ") + site + QStringLiteral(" or all sites?"));
+    m_currentSiteButton->setText(site);
+}
+
+CheckMarkView::CheckMarkView(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(sizeHint());
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CheckMarkView::animate()
+{
+    showCircle();
+    const QPointer<CheckMarkView> weakSelf(this);
+    platform::MainQueue::asyncAfter(circleFadeMs / 1000.0, [weakSelf] {
+        if (weakSelf)
+            weakSelf->showCheckMark();
+    });
+}
+
+void CheckMarkView::showCircle()
+{
+    m_circleVisible = true;
+    animateProgress(this, circleFadeMs, [this](qreal value) {
+        m_circleOpacity = value;
+        update();
+    });
+}
+
+void CheckMarkView::showCheckMark()
+{
+    m_checkVisible = true;
+    animateProgress(this, strokeMs, [this](qreal value) {
+        m_strokeEnd = value;
+        update();
+    });
+}
+
+void CheckMarkView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The drawing's points are measured upwards from the bottom edge.
+    const auto flip = [this](qreal x, qreal y) { return QPointF(x, height() - y); };
+    if (circleOpacity() > 0) {
+        painter.setOpacity(circleOpacity());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(1.5, height() - 1.5 - 44, 44, 44));
+        painter.setOpacity(1);
+    }
+    if (strokeEnd() > 0) {
+        const QPointF points[] = {flip(11.5, 23.37), flip(20.07, 11.5), flip(35.5, 32.5)};
+        const qreal first = QLineF(points[0], points[1]).length();
+        const qreal second = QLineF(points[1], points[2]).length();
+        qreal remaining = strokeEnd() * (first + second);
+        QPainterPath path(points[0]);
+        const QLineF firstLine(points[0], points[1]);
+        path.lineTo(firstLine.pointAt(std::min(1.0, remaining / first)));
+        remaining -= first;
+        if (remaining > 0)
+            path.lineTo(QLineF(points[1], points[2]).pointAt(std::min(1.0, remaining / second)));
+        painter.setPen(QPen(Qt::black, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+}
+
+CacheCleanerCompletedViewController::CacheCleanerCompletedViewController(QWidget* parent)
+    : CacheCleanerBackgroundView(parent),
+      m_doneButton(makeButton(QStringLiteral("doneButton"), QStringLiteral("Done"), this)),
+      m_checkMarkView(new CheckMarkView(this))
+{
+    setObjectName(QStringLiteral("CacheCleanerCompletedViewController"));
+    QLabel* label = makeLabel(this);
+    label->setText(QStringLiteral("Data Cleared"));
+    label->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 38, 30);
+    layout->addWidget(m_checkMarkView, 0, Qt::AlignHCenter);
+    layout->addWidget(label);
+    layout->addStretch();
+    layout->addWidget(m_doneButton, 0, Qt::AlignRight);
+    connect(m_doneButton, &QAbstractButton::clicked, this, [this] {
+        if (auto* delegate = m_delegate.get())
+            delegate->doneSelected();
+    });
+}
+
+CacheCleanerContainerViewController::CacheCleanerContainerViewController(QWidget* parent)
+    : CacheCleanerBackgroundView(parent),
+      m_promptContainer(new QWidget(this)),
+      m_completeContainer(new QWidget(this)),
+      m_indicatorView(new CircularIndicatorView(this)),
+      m_prompt(CacheCleanerViewController::instantiate(storyboard).release()),
+      m_completed(CacheCleanerCompletedViewController::instantiate(storyboard).release())
+{
+    setObjectName(QStringLiteral("CacheCleanerContainerViewController"));
+    resize(promptSize);
+
+    m_promptContainer->setObjectName(QStringLiteral("cacheCleanerPromptContainer"));
+    platform::pinToSuperviewEdges(m_promptContainer);
+    m_prompt->setParent(m_promptContainer);
+    platform::pinToSuperviewEdges(m_prompt);
+    m_prompt->setDelegate(CacheCleanerViewControllerDelegate::weakReference());
+
+    m_completeContainer->setObjectName(QStringLiteral("cacheCleanerCompleteContainer"));
+    platform::pinToSuperviewEdges(m_completeContainer);
+    m_completed->setParent(m_completeContainer);
+    platform::pinToSuperviewEdges(m_completed);
+    m_completed->setDelegate(CacheCleanerCompletedControllerDelegate::weakReference());
+    m_completeContainer->hide();
+
+    m_indicatorView->setMessage(QStringLiteral("Clearing Data..."));
+    m_indicatorView->setBackgroundIsHidden(true);
+    platform::pinToSuperviewEdges(m_indicatorView);
+    m_indicatorView->hide();
+}
+
+void CacheCleanerContainerViewController::setSiteService(std::shared_ptr<SiteService> siteService)
+{
+    m_prompt->setSiteService(std::move(siteService));
+}
+
+void CacheCleanerContainerViewController::showProgress()
+{
+    m_indicatorView->startAnimating();
+    QWidget* prompt = m_promptContainer;
+    platform::animateViewAlpha(prompt, 0.0, switchMs, QEasingCurve::InOutQuad, [prompt] { prompt->hide(); });
+    platform::setViewAlpha(m_indicatorView, 0.0);
+    m_indicatorView->show();
+    m_indicatorView->raise();
+    platform::animateViewAlpha(m_indicatorView, 1.0, switchMs, QEasingCurve::InOutQuad);
+}
+
+void CacheCleanerContainerViewController::finishProgress()
+{
+    const QPointer<CacheCleanerContainerViewController> weakSelf(this);
+    platform::animateViewAlpha(m_indicatorView, 0.0, spinnerFadeMs, QEasingCurve::InOutQuad, [weakSelf] {
+        if (!weakSelf)
+            return;
+        weakSelf->m_indicatorView->hide();
+        weakSelf->showCompleted();
+    });
+}
+
+void CacheCleanerContainerViewController::showCompleted()
+{
+    platform::setViewAlpha(m_completeContainer, 0.0);
+    m_completeContainer->show();
+    m_completeContainer->raise();
+    platform::animateViewAlpha(m_completeContainer, 1.0, switchMs, QEasingCurve::InOutQuad);
+    // The sheet grows about its top centre.
+    const QRect from = isWindow() ? geometry() : QRect(pos(), size());
+    const QSize to = completedSize;
+    const int centreX = from.x() + from.width() / 2;
+    animateProgress(this, switchMs, [this, from, to, centreX](qreal t) {
+        const int width = int(std::lround(from.width() + (to.width() - from.width()) * t));
+        const int height = int(std::lround(from.height() + (to.height() - from.height()) * t));
+        setGeometry(centreX - width / 2, from.y(), width, height);
+    });
+    m_completed->checkMarkView()->animate();
+}
+
+std::function<void()> CacheCleanerContainerViewController::finishWhileAlive()
+{
+    const QPointer<CacheCleanerContainerViewController> weakSelf(this);
+    return [weakSelf] {
+        if (weakSelf)
+            weakSelf->finishProgress();
+    };
+}
+
+void CacheCleanerContainerViewController::allSitesSelected()
+{
+    showProgress();
+    if (CacheCleanerContainerDelegate* delegate = m_delegate.get())
+        delegate->clearAllSites(finishWhileAlive());
+}
+
+void CacheCleanerContainerViewController::currentSiteSelected()
+{
+    showProgress();
+    if (CacheCleanerContainerDelegate* delegate = m_delegate.get())
+        delegate->clearCurrentSite(finishWhileAlive());
+}
+
+void CacheCleanerContainerViewController::cancelSelected()
+{
+    if (CacheCleanerContainerDelegate* delegate = m_delegate.get())
+        delegate->cancel();
+}
+
+void CacheCleanerContainerViewController::doneSelected()
+{
+    if (CacheCleanerContainerDelegate* delegate = m_delegate.get())
+        delegate->done();
+}
+
+} // namespace lumivast

@@ -1,0 +1,248 @@
+#include "LumivastStreamingAppKit/windows/AppWindow.h"
+
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
+#include "LumivastStreamingAppKit/windows/ChromeService.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+namespace lumivast {
+
+AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("AppWindow"));
+    setAcceptDrops(true);
+}
+
+AppWindow::~AppWindow() = default;
+
+bool AppWindow::isInPIP() const
+{
+    return m_pipService && m_pipService->pipState().isOn();
+}
+
+void AppWindow::watchWindowHandle()
+{
+    QWindow* handle = windowHandle();
+    if (handle == m_watchedHandle)
+        return;
+    if (m_watchedHandle)
+        m_watchedHandle->removeEventFilter(this);
+    m_watchedHandle = handle;
+    if (handle)
+        handle->installEventFilter(this);
+}
+
+bool AppWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedHandle) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                mouseDown(mouse->globalPosition());
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() & Qt::LeftButton)
+                mouseDragged(mouse->globalPosition());
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                mouseUp();
+            break;
+        default:
+            break;
+        }
+    }
+    // Whatever the window did, the widgets (a web page too) still get the event.
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void AppWindow::mouseDown(const QPointF& globalPosition)
+{
+    m_isPIPPress = isInPIP();
+    if (!m_isPIPPress)
+        return;
+    const platform::Rect frame = platform::windowFrame(this);
+    const platform::Point pointer =
+        platform::flippedPoint({globalPosition.x(), globalPosition.y()}, platform::primaryScreenHeight());
+    m_dragState.initialLocation = platform::Point{pointer.x - frame.x, pointer.y - frame.y};
+}
+
+void AppWindow::mouseDragged(const QPointF& globalPosition)
+{
+    if (!isInPIP() || !m_isPIPPress)
+        return;
+    platform::dragFrame(this, m_dragState, globalPosition);
+    didEndDragging();
+}
+
+void AppWindow::mouseUp()
+{
+    const bool wasPIPPress = std::exchange(m_isPIPPress, false);
+    if (!isInPIP() || !wasPIPPress)
+        return;
+    platform::constrainFrameToScreen(this);
+    m_dragState.setDragging(false);
+    didEndDragging();
+}
+
+void AppWindow::didEndDragging()
+{
+    const bool moving = m_dragState.isDragging;
+    if (moving) {
+        hideToolWindows(this);
+    } else {
+        const QPointer<AppWindow> weakSelf(this);
+        platform::MainQueue::asyncAfter(showToolWindowDelaySeconds, [weakSelf] {
+            if (weakSelf)
+                showToolWindow(weakSelf);
+        });
+    }
+    if (m_pipService)
+        m_pipService->setPIPWindowIsMoving(moving);
+}
+
+void AppWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the window does not know end here.
+    event->accept();
+    AppWindowDelegate* delegate = m_delegate.get();
+    AppWindowControllerDelegate* coordinator = delegate ? delegate->windowCoordinator() : nullptr;
+
+    if (event->key() == Qt::Key_Space && delegate)
+        delegate->sendMediaCommand(ContentViewerCommand::togglePlayPause());
+
+    // The window's own selector: the one its channel selector follows.
+    if (event->key() == Qt::Key_Escape && coordinator) {
+        if (const std::shared_ptr<ChromeService> chrome = coordinator->chromeService(); chrome && chrome->state().siteSelectorVisible)
+            chrome->hideSiteSelector();
+    }
+
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (!(modifiers & Qt::ControlModifier) || (modifiers & (Qt::ShiftModifier | Qt::AltModifier)))
+        return;
+    if (event->key() == Qt::Key_P) {
+        if (m_isFullScreen || !m_pipService)
+            return;
+        m_pipService->setPIPState(m_pipService->pipState().isOff() ? PIPState::on(PIPMode::browser) : PIPState::off());
+        platform::NotificationCenter::defaultCenter().post(NotificationName::pipServiceChange(), m_pipService.get());
+    } else if (event->key() == Qt::Key_B && coordinator) {
+        if (const auto content = coordinator->contentCoordinator())
+            content->handleNavigation(WebNavigationAction::back);
+    }
+}
+
+void AppWindow::toggleWindowFullScreen()
+{
+    if (!m_pipService || m_pipService->pipState().isOn())
+        return;
+    if (QWidget::isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+    m_isFullScreen = !m_isFullScreen;
+    platform::NotificationCenter::defaultCenter().post(NotificationName::updateTouchBar());
+}
+
+void AppWindow::toggleToolbarShown(const QAction* sender)
+{
+    AppWindowDelegate* delegate = m_delegate.get();
+    AppWindowToolbarController* toolbarController = delegate ? delegate->toolbarController() : nullptr;
+    if (toolbarController)
+        toolbarController->setToolbarStatus(sender && sender->text() == QLatin1String("Hide Toolbar") ? ToolbarStatus::hidden
+                                                                                                      : ToolbarStatus::shown);
+    if (QToolBar* bar = toolbarController ? toolbarController->toolbar() : findChild<QToolBar*>())
+        bar->setVisible(!bar->isVisible());
+}
+
+void AppWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (AppWindowDelegate* delegate = m_delegate.get())
+        delegate->windowWillClose();
+}
+
+void AppWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    AppWindowDelegate* delegate = m_delegate.get();
+    AppWindowControllerDelegate* coordinator = delegate ? delegate->windowCoordinator() : nullptr;
+    if (const std::shared_ptr<AppCoordinator> app = coordinator ? coordinator->appCoordinator() : nullptr)
+        app->refreshStatusItem();
+}
+
+void AppWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    watchWindowHandle();
+}
+
+void AppWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (AppWindowDelegate* delegate = m_delegate.get())
+        delegate->windowDidMove();
+}
+
+void AppWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (AppWindowDelegate* delegate = m_delegate.get())
+        delegate->windowDidResize();
+}
+
+void AppWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    AppWindowDelegate* delegate = m_delegate.get();
+    if (!delegate)
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates now = QWidget::windowState();
+    if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized))
+        delegate->windowWillMiniaturize();
+    if ((now & Qt::WindowFullScreen) && !(before & Qt::WindowFullScreen))
+        delegate->windowWillEnterFullScreen();
+    if (!(now & Qt::WindowFullScreen) && (before & Qt::WindowFullScreen))
+        delegate->windowDidExitFullScreen();
+}
+
+void AppWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    AppWindowDelegate* delegate = m_delegate.get();
+    AppWindowControllerDelegate* coordinator = delegate ? delegate->windowCoordinator() : nullptr;
+    const auto content = coordinator ? coordinator->contentCoordinator() : nullptr;
+    if (auto* controller = content ? qobject_cast<AppWindowContentViewController*>(content->contentViewController()) : nullptr)
+        controller->showDropOverlay();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void AppWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+} // namespace lumivast

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+#include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
+#include "LumivastStreamingAppKit/web/ContentViewer.h"
+#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QWindow;
+
+namespace lumivast {
+
+class AppCoordinator;
+class AppWindowContentViewControllerCoordinator;
+class AppWindowToolbarController;
+class ChromeService;
+class PIPService;
+
+// The main window coordinator, as the window controller and its window reach it.
+class AppWindowControllerDelegate : public platform::WeaklyReferenced<AppWindowControllerDelegate> {
+public:
+    virtual ~AppWindowControllerDelegate() = default;
+
+    // The coordinator of the window's content; none before it is made.
+    virtual std::shared_ptr<AppWindowContentViewControllerCoordinator> contentCoordinator() const = 0;
+    // The window's own chrome service.
+    virtual std::shared_ptr<ChromeService> chromeService() const = 0;
+    // The application coordinator; none once it is gone.
+    virtual std::shared_ptr<AppCoordinator> appCoordinator() const = 0;
+    // Whether this window is the only full-screen window of its group, and alone in it.
+    virtual bool isSoleFullScreenWindow() const = 0;
+    // The window is closing: the coordinator lets go of the window controller, and the
+    // application coordinator of the coordinator (later, on the main queue).
+    virtual void windowControllerWillClose() = 0;
+    // The window was resized: the content's pointer tracking starts again.
+    virtual void resetContentTrackingArea() = 0;
+};
+
+// The window controller, as its window sees it: the window's own events go there, as a window
+// delegate's.
+class AppWindowDelegate : public platform::WeaklyReferenced<AppWindowDelegate> {
+public:
+    virtual ~AppWindowDelegate() = default;
+
+    virtual AppWindowToolbarController* toolbarController() const = 0;
+    // Handed to the window's current content viewer.
+    virtual void sendMediaCommand(const ContentViewerCommand& command) = 0;
+    // The window coordinator; none while there is none.
+    virtual AppWindowControllerDelegate* windowCoordinator() const = 0;
+
+    virtual void windowWillClose() = 0;
+    virtual void windowDidMove() = 0;
+    virtual void windowDidResize() = 0;
+    virtual void windowWillMiniaturize() = 0;
+    virtual void windowWillEnterFullScreen() = 0;
+    virtual void windowDidExitFullScreen() = 0;
+};
+
+// The window of every main window. Besides what a QMainWindow does:
+//  - while its content is in picture-in-picture (its picture-in-picture service is on), a left
+//    press anywhere in it, a web view included, starts a drag of the whole window; the release
+//    slides it back inside its screen (0.25 s) and the tool windows come back 0.25 s later.
+//    The window sees every left-button event before the widgets and lets it through;
+//  - its keys: Space plays or pauses the content; Ctrl+P (exactly, not with Shift) turns
+//    picture-in-picture on in browser mode or off, outside full screen; Ctrl+B goes back;
+//    Escape hides the window's channel selector;
+//  - toggleWindowFullScreen(), refused in picture-in-picture;
+//  - a drag entering it shows the content's drop overlay, and is taken as a copy;
+//  - hiding it refreshes the status item's menu.
+// Its events (close, move, resize, minimize, full screen) go to its delegate, the window
+// controller. Any step whose link is missing does nothing. Main thread only.
+class AppWindow : public QMainWindow, public PIPContentStateProvider, public WindowStateProvider {
+    Q_OBJECT
+public:
+    static constexpr int animationResizeTimeMs = 250;
+    static constexpr double showToolWindowDelaySeconds = 0.25;
+
+    explicit AppWindow(QWidget* parent = nullptr);
+    ~AppWindow() override;
+
+    AppWindowDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(platform::WeakReference<AppWindowDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // The window's picture-in-picture service, given when its controller binds its view model.
+    const std::shared_ptr<PIPService>& pipService() const { return m_pipService; }
+    void setPIPService(std::shared_ptr<PIPService> pipService) { m_pipService = std::move(pipService); }
+    bool isInPIP() const;
+
+    // Flipped by toggleWindowFullScreen() only: entering or leaving full screen otherwise leaves
+    // it as it is. (QWidget::isFullScreen() tells the window's actual state.)
+    bool isFullScreenByAction() const { return m_isFullScreen; }
+    // Only while not in picture-in-picture: enters or leaves full screen, then "UpdateTouchBar".
+    void toggleWindowFullScreen();
+    // A "Hide Toolbar" entry marks the toolbar hidden by the user, any other shown; then the
+    // toolbar hides or shows.
+    void toggleToolbarShown(const QAction* sender);
+
+    const platform::WindowDragState& dragState() const { return m_dragState; }
+
+    PIPContentState contentState() const override { return m_contentState; }
+    void setContentState(PIPContentState state) override { m_contentState = state; }
+    WindowState windowState() const override { return WindowState::normal; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+
+private:
+    void watchWindowHandle();
+    void mouseDown(const QPointF& globalPosition);
+    void mouseDragged(const QPointF& globalPosition);
+    void mouseUp();
+    void didEndDragging();
+
+    platform::WeakReference<AppWindowDelegate> m_delegate;
+    std::shared_ptr<PIPService> m_pipService;
+    PIPContentState m_contentState = PIPContentState::normal;
+    platform::WindowDragState m_dragState;
+    bool m_isFullScreen = false;
+    bool m_isPIPPress = false;
+    QPointer<QWindow> m_watchedHandle;
+};
+
+} // namespace lumivast

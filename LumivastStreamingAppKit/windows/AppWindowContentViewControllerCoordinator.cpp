@@ -1,0 +1,469 @@
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
+
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
+#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/web/BrowserViewController.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
+#include "LumivastStreamingAppKit/windows/MainViewController.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStackedWidget>
+
+namespace lumivast {
+
+namespace {
+
+constexpr char kInProductionMode[] = "inProductionMode";
+
+QList<LumivastMenuItemIdentifier> moreActionsIdentifiers()
+{
+    using I = LumivastMenuItemIdentifier;
+    return {I::copyURL, I::filteredSharing, I::moreSharing, I::seperator, I::newTab,  I::newWindow,   I::openFile, I::openLocation,
+            I::seperator, I::channels, I::recents,   I::saved,      I::discover, I::seperator, I::preferences, I::help};
+}
+
+QIcon menuIcon(const QString& name)
+{
+    const std::optional<QPixmap> image = platform::vectorImage(name, QSize(16, 16), 2.0);
+    return image ? QIcon(*image) : QIcon();
+}
+
+// Off becomes on(mode), any on becomes off; then everybody hears of it.
+void togglePIPState(PIPService& service, PIPMode mode)
+{
+    service.setPIPState(service.pipState().isOff() ? PIPState::on(mode) : PIPState::off());
+    platform::NotificationCenter::defaultCenter().post(NotificationName::pipServiceChange(), &service);
+}
+
+} // namespace
+
+const QList<float>& playbackRateFactors()
+{
+    static const QList<float> factors{0.5f, 0.8f, 1.0f, 1.2f, 1.5f, 1.8f, 2.0f, 3.0f};
+    return factors;
+}
+
+std::optional<float> steppedPlaybackRate(float rate, bool faster)
+{
+    const QList<float>& factors = playbackRateFactors();
+    const qsizetype index = factors.indexOf(rate);
+    if (index < 0)
+        return std::nullopt;
+    const qsizetype next = faster ? index + 1 : index - 1;
+    if (next < 0 || next >= factors.size())
+        return std::nullopt;
+    return factors[next];
+}
+
+QPoint moreActionsMenuLocation(int anchorHeight, std::optional<bool> isToolbarItem, int itemCount)
+{
+    if (isToolbarItem.value_or(true))
+        return {-10, anchorHeight + 8};
+    return {-10, -(anchorHeight + 18 * itemCount + 2)};
+}
+
+AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordinator(
+    std::shared_ptr<AppWindowContentControllerFactory> factory)
+    : m_factory(std::move(factory)),
+      m_preferencesService(m_factory->preferencesService()),
+      m_appProperties(m_factory->appProperties()),
+      m_featureFlagsService(m_factory->featureFlagsService()),
+      m_appTraceService(m_factory->appTraceService()),
+      m_navigationService(m_factory->navigationService()),
+      m_siteService(m_factory->siteService()),
+      m_pipService(m_factory->pipService()),
+      m_contentViewerService(m_factory->contentViewerService()),
+      m_workspaceService(m_factory->workspaceService()),
+      m_menuItemService(m_factory->menuItemService()),
+      m_windowController(m_factory->windowController())
+{
+    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
+    m_navigationServiceObserver = m_navigationService->observeNavigationRequests([weakSelf](const Navigation& navigation) {
+        if (const auto self = weakSelf.lock())
+            (*self)->navigationDidChange(navigation);
+    });
+}
+
+AppWindowContentViewControllerCoordinator::~AppWindowContentViewControllerCoordinator() = default;
+
+std::shared_ptr<AppWindowControllerServiceFactory> AppWindowContentViewControllerCoordinator::appWindowControllerServiceFactory() const
+{
+    return m_factory->appWindowControllerServiceFactory();
+}
+
+void AppWindowContentViewControllerCoordinator::setWindowController(std::shared_ptr<platform::WindowController> windowController)
+{
+    m_windowController = std::move(windowController);
+}
+
+QWidget* AppWindowContentViewControllerCoordinator::contentViewController() const
+{
+    return viewController();
+}
+
+std::shared_ptr<ContentSettingService> AppWindowContentViewControllerCoordinator::contentSettingService() const
+{
+    return m_factory->contentSettingService();
+}
+
+QStackedWidget* AppWindowContentViewControllerCoordinator::contentTabView() const
+{
+    auto* content = qobject_cast<AppWindowContentViewController*>(viewController());
+    return content ? content->contentTabView() : nullptr;
+}
+
+void AppWindowContentViewControllerCoordinator::start()
+{
+    if (!viewController()) {
+        AppWindowContentViewController* content = m_factory->contentViewController();
+        setViewController(content);
+        if (content)
+            content->setDelegate(AppWindowContentViewControllerDelegate::weakReference());
+        if (QStackedWidget* tabs = contentTabView()) {
+            tabs->addWidget(BlankPageViewController::instantiate().release());
+            if (!childCoordinator<BrowserViewControllerCoordinator>()) {
+                auto browser = std::make_shared<BrowserViewControllerCoordinator>(tabs, m_factory->makeBrowserControllerFactory());
+                browser->setDelegate(BrowserViewControllerCoordinatorDelegate::weakReference());
+                childCoordinators.append(browser);
+            }
+            childCoordinator<BrowserViewControllerCoordinator>()->start();
+            if (!childCoordinator<VLCPlayerViewControllerCoordinator>())
+                childCoordinators.append(
+                    std::make_shared<VLCPlayerViewControllerCoordinator>(m_factory->makeVLCPlayerControllerFactory(tabs)));
+            childCoordinator<VLCPlayerViewControllerCoordinator>()->start();
+        }
+    }
+
+    if (m_windowController) {
+        m_windowController->setContentViewController(viewController());
+        if (QWidget* window = m_windowController->window()) {
+            if (const std::optional<platform::Rect> frame = NSRectPreference(m_preferencesService, preference::windowFrame).value())
+                platform::setWindowFrame(window, *frame);
+            else
+                platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
+        }
+    }
+
+    historyActionCreator().incrementApplicationLaunchCount();
+
+    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
+    m_featureFlagsService->isEnabled(QString::fromLatin1(kInProductionMode), [weakSelf](bool) {
+        if (const auto self = weakSelf.lock())
+            (*self)->loadInitialNavigation();
+    });
+}
+
+void AppWindowContentViewControllerCoordinator::loadInitialNavigation()
+{
+    std::optional<Navigation> navigation = m_siteService->selectedNavigation();
+    if (!navigation)
+        navigation = Navigation::defaultSite(*m_appProperties, *m_factory->resolver());
+    // A stored file opens as a page: playing it again at start is not wanted.
+    if (const Navigation::LocalFile* file = navigation->asLocalFile(); file && file->accessor)
+        navigation = Navigation::site(file->accessor->url(), true);
+    navigationDidChange(*navigation);
+}
+
+std::shared_ptr<BrowserViewControllerCoordinator> AppWindowContentViewControllerCoordinator::browserCoordinator() const
+{
+    return childCoordinator<BrowserViewControllerCoordinator>();
+}
+
+std::shared_ptr<VLCPlayerViewControllerCoordinator> AppWindowContentViewControllerCoordinator::playerCoordinator() const
+{
+    return childCoordinator<VLCPlayerViewControllerCoordinator>();
+}
+
+VLCPlayerViewController* AppWindowContentViewControllerCoordinator::playerViewController() const
+{
+    const auto player = playerCoordinator();
+    return player ? player->playerViewController() : nullptr;
+}
+
+TransparentWKWebView* AppWindowContentViewControllerCoordinator::currentWebView() const
+{
+    const auto browser = browserCoordinator();
+    BrowserViewController* browserViewController = browser ? browser->browserViewController() : nullptr;
+    MainViewController* main = browserViewController ? browserViewController->mainViewController() : nullptr;
+    return main ? main->webView() : nullptr;
+}
+
+QWidget* AppWindowContentViewControllerCoordinator::tabViewController(const ViewControllerCoordinator* child) const
+{
+    QStackedWidget* tabs = contentTabView();
+    QWidget* controller = child ? child->viewController() : nullptr;
+    if (!tabs || !controller || tabs->indexOf(controller) < 0)
+        return nullptr;
+    return controller;
+}
+
+ToolbarMode AppWindowContentViewControllerCoordinator::toolbarMode() const
+{
+    QStackedWidget* tabs = contentTabView();
+    QWidget* selected = tabs ? tabs->currentWidget() : nullptr;
+    if (!selected)
+        return ToolbarMode::homePage();
+    if (selected == tabViewController(browserCoordinator().get()))
+        return ToolbarMode::browser(true);
+    if (selected == tabViewController(playerCoordinator().get()))
+        return ToolbarMode::videoPlayer(true);
+    return ToolbarMode::homePage();
+}
+
+void AppWindowContentViewControllerCoordinator::showScreen(const ViewControllerCoordinator* child, SiteServiceTab tab)
+{
+    QWidget* controller = tabViewController(child);
+    if (!controller)
+        return;
+    m_siteService->setActiveTab(tab);
+    contentTabView()->setCurrentWidget(controller);
+}
+
+void AppWindowContentViewControllerCoordinator::navigationDidChange(const Navigation& navigation)
+{
+    const SiteServiceTab before = m_siteService->activeTab();
+    if (navigation.asLocalFile())
+        showScreen(playerCoordinator().get(), SiteServiceTab::videoPlayer);
+    else
+        showScreen(browserCoordinator().get(), SiteServiceTab::browser);
+    if (m_siteService->activeTab() == before)
+        return;
+    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get()) {
+        if (AppWindowToolbarController* toolbar = delegate->contentToolbarController())
+            toolbar->update(toolbarMode());
+    }
+}
+
+void AppWindowContentViewControllerCoordinator::stepPlaybackRate(bool faster)
+{
+    const std::optional<float> rate = m_contentViewerService->contentViewState().value().rate();
+    if (!rate)
+        return;
+    const std::optional<float> next = steppedPlaybackRate(*rate, faster);
+    if (!next)
+        return;
+    if (ContentViewer* viewer = m_contentViewerService->contentViewer())
+        viewer->perform(ContentViewerCommand::playbackRate(*next));
+}
+
+void AppWindowContentViewControllerCoordinator::increasePlaybackRate()
+{
+    stepPlaybackRate(true);
+}
+
+void AppWindowContentViewControllerCoordinator::decreasePlaybackRate()
+{
+    stepPlaybackRate(false);
+}
+
+bool AppWindowContentViewControllerCoordinator::isPlayerInFront() const
+{
+    QStackedWidget* tabs = contentTabView();
+    QWidget* player = tabViewController(playerCoordinator().get());
+    return tabs && player && tabs->currentWidget() == player;
+}
+
+void AppWindowContentViewControllerCoordinator::contentMouseEntered()
+{
+    if (!isPlayerInFront())
+        return;
+    if (VLCPlayerViewController* player = playerViewController()) {
+        player->setMediaControlsHudHidden(false);
+        player->mediaHudAutoHideTimer().start(mediaControlsAutoHideMs);
+    }
+}
+
+void AppWindowContentViewControllerCoordinator::contentMouseExited()
+{
+    if (!isPlayerInFront())
+        return;
+    if (VLCPlayerViewController* player = playerViewController())
+        player->setMediaControlsHudHidden(true);
+}
+
+void AppWindowContentViewControllerCoordinator::contentMouseMoved()
+{
+    if (!isPlayerInFront())
+        return;
+    if (VLCPlayerViewController* player = playerViewController())
+        player->showMediaControlsHud();
+}
+
+void AppWindowContentViewControllerCoordinator::openDroppedURL(const platform::Url& url)
+{
+    m_navigationService->requestNavigation(url, true);
+}
+
+QWidget* AppWindowContentViewControllerCoordinator::makeToolContentViewController()
+{
+    MiniBrowserControlsViewController* controls = m_factory->makeMiniBrowserControlsViewController();
+    controls->setNavigationStateChange(navigationStateChange);
+    controls->setDelegate(MiniBrowserControlsViewControllerDelegate::weakReference());
+    return controls;
+}
+
+void AppWindowContentViewControllerCoordinator::handleNavigation(WebNavigationAction action)
+{
+    if (const auto browser = browserCoordinator())
+        browser->handleNavigation(action);
+}
+
+bool AppWindowContentViewControllerCoordinator::canHandleNavigation(WebNavigationAction action) const
+{
+    const auto browser = browserCoordinator();
+    return browser && browser->canHandleNavigation(action);
+}
+
+void AppWindowContentViewControllerCoordinator::webPageStateDidChange()
+{
+    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get()) {
+        delegate->contentNeedsTouchBarUpdate();
+        if (AppWindowToolbarController* toolbar = delegate->contentToolbarController())
+            toolbar->updateNavigationButtons();
+    }
+    navigationStateChange.send();
+}
+
+// ---- menus
+
+void AppWindowContentViewControllerCoordinator::popUp(QMenu* menu, QWidget* view, const QPoint& location)
+{
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(view->mapToGlobal(location));
+}
+
+void AppWindowContentViewControllerCoordinator::showMoreActionsMenu(QWidget* view, std::optional<bool> isToolbarItem)
+{
+    if (!view)
+        return;
+    QMenu* menu = m_menuItemService->menu(moreActionsIdentifiers()).release();
+    popUp(menu, view, moreActionsMenuLocation(view->height(), isToolbarItem, int(menu->actions().size())));
+}
+
+void AppWindowContentViewControllerCoordinator::showPIPOptionsMenu(QWidget* view)
+{
+    if (!view)
+        return;
+    auto* menu = new QMenu(QStringLiteral("Pip Options..."));
+    menu->setObjectName(QStringLiteral("pipOptionsMenu"));
+    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
+    if (BoolPreference(m_preferencesService, preference::showMiniVideoPlayer).value()) {
+        QAction* theater = menu->addAction(menuIcon(QStringLiteral("theater_mode_icon")), QStringLiteral("Theater Mode (zoom video)"));
+        QObject::connect(theater, &QAction::triggered, [weakSelf] {
+            if (const auto self = weakSelf.lock())
+                (*self)->openMiniVideoPlayer();
+        });
+    }
+    if (BoolPreference(m_preferencesService, preference::showMiniBrowser).value()) {
+        QAction* browser = menu->addAction(menuIcon(QStringLiteral("pip_mini_browser_icon")), QStringLiteral("Browser Mode"));
+        QObject::connect(browser, &QAction::triggered, [weakSelf] {
+            if (const auto self = weakSelf.lock())
+                (*self)->openMiniBrowser();
+        });
+    }
+    popUp(menu, view, QPoint(-10, view->height() + 8));
+}
+
+void AppWindowContentViewControllerCoordinator::openMiniVideoPlayer()
+{
+    togglePIPState(*m_pipService, PIPMode::theater);
+}
+
+void AppWindowContentViewControllerCoordinator::openMiniBrowser()
+{
+    togglePIPState(*m_pipService, PIPMode::browser);
+}
+
+// ---- accessory screens
+
+void AppWindowContentViewControllerCoordinator::showCacheCleaner()
+{
+    if (!childCoordinator<CacheCleanerViewControllerCoordinator>()) {
+        std::shared_ptr<CacheCleanerViewControllerCoordinator> cleaner = m_factory->makeCacheCleanerCoordinator();
+        cleaner->setDelegate(CacheCleanerViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(cleaner);
+    }
+    childCoordinator<CacheCleanerViewControllerCoordinator>()->start();
+}
+
+void AppWindowContentViewControllerCoordinator::showContentSettings(QWidget* presenter, QWidget* anchoringView, bool floating)
+{
+    if (!childCoordinator<ContentSettingsViewControllerCoordinator>()) {
+        const ContentSettingDisplayContext context =
+            floating ? ContentSettingDisplayContext::floating(presenter) : ContentSettingDisplayContext::popOver(presenter, anchoringView);
+        std::shared_ptr<ContentSettingsViewControllerCoordinator> settings = m_factory->makeContentSettingsCoordinator(context);
+        settings->setDelegate(ContentSettingsCoordinatorDelegate::weakReference());
+        childCoordinators.append(settings);
+    }
+    childCoordinator<ContentSettingsViewControllerCoordinator>()->start();
+}
+
+void AppWindowContentViewControllerCoordinator::showChromeMediaControls(QWidget* anchoringView)
+{
+    if (!childCoordinator<ChromeMediaControllerCoordinator>()) {
+        auto media = std::make_shared<ChromeMediaControllerCoordinator>(m_factory->makeChromeMediaControllerFactory(anchoringView));
+        media->setDelegate(ChromeMediaControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(media);
+    }
+    childCoordinator<ChromeMediaControllerCoordinator>()->start();
+}
+
+void AppWindowContentViewControllerCoordinator::toggleVolumeAccessory(QWidget* anchoringView, bool hide)
+{
+    auto* content = qobject_cast<AppWindowContentViewController*>(viewController());
+    if (!content || !anchoringView)
+        return;
+    QWidget* toolWindow = anchoringView->window();
+    if (hide) {
+        if (toolWindow == anchoringView)
+            return;
+        content->setAccessoryAnchoringViewState(State::mouseOut);
+        closeAccessoryWindowsIfPointerLeft(toolWindow);
+        return;
+    }
+    content->setAccessoryAnchoringViewState(State::mouseOver);
+    if (content->accessoryWindowState() == ToolWindowAccessoryState::mouseOver)
+        return;
+    MiniBrowserVolumeController* volume = m_factory->makeMiniBrowserVolumeController();
+    volume->ensurePolished();
+    if (auto* tool = qobject_cast<ToolWindow*>(toolWindow))
+        showAccessoryWindow(tool, volume, anchoringView);
+    else
+        delete volume;
+}
+
+void AppWindowContentViewControllerCoordinator::removeContentSettingsCoordinators()
+{
+    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+        return dynamic_cast<ContentSettingsViewControllerCoordinator*>(child.get()) != nullptr;
+    });
+}
+
+void AppWindowContentViewControllerCoordinator::removeChromeMediaCoordinators()
+{
+    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+        return dynamic_cast<ChromeMediaControllerCoordinator*>(child.get()) != nullptr;
+    });
+}
+
+void AppWindowContentViewControllerCoordinator::cacheCleanerDidFinish()
+{
+    handleNavigation(WebNavigationAction::reload);
+}
+
+} // namespace lumivast

@@ -1,0 +1,539 @@
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
+
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/OpenPanel.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/ChromeService.h"
+
+#include <QAbstractButton>
+#include <QPalette>
+
+namespace lumivast {
+
+namespace {
+
+const QString fullScreenWindowClass = QStringLiteral("WebCoreFullScreenWindow");
+const QString willEnterFullScreen = QStringLiteral("NSWindowWillEnterFullScreenNotification");
+const QString willExitFullScreen = QStringLiteral("NSWindowWillExitFullScreenNotification");
+
+// A picture-in-picture image of the package: one per corner; anything else stored shows the
+// default corner rather than a missing image.
+QString pipCornerImage(const QVariant& stored)
+{
+    static const QStringList corners{"topLeft", "topRight", "bottomLeft", "bottomRight"};
+    const QString corner = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    return QStringLiteral("pip_") + (corners.contains(corner) ? corner : QStringLiteral("bottomRight"));
+}
+
+// A stream's progress cannot be told, so a playlist or a file shows as loaded.
+bool showsFullProgress(const std::optional<Navigation>& requested)
+{
+    const Navigation::Site* site = requested ? requested->asSite() : nullptr;
+    if (!site)
+        return false;
+    const QString extension = site->url.pathExtension();
+    return site->url.isFileUrl() || extension == QLatin1String("m3u8") || extension == QLatin1String("m3u");
+}
+
+} // namespace
+
+AppWindowController::AppWindowController(std::shared_ptr<AppWindowControllerViewModel> viewModel, WindowMode windowMode,
+                                         Environment environment)
+    : m_environment(std::move(environment)), m_viewModel(std::move(viewModel)), m_windowMode(windowMode)
+{
+    if (!m_environment.resolver)
+        m_environment.resolver = sharedMainContainer();
+    m_windowFramePersistanceTimer.setSingleShot(true);
+    m_windowFramePersistanceTimer.setInterval(int(frameSaveDelaySeconds * 1000));
+    QObject::connect(&m_windowFramePersistanceTimer, &QTimer::timeout, [this] { saveWindowFrame(); });
+}
+
+AppWindowController::~AppWindowController()
+{
+    if (m_registeredPlugin)
+        IOCContainer::shared().remove(*this);
+    m_disposeBag.dispose();
+}
+
+std::shared_ptr<PreferencesService> AppWindowController::preferences() const
+{
+    return m_viewModel->preferencesService();
+}
+
+QWidget* AppWindowController::makeWindow()
+{
+    auto* window = new AppWindow;
+    window->setDelegate(AppWindowDelegate::weakReference());
+    return window;
+}
+
+void AppWindowController::windowDidLoad()
+{
+    // The registry holds plug-ins shared; this one is removed before it goes.
+    m_registeredPlugin = std::shared_ptr<IOCPlugin>(static_cast<IOCPlugin*>(this), [](IOCPlugin*) {});
+    IOCContainer::shared().add(m_registeredPlugin);
+
+    m_toolbarController = std::make_unique<AppWindowToolbarController>(
+        *this, AppWindowToolbarControllerDelegate::weakReference(), m_environment.resolver);
+    invalidateTouchBar();
+    // A window tab would need window groups, which Linux desktops do not have: every window,
+    // a `tab` one too, stands alone.
+    m_toolbarController->resetPIPButtonImage();
+
+    AppWindow* window = getWindow();
+    QPalette black = window->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window->setPalette(black);
+    window->setAutoFillBackground(true);
+    window->setWindowTitle(QString());
+    applyWindowLevel();
+    platform::setAppearanceIncludingChildWindows(window, platform::vibrantDarkAppearance());
+    restoreWindowFrame();
+
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    const QPointer<AppWindow> alive(window);
+    m_observers.push_back(center.addObserver(NotificationName::updateTouchBar(), nullptr,
+                                             [this](const platform::Notification&) { invalidateTouchBar(); }));
+    m_observers.push_back(center.addObserver(NotificationName::browserViewState(), nullptr, [this](const platform::Notification& n) {
+        if (const auto state = BrowserViewStateNotification::fromNotification(n)) {
+            m_browserState = state->viewState;
+            invalidateTouchBar();
+        }
+    }));
+    m_observers.push_back(center.addObserver(NotificationName::savePipFrame(), nullptr,
+                                             [this](const platform::Notification&) { saveWindowFrame(); }));
+    m_observers.push_back(center.addObserver(QString(), nullptr, [this](const platform::Notification& n) { handleNotification(n); }));
+
+    m_toolbarController->update(ToolbarMode::browser(true));
+    bindViewModel();
+    m_disposeBag.add(togglePIPSubject.observe([this](QAbstractButton* const& button) { requestPIP(button); }));
+}
+
+void AppWindowController::showWindow()
+{
+    QWidget* window = this->window();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool AppWindowController::isInPIP() const
+{
+    return m_viewModel->pipService()->pipState().isOn();
+}
+
+AppWindowContentViewControllerCoordinator* AppWindowController::contentCoordinator() const
+{
+    AppWindowControllerDelegate* coordinator = delegate();
+    return coordinator ? coordinator->contentCoordinator().get() : nullptr;
+}
+
+// ---- window level
+
+void AppWindowController::setWindowLevel(WindowLevel level)
+{
+    m_windowLevel = level;
+    QWidget* window = isWindowLoaded() ? this->window() : nullptr;
+    if (!window)
+        return;
+    const bool onTop = level != WindowLevel::normal;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Changing the flags hides the window.
+    if (visible)
+        window->show();
+}
+
+void AppWindowController::applyWindowLevel()
+{
+    setWindowLevel(BoolPreference(preferences(), preference::keepWindowOnTop).value() ? WindowLevel::floating : WindowLevel::normal);
+}
+
+// ---- frame
+
+void AppWindowController::restoreWindowFrame()
+{
+    QWidget* window = this->window();
+    if (const std::optional<platform::Rect> frame = NSRectPreference(preferences(), preference::windowFrame).value())
+        platform::setWindowFrame(window, *frame);
+    else
+        platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
+}
+
+void AppWindowController::scheduleFrameSave()
+{
+    m_windowFramePersistanceTimer.start();
+}
+
+void AppWindowController::saveWindowFrame()
+{
+    QWidget* window = isWindowLoaded() ? this->window() : nullptr;
+    if (!window || window->isFullScreen())
+        return;
+    if (isInPIP() && !m_viewModel->hasSinglePIPWindow())
+        return;
+    NSRectPreference(preferences(), preference::windowFrame).setValue(platform::windowFrame(window));
+}
+
+// ---- view model
+
+void AppWindowController::takeVideoState(const ContentViewerVideoState& state)
+{
+    m_isVideoPlaying = state.isPlaying();
+    if (m_isVideoPlaying && m_browserState != BrowserViewState::watch)
+        m_browserState = BrowserViewState::browseVideoPlaying;
+    invalidateTouchBar();
+}
+
+void AppWindowController::bindViewModel()
+{
+    AppWindowControllerViewModel& model = *m_viewModel;
+    m_disposeBag.add(model.pipStateDidChangeSubject.observe([this](const PIPState& state) {
+        if (state.isOn()) {
+            if (QWidget* window = isWindowLoaded() ? this->window() : nullptr) {
+                for (QWidget* child : platform::childWindows(window))
+                    child->close();
+            }
+            m_viewModel->contentViewerService()->resetBrowserVideoState();
+        } else if (m_viewModel->contentViewerService()->contentViewerType() == ContentViewerType::local) {
+            m_toolbarController->setShouldShowChromeMediaButton(false);
+        }
+    }));
+    m_disposeBag.add(model.contenViewStateChangeSubject.observe([this](const ContentViewerVideoState& state) {
+        if (!isInPIP()) {
+            if (m_viewModel->contentViewerService()->contentViewerType() == ContentViewerType::browser)
+                m_toolbarController->updateMediaState(state);
+            else
+                m_toolbarController->setShouldShowChromeMediaButton(false);
+        }
+        // Only a change between playing and not playing counts.
+        if (m_lastVideoState && m_lastVideoState->isPlaying() == state.isPlaying())
+            return;
+        m_lastVideoState = state;
+        takeVideoState(state);
+    }));
+    m_disposeBag.add(model.progressIndicatorChange.observe([this](const ProgressIndicatorChange& change) {
+        const bool full = change.navigationService && showsFullProgress(change.navigationService->requestedNavigation());
+        m_toolbarController->setProgress(full ? 100 : change.progressValue);
+    }));
+    m_disposeBag.add(model.addressBarTextChange.observe([this](const QString& text) { m_toolbarController->setAddressFieldTitle(text); }));
+    m_disposeBag.add(model.transparencyValueChange.observe([this](const double& opacity) {
+        if (QWidget* window = isWindowLoaded() ? this->window() : nullptr)
+            window->setWindowOpacity(opacity);
+    }));
+    m_disposeBag.add(model.browserVideoStateObserver.observe(
+        [this](const BrowserVideoState& state) { m_toolbarController->setBrowserVideoState(state); }));
+    m_disposeBag.add(model.isZoomAvailable.observe([this](const bool& available) { m_toolbarController->setShouldShowContentModeButton(available); }));
+
+    if (AppWindow* window = getWindow())
+        window->setPIPService(model.pipService());
+    const ContentViewerVideoState current = model.contentViewerService()->contentViewState().value();
+    m_lastVideoState = current;
+    takeVideoState(current);
+}
+
+void AppWindowController::handleNotification(const platform::Notification& notification)
+{
+    if (!notification.name.startsWith(QLatin1String("NSWindow")) ||
+        notification.userInfo.value(QStringLiteral("className")).toString() != fullScreenWindowClass)
+        return;
+    if (notification.name == willEnterFullScreen) {
+        if (isInPIP())
+            m_viewModel->togglePIP();
+        setWindowLevel(WindowLevel::normal);
+    } else if (notification.name == willExitFullScreen) {
+        applyWindowLevel();
+    }
+}
+
+// ---- window events
+
+void AppWindowController::sendMediaCommand(const ContentViewerCommand& command)
+{
+    AppWindowContentViewControllerCoordinator* content = contentCoordinator();
+    ContentViewer* viewer = content ? content->contentViewerService()->contentViewer() : nullptr;
+    if (viewer)
+        viewer->perform(command);
+}
+
+void AppWindowController::windowWillClose()
+{
+    if (!isInPIP()) {
+        if (ContentViewer* viewer = m_viewModel->contentViewerService()->contentViewer())
+            viewer->perform(ContentViewerCommand::pause());
+    }
+    m_windowFramePersistanceTimer.stop();
+    saveWindowFrame();
+    if (m_registeredPlugin) {
+        IOCContainer::shared().remove(*this);
+        m_registeredPlugin.reset();
+    }
+    // Last: the coordinator may let go of this controller.
+    if (AppWindowControllerDelegate* coordinator = delegate())
+        coordinator->windowControllerWillClose();
+}
+
+void AppWindowController::windowDidMove()
+{
+    scheduleFrameSave();
+}
+
+void AppWindowController::windowDidResize()
+{
+    scheduleFrameSave();
+    if (AppWindowControllerDelegate* coordinator = delegate())
+        coordinator->resetContentTrackingArea();
+}
+
+void AppWindowController::windowWillMiniaturize()
+{
+    if (BoolPreference(preferences(), preference::playVideoWhenMinimized).value())
+        return;
+    if (ContentViewer* viewer = m_viewModel->contentViewerService()->contentViewer())
+        viewer->perform(ContentViewerCommand::pause());
+}
+
+void AppWindowController::windowWillEnterFullScreen()
+{
+    setWindowLevel(WindowLevel::normal);
+}
+
+void AppWindowController::windowDidExitFullScreen()
+{
+    applyWindowLevel();
+    const std::optional<PendingPIP> pending = std::exchange(m_togglePIPAfterFullScreenExit, std::nullopt);
+    if (pending && pending->shouldWait && pending->anchoringButton)
+        togglePIPSubject.send(pending->anchoringButton.data());
+}
+
+// ---- toolbar actions
+
+SiteService* AppWindowController::toolbarSiteService() const
+{
+    return m_viewModel->siteService().get();
+}
+
+WebNavigationHandler* AppWindowController::toolbarNavigationHandler() const
+{
+    return contentCoordinator();
+}
+
+void AppWindowController::toolbarControllerDidSelect(AppWindowToolbarController&, const AppWindowToolbarAction& action)
+{
+    if (isInPIP())
+        return;
+    AppWindowContentViewControllerCoordinator* content = contentCoordinator();
+    AppWindowControllerDelegate* coordinator = delegate();
+    QAbstractButton* sender = action.sender();
+    using Kind = AppWindowToolbarAction::Kind;
+    switch (action.kind()) {
+    case Kind::back:
+    case Kind::forward:
+    case Kind::reload:
+        if (content)
+            content->handleNavigation(action.kind() == Kind::back      ? WebNavigationAction::back
+                                      : action.kind() == Kind::forward ? WebNavigationAction::forward
+                                                                       : WebNavigationAction::reload);
+        break;
+    case Kind::siteSelector:
+    case Kind::addressField:
+        if (sender && coordinator) {
+            if (const auto chrome = coordinator->chromeService())
+                chrome->showSiteSelector();
+        }
+        break;
+    case Kind::openFile:
+        openLocalFile();
+        break;
+    case Kind::contentSettings:
+        if (sender && content)
+            content->showContentSettings(content->contentViewController(), sender, false);
+        break;
+    case Kind::pip:
+        if (sender)
+            pipButton(sender);
+        break;
+    case Kind::moreActions:
+        if (sender && content)
+            content->showMoreActionsMenu(sender, std::nullopt);
+        break;
+    case Kind::chromeMedia:
+        if (content)
+            content->showChromeMediaControls(sender);
+        break;
+    case Kind::save:
+        platform::standardOutput(QStringLiteral("*** saving current url"));
+        break;
+    case Kind::browserContentMode:
+        m_viewModel->contentViewerService()->toggleBrowserVideoState();
+        break;
+    }
+}
+
+void AppWindowController::pipButton(QAbstractButton* button)
+{
+    AppWindowControllerDelegate* coordinator = delegate();
+    if (coordinator && coordinator->appCoordinator() && coordinator->isSoleFullScreenWindow()) {
+        m_togglePIPAfterFullScreenExit = PendingPIP{true, button};
+        if (QWidget* window = this->window())
+            window->showNormal();
+        return;
+    }
+    m_togglePIPAfterFullScreenExit.reset();
+    togglePIPSubject.send(button);
+}
+
+void AppWindowController::requestPIP(QAbstractButton* button)
+{
+    const bool miniBrowser = BoolPreference(preferences(), preference::showMiniBrowser).value();
+    const bool miniVideoPlayer = BoolPreference(preferences(), preference::showMiniVideoPlayer).value();
+    if (miniBrowser && miniVideoPlayer && m_viewModel->contentViewerService()->contentViewState().value().hasVideo()) {
+        if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
+            content->showPIPOptionsMenu(button);
+        return;
+    }
+    if (miniBrowser)
+        m_viewModel->togglePIP(PIPMode::browser);
+    else if (miniVideoPlayer)
+        m_viewModel->togglePIP(PIPMode::theater);
+}
+
+// ---- target actions
+
+void AppWindowController::backButtonAction()
+{
+    if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
+        content->handleNavigation(WebNavigationAction::back);
+}
+
+void AppWindowController::forwardButtonAction()
+{
+    if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
+        content->handleNavigation(WebNavigationAction::forward);
+}
+
+void AppWindowController::refreshButtonAction()
+{
+    if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
+        content->handleNavigation(WebNavigationAction::reload);
+}
+
+void AppWindowController::siteSelectorPressed()
+{
+    if (AppWindowControllerDelegate* coordinator = delegate()) {
+        if (const auto chrome = coordinator->chromeService())
+            chrome->showSiteSelector();
+    }
+}
+
+void AppWindowController::pipButtonAction()
+{
+    m_viewModel->togglePIP();
+}
+
+void AppWindowController::contentSettingsButtonClicked(QWidget* sender)
+{
+    if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
+        content->showContentSettings(content->contentViewController(), sender, false);
+}
+
+void AppWindowController::toggleFullScreen()
+{
+    AppWindow* window = getWindow();
+    if (window && !window->isInPIP())
+        window->toggleWindowFullScreen();
+}
+
+void AppWindowController::updateVideoPlayer()
+{
+    if (ContentViewer* viewer = m_viewModel->contentViewerService()->contentViewer())
+        viewer->perform(m_isVideoPlaying ? ContentViewerCommand::pause() : ContentViewerCommand::play());
+}
+
+void AppWindowController::openLocalFile()
+{
+    QWidget* window = this->window();
+    const std::optional<platform::Url> url =
+        m_environment.openFilePanel ? m_environment.openFilePanel(window) : platform::runSingleFileOpenPanel(window);
+    if (url)
+        m_viewModel->navigationService()->requestNavigation(*url, true);
+}
+
+void AppWindowController::toggleToolbarShown(const QAction* sender)
+{
+    if (AppWindow* window = getWindow())
+        window->toggleToolbarShown(sender);
+}
+
+// ---- touch bar
+
+const platform::TouchBar& AppWindowController::touchBar()
+{
+    if (!m_touchBar)
+        m_touchBar = makeTouchBar();
+    return *m_touchBar;
+}
+
+platform::TouchBar AppWindowController::makeTouchBar()
+{
+    namespace Id = TouchBarItemIdentifier;
+    platform::TouchBar bar;
+    if (m_browserState == BrowserViewState::browse)
+        bar.defaultItemIdentifiers = {Id::backItem, Id::forwardItem};
+    else
+        bar.defaultItemIdentifiers = {Id::backItem, Id::forwardItem, Id::label, Id::pipItem,
+                                      platform::TouchBar::fixedSpaceLargeIdentifier, Id::playItem, Id::stopItem};
+    for (const QString& identifier : bar.defaultItemIdentifiers) {
+        if (std::optional<platform::TouchBarItem> item = makeTouchBarItem(identifier))
+            bar.items << *item;
+    }
+    return bar;
+}
+
+std::optional<platform::TouchBarItem> AppWindowController::makeTouchBarItem(const QString& identifier)
+{
+    namespace Id = TouchBarItemIdentifier;
+    AppWindow* window = getWindow();
+    if (!window)
+        return std::nullopt;
+    AppWindowContentViewControllerCoordinator* content = contentCoordinator();
+    const bool statusLevel = m_windowLevel == WindowLevel::status;
+    if (identifier == Id::backItem)
+        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarGoBackTemplate"), [this] { backButtonAction(); },
+                                      content && content->canHandleNavigation(WebNavigationAction::back)};
+    if (identifier == Id::forwardItem)
+        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarGoForwardTemplate"), [this] { forwardButtonAction(); },
+                                      content && content->canHandleNavigation(WebNavigationAction::forward)};
+    if (identifier == Id::label)
+        return platform::TouchBarItem{identifier,
+                                      window->isFullScreenByAction() ? QStringLiteral("NSTouchBarExitFullScreenTemplate")
+                                                                     : QStringLiteral("NSTouchBarEnterFullScreenTemplate"),
+                                      [this] { toggleFullScreen(); }, !statusLevel};
+    if (identifier == Id::pipItem) {
+        const QString image = statusLevel ? QStringLiteral("pip_off")
+                                          : pipCornerImage(preferences()->store()->preferences().value(QStringLiteral("pipCorner")));
+        return platform::TouchBarItem{identifier, image, [this] { pipButtonAction(); }, !window->isFullScreenByAction()};
+    }
+    if (identifier == Id::playItem)
+        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarPlayTemplate"), [this] { updateVideoPlayer(); },
+                                      !m_isVideoPlaying};
+    if (identifier == Id::stopItem)
+        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarPauseTemplate"), [this] { updateVideoPlayer(); },
+                                      m_isVideoPlaying};
+    return std::nullopt;
+}
+
+} // namespace lumivast

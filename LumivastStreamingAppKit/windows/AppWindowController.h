@@ -1,0 +1,171 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/IOCContainer.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/TouchBar.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/windows/AppWindow.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
+#include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
+#include "LumivastStreamingAppKit/windows/BrowserViewState.h"
+#include "LumivastStreamingAppKit/windows/WindowMode.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+
+namespace lumivast {
+
+// What the window controller asks of the desktop; tests supply their own.
+struct AppWindowControllerEnvironment {
+    // One existing file, chosen in a modal dialog over the window; none when cancelled. None
+    // means the desktop's file dialog.
+    std::function<std::optional<platform::Url>(QWidget* window)> openFilePanel;
+    // Where the application's services are found (the main container when none).
+    std::shared_ptr<di::Resolver> resolver;
+};
+
+// The window controller of one main window. It builds the window (an AppWindow) at the first
+// access to window(), gives it its look, its toolbar and its keep-on-top state, keeps its frame
+// in the preferences ("windowFrame", saved 1.0 s after the last move or resize, never in full
+// screen, in picture-in-picture only while one picture-in-picture window is open), follows what
+// its view model publishes, and carries out the toolbar's, the touch bar's and the menus'
+// actions. Its delegate is the window coordinator. Main thread only.
+//
+// The touch bar is a model only (touchBar()): `browse` shows back and forward; once a video
+// has played, also the full-screen label, picture-in-picture, a large space, play and pause.
+// It is made on demand and dropped whenever what it shows may have changed.
+//
+// Web pages' own full-screen windows announce themselves with "NSWindowWillEnterFullScreen-
+// Notification" and "NSWindowWillExitFullScreenNotification" and the user info
+// {"className": "WebCoreFullScreenWindow"}: entering turns picture-in-picture off and the
+// window's keep-on-top off; leaving applies keep-on-top again.
+class AppWindowController : public platform::WindowController,
+                            public AppWindowDelegate,
+                            public AppWindowToolbarControllerDelegate,
+                            public IOCPlugin {
+public:
+    using Environment = AppWindowControllerEnvironment;
+
+    static constexpr double frameSaveDelaySeconds = 1.0;
+    static constexpr double relativeWindowWidth = 0.6;
+    static constexpr double relativeWindowHeight = 0.65;
+    // Window levels, as the touch bar tells them apart.
+    enum class WindowLevel { normal = 0, floating = 3, status = 25 };
+
+    AppWindowController(std::shared_ptr<AppWindowControllerViewModel> viewModel, WindowMode windowMode,
+                        Environment environment = {});
+    ~AppWindowController() override;
+
+    // The window, built on first access; none when it is gone.
+    AppWindow* getWindow() const { return qobject_cast<AppWindow*>(window()); }
+    // Builds the window when needed, shows it and brings it forward.
+    void showWindow();
+
+    AppWindowControllerDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(platform::WeakReference<AppWindowControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    const std::shared_ptr<AppWindowControllerViewModel>& viewModel() const { return m_viewModel; }
+    WindowMode windowMode() const { return m_windowMode; }
+    bool isVideoPlaying() const { return m_isVideoPlaying; }
+    BrowserViewState browserState() const { return m_browserState; }
+    WindowLevel windowLevel() const { return m_windowLevel; }
+    bool isFrameSavePending() const { return m_windowFramePersistanceTimer.isActive(); }
+
+    // A picture-in-picture request with its anchor button.
+    platform::PassthroughSubject<QAbstractButton*> togglePIPSubject;
+
+    // ---- touch bar
+    // Made when there is none, kept until dropped.
+    const platform::TouchBar& touchBar();
+    bool hasTouchBar() const { return m_touchBar.has_value(); }
+    void invalidateTouchBar() { m_touchBar.reset(); }
+    platform::TouchBar makeTouchBar();
+    // None for an unknown identifier and while the window is no AppWindow.
+    std::optional<platform::TouchBarItem> makeTouchBarItem(const QString& identifier);
+
+    // ---- frame
+    void saveWindowFrame();
+
+    // ---- AppWindowDelegate
+    AppWindowToolbarController* toolbarController() const override { return m_toolbarController.get(); }
+    void sendMediaCommand(const ContentViewerCommand& command) override;
+    AppWindowControllerDelegate* windowCoordinator() const override { return delegate(); }
+    void windowWillClose() override;
+    void windowDidMove() override;
+    void windowDidResize() override;
+    void windowWillMiniaturize() override;
+    void windowWillEnterFullScreen() override;
+    void windowDidExitFullScreen() override;
+
+    // ---- AppWindowToolbarControllerDelegate: the toolbar's actions, ignored in picture-in-picture.
+    void toolbarControllerDidSelect(AppWindowToolbarController& controller, const AppWindowToolbarAction& action) override;
+    SiteService* toolbarSiteService() const override;
+    WebNavigationHandler* toolbarNavigationHandler() const override;
+
+    // ---- actions of the menus and the touch bar
+    void backButtonAction();
+    void forwardButtonAction();
+    void refreshButtonAction();
+    void siteSelectorPressed();
+    // Picture-in-picture off becomes on(browser), on becomes off.
+    void pipButtonAction();
+    void contentSettingsButtonClicked(QWidget* sender);
+    void toggleFullScreen();
+    // Pauses a playing video, plays any other.
+    void updateVideoPlayer();
+    // The chosen file is requested on the window's navigation service.
+    void openLocalFile();
+
+    // The "Hide Toolbar" entry of the window's menu.
+    void toggleToolbarShown(const QAction* sender);
+
+protected:
+    QWidget* makeWindow() override;
+    void windowDidLoad() override;
+
+private:
+    bool isInPIP() const;
+    AppWindowContentViewControllerCoordinator* contentCoordinator() const;
+    void applyWindowLevel();
+    void setWindowLevel(WindowLevel level);
+    void restoreWindowFrame();
+    void scheduleFrameSave();
+    void bindViewModel();
+    void takeVideoState(const ContentViewerVideoState& state);
+    void handleNotification(const platform::Notification& notification);
+    void pipButton(QAbstractButton* button);
+    void requestPIP(QAbstractButton* button);
+    std::shared_ptr<PreferencesService> preferences() const;
+
+    Environment m_environment;
+    platform::WeakReference<AppWindowControllerDelegate> m_delegate;
+    std::shared_ptr<AppWindowControllerViewModel> m_viewModel;
+    WindowMode m_windowMode;
+    bool m_isVideoPlaying = true;
+    BrowserViewState m_browserState = BrowserViewState::browse;
+    QTimer m_windowFramePersistanceTimer;
+    struct PendingPIP {
+        bool shouldWait = false;
+        QPointer<QAbstractButton> anchoringButton;
+    };
+    std::optional<PendingPIP> m_togglePIPAfterFullScreenExit;
+    std::unique_ptr<AppWindowToolbarController> m_toolbarController;
+    std::optional<platform::TouchBar> m_touchBar;
+    WindowLevel m_windowLevel = WindowLevel::normal;
+    std::optional<ContentViewerVideoState> m_lastVideoState;
+    std::shared_ptr<IOCPlugin> m_registeredPlugin;
+    std::vector<platform::NotificationToken> m_observers;
+    platform::DisposeBag m_disposeBag;
+};
+
+} // namespace lumivast

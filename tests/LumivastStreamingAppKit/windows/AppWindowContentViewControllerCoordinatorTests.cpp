@@ -1,0 +1,349 @@
+#include "WindowContentFixture.h"
+
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/web/BrowserViewController.h"
+#include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
+#include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
+
+#include <QApplication>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+Navigation fileNavigation()
+{
+    return Navigation::localFile(std::make_shared<SecuredLocalFileAccessor>(platform::Url::fileUrl("/films/film.mp4"), std::nullopt));
+}
+
+// The window coordinator, as far as the content reaches it: the toolbar of the window.
+class RecordingWindow : public AppWindowContentViewControllerCoordinatorDelegate {
+public:
+    AppWindowToolbarController* contentToolbarController() const override { return toolbar.get(); }
+    void contentNeedsTouchBarUpdate() override { ++touchBarUpdates; }
+
+    std::unique_ptr<AppWindowToolbarController> toolbar;
+    int touchBarUpdates = 0;
+};
+
+// A viewer whose video state the test sets; it keeps the commands it gets.
+class ScriptedViewer : public ContentViewer {
+public:
+    ContentViewerVideoState videoContentState() const override { return state; }
+    void onContentViewerStateChange(StateChangeCallback callback) override { report = std::move(callback); }
+    void perform(const ContentViewerCommand& command) override { commands << command; }
+    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
+
+    void setState(ContentViewerVideoState newState)
+    {
+        state = newState;
+        if (report)
+            report(*this);
+    }
+
+    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
+    StateChangeCallback report;
+    QList<ContentViewerCommand> commands;
+};
+
+class ContentCoordinatorFixture : public WindowContentFixture {
+protected:
+    std::shared_ptr<platform::WindowController> windowController = makeMainWindow();
+    RecordingWindow recordingWindow;
+    std::shared_ptr<LVAppWindowContentFactory> factory;
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> coordinator;
+
+    void SetUp() override
+    {
+        WindowContentFixture::SetUp();
+        recordingWindow.toolbar = std::make_unique<AppWindowToolbarController>(
+            *windowController, platform::WeakReference<AppWindowToolbarControllerDelegate>(), container);
+        factory = makeContentFactory(windowController);
+        coordinator = std::make_shared<AppWindowContentViewControllerCoordinator>(factory);
+        coordinator->setDelegate(recordingWindow.weakReference());
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        factory.reset();
+        recordingWindow.toolbar.reset();
+        windowController.reset();
+        WindowContentFixture::TearDown();
+    }
+
+    QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(windowController->window()); }
+    QStackedWidget* tabs() const
+    {
+        return qobject_cast<AppWindowContentViewController*>(coordinator->contentViewController())->contentTabView();
+    }
+    QToolBar* installedToolbar() const { return recordingWindow.toolbar->toolbar(); }
+
+    // Starts and shows the window, and waits for the first page.
+    void startAndShow(const QString& firstPath = "/home")
+    {
+        coordinator->start();
+        mainWindow()->show();
+        ASSERT_TRUE(showsPage(*coordinator, firstPath));
+    }
+
+    QImage grabWindow(const QString& name)
+    {
+        runMainQueueFor(500);
+        const QImage picture = mainWindow()->grab().toImage();
+        picture.save(QDir(testArtifactsFolder("window-content")).filePath(name));
+        return picture;
+    }
+};
+
+} // namespace
+
+TEST(WindowContentTables, playbackRatesStepThroughTheEightFactorsOnlyFromAnExactFactor)
+{
+    struct Row {
+        float rate;
+        bool faster;
+        std::optional<float> expected;
+    };
+    const Row rows[] = {
+        {1.0f, true, 1.2f}, {1.0f, false, 0.8f}, {0.5f, true, 0.8f}, {2.0f, true, 3.0f},
+        {3.0f, true, std::nullopt}, // the fastest step
+        {0.5f, false, std::nullopt}, {1.1f, true, std::nullopt}, {1.1f, false, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(row.rate).arg(row.faster).toStdString());
+        EXPECT_EQ(steppedPlaybackRate(row.rate, row.faster), row.expected);
+    }
+}
+
+TEST(WindowContentTables, theAdditionalActionsMenuOpensBelowAToolbarItemAndAboveTheControlBar)
+{
+    EXPECT_EQ(moreActionsMenuLocation(24, true, 16), QPoint(-10, 32));
+    EXPECT_EQ(moreActionsMenuLocation(24, std::nullopt, 16), QPoint(-10, 32));
+    EXPECT_EQ(moreActionsMenuLocation(24, false, 16), QPoint(-10, -314));
+    EXPECT_EQ(moreActionsMenuLocation(30, false, 3), QPoint(-10, -86));
+}
+
+TEST_F(ContentCoordinatorFixture, startFillsTheWindowWithBlankBrowserAndPlayerTabsAndOpensTheDefaultSite)
+{
+    EXPECT_FALSE(coordinator->contentViewController());
+    startAndShow();
+
+    QWidget* content = coordinator->contentViewController();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content, factory->contentViewController());
+    EXPECT_EQ(mainWindow()->centralWidget(), content);
+    ASSERT_EQ(tabs()->count(), 3);
+    EXPECT_TRUE(qobject_cast<BlankPageViewController*>(tabs()->widget(0)));
+    EXPECT_TRUE(qobject_cast<BrowserViewController*>(tabs()->widget(1)));
+    EXPECT_TRUE(qobject_cast<VLCPlayerViewController*>(tabs()->widget(2)));
+    EXPECT_EQ(tabs()->currentIndex(), 1);
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
+    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::browser(true));
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
+    EXPECT_TRUE(installedToolbar());
+    EXPECT_EQ(coordinator->childCoordinators.size(), 2);
+    // No stored frame: the window takes its share of the main screen.
+    const platform::Rect expected = platform::centredFrame(
+        platform::sizeRelativeToScreen(0.6, 0.65, platform::visibleFrame(*platform::mainScreen())),
+        platform::visibleFrame(*platform::mainScreen()));
+    EXPECT_NEAR(platform::windowFrame(mainWindow()).width, expected.width, 10); // the frame holds the decorations
+    EXPECT_NEAR(platform::windowFrame(mainWindow()).height, expected.height, 10);
+    // The page reports reach the window.
+    EXPECT_GE(recordingWindow.touchBarUpdates, 1);
+    grabWindow("browser-in-front.png");
+
+    // Another start (the content back in a window) builds nothing again.
+    coordinator->start();
+    EXPECT_EQ(tabs()->count(), 3);
+    EXPECT_EQ(coordinator->childCoordinators.size(), 2);
+}
+
+TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTheToolbarFollowsOnlyAChangedTab)
+{
+    startAndShow();
+    QToolBar* browserToolbar = installedToolbar();
+    ASSERT_TRUE(browserToolbar);
+
+    // A site while the browser is in front: the page changes, the toolbar does not.
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/next"))));
+    ASSERT_TRUE(showsPage(*coordinator, "/next"));
+    EXPECT_EQ(installedToolbar(), browserToolbar);
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
+
+    // A local file brings the player forward.
+    navigation->requestNavigation(fileNavigation());
+    ASSERT_TRUE(runMainQueueUntil([&] { return site->activeTab() == SiteServiceTab::videoPlayer; }));
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::videoPlayer(true));
+    EXPECT_NE(installedToolbar(), browserToolbar);
+    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::videoPlayer(true));
+    grabWindow("player-in-front.png");
+
+    // A local page is shown by the browser.
+    navigation->requestNavigation(Navigation::local(*platform::Url::fromString(server.url("/local"))));
+    ASSERT_TRUE(runMainQueueUntil([&] { return site->activeTab() == SiteServiceTab::browser; }));
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
+}
+
+TEST_F(ContentCoordinatorFixture, aStoredLocalFileOpensInTheBrowserAtStartAndAStoredFrameIsUsed)
+{
+    site->setSelectedNavigation(fileNavigation(), std::nullopt, SiteServiceTab::homePage);
+    NSRectPreference(preferences, preference::windowFrame).setValue({100, 120, 700, 450});
+    runMainQueue();
+
+    coordinator->start();
+    mainWindow()->show();
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::browser(true));
+    const platform::Rect frame = platform::windowFrame(mainWindow());
+    EXPECT_NEAR(frame.width, 700, 10);
+    EXPECT_NEAR(frame.height, 450, 10);
+}
+
+TEST_F(ContentCoordinatorFixture, rateStepsGoToTheCurrentViewerOnlyFromAKnownFactor)
+{
+    startAndShow();
+    ScriptedViewer viewer;
+    contentViewer->registerContentViewer(viewer);
+
+    struct Row {
+        ContentViewerVideoState state;
+        bool faster;
+        std::optional<float> sent;
+    };
+    const Row rows[] = {
+        {ContentViewerVideoState::playing(1.0f), true, 1.2f},
+        {ContentViewerVideoState::paused(1.0f), false, 0.8f},
+        {ContentViewerVideoState::playing(3.0f), true, std::nullopt},
+        {ContentViewerVideoState::playing(0.5f), false, std::nullopt},
+        {ContentViewerVideoState::playing(1.1f), true, std::nullopt},
+        {ContentViewerVideoState::playing(), true, std::nullopt}, // no rate reported
+        {ContentViewerVideoState::noVideo(), true, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.faster);
+        viewer.commands.clear();
+        viewer.setState(row.state);
+        if (row.faster)
+            coordinator->increasePlaybackRate();
+        else
+            coordinator->decreasePlaybackRate();
+        if (row.sent)
+            EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::playbackRate(*row.sent)});
+        else
+            EXPECT_TRUE(viewer.commands.isEmpty());
+    }
+}
+
+TEST_F(ContentCoordinatorFixture, thePointerShowsAndHidesThePlayersControlsOnlyWhileThePlayerIsInFront)
+{
+    startAndShow();
+    VLCPlayerViewController* player = coordinator->playerViewController();
+    ASSERT_TRUE(player);
+    player->setMediaControlsHudHidden(true);
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isHidden(); }));
+
+    // The browser is in front: nothing.
+    coordinator->contentMouseEntered();
+    coordinator->contentMouseMoved();
+    runMainQueueFor(100);
+    EXPECT_TRUE(player->mediaControlsHud()->isHidden());
+    EXPECT_FALSE(player->mediaHudAutoHideTimer().isActive());
+
+    navigation->requestNavigation(fileNavigation());
+    ASSERT_TRUE(runMainQueueUntil([&] { return tabs()->currentWidget() == player; }));
+    coordinator->contentMouseEntered();
+    EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
+    EXPECT_EQ(player->mediaHudAutoHideTimer().interval(), 4000);
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isVisible() && platform::viewAlpha(player->mediaControlsHud()) == 1.0; }));
+
+    coordinator->contentMouseExited();
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isHidden(); }));
+
+    coordinator->contentMouseMoved();
+    EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
+    EXPECT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isVisible(); }));
+}
+
+TEST_F(ContentCoordinatorFixture, pictureInPictureTogglesSwitchOffFromEitherModeAndPostOnce)
+{
+    coordinator->start();
+    int posts = 0;
+    const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        NotificationName::pipServiceChange(), pip.get(), [&](const platform::Notification&) { ++posts; });
+
+    coordinator->openMiniVideoPlayer();
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::theater));
+    coordinator->openMiniBrowser();
+    EXPECT_EQ(pip->pipState(), PIPState::off());
+    coordinator->openMiniBrowser();
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+    EXPECT_EQ(posts, 3);
+}
+
+TEST_F(ContentCoordinatorFixture, theMenusPopUpAtTheirAnchorWithTheEntriesThePreferencesAllow)
+{
+    coordinator->start();
+    mainWindow()->show();
+    auto* anchor = new QToolButton(mainWindow());
+    anchor->setGeometry(200, 100, 24, 24);
+    anchor->show();
+
+    coordinator->showMoreActionsMenu(anchor, false);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuItems->asked.size(), 16);
+    EXPECT_EQ(menuItems->asked.front(), LumivastMenuItemIdentifier::copyURL);
+    EXPECT_EQ(menuItems->asked.back(), LumivastMenuItemIdentifier::help);
+    EXPECT_EQ(menu->actions().size(), 16);
+    menu->close();
+
+    BoolPreference(preferences, preference::showMiniVideoPlayer).setValue(false);
+    runMainQueue();
+    coordinator->showPIPOptionsMenu(anchor);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->title(), "Pip Options...");
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), "Browser Mode");
+    EXPECT_FALSE(menu->actions().front()->icon().isNull());
+    menu->actions().front()->trigger();
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+    menu->close();
+}
+
+TEST_F(ContentCoordinatorFixture, aSecondContentSettingsRequestReusesThePanelUntilItCloses)
+{
+    coordinator->start();
+    mainWindow()->show();
+    auto* anchor = new QToolButton(mainWindow());
+    anchor->show();
+
+    coordinator->showContentSettings(coordinator->contentViewController(), anchor, false);
+    const auto first = coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->viewController());
+    EXPECT_TRUE(first->viewController()->isVisible());
+    coordinator->showContentSettings(mainWindow(), anchor, true);
+    EXPECT_EQ(coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>(), first);
+    EXPECT_TRUE(first->displayContext().asPopOver()); // made as it was asked first
+
+    first->viewController()->close();
+    EXPECT_FALSE(coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>());
+    coordinator->showContentSettings(mainWindow(), anchor, true);
+    const auto second = coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->displayContext().asFloating());
+}

@@ -1,0 +1,364 @@
+#include "WindowContentFixture.h"
+
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/windows/AppWindow.h"
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
+
+#include "support/RecordingAppCoordinator.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+// A viewer whose video state the test sets; it keeps the commands it gets.
+class RecordingViewer : public ContentViewer {
+public:
+    ContentViewerVideoState videoContentState() const override { return state; }
+    void onContentViewerStateChange(StateChangeCallback callback) override { report = std::move(callback); }
+    void perform(const ContentViewerCommand& command) override { commands << command; }
+    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
+    void setState(ContentViewerVideoState newState)
+    {
+        state = newState;
+        if (report)
+            report(*this);
+    }
+    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
+    StateChangeCallback report;
+    QList<ContentViewerCommand> commands;
+};
+
+// The window coordinator, as the window controller reaches it.
+class RecordingWindowCoordinator : public AppWindowControllerDelegate {
+public:
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> contentCoordinator() const override { return content; }
+    std::shared_ptr<ChromeService> chromeService() const override { return chrome; }
+    std::shared_ptr<AppCoordinator> appCoordinator() const override { return app; }
+    bool isSoleFullScreenWindow() const override { return soleFullScreenWindow; }
+    void windowControllerWillClose() override { ++closes; }
+    void resetContentTrackingArea() override { ++trackingResets; }
+
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> content;
+    std::shared_ptr<ChromeService> chrome;
+    std::shared_ptr<RecordingAppCoordinator> app = std::make_shared<RecordingAppCoordinator>();
+    bool soleFullScreenWindow = false;
+    int closes = 0;
+    int trackingResets = 0;
+};
+
+class WindowControllerFixture : public WindowContentFixture {
+protected:
+    std::shared_ptr<AppWindowControllerViewModel> viewModel;
+    std::shared_ptr<AppWindowController> controller;
+    RecordingWindowCoordinator coordinator;
+    RecordingViewer viewer;
+    QList<QWidget*> panelParents;
+    std::optional<platform::Url> chosenFile;
+
+    void SetUp() override
+    {
+        WindowContentFixture::SetUp();
+        viewModel = std::make_shared<AppWindowControllerViewModel>(pip, contentViewer, preferences, site, navigation,
+                                                                   contentSettings, container);
+        controller = std::make_shared<AppWindowController>(
+            viewModel, WindowMode::newWindow,
+            AppWindowControllerEnvironment{[this](QWidget* parent) {
+                                               panelParents << parent;
+                                               return chosenFile;
+                                           },
+                                           container});
+        coordinator.chrome = chrome;
+        coordinator.content = std::make_shared<AppWindowContentViewControllerCoordinator>(makeContentFactory(controller));
+        controller->setDelegate(coordinator.weakReference());
+        contentViewer->registerContentViewer(viewer);
+    }
+
+    void TearDown() override
+    {
+        coordinator.content.reset();
+        controller.reset();
+        viewModel.reset();
+        WindowContentFixture::TearDown();
+    }
+
+    AppWindow* shownWindow()
+    {
+        controller->showWindow();
+        AppWindow* window = controller->getWindow();
+        EXPECT_TRUE(window && window->isVisible());
+        return window;
+    }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(controller->getWindow(), &event);
+    }
+
+    int countPosts(const QString& name, const void* sender, const std::function<void()>& action)
+    {
+        int posts = 0;
+        const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+            name, sender, [&](const platform::Notification&) { ++posts; }, platform::NotificationCenter::Delivery::synchronous);
+        action();
+        return posts;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowControllerFixture, theWindowIsBuiltOnFirstAccessAndShowsTheToolbarOfEachMode)
+{
+    EXPECT_FALSE(controller->isWindowLoaded());
+    EXPECT_FALSE(controller->toolbarController());
+    AppWindow* window = shownWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->delegate(), controller.get());
+    EXPECT_EQ(window->pipService(), pip);
+    AppWindowToolbarController* toolbar = controller->toolbarController();
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->mode(), ToolbarMode::browser(true));
+    window->setCentralWidget(new QWidget);
+
+    struct Row {
+        const char* name;
+        ToolbarMode mode;
+        QStringList present;
+        QStringList absent;
+    };
+    const Row rows[] = {
+        {"browser-with-address-bar", ToolbarMode::browser(true), {"backButton", "forwardButton", "reloadButton", "addressField", "moreActionsButton", "contentSettingsButton", "pipButton"}, {}},
+        {"browser-without-address-bar", ToolbarMode::browser(false), {"backButton", "forwardButton", "reloadButton", "contentSettingsButton", "pipButton"}, {"addressField", "moreActionsButton"}},
+        {"player-with-address-bar", ToolbarMode::videoPlayer(true), {"addressField", "moreActionsButton", "contentSettingsButton", "pipButton"}, {"backButton", "reloadButton"}},
+        {"player-without-address-bar", ToolbarMode::videoPlayer(false), {"contentSettingsButton", "pipButton"}, {"addressField", "backButton"}},
+        {"home-page", ToolbarMode::homePage(), {}, {"backButton", "pipButton"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        toolbar->update(row.mode);
+        runMainQueueFor(100);
+        const QStringList items = toolbar->itemIdentifiers();
+        for (const QString& identifier : row.present)
+            EXPECT_TRUE(items.contains(identifier)) << qPrintable(identifier);
+        for (const QString& identifier : row.absent)
+            EXPECT_FALSE(items.contains(identifier)) << qPrintable(identifier);
+        EXPECT_EQ(bool(toolbar->toolbar()), row.mode.hasToolbar());
+        window->grab().save(QDir(testArtifactsFolder("main-window")).filePath(QString("toolbar-%1.png").arg(row.name)));
+    }
+    // A second access builds nothing new.
+    EXPECT_EQ(controller->getWindow(), window);
+}
+
+TEST_F(WindowControllerFixture, theWindowsKeysPlayTogglePictureInPictureGoBackAndCloseItsOwnSelector)
+{
+    AppWindow* window = shownWindow();
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::togglePlayPause()});
+
+    EXPECT_EQ(countPosts(NotificationName::pipServiceChange(), pip.get(), [&] { press(Qt::Key_P, Qt::ControlModifier); }), 1);
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+    EXPECT_EQ(countPosts(NotificationName::pipServiceChange(), pip.get(), [&] { press(Qt::Key_P, Qt::ControlModifier); }), 1);
+    EXPECT_EQ(pip->pipState(), PIPState::off());
+    // "P" is not "p".
+    EXPECT_EQ(countPosts(NotificationName::pipServiceChange(), pip.get(),
+                         [&] { press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier); }),
+              0);
+    EXPECT_EQ(pip->pipState(), PIPState::off());
+
+    chrome->showSiteSelector();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(chrome->state().siteSelectorVisible);
+
+    // In full screen Ctrl+P does nothing; the action posts "UpdateTouchBar" and drops the
+    // touch bar.
+    controller->touchBar();
+    EXPECT_EQ(countPosts(NotificationName::updateTouchBar(), nullptr, [&] { window->toggleWindowFullScreen(); }), 1);
+    EXPECT_TRUE(window->isFullScreenByAction());
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_FALSE(controller->hasTouchBar());
+    EXPECT_EQ(countPosts(NotificationName::pipServiceChange(), pip.get(), [&] { press(Qt::Key_P, Qt::ControlModifier); }), 0);
+    window->toggleWindowFullScreen();
+    EXPECT_FALSE(window->isFullScreenByAction());
+
+    // Refused in picture-in-picture.
+    pip->setPIPState(PIPState::on(PIPMode::theater));
+    window->toggleWindowFullScreen();
+    EXPECT_FALSE(window->isFullScreenByAction());
+}
+
+TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNeverInFullScreen)
+{
+    AppWindow* window = shownWindow();
+    ASSERT_TRUE(runMainQueueUntil([&] { return !controller->isFrameSavePending(); }, 5000));
+    runMainQueue();
+    auto writes = std::make_shared<int>(0);
+    const ObservationToken token =
+        preferences->onChange(writes, [](int& count, PreferencesService*, const std::optional<QStringList>&) { ++count; });
+
+    for (const int x : {140, 180, 220}) {
+        platform::setWindowOrigin(window, {double(x), 200});
+        runMainQueueFor(150);
+    }
+    runMainQueueFor(600);
+    EXPECT_EQ(*writes, 0); // not yet: less than a second after the last move
+    ASSERT_TRUE(runMainQueueUntil([&] { return *writes == 1; }, 3000));
+    runMainQueueFor(1200);
+    EXPECT_EQ(*writes, 1);
+    const std::optional<platform::Rect> stored = NSRectPreference(preferences, preference::windowFrame).value();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->x, 220);
+
+    // Closing in full screen keeps the frame from before.
+    window->toggleWindowFullScreen();
+    window->close();
+    runMainQueueFor(1300);
+    EXPECT_EQ(NSRectPreference(preferences, preference::windowFrame).value(), stored);
+    EXPECT_EQ(coordinator.closes, 1);
+    EXPECT_EQ(viewer.commands.back(), ContentViewerCommand::pause());
+}
+
+TEST_F(WindowControllerFixture, minimizingPausesUnlessVideosPlayWhenMinimized)
+{
+    AppWindow* window = shownWindow();
+    window->showMinimized();
+    EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::pause()});
+
+    window->showNormal();
+    BoolPreference(preferences, preference::playVideoWhenMinimized).setValue(true);
+    runMainQueue();
+    viewer.commands.clear();
+    window->showMinimized();
+    EXPECT_TRUE(viewer.commands.isEmpty());
+}
+
+TEST_F(WindowControllerFixture, theTouchBarShowsNavigationUntilAVideoPlaysThenTheWholePlaybackSet)
+{
+    shownWindow();
+    namespace Id = TouchBarItemIdentifier;
+    EXPECT_EQ(controller->browserState(), BrowserViewState::browse);
+    EXPECT_EQ(controller->touchBar().defaultItemIdentifiers, (QStringList{Id::backItem, Id::forwardItem}));
+    EXPECT_EQ(controller->touchBar().items.size(), 2);
+    EXPECT_FALSE(controller->touchBar().item(Id::backItem)->isEnabled);
+
+    viewer.setState(ContentViewerVideoState::playing(1.0f));
+    EXPECT_FALSE(controller->hasTouchBar());
+    EXPECT_EQ(controller->browserState(), BrowserViewState::browseVideoPlaying);
+    const platform::TouchBar& bar = controller->touchBar();
+    EXPECT_EQ(bar.defaultItemIdentifiers.size(), 7);
+    EXPECT_EQ(bar.defaultItemIdentifiers[4], platform::TouchBar::fixedSpaceLargeIdentifier);
+    ASSERT_EQ(bar.items.size(), 6);
+    EXPECT_FALSE(bar.item(Id::playItem)->isEnabled);
+    EXPECT_TRUE(bar.item(Id::stopItem)->isEnabled);
+    EXPECT_EQ(bar.item(Id::label)->imageName, "NSTouchBarEnterFullScreenTemplate");
+    EXPECT_EQ(bar.item(Id::pipItem)->imageName, "pip_bottomRight");
+
+    // Paused: the window never goes back to browse.
+    viewer.setState(ContentViewerVideoState::paused(1.0f));
+    EXPECT_EQ(controller->browserState(), BrowserViewState::browseVideoPlaying);
+    EXPECT_TRUE(controller->touchBar().item(Id::playItem)->isEnabled);
+    viewer.commands.clear();
+    controller->touchBar().item(Id::playItem)->action();
+    EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::play()});
+
+    struct Row {
+        QVariant stored;
+        QString image;
+    };
+    const Row rows[] = {{"topLeft", "pip_topLeft"}, {"bottomLeft", "pip_bottomLeft"}, {"middle", "pip_bottomRight"}, {42, "pip_bottomRight"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored.toString().toStdString());
+        preferences->update({{"pipCorner", row.stored}});
+        runMainQueue();
+        EXPECT_EQ(controller->makeTouchBarItem(Id::pipItem)->imageName, row.image);
+        EXPECT_TRUE(platform::Bundle::main().pathForResource(row.image, "svg", "images"));
+    }
+
+    // A "BrowserViewState" notification sets the state.
+    platform::NotificationCenter::defaultCenter().post(BrowserViewStateNotification(BrowserViewState::watch).notification());
+    EXPECT_EQ(controller->browserState(), BrowserViewState::watch);
+}
+
+TEST_F(WindowControllerFixture, toolbarActionsAreIgnoredInPictureInPictureAndThePipButtonFollowsThePreferences)
+{
+    shownWindow();
+    auto* button = new QToolButton(controller->getWindow());
+    const auto select = [&](AppWindowToolbarAction::Kind kind) {
+        controller->toolbarControllerDidSelect(*controller->toolbarController(), *AppWindowToolbarAction::fromTag(int(kind), button));
+    };
+
+    // No video: straight to browser mode.
+    select(AppWindowToolbarAction::Kind::pip);
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+    // In picture-in-picture every toolbar action is ignored; the touch bar's button still works.
+    chrome->hideSiteSelector();
+    select(AppWindowToolbarAction::Kind::siteSelector);
+    select(AppWindowToolbarAction::Kind::pip);
+    EXPECT_FALSE(chrome->state().siteSelectorVisible);
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+    controller->pipButtonAction();
+    EXPECT_EQ(pip->pipState(), PIPState::off());
+
+    // Only the mini video player allowed: theater mode.
+    BoolPreference(preferences, preference::showMiniBrowser).setValue(false);
+    runMainQueue();
+    select(AppWindowToolbarAction::Kind::pip);
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::theater));
+    controller->pipButtonAction();
+
+    // The only full-screen window leaves full screen first and asks once it has left.
+    coordinator.soleFullScreenWindow = true;
+    controller->getWindow()->showFullScreen();
+    select(AppWindowToolbarAction::Kind::pip);
+    EXPECT_FALSE(controller->getWindow()->isFullScreen());
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::theater));
+    controller->pipButtonAction();
+
+    select(AppWindowToolbarAction::Kind::siteSelector);
+    EXPECT_TRUE(chrome->state().siteSelectorVisible);
+
+    QStringList lines;
+    platform::ScopedLogSink sink{platform::ScopedLogSink::Channel::standardOutput, [&](const QString& line) { lines << line; }};
+    select(AppWindowToolbarAction::Kind::save);
+    EXPECT_EQ(lines, QStringList{"*** saving current url"});
+
+    // The file panel's choice is requested; a cancelled panel requests nothing.
+    select(AppWindowToolbarAction::Kind::openFile);
+    EXPECT_EQ(panelParents, QList<QWidget*>{controller->getWindow()});
+    EXPECT_FALSE(navigation->requestedNavigation());
+    chosenFile = platform::Url::fromString(server.url("/film.m3u8"));
+    select(AppWindowToolbarAction::Kind::openFile);
+    ASSERT_TRUE(navigation->requestedNavigation());
+    EXPECT_EQ(navigation->requestedNavigation()->url(), chosenFile);
+}
+
+TEST_F(WindowControllerFixture, aPagesFullScreenWindowTurnsPictureInPictureAndKeepOnTopOffUntilItLeaves)
+{
+    BoolPreference(preferences, preference::keepWindowOnTop).setValue(true);
+    runMainQueue();
+    AppWindow* window = shownWindow();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    pip->setPIPState(PIPState::on(PIPMode::browser));
+
+    const QVariantMap fullScreenWindow{{"className", "WebCoreFullScreenWindow"}};
+    // Another window's announcement changes nothing.
+    platform::NotificationCenter::defaultCenter().post("NSWindowWillEnterFullScreenNotification", nullptr, {{"className", "QWidget"}});
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+
+    platform::NotificationCenter::defaultCenter().post("NSWindowWillEnterFullScreenNotification", nullptr, fullScreenWindow);
+    EXPECT_EQ(pip->pipState(), PIPState::off());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->isVisible());
+    platform::NotificationCenter::defaultCenter().post("NSWindowWillExitFullScreenNotification", nullptr, fullScreenWindow);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(controller->windowLevel(), AppWindowController::WindowLevel::floating);
+}

@@ -1,0 +1,238 @@
+#include "WindowContentFixture.h"
+
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/web/CacheCleanerContainerViewController.h"
+#include "LumivastStreamingAppKit/web/CacheCleanerViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/CustomButton.h"
+#include "LumivastStreamingAppKit/windows/DraggingOperationView.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+// The real cleaner, counted.
+class CountingCleaner : public WebCacheCleaner {
+public:
+    void clearAllWebsiteData(Completion completion) override
+    {
+        calls << "all";
+        real.clearAllWebsiteData(std::move(completion));
+    }
+    void clearWebsiteData(const SiteIdentifier& site, Completion completion) override
+    {
+        calls << "site";
+        real.clearWebsiteData(site, std::move(completion));
+    }
+
+    BaseWebCacheCleaner real;
+    QStringList calls;
+};
+
+std::unique_ptr<QMimeData> mimeData(const std::optional<QString>& text, const QList<QUrl>& urls = {})
+{
+    auto data = std::make_unique<QMimeData>();
+    if (urls.size())
+        data->setUrls(urls);
+    if (text)
+        data->setText(*text);
+    return data;
+}
+
+class DropAndSheetFixture : public WindowContentFixture {
+protected:
+    std::shared_ptr<platform::WindowController> windowController = makeMainWindow();
+    std::shared_ptr<LVAppWindowContentFactory> factory;
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> coordinator;
+    std::shared_ptr<CountingCleaner> cleaner = std::make_shared<CountingCleaner>();
+
+    void SetUp() override
+    {
+        WindowContentFixture::SetUp();
+        container->containerScope()->define<WebCacheCleaner>([this](di::Resolver&) { return cleaner; });
+        factory = makeContentFactory(windowController);
+        coordinator = std::make_shared<AppWindowContentViewControllerCoordinator>(factory);
+        coordinator->start();
+        windowController->window()->show();
+        ASSERT_TRUE(showsPage(*coordinator, "/home"));
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        factory.reset();
+        windowController.reset();
+        WindowContentFixture::TearDown();
+    }
+
+    AppWindowContentViewController* content() const
+    {
+        return qobject_cast<AppWindowContentViewController*>(coordinator->contentViewController());
+    }
+
+    // Drops the data on the window's drop overlay; the alert it may open is closed and its text
+    // returned.
+    QString drop(const QMimeData& data)
+    {
+        content()->showDropOverlay();
+        DraggingOperationView* overlay = content()->dragOperationView();
+        EXPECT_TRUE(overlay);
+        QString alertText;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                alertText = alert->text() + " / " + alert->informativeText();
+                alert->done(QMessageBox::Ok);
+            }
+        });
+        closer.start(50);
+        QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the overlay: the application passes drops on only while a real drag runs.
+        static_cast<QObject*>(overlay)->event(&event);
+        return alertText;
+    }
+
+    QImage grabSheet(QWidget* sheet, const QString& name)
+    {
+        const QImage picture = sheet->grab().toImage();
+        picture.save(QDir(testArtifactsFolder("clear-data-sheet")).filePath(name));
+        return picture;
+    }
+};
+
+} // namespace
+
+TEST(DroppedURL, textThatIsAFullURLWinsElseTheLastURLOfTheDrag)
+{
+    const QUrl first("file:///films/one.mp4");
+    const QUrl second("file:///films/two.mp4");
+    struct Row {
+        std::optional<QString> text;
+        QList<QUrl> urls;
+        std::optional<QString> expected;
+    };
+    const Row rows[] = {
+        {"https://films.test/watch?v=1", {first}, "https://films.test/watch?v=1"},
+        {" https://films.test/ ", {}, "https://films.test/"},
+        {std::nullopt, {first, second}, "file:///films/two.mp4"},
+        {"films tonight", {first}, "file:///films/one.mp4"},
+        // A bare word would open as a page of whatever site is shown.
+        {"films", {}, std::nullopt},
+        {"films.test/watch", {}, std::nullopt},
+        {std::nullopt, {}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.value_or("<no text>").toStdString());
+        const auto data = mimeData(row.text, row.urls);
+        const std::optional<platform::Url> url = DraggingOperationView::droppedURL(*data);
+        EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, row.expected);
+    }
+}
+
+TEST_F(DropAndSheetFixture, aDroppedLinkOpensThroughTheWindowsNavigationServiceAndABareWordGetsTheAlert)
+{
+    const QString dropped = server.url("/dropped");
+    EXPECT_TRUE(drop(*mimeData(dropped)).isEmpty());
+    ASSERT_TRUE(navigation->requestedNavigation());
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), dropped);
+    EXPECT_TRUE(showsPage(*coordinator, "/dropped"));
+    // The drop ended the drag: the overlay goes.
+    EXPECT_TRUE(runMainQueueUntil([&] { return !content()->dragOperationView(); }));
+
+    EXPECT_EQ(drop(*mimeData("films")), "Error / Unable to open the selected URL");
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), dropped);
+    EXPECT_TRUE(runMainQueueUntil([&] { return !content()->dragOperationView(); }));
+}
+
+TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
+{
+    ASSERT_EQ(requestsFor("/home"), 1);
+    coordinator->showCacheCleaner();
+    const auto cleanerCoordinator = coordinator->childCoordinator<CacheCleanerViewControllerCoordinator>();
+    ASSERT_TRUE(cleanerCoordinator);
+    CacheCleanerContainerViewController* sheet = cleanerCoordinator->containerViewController();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), windowController->window());
+    EXPECT_EQ(platform::presentedSheets(coordinator->contentViewController()), QList<QWidget*>{sheet});
+    // The page's own site is offered.
+    EXPECT_EQ(sheet->prompt()->messageLabel()->text(), "Do you want to clear the data for 127.0.0.1 or all sites?");
+    EXPECT_EQ(sheet->prompt()->currentSiteButton()->text(), "127.0.0.1");
+    runMainQueueFor(200);
+    grabSheet(sheet, "1-prompt.png");
+
+    // Asking again while it is up presents nothing new.
+    coordinator->showCacheCleaner();
+    EXPECT_EQ(cleanerCoordinator->containerViewController(), sheet);
+    EXPECT_EQ(coordinator->childCoordinators.size(), 3);
+
+    sheet->prompt()->allSitesButton()->click();
+    EXPECT_EQ(cleaner->calls, QStringList{"all"});
+    EXPECT_TRUE(sheet->cacheCleanerIndicatorView()->isVisible());
+    EXPECT_TRUE(sheet->cacheCleanerIndicatorView()->isAnimating());
+    runMainQueueFor(300);
+    EXPECT_FALSE(sheet->cacheCleanerPromptContainer()->isVisible());
+    grabSheet(sheet, "2-progress.png");
+
+    // The cleaner completes a second after the removal.
+    ASSERT_TRUE(runMainQueueUntil([&] { return sheet->cacheCleanerCompleteContainer()->isVisible(); }, 20000));
+    EXPECT_FALSE(sheet->cacheCleanerIndicatorView()->isVisible());
+    CheckMarkView* check = sheet->cacheCleanerCompletedViewController()->checkMarkView();
+    // The circle comes first, the stroke after it.
+    EXPECT_GT(check->circleOpacity() + 0.01, check->strokeEnd());
+    ASSERT_TRUE(runMainQueueUntil([&] { return check->strokeEnd() == 1.0 && sheet->size() == QSize(400, 192); }));
+    EXPECT_EQ(check->circleOpacity(), 1.0);
+    EXPECT_EQ(requestsFor("/home"), 1);
+    grabSheet(sheet, "3-completed.png");
+
+    sheet->cacheCleanerCompletedViewController()->doneButton()->click();
+    EXPECT_FALSE(cleanerCoordinator->containerViewController());
+    EXPECT_TRUE(platform::presentedSheets(coordinator->contentViewController()).isEmpty());
+    ASSERT_TRUE(runMainQueueUntil([&] { return requestsFor("/home") == 2; }, webTimeoutMs));
+    runMainQueueFor(500);
+    EXPECT_EQ(requestsFor("/home"), 2);
+
+    // The next request presents a new sheet; Cancel clears and reloads nothing.
+    coordinator->showCacheCleaner();
+    CacheCleanerContainerViewController* second = cleanerCoordinator->containerViewController();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    second->prompt()->cancelButton()->click();
+    EXPECT_FALSE(cleanerCoordinator->containerViewController());
+    runMainQueueFor(1500);
+    EXPECT_EQ(cleaner->calls, QStringList{"all"});
+    EXPECT_EQ(requestsFor("/home"), 2);
+}
+
+TEST_F(DropAndSheetFixture, withoutASelectedSiteTheCurrentSiteChoiceEndsAtOnce)
+{
+    // A window whose site service never selected anything, presented over this window.
+    auto unselected = std::make_shared<BaseSiteService>(contentViewer, defaults.get(), container);
+    auto sheetCoordinator = std::make_shared<CacheCleanerViewControllerCoordinator>(
+        std::make_shared<LVCacheCleanerControllerFactory>(coordinator->contentViewController(), unselected, container));
+    sheetCoordinator->start();
+    CacheCleanerContainerViewController* sheet = sheetCoordinator->containerViewController();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->prompt()->messageLabel()->text(), "Do you want to clear the data for current site or all sites?");
+    EXPECT_EQ(sheet->prompt()->currentSiteButton()->text(), "current site");
+
+    QElapsedTimer timer;
+    timer.start();
+    sheet->prompt()->currentSiteButton()->click();
+    ASSERT_TRUE(runMainQueueUntil([&] { return sheet->cacheCleanerCompleteContainer()->isVisible(); }));
+    EXPECT_LT(timer.elapsed(), 900); // no cleaner's second
+    EXPECT_TRUE(cleaner->calls.isEmpty());
+    runMainQueueFor(700);
+    grabSheet(sheet, "4-nothing-to-clear.png");
+    sheetCoordinator->done();
+    EXPECT_FALSE(sheet->isVisible());
+}

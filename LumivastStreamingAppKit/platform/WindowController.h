@@ -41,21 +41,21 @@ public:
     // window.
     void setContentViewController(QWidget* content);
 
-protected:
-    // The window made at the first call of window(); none by default.
-    virtual QWidget* makeWindow() { return nullptr; }
-    // Runs once the made window is in place.
-    virtual void windowDidLoad() {}
-
     // Shows the window in front and gives it the focus; nothing without a window.
     void showWindow() const
     {
-        if (QWidget* window = m_window.get()) {
+        if (QWidget* window = this->window()) {
             window->show();
             window->raise();
             window->activateWindow();
         }
     }
+
+protected:
+    // The window made at the first call of window(); none by default.
+    virtual QWidget* makeWindow() { return nullptr; }
+    // Runs once the made window is in place.
+    virtual void windowDidLoad() {}
 
 private:
     void loadWindowIfNeeded() const;

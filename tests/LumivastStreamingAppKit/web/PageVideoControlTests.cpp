@@ -91,7 +91,8 @@ TEST_F(PageVideoControl, playPauseRateAndSkipReachTheVideoAndTheStateFollows)
     EXPECT_EQ(contentViewer->contentViewState().value(), page->videoContentState());
     EXPECT_GT(stateChanges, 1); // the window's service hears the reports
     EXPECT_EQ(statuses, QList<bool>{false}); // it started paused
-    EXPECT_TRUE(contentViewer->isZoomAvailable().value());
+    // Zoom availability is a report of its own, which may come after the playing state.
+    EXPECT_TRUE(runMainQueueUntil([&] { return contentViewer->isZoomAvailable().value(); }, webTimeoutMs));
 
     page->perform(ContentViewerCommand::playbackRate(1.5f));
     ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().rate() == 1.5f; }, webTimeoutMs));

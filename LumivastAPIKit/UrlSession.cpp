@@ -271,6 +271,14 @@ void UrlSession::setCacheDirectory(const QString& directory)
     });
 }
 
+QString UrlSession::cacheDirectory() const
+{
+    if (m_impl->ephemeral)
+        return {};
+    QMutexLocker lock(&m_impl->cacheMutex);
+    return m_impl->cacheDirectory;
+}
+
 void UrlSession::dataTask(UrlRequest request, UrlCompletion completion)
 {
     if (!completion)

@@ -76,6 +76,8 @@ public:
 
     // Ignored by an ephemeral session; applies to the requests started afterwards.
     void setCacheDirectory(const QString& directory);
+    // Empty while the session keeps no disk cache.
+    QString cacheDirectory() const;
 
     // Starts the request and returns at once; there is no cancellation.
     void dataTask(UrlRequest request, UrlCompletion completion);

@@ -53,6 +53,8 @@ public:
 
     // Heard for each change of the history store.
     virtual void historyStoreDidChange() = 0;
+    // The usage counters it decides on; the launch has it hear their changes.
+    virtual const std::shared_ptr<HistoryStore>& historyStore() const = 0;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, FlowHandlerService)
@@ -75,7 +77,7 @@ public:
     const std::shared_ptr<WhatsNewService>& whatsNewService() const { return m_whatsNewService; }
     const std::shared_ptr<UserFeedbackService>& userFeedbackService() const { return m_userFeedbackService; }
     FlowDebugFlags debugModes() const { return m_debugModes; }
-    const std::shared_ptr<HistoryStore>& historyStore() const { return m_historyStore; }
+    const std::shared_ptr<HistoryStore>& historyStore() const override { return m_historyStore; }
     const ActionQueue& actionQueue() const { return m_actionQueue; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
 #include "LumivastStreamingAppKit/core/AnalyticsService.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
@@ -11,20 +12,26 @@
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/Wireframe.h"
 #include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/CachingFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/ComposedFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/RemoteFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
+#include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
+#include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
+#include "LumivastStreamingAppKit/engagement/RatingHandler.h"
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationDockService.h"
+#include "LumivastStreamingAppKit/lifecycle/OpenedUrlHandling.h"
 #include "LumivastStreamingAppKit/lifecycle/SpotlightService.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
 #include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesService.h"
@@ -33,13 +40,22 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowSystem.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/playback/PIPWindow.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/DraggingOperationView.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/ToolWindow.h"
+#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 namespace lumivast {
 
@@ -47,7 +63,26 @@ namespace {
 
 const QString kShowScrollBarsKey = QStringLiteral("AppleShowScrollBars");
 
+// The picture-in-picture windows of the program, in the order of its top-level widgets.
+QList<QWidget*> pipWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<PIPWindow*>(widget))
+            windows.append(widget);
+    }
+    return windows;
+}
+
 } // namespace
+
+QString BaseAppDelegate::defaultUrlCacheDirectory()
+{
+    QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cacheFolder.isEmpty())
+        cacheFolder = QDir::homePath() + QStringLiteral("/.cache");
+    return cacheFolder + QStringLiteral("/Lumivast/URLCache");
+}
 
 BaseAppDelegate::BaseAppDelegate() : BaseAppDelegate(Dependencies{}) {}
 
@@ -58,7 +93,11 @@ BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
       m_databasePath(std::move(dependencies.databasePath)),
       m_applicationActivation(
           std::make_shared<platform::ApplicationActivation>(std::make_shared<platform::X11WindowSystem>())),
-      m_preferencesService(m_container)
+      m_preferencesService(m_container),
+      m_urlSession(dependencies.urlSession ? std::move(dependencies.urlSession) : api::UrlSession::shared()),
+      m_urlCacheDirectory(dependencies.urlCacheDirectory.value_or(defaultUrlCacheDirectory())),
+      m_showUnableToOpenAlert(dependencies.showUnableToOpenAlert ? std::move(dependencies.showUnableToOpenAlert)
+                                                                 : [] { DraggingOperationView::showUnableToOpenAlert(nullptr); })
 {
     userDefaults().set(kShowScrollBarsKey, QStringLiteral("WhenScrolling"));
     userDefaults().synchronize();
@@ -200,24 +239,146 @@ void BaseAppDelegate::defineAppCoordinator(di::Scoping&) {}
 
 void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator&, const platform::Url&) {}
 
-void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&) {}
+void BaseAppDelegate::updateShareMenu() {}
 
-void BaseAppDelegate::applicationWillTerminate(const platform::Notification&) {}
+void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&)
+{
+    m_urlSession->setCacheDirectory(m_urlCacheDirectory);
 
-void BaseAppDelegate::applicationDidBecomeActive(const platform::Notification&) {}
+    m_mouseOverMonitors = addMouseMovedMonitors([](const platform::Point&) { return pipWindows(); });
 
-void BaseAppDelegate::applicationWillResignActive(const platform::Notification&) {}
+    if (const std::optional<BaseAppDelegateConfig> config = baseAppDelegateConfig()) {
+        if (const std::shared_ptr<AnalyticsHelper> analytics = AnalyticsHelper::sharedInstance())
+            analytics->beginPeriodicReportingWithAccount(config->analyticsAccount, config->appName, config->version);
+    }
+
+    const std::shared_ptr<di::Scoping> scope = m_container->containerScope();
+    scope->define<AppProperties>(
+        [](di::Resolver&) -> std::shared_ptr<AppProperties> { return PListBasedAppProperties::make(QStringLiteral("AppProperties")); });
+    m_container->transientScope()->given<AppTraceService>().given<AppProperties>().define<RatingHandler>(
+        [](const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<AppProperties>& appProperties,
+           di::Resolver&) { return std::make_shared<BaseRatingHandler>(appTraceService, appProperties); });
+    scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
+        return BaseTopDomainsService::make(QStringLiteral("TopDomains.csv"));
+    });
+
+    m_flowHandler = m_container->require<FlowHandlerService>();
+    m_appCoordinator = m_container->require<AppCoordinator>();
+    if (m_appCoordinator)
+        m_appCoordinator->start();
+    if (m_flowHandler && m_flowHandler->historyStore()) {
+        const std::weak_ptr<FlowHandlerService> weakFlowHandler = m_flowHandler;
+        m_historyStoreObservation = m_flowHandler->historyStore()->addObserver([weakFlowHandler] {
+            if (const std::shared_ptr<FlowHandlerService> flowHandler = weakFlowHandler.lock())
+                flowHandler->historyStoreDidChange();
+        });
+    }
+    if (m_appCoordinator)
+        m_appCoordinator->refreshStatusItem();
+
+    const bool statusItemHidden = BoolPreference(m_preferencesService.get(), preference::statusItemHidden).value();
+    if (toggleStatusItemMenuItem) {
+        toggleStatusItemMenuItem->setCheckable(true);
+        toggleStatusItemMenuItem->setChecked(!statusItemHidden);
+    }
+
+    updateShareMenu();
+    if (const std::shared_ptr<SpotlightService> spotlight = m_container->require<SpotlightService>())
+        spotlight->indexSites();
+
+    const bool hideDockIcon = BoolPreference(m_preferencesService.get(), preference::hideDockIcon).value();
+    if (const std::shared_ptr<ApplicationDockService> dock = m_container->require<ApplicationDockService>())
+        dock->setDockIconHidden(hideDockIcon);
+
+    updateShareMenu();
+    if (m_appCoordinator)
+        m_appCoordinator->updateChannelsMenu();
+}
+
+void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)
+{
+    if (m_appCoordinator) {
+        if (const std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator())
+            window->saveSelectedNavigation();
+    }
+    if (const std::shared_ptr<AnalyticsHelper> analytics = AnalyticsHelper::sharedInstance())
+        analytics->handleApplicationWillClose();
+    userDefaults().synchronize();
+}
+
+void BaseAppDelegate::applicationDidBecomeActive(const platform::Notification&)
+{
+    Wireframe::trackAppInForeground();
+}
+
+void BaseAppDelegate::applicationWillResignActive(const platform::Notification&)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->closeChannelSelectorWindows();
+}
 
 void BaseAppDelegate::applicationDidResignActive(const platform::Notification&) {}
 
 bool BaseAppDelegate::applicationShouldHandleReopen(bool)
 {
+    if (m_appCoordinator) {
+        m_appCoordinator->showAllWindows();
+        m_appCoordinator->refreshStatusItem();
+    }
     return true;
 }
 
-void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>&) {}
+std::shared_ptr<NavigationService> BaseAppDelegate::currentNavigationService(bool openingWindow, bool& shownAll)
+{
+    // The container's own navigation service is watched by no window: a request there is lost.
+    if (!m_appCoordinator)
+        return nullptr;
+    std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator();
+    if (!window && openingWindow) {
+        m_appCoordinator->showAllWindows();
+        shownAll = true;
+        window = m_appCoordinator->currentAppWindowCoordinator();
+    }
+    if (!window || !window->appWindowControllerFactory())
+        return nullptr;
+    return window->appWindowControllerFactory()->navigationService();
+}
 
-void BaseAppDelegate::droppedText(const QString&) {}
+void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>& urls)
+{
+    const OpenedUrlAction action = OpenedUrlHandling::actionForOpenedUrls(urls);
+    bool shownAll = false;
+    if (action.navigationUrl) {
+        if (const std::shared_ptr<NavigationService> navigation = currentNavigationService(true, shownAll))
+            navigation->requestNavigation(*action.navigationUrl, true);
+    }
+    if (action.showsAllWindows && m_appCoordinator && !shownAll)
+        m_appCoordinator->showAllWindows();
+}
+
+void BaseAppDelegate::droppedText(const QString& text)
+{
+    const OpenedUrlAction action = OpenedUrlHandling::actionForDroppedText(text);
+    bool shownAll = false;
+    if (action.navigationUrl) {
+        if (const std::shared_ptr<NavigationService> navigation = currentNavigationService(true, shownAll))
+            navigation->requestNavigation(*action.navigationUrl, true);
+    }
+    if (action.showsUnableToOpenAlert)
+        m_showUnableToOpenAlert();
+}
+
+void BaseAppDelegate::panicAction()
+{
+    if (!m_appCoordinator)
+        return;
+    if (m_appCoordinator->isAnyWindowVisible()) {
+        m_appCoordinator->hideAllWindows();
+        return;
+    }
+    m_applicationActivation->activateIgnoringOtherApps();
+    m_appCoordinator->showAllWindows();
+}
 
 bool BaseAppDelegate::validateMenuItem(const QAction*) const
 {

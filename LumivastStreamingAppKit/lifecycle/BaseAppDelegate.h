@@ -9,15 +9,22 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace lumivast {
 
+namespace api {
+class UrlSession;
+}
+
 class AppCoordinator;
 class AppWindowControllerCoordinator;
 class Dispatcher;
+class FlowHandlerService;
 class MouseMovedMonitors;
+class NavigationService;
 class PreferencesService;
 namespace platform {
 class ApplicationActivation;
@@ -72,6 +79,23 @@ struct BaseAppDelegateConfig {
 // A service whose dependency resolves to nothing resolves to nothing, with the container's
 // line, until the dependency can be made: AnalyticsService comes from the program at did-finish,
 // AppProperties from did-finish. Calling will-finish again redefines all and drops what was made.
+//
+// Did-finish, in this order (a service that resolves to nothing makes its step nothing):
+// the URL session's disk cache goes to its folder; the pointer moves over picture-in-picture
+// windows are followed; with a launch configuration the analytics client starts its periodic
+// reports; AppProperties ("AppProperties" of the package), RatingHandler (transient, on
+// AppTraceService and AppProperties) and TopDomainsService ("TopDomains.csv" of the package)
+// are defined, the first and the last resolving to nothing without their file; the flow handler
+// is resolved (which makes the usage trace, its launch bookkeeping and the app coordinator);
+// the app coordinator is resolved, kept for good and started (onboarding or the first main
+// window); the flow handler hears every change of its history store; the status item is
+// refreshed; the status-item menu entry is checked unless "statusItemHidden"; the Share menu is
+// updated; the built-in sites are indexed for the desktop's search; "hideDockIcon" goes to the
+// dock service (applied 0.2 s later); the Share menu is updated again and the Channels menu
+// rebuilt.
+//
+// Will-terminate: the current main window saves its selected navigation, the analytics client
+// records the close and saves what it holds, the user defaults are written.
 class BaseAppDelegate {
 public:
     struct Dependencies {
@@ -84,7 +108,18 @@ public:
         Dispatcher* dispatcher = nullptr;
         // The object database; RealmPersistenceService::defaultDatabasePath() when none.
         std::optional<QString> databasePath;
+        // The session whose disk cache did-finish installs, in urlCacheDirectory; the process-wide
+        // one when none.
+        std::shared_ptr<api::UrlSession> urlSession;
+        // defaultUrlCacheDirectory() when none.
+        std::optional<QString> urlCacheDirectory;
+        // Shows the modal warning "Error" / "Unable to open the selected URL" and returns once it
+        // is dismissed; DraggingOperationView::showUnableToOpenAlert() when none.
+        std::function<void()> showUnableToOpenAlert;
     };
+
+    // "$XDG_CACHE_HOME/Lumivast/URLCache".
+    static QString defaultUrlCacheDirectory();
 
     BaseAppDelegate();
     // Stores "WhenScrolling" under "AppleShowScrollBars" (whatever was there) and writes the
@@ -101,16 +136,28 @@ public:
     virtual void applicationDidFinishLaunching(const platform::Notification& notification);
     virtual void applicationWillTerminate(const platform::Notification& notification);
 
+    // Reports the program in the foreground.
     virtual void applicationDidBecomeActive(const platform::Notification& notification);
+    // Closes every main window's channel selector.
     virtual void applicationWillResignActive(const platform::Notification& notification);
+    // Nothing.
     virtual void applicationDidResignActive(const platform::Notification& notification);
 
-    // A start of the program while it runs, with nothing to open. Answers true.
+    // A start of the program while it runs, with nothing to open: shows all windows (a first
+    // main window when there is none) and refreshes the status item. Answers true.
     virtual bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    // URLs and files (as file URLs) opened with the program.
+    // URLs and files (as file URLs) opened with the program, as OpenedUrlHandling decides. The
+    // navigation goes to the current main window, or, when there is none, to the one that
+    // showing all windows opens; then all windows are shown.
     virtual void applicationOpenUrls(const QList<platform::Url>& urls);
-    // Text handed to the "droppedText" service.
+    // Text handed to the "droppedText" service: a URL goes to the current main window (or the
+    // one that showing all windows opens when there is none); other text brings the warning
+    // "Error" / "Unable to open the selected URL".
     virtual void droppedText(const QString& text);
+
+    // Hides every window when one is visible; else brings the program forward and shows all
+    // windows (a first main window when there is none). Nothing without an app coordinator.
+    void panicAction();
 
     // True for every entry; the main menu validates its entries by their tags instead.
     virtual bool validateMenuItem(const QAction* item) const;
@@ -136,6 +183,8 @@ protected:
     // Opens a feedback mail of the status item through that main window's workspace service. The
     // framework's main windows cannot open one here: the mail stays unopened without an override.
     virtual void openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url);
+    // Builds the main menu's Share submenu; the framework has none to build.
+    virtual void updateShareMenu();
 
     di::Container& container() const { return *m_container; }
     // The dependency's store, or the standard one.
@@ -153,8 +202,17 @@ private:
     // Resolved anew at every read.
     Requirement<PreferencesService> m_preferencesService;
     std::shared_ptr<AppCoordinator> m_appCoordinator;
+    std::shared_ptr<FlowHandlerService> m_flowHandler;
+    platform::NotificationToken m_historyStoreObservation;
+    std::shared_ptr<api::UrlSession> m_urlSession;
+    QString m_urlCacheDirectory;
+    std::function<void()> m_showUnableToOpenAlert;
     // Pointer moves over picture-in-picture windows; installed during did-finish.
     std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
+    // The navigation service of the current main window; with `openingWindow`, showing all
+    // windows first opens one when there is none. Sets `shownAll` when it showed them.
+    std::shared_ptr<NavigationService> currentNavigationService(bool openingWindow, bool& shownAll);
+
     // The services made later hold it weakly, to tell whether the delegate still exists.
     std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);
 };

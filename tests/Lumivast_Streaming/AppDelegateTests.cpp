@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
 
+#include "support/RecordingAnalyticsHelper.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,8 @@ struct Launch {
         delegate.applicationDidFinishLaunching(Notification{"ApplicationDidFinishLaunching", nullptr, {}});
     }
 
+    // The framework's launch reports to it, and nothing is sent.
+    lumivast::test::ScopedRecordingAnalyticsHelper analyticsClient;
     QTemporaryDir folder;
     UserDefaults defaults;
     std::vector<std::string> containerLines;
@@ -114,6 +117,14 @@ TEST(AppDelegate, definesItsServicesRunsTheFrameworkAndStartsTheHostedServiceLas
     // Registered, not stored.
     EXPECT_TRUE(launch.defaults.boolValue("NSApplicationCrashOnExceptions"));
     EXPECT_FALSE(launch.defaults.storedValues().contains("NSApplicationCrashOnExceptions"));
+}
+
+TEST(AppDelegate, theLaunchStartsTheAnalyticsReportsOnceWithTheProgramsConfiguration)
+{
+    const ScopedEnvironment account("LUMIVAST_ANALYTICS_ACCOUNT", kAccount);
+    Launch launch(std::make_shared<RecordingAnalyticsSDK>());
+    launch.run();
+    EXPECT_EQ(launch.analyticsClient->calls, QStringList{"begin " + QString::fromLatin1(kAccount) + " Netflix 1.0"});
 }
 
 TEST(AppDelegate, theStandInHandsTheLaunchEventsOnOnlyOnceStarted)

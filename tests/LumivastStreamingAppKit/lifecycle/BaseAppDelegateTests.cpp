@@ -160,7 +160,10 @@ protected:
     {
         delegate = std::make_unique<CoordinatingAppDelegate>(
             BaseAppDelegate::Dependencies{.container = container, .userDefaults = &defaults, .dispatcher = &dispatcher,
-                                          .databasePath = databasePath});
+                                          .databasePath = databasePath,
+                                          .urlSession = std::make_shared<api::UrlSession>(),
+                                          .urlCacheDirectory = folder.filePath("url-cache"),
+                                          .showUnableToOpenAlert = [] { ADD_FAILURE() << "no alert expected"; }});
     }
 
     void willFinish() { delegate->applicationWillFinishLaunching({"ApplicationWillFinishLaunching", nullptr, {}}); }

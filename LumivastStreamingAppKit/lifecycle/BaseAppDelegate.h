@@ -163,6 +163,7 @@ public:
     virtual bool validateMenuItem(const QAction* item) const;
 
     // The main menu's entries that the delegate changes; empty until a main menu sets them.
+    // Did-finish makes the status-item entry checkable and checks it unless the item is hidden.
     QPointer<QAction> toggleFullScreenMenuItem;
     QPointer<QAction> toggleStatusItemMenuItem;
     QPointer<QAction> shareMenuItem;

@@ -190,7 +190,14 @@ std::shared_ptr<PListBasedAppProperties> PListBasedAppProperties::make(const QSt
         platform::systemLog(QStringLiteral("[ERROR] No such file: %1 found").arg(name));
         return nullptr;
     }
-    return std::make_shared<PListBasedAppProperties>(*dictionary, std::move(environment));
+    QVariantMap values = *dictionary;
+    // The home page is an outside host like any other: a setting may put it elsewhere.
+    const QString homePage = api::environmentSetting("LUMIVAST_DEFAULT_SITE", QString());
+    if (!homePage.isEmpty()) {
+        values.insert(QStringLiteral("defaultSite"), homePage);
+        values.insert(QStringLiteral("defaultSiteProd"), homePage);
+    }
+    return std::make_shared<PListBasedAppProperties>(std::move(values), std::move(environment));
 }
 
 } // namespace lumivast

@@ -90,7 +90,8 @@ LUMIVAST_DI_TYPE(LumivastStreamingAppKit, BaseAppProperties)
 class PListBasedAppProperties : public BaseAppProperties {
 public:
     // Empty, with "[ERROR] No such file: <name> found" in the system log, when the bundle has
-    // no "<name>.plist" or it holds no dictionary.
+    // no "<name>.plist" or it holds no dictionary. The setting $LUMIVAST_DEFAULT_SITE, when
+    // given, is both home pages (the list's "defaultSite" and "defaultSiteProd").
     static std::shared_ptr<PListBasedAppProperties> make(const QString& name, Environment environment = {});
 
     PListBasedAppProperties(QVariantMap dictionary, Environment environment)

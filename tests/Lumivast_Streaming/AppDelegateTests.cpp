@@ -10,6 +10,7 @@
 
 #include "support/RecordingAnalyticsHelper.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,11 @@ struct Launch {
 
     // The framework's launch reports to it, and nothing is sent.
     lumivast::test::ScopedRecordingAnalyticsHelper analyticsClient;
+    // The flag tables and the home page the launch asks for come from here.
+    lumivast::test::TestHttpServer server;
+    ScopedEnvironment staticPagesHost{"LUMIVAST_STATIC_PAGES_HOST", server.baseUrl().toUtf8()};
+    ScopedEnvironment webHost{"LUMIVAST_WEB_HOST", server.baseUrl().toUtf8()};
+    ScopedEnvironment homePage{"LUMIVAST_DEFAULT_SITE", server.url("/home").toUtf8()};
     QTemporaryDir folder;
     UserDefaults defaults;
     std::vector<std::string> containerLines;

@@ -1,3 +1,5 @@
+#include "LocalProgramEnvironment.h"
+
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +20,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        for (const char* folder : {"run", "config", "data", "cache", "home"})
-            ASSERT_TRUE(QDir(root.path()).mkpath(folder));
-        ::chmod(QFile::encodeName(root.filePath("run")).constData(), 0700);
-
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", root.filePath("run"));
-        environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        environment.insert("XDG_DATA_HOME", root.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
-        environment.insert("HOME", root.filePath("home"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        if (::geteuid() == 0)
-            environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        server.setHandler(&lumivast::test::localPage);
+        environment = lumivast::test::localProgramEnvironment(root.path(), server);
     }
 
     void TearDown() override
@@ -73,6 +64,7 @@ protected:
     QString socketPath() const { return root.filePath("run/lumivast-streaming/instance.socket"); }
 
     QTemporaryDir root;
+    lumivast::test::TestHttpServer server;
     QProcessEnvironment environment;
     QProcess first;
     QProcess second;

@@ -5,6 +5,8 @@
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
+#include "LocalProgramEnvironment.h"
+
 #include "support/EventLoop.h"
 #include "support/TestHttpServer.h"
 
@@ -16,58 +18,21 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace lumivast;
 
 namespace {
 
 // The built program for a user who has used it before: a usage trace of this version, a channel
-// of their own on a local site and a page of it selected when they last quit. Every outside host
+// of their own on a local site, selected when they last quit. Every outside host
 // is the local server, which answers every page with one titled by its path.
 class ReturningUserLaunchTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        for (const char* folder : {"run", "config", "data", "cache", "home"})
-            ASSERT_TRUE(QDir(root.path()).mkpath(folder));
-        ::chmod(QFile::encodeName(root.filePath("run")).constData(), 0700);
-
-        server.setHandler([](const test::RecordedRequest& request) {
-            if (request.path.startsWith("/appmessages") || request.path.endsWith(".json"))
-                return test::CannedResponse::json(200, "{}");
-            const QByteArray path = request.path;
-            return test::CannedResponse{200,
-                                        {{"Content-Type", "text/html"}},
-                                        "<html><head><title>" + path + "</title></head><body><h1>" + path + "</h1></body></html>"};
-        });
-
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", root.filePath("run"));
-        environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        environment.insert("XDG_DATA_HOME", root.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
-        environment.insert("HOME", root.filePath("home"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        if (::geteuid() == 0)
-            environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        const QString local = server.baseUrl();
-        const QString localHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        for (const auto& [variable, value] : std::initializer_list<std::pair<const char*, QString>>{
-                 {"LUMIVAST_STATIC_PAGES_HOST", local},
-                 {"LUMIVAST_WEB_HOST", local},
-                 {"LUMIVAST_SEARCH_SUGGESTION_HOST", local},
-                 {"LUMIVAST_ANALYTICS_ENDPOINT", local + "/collect"},
-                 {"LUMIVAST_API_BASE_URL", local + "/"},
-                 {"LUMIVAST_GEOLOCATION_ENDPOINT", local + "/geolocation"},
-                 {"LUMIVAST_WEB_SEARCH_URL", local},
-                 {"LUMIVAST_STORE_HOST", localHost},
-                 {"LUMIVAST_HULU_AUTH_HOST", localHost},
-                 {"LUMIVAST_HULU_HOME_HOST", localHost},
-             })
-            environment.insert(variable, value);
+        server.setHandler(&test::localPage);
+        environment = test::localProgramEnvironment(root.path(), server);
 
         {
             const platform::Bundle& bundle = platform::Bundle::main();
@@ -83,7 +48,8 @@ protected:
         }
         {
             RealmPersistenceService database(root.filePath("data/Lumivast/Lumivast Streaming/default.realm"));
-            database.add(CustomChannelData{"Local", *platform::Url::fromString(server.url("/")), std::nullopt});
+            // A deeper page of a channel's site would open the channel's own page instead.
+            database.add(CustomChannelData{"Local", firstPage, std::nullopt});
             ASSERT_EQ(database.getChannels().size(), 1);
         }
     }
@@ -135,7 +101,14 @@ protected:
         return addresses;
     }
 
-    QString errors(QProcess& process) const { return QString::fromUtf8(process.readAllStandardError()); }
+    // What the program said, and what the server was asked.
+    QString errors(QProcess& process) const
+    {
+        QString text = QString::fromUtf8(process.readAllStandardError()) + QStringLiteral("\nRequests:");
+        for (const test::RecordedRequest& request : server.requests())
+            text += QStringLiteral(" ") + QString::fromLatin1(request.method + " " + request.path);
+        return text;
+    }
 
     QTemporaryDir root;
     test::TestHttpServer server;
@@ -152,6 +125,9 @@ TEST_F(ReturningUserLaunchTest, opensTheSelectionTakesALinkFromALaterStartAndKee
 {
     start(first, {});
     ASSERT_TRUE(requested("/first")) << errors(first).toStdString();
+    // A page replaced before it has loaded was never visited: the link waits for the visit.
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return storedHistory() == QStringList{firstPage.absoluteString()}; }, 60000))
+        << storedHistory().join(", ").toStdString();
 
     start(second, {"lumivast-streaming://weblink?url=" + QString::fromLatin1(QUrl::toPercentEncoding(secondPage.absoluteString()))});
     ASSERT_TRUE(second.waitForFinished(60000));

@@ -2,6 +2,8 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -266,6 +268,19 @@ TEST(ShippedAppProperties, holdEveryKeyTheApplicationReads)
 
 // Every shipped suggestion names a key of the site tables, so each region gets a web address
 // rather than the bare key.
+TEST(ShippedAppProperties, theHomePageSettingReplacesBothHomePages)
+{
+    {
+        const test::ScopedEnvironment home("LUMIVAST_DEFAULT_SITE", "http://127.0.0.1:9/home");
+        const std::shared_ptr<PListBasedAppProperties> app = PListBasedAppProperties::make("AppProperties");
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->defaultSite().absoluteString(), "http://127.0.0.1:9/home");
+        EXPECT_EQ(app->defaultSiteProd().absoluteString(), "http://127.0.0.1:9/home");
+    }
+    const test::ScopedEnvironment blank("LUMIVAST_DEFAULT_SITE", "");
+    EXPECT_EQ(PListBasedAppProperties::make("AppProperties")->defaultSite().scheme(), "https");
+}
+
 TEST(ShippedAppProperties, everySuggestionResolvesToAWebAddressInEveryRegion)
 {
     const std::shared_ptr<PListBasedAppProperties> app = PListBasedAppProperties::make("AppProperties");

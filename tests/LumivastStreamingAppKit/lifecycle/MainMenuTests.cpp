@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
+#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
@@ -416,4 +417,16 @@ TEST_F(MainMenuTest, whatsNewIsPresentedAsASheetAndReusedWhileUp)
 
     coordinator->sheetCompletion(0);
     EXPECT_EQ(whatsNew->windowController, nullptr);
+}
+
+TEST(TouchBarItemIdentifier, keepsItsFixedTexts)
+{
+    const QString prefix = QStringLiteral("com.vantrel.ZemvoAppKit.TouchBarItem.");
+    EXPECT_EQ(TouchBarItemIdentifier::label, prefix + "label");
+    EXPECT_EQ(TouchBarItemIdentifier::pipItem, prefix + "pipItem");
+    EXPECT_EQ(TouchBarItemIdentifier::backItem, prefix + "backItem");
+    EXPECT_EQ(TouchBarItemIdentifier::forwardItem, prefix + "forwardItem");
+    EXPECT_EQ(TouchBarItemIdentifier::playItem, prefix + "playItem");
+    // The one with a prefix of its own.
+    EXPECT_EQ(TouchBarItemIdentifier::stopItem, "com.vantrel.MorvelAppKit.TouchBarItem.stopItem");
 }

@@ -25,8 +25,11 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationDockService.h"
+#include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppFactory.h"
 #include "LumivastStreamingAppKit/lifecycle/SpotlightService.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
+#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
 #include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesService.h"
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
@@ -196,9 +199,39 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
         });
 }
 
-void BaseAppDelegate::defineAppCoordinator(di::Scoping&) {}
+void BaseAppDelegate::defineAppCoordinator(di::Scoping& scope)
+{
+    const std::weak_ptr<di::Container> weakContainer = m_container;
+    platform::UserDefaults* const storedDefaults = m_userDefaults;
+    Dispatcher* const dispatcher = m_dispatcher;
+    scope.given<PreferencesService>()
+        .given<AnalyticsService>()
+        .given<AppTraceService>()
+        .given<ChromeService>()
+        .given<PersistenceService>()
+        .define<AppCoordinator>([weakContainer, storedDefaults, dispatcher](
+                                    const std::shared_ptr<PreferencesService>& preferencesService,
+                                    const std::shared_ptr<AnalyticsService>& analyticsService,
+                                    const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<ChromeService>&,
+                                    const std::shared_ptr<PersistenceService>& persistenceService, di::Resolver&) {
+            const std::shared_ptr<di::Container> container = weakContainer.lock();
+            LumivastStreamingAppFactoryEnvironment factoryEnvironment;
+            factoryEnvironment.resolver = container;
+            factoryEnvironment.userDefaults = storedDefaults;
+            auto factory = std::make_shared<LumivastStreamingAppFactory>(analyticsService, preferencesService, appTraceService,
+                                                                         persistenceService, std::move(factoryEnvironment));
+            LumivastStreamingAppCoordinatorEnvironment environment;
+            environment.resolver = container;
+            environment.dispatcher = dispatcher;
+            return std::make_shared<LumivastStreamingAppCoordinator>(std::move(factory), std::move(environment));
+        });
+}
 
-void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator&, const platform::Url&) {}
+void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url)
+{
+    if (const std::shared_ptr<WorkspaceService>& workspace = window.workspaceService())
+        workspace->open(url);
+}
 
 void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&) {}
 

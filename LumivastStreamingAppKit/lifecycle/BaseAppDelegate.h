@@ -53,7 +53,8 @@ struct BaseAppDelegateConfig {
 //   PreferencesService, ChromeService
 //   WhatsNewService            on AppCoordinator
 //   WebCacheCleaner            made anew each time
-//   AppCoordinator             defineAppCoordinator()
+//   AppCoordinator             defineAppCoordinator(): a LumivastStreamingAppCoordinator on a
+//                              LumivastStreamingAppFactory
 //   ContentSettingService, GeolocationService
 //   AppTraceService            its launch bookkeeping runs as it is made
 //   UserFeedbackService        on AppTraceService, AppProperties, AppCoordinator
@@ -193,12 +194,13 @@ public:
 
 protected:
     // Defines AppCoordinator in `scope` (the container scope), on PreferencesService,
-    // AnalyticsService, AppTraceService, ChromeService and PersistenceService. The framework has
-    // no coordinator of its own to define: without an override AppCoordinator stays undefined,
-    // and the services on it resolve to nothing.
+    // AnalyticsService, AppTraceService, ChromeService (not used) and PersistenceService: a
+    // LumivastStreamingAppFactory with the analytics, preferences, app-trace and persistence
+    // services, whose windows keep their history in the delegate's store, and the
+    // LumivastStreamingAppCoordinator on it, which sends "incrementPip" to the delegate's
+    // dispatcher. Both reach the other services through the container.
     virtual void defineAppCoordinator(di::Scoping& scope);
-    // Opens a feedback mail of the status item through that main window's workspace service. The
-    // framework's main windows cannot open one here: the mail stays unopened without an override.
+    // Opens a feedback mail of the status item through that main window's workspace service.
     virtual void openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url);
 
     di::Container& container() const { return *m_container; }

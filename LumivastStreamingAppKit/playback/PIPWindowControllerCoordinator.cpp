@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/ToolWindow.h"
 
 #include <QPointer>
@@ -30,6 +31,11 @@ PIPWindowControllerCoordinator::PIPWindowControllerCoordinator(std::shared_ptr<P
 }
 
 PIPWindowControllerCoordinator::~PIPWindowControllerCoordinator() = default;
+
+std::shared_ptr<AppWindowContentViewControllerCoordinator> PIPWindowControllerCoordinator::contentCoordinator() const
+{
+    return std::dynamic_pointer_cast<AppWindowContentViewControllerCoordinator>(m_content);
+}
 
 PIPWindowController* PIPWindowControllerCoordinator::pipWindowController() const
 {

@@ -62,6 +62,8 @@ public:
     const std::shared_ptr<PIPWindowCoordinatorFactory>& factory() const { return m_factory; }
     // The content shown; the coordinator owns it.
     const std::shared_ptr<PIPWindowContent>& windowContentControllerCoordinator() const { return m_content; }
+    // The same content, as a main window's content coordinator; none when it is not one.
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> contentCoordinator() const override;
     const std::shared_ptr<PIPService>& pipService() const { return m_pipService; }
     std::shared_ptr<SiteService> siteService() const override { return m_siteService; }
     std::shared_ptr<NavigationService> navigationService() const override { return m_navigationService; }

@@ -251,19 +251,12 @@ void AppWindowControllerCoordinator::windowControllerWillClose()
     // Later: the window controller that tells this is still running, and this coordinator may
     // hold the last reference to it.
     std::weak_ptr<AppWindowControllerCoordinator*> weakSelf = m_self;
-    std::weak_ptr<AppCoordinator> weakApp = m_appCoordinator;
-    platform::MainQueue::async([weakSelf, weakApp] {
+    platform::MainQueue::async([weakSelf] {
         const auto self = weakSelf.lock();
-        const auto app = weakApp.lock();
-        if (!self || !app)
+        if (!self)
             return;
-        QList<std::shared_ptr<WindowCoordinator>>& children = app->childCoordinators();
-        for (qsizetype index = 0; index < children.size(); ++index) {
-            if (children[index].get() == *self) {
-                children.removeAt(index);
-                return;
-            }
-        }
+        if (const auto delegate = (*self)->m_delegate.lock())
+            delegate->appWindowCoordinatorDidClose(**self);
     });
 }
 

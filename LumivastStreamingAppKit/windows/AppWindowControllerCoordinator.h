@@ -12,6 +12,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
+#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
 
 #include <QPointer>
 
@@ -23,7 +24,6 @@ class AppCoordinator;
 class AppWindowController;
 class AppWindowControllerCoordinator;
 class AppWindowControllerFactory;
-class WindowOverlayView;
 class WorkspaceService;
 
 // What the application coordinator hears from a main window's coordinator, besides what the
@@ -31,6 +31,10 @@ class WorkspaceService;
 class AppWindowCoordinatorDelegate {
 public:
     virtual ~AppWindowCoordinatorDelegate() = default;
+
+    // The window closed and the coordinator let go of its window controller: the application
+    // coordinator drops the coordinator from its children.
+    virtual void appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator) = 0;
 
     // The window's picture-in-picture state changed: its content goes into or comes back from
     // a picture-in-picture window.
@@ -66,7 +70,7 @@ public:
     AppWindowControllerCoordinator& operator=(const AppWindowControllerCoordinator&) = delete;
 
     // The application coordinator, held weakly; its AppWindowCoordinatorDelegate side hears the
-    // picture-in-picture changes and menu actions.
+    // picture-in-picture changes, the menu actions and the window's close.
     void setDelegate(const std::shared_ptr<AppCoordinator>& appCoordinator);
 
     const std::shared_ptr<AppWindowControllerFactory>& appWindowControllerFactory() const { return m_factory; }

@@ -22,6 +22,9 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationDockService.h"
+#include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppFactory.h"
+#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
 #include "LumivastStreamingAppKit/lifecycle/SpotlightService.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
 #include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesService.h"
@@ -35,6 +38,8 @@
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingAppCoordinator.h"
@@ -389,6 +394,62 @@ TEST_F(BaseAppDelegateTest, servicesKeepTheirStateInTheDelegatesStoresAndHosts)
     ASSERT_TRUE(test::runMainQueueUntil([&] { return flags->isEnabled("inProductionMode"); }));
     EXPECT_TRUE(flags->isEnabled("otherFlag"));
     EXPECT_EQ(defaults.dictionary("FeatureFlagsCache").value_or(QVariantMap()).keys(), QStringList{"inProductionMode"});
+}
+
+// The framework's own delegate, with the step the status item's mails go through reachable.
+class FrameworkAppDelegate : public BaseAppDelegate {
+public:
+    using BaseAppDelegate::BaseAppDelegate;
+    using BaseAppDelegate::openStatusItemURL;
+};
+
+class RecordingWorkspace : public WorkspaceService {
+public:
+    bool open(const platform::Url& url) override
+    {
+        opened << url.absoluteString();
+        return true;
+    }
+    void openAppURL(const std::optional<platform::Url>&, bool, Completion completion) override { completion(OpenAppResult::fail); }
+    QStringList opened;
+};
+
+TEST_F(BaseAppDelegateTest, withoutOverrideTheAppCoordinatorIsTheFrameworksOnTheContainersServices)
+{
+    FrameworkAppDelegate framework(BaseAppDelegate::Dependencies{
+        .container = container, .userDefaults = &defaults, .dispatcher = &dispatcher, .databasePath = databasePath});
+    framework.applicationWillFinishLaunching({"ApplicationWillFinishLaunching", nullptr, {}});
+    defineTheProgramsServices();
+
+    const auto coordinator = std::dynamic_pointer_cast<LumivastStreamingAppCoordinator>(container->require<AppCoordinator>());
+    ASSERT_TRUE(coordinator);
+    EXPECT_EQ(container->require<AppCoordinator>(), coordinator);
+    const auto factory = std::dynamic_pointer_cast<LumivastStreamingAppFactory>(coordinator->appCoordinatorFactory());
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(factory->analyticsService(), analytics);
+    EXPECT_EQ(factory->environment().resolver, container);
+    EXPECT_EQ(factory->environment().userDefaults, &defaults);
+    EXPECT_EQ(coordinator->preferencesService(), container->require<PreferencesService>());
+    EXPECT_EQ(coordinator->appTraceService(), container->require<AppTraceService>());
+    EXPECT_EQ(coordinator->persistenceService(), container->require<PersistenceService>());
+    EXPECT_TRUE(coordinator->childCoordinators().isEmpty());
+
+    // Its "incrementPip" goes through the delegate's dispatcher to the usage trace.
+    ASSERT_NE(container->require<FlowHandlerService>(), nullptr);
+    coordinator->appWindowCoordinatorDidChangePIPState(
+        *coordinator->makeAppWindowControllerCoordinator(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow),
+        PIPState::off());
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return container->require<AppTraceService>()->pipCount() == 1; }));
+
+    // A status item's mail opens through the workspace service of the window it names.
+    auto services = std::make_shared<LVAppWindowControllerServiceFactory>(coordinator, coordinator->preferencesService(), container,
+                                                                          &defaults);
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    auto window = std::make_shared<AppWindowControllerCoordinator>(std::make_shared<LVAppWindowControllerFactory>(
+        services, AppWindowControllerContentContext::newWindow(), WindowMode::newWindow,
+        AppWindowControllerFactoryEnvironment{container, [workspace](auto) { return workspace; }, {}}));
+    framework.openStatusItemURL(*window, *platform::Url::fromString("mailto:feedback@lumivast.test"));
+    EXPECT_EQ(workspace->opened, QStringList{"mailto:feedback@lumivast.test"});
 }
 
 } // namespace

@@ -34,6 +34,10 @@ public:
 // The application coordinator: what it is asked, and what the windows tell it.
 class RecordingApplication : public RecordingAppCoordinator, public AppWindowCoordinatorDelegate {
 public:
+    void appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator) override
+    {
+        children.removeIf([&](const std::shared_ptr<WindowCoordinator>& child) { return child.get() == &coordinator; });
+    }
     void appWindowCoordinatorDidChangePIPState(AppWindowControllerCoordinator& coordinator, const PIPState& state) override
     {
         pipChanges << std::make_pair(&coordinator, state);

@@ -1,0 +1,622 @@
+#include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppCoordinator.h"
+
+#include "LumivastStreamingAppKit/channels/HuluChannelMigration.h"
+#include "LumivastStreamingAppKit/core/AppTraceService.h"
+#include "LumivastStreamingAppKit/core/Channel.h"
+#include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/Wireframe.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinatorFactory.h"
+#include "LumivastStreamingAppKit/lifecycle/ChannelsMenu.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
+#include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowController.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace lumivast {
+
+namespace {
+
+const QString kInProductionMode = QStringLiteral("inProductionMode");
+
+// The end of a sheet that is no dialog: the moment it is hidden.
+class SheetEndWatcher : public QObject {
+public:
+    SheetEndWatcher(QWidget* sheet, std::function<void(int)> completion) : QObject(sheet), m_completion(std::move(completion))
+    {
+        sheet->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && m_completion) {
+            const std::function<void(int)> completion = std::move(m_completion);
+            m_completion = nullptr;
+            completion(0);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> m_completion;
+};
+
+QWidget* windowOf(const WindowCoordinator& coordinator)
+{
+    return coordinator.windowController ? coordinator.windowController->window() : nullptr;
+}
+
+bool isWindowVisible(const WindowCoordinator& coordinator)
+{
+    const QWidget* window = windowOf(coordinator);
+    return window && window->isVisible();
+}
+
+} // namespace
+
+LumivastStreamingAppCoordinator::LumivastStreamingAppCoordinator(std::shared_ptr<AppCoordinatorFactory> appCoordinatorFactory,
+                                                                 Environment environment)
+    : m_statusItemService(environment.resolver ? environment.resolver : sharedMainContainer()),
+      m_preferencesService(appCoordinatorFactory->preferencesService()),
+      m_appTraceService(appCoordinatorFactory->appTraceService()),
+      m_persistenceService(appCoordinatorFactory->persistenceService()),
+      m_appCoordinatorFactory(std::move(appCoordinatorFactory)),
+      m_environment(std::move(environment)),
+      m_historyActionCreator(m_environment.dispatcher ? *m_environment.dispatcher : Dispatcher::shared())
+{
+    if (!m_environment.resolver)
+        m_environment.resolver = sharedMainContainer();
+    if (!m_environment.mainMenu)
+        m_environment.mainMenu = &MainMenu::shared();
+
+    const std::weak_ptr<LumivastStreamingAppCoordinator*> weakSelf = m_self;
+    if (m_persistenceService) {
+        m_disposeBag.add(m_persistenceService->persistenceServiceChannelChange().observe([weakSelf](const QList<Channel>&) {
+            if (const auto self = weakSelf.lock()) {
+                (*self)->updateChannelsMenu();
+                (*self)->refreshStatusItem();
+            }
+        }));
+    }
+
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_activationWatcher = std::make_unique<QObject>();
+        QObject::connect(application, &QGuiApplication::focusWindowChanged, m_activationWatcher.get(),
+                         [weakSelf](QWindow* focusWindow) {
+                             if (const auto self = weakSelf.lock())
+                                 (*self)->noteActivatedWindow(focusWindow);
+                         });
+    }
+}
+
+LumivastStreamingAppCoordinator::~LumivastStreamingAppCoordinator() = default;
+
+// ---- launch and onboarding
+
+void LumivastStreamingAppCoordinator::start()
+{
+    HuluChannelMigration(m_environment.resolver).migrate();
+    if (isOnBoardingDue())
+        runLaunchOnBoarding();
+    else
+        openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+}
+
+bool LumivastStreamingAppCoordinator::isOnBoardingDue() const
+{
+    return m_appTraceService && !m_appTraceService->update() && m_appTraceService->launchCount() == 0;
+}
+
+void LumivastStreamingAppCoordinator::runLaunchOnBoarding()
+{
+    onBoardingCoordinator([](LumivastStreamingAppCoordinator& self) {
+        self.openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+        self.removeOnBoardingCoordinators();
+    })->start();
+
+    const std::shared_ptr<FeatureFlagsService> flags = OptionalRequirement<FeatureFlagsService>(m_environment.resolver).get();
+    if (!flags)
+        return;
+    // Kept by the flags as long as the coordinator lives; the token is not needed.
+    flags->onChange(m_self, [](LumivastStreamingAppCoordinator*& self, FeatureFlagsService* const& service,
+                               const FeatureFlagsChange& identifiers) {
+        if (service)
+            self->featureFlagsDidChange(*service, identifiers);
+    });
+}
+
+void LumivastStreamingAppCoordinator::showOnBoarding()
+{
+    onBoardingCoordinator([](LumivastStreamingAppCoordinator& self) { self.removeOnBoardingCoordinators(); })->start();
+}
+
+std::shared_ptr<OnBoardingWindowCoordinator>
+LumivastStreamingAppCoordinator::onBoardingCoordinator(void (*onComplete)(LumivastStreamingAppCoordinator&))
+{
+    if (auto existing = firstCoordinatorOfType<OnBoardingWindowCoordinator>(m_childCoordinators))
+        return existing;
+    auto factory = std::make_shared<LVOnBoardingWindowControllerFactory>();
+    auto onBoarding = std::make_shared<OnBoardingWindowCoordinator>(std::move(factory));
+    const std::weak_ptr<LumivastStreamingAppCoordinator*> weakSelf = m_self;
+    m_disposeBag.add(onBoarding->onBoardingCompleteObserver().observe([weakSelf, onComplete](const platform::Void&) {
+        if (const auto self = weakSelf.lock())
+            onComplete(**self);
+    }));
+    m_childCoordinators.append(onBoarding);
+    return onBoarding;
+}
+
+void LumivastStreamingAppCoordinator::removeOnBoardingCoordinators()
+{
+    m_childCoordinators.removeIf([](const std::shared_ptr<WindowCoordinator>& child) {
+        return dynamic_cast<OnBoardingWindowCoordinator*>(child.get()) != nullptr;
+    });
+}
+
+void LumivastStreamingAppCoordinator::featureFlagsDidChange(FeatureFlagsService& service,
+                                                            const std::optional<QStringList>& identifiers)
+{
+    if (!identifiers || !identifiers->contains(kInProductionMode))
+        return;
+    const bool inProduction = service.isEnabled(kInProductionMode);
+    const std::shared_ptr<FavoritesSiteService> favorites = OptionalRequirement<FavoritesSiteService>(m_environment.resolver).get();
+    if (!favorites)
+        return;
+    QList<SiteIdentifier> sites;
+    if (inProduction) {
+        sites = {SiteIdentifier::netflix, SiteIdentifier::youtube, SiteIdentifier::amazonPrime, SiteIdentifier::disneyPlus,
+                 SiteIdentifier::hulu,    SiteIdentifier::hbo,     SiteIdentifier::showtime,    SiteIdentifier::twitchtv};
+    }
+    favorites->saveFavoriteSites(sites);
+}
+
+// ---- main windows
+
+std::shared_ptr<AppWindowControllerCoordinator>
+LumivastStreamingAppCoordinator::makeAppWindowControllerCoordinator(const AppWindowControllerContentContext& contentContext,
+                                                                    WindowMode windowMode)
+{
+    std::shared_ptr<AppWindowControllerFactory> factory =
+        m_appCoordinatorFactory->makeAppWindowControllerFactory(weak_from_this(), contentContext, windowMode);
+    return std::make_shared<AppWindowControllerCoordinator>(std::move(factory));
+}
+
+std::shared_ptr<AppWindowControllerCoordinator>
+LumivastStreamingAppCoordinator::openMainWindow(const AppWindowControllerContentContext& contentContext, WindowMode windowMode)
+{
+    std::shared_ptr<AppWindowControllerCoordinator> coordinator = makeAppWindowControllerCoordinator(contentContext, windowMode);
+    coordinator->setDelegate(shared_from_this());
+    m_childCoordinators.append(coordinator);
+    coordinator->start();
+    return coordinator;
+}
+
+void LumivastStreamingAppCoordinator::openNewWindow(WindowMode mode)
+{
+    openMainWindow(AppWindowControllerContentContext::newWindow(), m_childCoordinators.isEmpty() ? WindowMode::newWindow : mode);
+}
+
+std::shared_ptr<AppWindowControllerCoordinator> LumivastStreamingAppCoordinator::mainWindowCoordinatorShowing(const QWidget* window) const
+{
+    if (!window)
+        return nullptr;
+    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
+        auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
+        if (main && windowOf(*main) == window)
+            return main;
+    }
+    return nullptr;
+}
+
+void LumivastStreamingAppCoordinator::noteActivatedWindow(const QWindow* focusWindow)
+{
+    if (!focusWindow)
+        return;
+    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
+        QWidget* window = dynamic_cast<AppWindowControllerCoordinator*>(child.get()) ? windowOf(*child) : nullptr;
+        if (window && window->windowHandle() == focusWindow) {
+            m_lastActivatedWindow = window;
+            return;
+        }
+    }
+}
+
+std::shared_ptr<AppWindowControllerCoordinator> LumivastStreamingAppCoordinator::currentAppWindowCoordinator()
+{
+    if (auto active = mainWindowCoordinatorShowing(QApplication::activeWindow()))
+        return active;
+    if (auto lastActivated = mainWindowCoordinatorShowing(m_lastActivatedWindow))
+        return lastActivated;
+    // Each window is the selected window of its own group: the first main window with a window.
+    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
+        auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
+        if (main && windowOf(*main))
+            return main;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<WindowCoordinator> LumivastStreamingAppCoordinator::currentWindowCoordinator()
+{
+    if (auto main = currentAppWindowCoordinator())
+        return main;
+    const QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : m_pipWindowCoordinators) {
+        if (windowOf(*pip) == active)
+            return pip;
+    }
+    return nullptr;
+}
+
+bool LumivastStreamingAppCoordinator::isAnyWindowVisible()
+{
+    if (isAnyMainWindowVisible())
+        return true;
+    return std::any_of(m_pipWindowCoordinators.cbegin(), m_pipWindowCoordinators.cend(),
+                       [](const auto& pip) { return isWindowVisible(*pip); });
+}
+
+bool LumivastStreamingAppCoordinator::isAnyMainWindowVisible()
+{
+    return std::any_of(m_childCoordinators.cbegin(), m_childCoordinators.cend(),
+                       [](const auto& child) { return isWindowVisible(*child); });
+}
+
+bool LumivastStreamingAppCoordinator::isSoleFullScreenWindow(const AppWindowControllerCoordinator& coordinator)
+{
+    // Its group holds this window alone: the one full-screen window of the group is this one.
+    const QWidget* window = windowOf(coordinator);
+    return window && window->isFullScreen();
+}
+
+void LumivastStreamingAppCoordinator::showAllWindows()
+{
+    if (m_childCoordinators.isEmpty() && m_pipWindowCoordinators.isEmpty()) {
+        openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+        refreshStatusItem();
+        return;
+    }
+    // Copies: starting a window may change the lists.
+    for (const std::shared_ptr<WindowCoordinator>& child : QList(m_childCoordinators)) {
+        if (auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child))
+            main->start();
+    }
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_pipWindowCoordinators))
+        pip->start();
+    refreshStatusItem();
+}
+
+void LumivastStreamingAppCoordinator::hideAllWindows()
+{
+    const bool playWhenHidden = BoolPreference(m_preferencesService, preference::playVideoWhenHidden).value();
+    for (const std::shared_ptr<WindowCoordinator>& child : QList(m_childCoordinators)) {
+        auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
+        AppWindowController* controller = main ? main->appWindowController() : nullptr;
+        if (!controller)
+            continue;
+        const AppWindowControllerViewModel& viewModel = *controller->viewModel();
+        if (viewModel.pipService()->pipState().isOff() && !playWhenHidden) {
+            if (ContentViewer* viewer = viewModel.contentViewerService()->contentViewer())
+                viewer->perform(ContentViewerCommand::pause());
+        }
+        if (QWidget* window = controller->window())
+            window->hide();
+    }
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_pipWindowCoordinators)) {
+        PIPWindowController* controller = pip->pipWindowController();
+        if (!controller)
+            continue;
+        if (const std::shared_ptr<ContentViewerService>& viewers = controller->contentViewerService()) {
+            if (ContentViewer* viewer = viewers->contentViewer())
+                viewer->perform(ContentViewerCommand::pause());
+        }
+        if (QWidget* window = controller->window())
+            window->hide();
+    }
+    refreshStatusItem();
+}
+
+void LumivastStreamingAppCoordinator::appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator)
+{
+    for (qsizetype index = 0; index < m_childCoordinators.size(); ++index) {
+        if (m_childCoordinators[index].get() == &coordinator) {
+            m_childCoordinators.removeAt(index);
+            return;
+        }
+    }
+}
+
+// ---- preferences and sheets
+
+void LumivastStreamingAppCoordinator::showGlobalPreferences(GlobalPreferenceTab tab)
+{
+    auto preferences = firstCoordinatorOfType<GlobalPreferencesWindowControllerCoordinator>(m_childCoordinators);
+    if (!preferences) {
+        preferences = m_appCoordinatorFactory->makeGlobalPreferencesWindowCoordinator(tab);
+        preferences->setDelegate(GlobalPreferencesCoordinatorDelegate::weakReference());
+        m_childCoordinators.append(preferences);
+    }
+    preferences->start();
+}
+
+void LumivastStreamingAppCoordinator::globalPreferencesCoordinatorDidClose()
+{
+    m_childCoordinators.removeIf([](const std::shared_ptr<WindowCoordinator>& child) {
+        return dynamic_cast<GlobalPreferencesWindowControllerCoordinator*>(child.get()) != nullptr;
+    });
+}
+
+void LumivastStreamingAppCoordinator::presentSheet(QWidget* window, std::function<void(int result)> completionHandler)
+{
+    if (m_childCoordinators.isEmpty() || !window)
+        return;
+    auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(m_childCoordinators.front());
+    AppWindowController* controller = main ? main->appWindowController() : nullptr;
+    QWidget* host = controller ? controller->getWindow() : nullptr;
+    if (!host)
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        QObject::connect(
+            dialog, &QDialog::finished, dialog,
+            [completionHandler = std::move(completionHandler)](int result) {
+                if (completionHandler)
+                    completionHandler(result);
+            },
+            Qt::SingleShotConnection);
+    } else {
+        new SheetEndWatcher(window, std::move(completionHandler));
+    }
+    platform::presentAsSheet(window, host);
+}
+
+// ---- menus and the status item
+
+void LumivastStreamingAppCoordinator::updateChannelsMenu()
+{
+    MainMenu& mainMenu = *m_environment.mainMenu;
+    if (!mainMenu.menu(QStringLiteral("Channels")))
+        return;
+    std::optional<PIPState> pipState;
+    if (const auto current = currentAppWindowCoordinator())
+        pipState = current->pipService()->pipState();
+    rebuildChannelsMenu(mainMenu, OptionalRequirement<PersistenceService>(m_environment.resolver).get(), pipState,
+                        weak_from_this());
+}
+
+void LumivastStreamingAppCoordinator::refreshStatusItem()
+{
+    m_statusItemService->refreshStatusItem();
+}
+
+void LumivastStreamingAppCoordinator::closeChannelSelectorWindows()
+{
+    for (const std::shared_ptr<WindowCoordinator>& child : QList(m_childCoordinators)) {
+        auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
+        if (const auto selector = main ? main->channelSelectorCoordinator() : nullptr)
+            selector->stop();
+    }
+}
+
+// ---- commands to the current window
+
+std::shared_ptr<AppWindowContentViewControllerCoordinator> LumivastStreamingAppCoordinator::currentContentCoordinator()
+{
+    const std::shared_ptr<WindowCoordinator> current = currentWindowCoordinator();
+    return current ? current->contentCoordinator() : nullptr;
+}
+
+ContentViewer* LumivastStreamingAppCoordinator::currentContentViewer()
+{
+    const auto content = currentContentCoordinator();
+    const std::shared_ptr<ContentViewerService> viewers = content ? content->contentViewerService() : nullptr;
+    return viewers ? viewers->contentViewer() : nullptr;
+}
+
+void LumivastStreamingAppCoordinator::reloadCurrentPage()
+{
+    handleNavigation(WebNavigationAction::reload);
+}
+
+void LumivastStreamingAppCoordinator::handleNavigation(WebNavigationAction action)
+{
+    if (const auto content = currentContentCoordinator())
+        content->handleNavigation(action);
+}
+
+bool LumivastStreamingAppCoordinator::canHandleNavigation(WebNavigationAction action)
+{
+    const auto content = currentContentCoordinator();
+    return content && content->canHandleNavigation(action);
+}
+
+void LumivastStreamingAppCoordinator::jumpVideo(double seconds)
+{
+    if (ContentViewer* viewer = currentContentViewer())
+        viewer->perform(ContentViewerCommand::relativeJump(seconds));
+}
+
+void LumivastStreamingAppCoordinator::increasePlaybackSpeed()
+{
+    if (const auto content = currentContentCoordinator())
+        content->increasePlaybackRate();
+}
+
+void LumivastStreamingAppCoordinator::decreasePlaybackSpeed()
+{
+    if (const auto content = currentContentCoordinator())
+        content->decreasePlaybackRate();
+}
+
+void LumivastStreamingAppCoordinator::setDefaultPlaybackSpeed()
+{
+    if (ContentViewer* viewer = currentContentViewer())
+        viewer->perform(ContentViewerCommand::playbackRate(1.0F));
+}
+
+void LumivastStreamingAppCoordinator::openLocation()
+{
+    if (const auto main = currentAppWindowCoordinator())
+        main->showSiteSelector();
+}
+
+void LumivastStreamingAppCoordinator::handleChannelSelection(const QAction* item)
+{
+    const Channel* channel = platform::representedObject<Channel>(item);
+    if (!channel)
+        return;
+    const auto content = currentContentCoordinator();
+    if (!content)
+        return;
+    const std::optional<platform::Url> url = channel->channelURL.url();
+    const std::shared_ptr<NavigationService> navigation = content->navigationService();
+    if (url && navigation)
+        navigation->requestNavigation(*url, true);
+}
+
+void LumivastStreamingAppCoordinator::handleRecentSelection(const QAction* item)
+{
+    const HistoryEntry* entry = platform::representedObject<HistoryEntry>(item);
+    const std::optional<platform::Url> url = entry ? entry->navigation.url() : std::nullopt;
+    if (!url)
+        return;
+    const std::shared_ptr<WindowCoordinator> current = currentWindowCoordinator();
+    std::shared_ptr<NavigationService> navigation;
+    if (auto* pip = dynamic_cast<PIPWindowControllerCoordinator*>(current.get())) {
+        navigation = pip->navigationService();
+    } else if (current) {
+        const auto content = current->contentCoordinator();
+        navigation = content ? content->navigationService() : nullptr;
+    }
+    if (navigation)
+        navigation->requestNavigation(*url, true);
+}
+
+std::shared_ptr<SiteService> LumivastStreamingAppCoordinator::currentSiteService()
+{
+    const std::shared_ptr<WindowCoordinator> current = currentWindowCoordinator();
+    if (auto* main = dynamic_cast<AppWindowControllerCoordinator*>(current.get()))
+        return main->siteService();
+    if (auto* pip = dynamic_cast<PIPWindowControllerCoordinator*>(current.get()))
+        return pip->siteService();
+    return nullptr;
+}
+
+void LumivastStreamingAppCoordinator::handleMenuItemAction(const LumivastMenuItemAction& action)
+{
+    if (m_childCoordinators.isEmpty())
+        openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+    if (const auto main = currentAppWindowCoordinator())
+        main->handleMenuItemAction(action);
+}
+
+// ---- picture-in-picture
+
+void LumivastStreamingAppCoordinator::appWindowCoordinatorDidChangePIPState(AppWindowControllerCoordinator& coordinator,
+                                                                            const PIPState& state)
+{
+    if (state.isOff()) {
+        m_historyActionCreator.incrementPip();
+        return;
+    }
+    QWidget* window = windowOf(coordinator);
+    const double delay = window && window->isFullScreen() ? 0.0 : pipEntryCloseDelaySeconds;
+    const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = coordinator.detachContentForPIP(state);
+    if (!content)
+        return;
+    showPIPWindow(content);
+
+    std::weak_ptr<AppWindowControllerCoordinator> weakCoordinator;
+    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
+        if (child.get() == &coordinator)
+            weakCoordinator = std::static_pointer_cast<AppWindowControllerCoordinator>(child);
+    }
+    const QPointer<QWidget> closing(window);
+    platform::MainQueue::asyncAfter(delay, [weakCoordinator, closing] {
+        // Closing tells the coordinator, which drops the window controller and leaves the children.
+        if (closing)
+            closing->close();
+        if (const auto closed = weakCoordinator.lock())
+            closed->windowController.reset();
+    });
+    Wireframe::trackEnterPip();
+}
+
+void LumivastStreamingAppCoordinator::showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator)
+{
+    QWidget* content = contentCoordinator ? contentCoordinator->contentViewController() : nullptr;
+    if (!content)
+        return;
+    std::shared_ptr<PIPWindowControllerCoordinator> pip;
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& candidate : m_pipWindowCoordinators) {
+        const std::shared_ptr<PIPWindowContent>& shown = candidate->windowContentControllerCoordinator();
+        if (shown && shown->contentViewController() == content) {
+            pip = candidate;
+            break;
+        }
+    }
+    if (!pip) {
+        pip = m_appCoordinatorFactory->makePIPWindowCoordinator(contentCoordinator);
+        m_pipWindowCoordinators.append(pip);
+    }
+    pip->setDelegate(PIPWindowControllerDelegate::weakReference());
+    pip->start();
+}
+
+void LumivastStreamingAppCoordinator::closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator)
+{
+    if (!contentCoordinator)
+        return;
+    const QWidget* content = contentCoordinator->contentViewController();
+    for (qsizetype index = 0; index < m_pipWindowCoordinators.size(); ++index) {
+        const std::shared_ptr<PIPWindowControllerCoordinator> pip = m_pipWindowCoordinators[index];
+        const std::shared_ptr<PIPWindowContent>& shown = pip->windowContentControllerCoordinator();
+        if ((shown ? shown->contentViewController() : nullptr) == content) {
+            pip->stop();
+            m_pipWindowCoordinators.removeAt(index);
+            return;
+        }
+    }
+}
+
+void LumivastStreamingAppCoordinator::pipWindowControllerDidEnd(const std::shared_ptr<PIPWindowContent>& contentCoordinator)
+{
+    const auto content = std::dynamic_pointer_cast<AppWindowContentViewControllerCoordinator>(contentCoordinator);
+    if (!content)
+        return;
+    const std::shared_ptr<PIPService> pipService = content->pipService();
+    // A main window still showing this content (closing, within the delay after entering)
+    // heard the change itself; the new window made here did not, as it was made while the
+    // change was being announced.
+    const bool heardByMainWindow = std::any_of(m_childCoordinators.cbegin(), m_childCoordinators.cend(), [&](const auto& child) {
+        auto* main = dynamic_cast<AppWindowControllerCoordinator*>(child.get());
+        return main && main->pipService() == pipService;
+    });
+    const std::shared_ptr<AppWindowControllerCoordinator> restored =
+        openMainWindow(AppWindowControllerContentContext::restore(content), WindowMode::tab);
+    if (!heardByMainWindow)
+        appWindowCoordinatorDidChangePIPState(*restored, PIPState::off());
+    closePIPWindows(content);
+}
+
+} // namespace lumivast

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QObject;
+class QWindow;
+
+namespace lumivast {
+
+class AppTraceService;
+class ContentViewer;
+class FeatureFlagsService;
+class MainMenu;
+class OnBoardingWindowCoordinator;
+class PersistenceService;
+class PreferencesService;
+class StatusItemService;
+
+// What the coordinator reaches besides its factory; tests supply their own.
+struct LumivastStreamingAppCoordinatorEnvironment {
+    // Serves the status item, the feature flags, the favourite sites and the persistence service
+    // (for the channel migration and the "Channels" menu) at each use; the main container when
+    // none. A status item or migration run that finds no service stops the process.
+    std::shared_ptr<di::Resolver> resolver;
+    // The menu whose "Channels" menu is kept up to date; MainMenu::shared() when none.
+    MainMenu* mainMenu = nullptr;
+    // Where "incrementPip" goes; the shared dispatcher when none.
+    Dispatcher* dispatcher = nullptr;
+};
+
+// The application's coordinator (see AppCoordinator). Made once, by the application delegate's
+// registration, always in a shared pointer: the windows it opens hold it weakly.
+//
+// The current main window is the active main window, else the main window activated last (it
+// may be hidden), else the first main window in childCoordinators(): on this desktop every
+// main window is a window group of its own, and the selected window of its group. Taking the
+// active one first makes a command chosen in one window's menu bar act on that window. The
+// current window is that main window, else the active picture-in-picture window.
+//
+// Opening a main window: its coordinator is made through the factory, gets this coordinator
+// as delegate, joins childCoordinators() and is started. Launch opens the onboarding window
+// while nothing is recorded of earlier launches (no update, launch count 0), else a main window.
+// A main window whose content goes into picture-in-picture closes 0.4 s after the
+// picture-in-picture window was asked to open (at once from full screen); when the content's
+// picture-in-picture ends, a new main window (as a tab) takes it back with its services.
+// Hiding all windows pauses the main windows' videos unless "playVideoWhenHidden" is set or the
+// window's content is in picture-in-picture, and always the picture-in-picture windows'. A
+// sheet is a window-modal dialog on the first main window. Main thread only.
+class LumivastStreamingAppCoordinator : public AppCoordinator,
+                                        public AppWindowCoordinatorDelegate,
+                                        public GlobalPreferencesCoordinatorDelegate,
+                                        public PIPWindowControllerDelegate,
+                                        public std::enable_shared_from_this<LumivastStreamingAppCoordinator> {
+public:
+    using Environment = LumivastStreamingAppCoordinatorEnvironment;
+
+    static constexpr double pipEntryCloseDelaySeconds = 0.4;
+
+    // Takes the factory's preferences, app trace and persistence services, and rebuilds the
+    // "Channels" menu and the status item whenever the stored channels change.
+    explicit LumivastStreamingAppCoordinator(std::shared_ptr<AppCoordinatorFactory> appCoordinatorFactory,
+                                             Environment environment = {});
+    ~LumivastStreamingAppCoordinator() override;
+    LumivastStreamingAppCoordinator(const LumivastStreamingAppCoordinator&) = delete;
+    LumivastStreamingAppCoordinator& operator=(const LumivastStreamingAppCoordinator&) = delete;
+
+    const std::shared_ptr<PreferencesService>& preferencesService() const { return m_preferencesService; }
+    const std::shared_ptr<AppTraceService>& appTraceService() const { return m_appTraceService; }
+    const std::shared_ptr<PersistenceService>& persistenceService() const { return m_persistenceService; }
+    const QList<std::shared_ptr<PIPWindowControllerCoordinator>>& pipWindowCoordinators() const { return m_pipWindowCoordinators; }
+
+    // ---- AppCoordinator
+    QList<std::shared_ptr<WindowCoordinator>>& childCoordinators() override { return m_childCoordinators; }
+    std::shared_ptr<AppCoordinatorFactory> appCoordinatorFactory() const override { return m_appCoordinatorFactory; }
+    void start() override;
+    std::shared_ptr<AppWindowControllerCoordinator>
+    makeAppWindowControllerCoordinator(const AppWindowControllerContentContext& contentContext, WindowMode windowMode) override;
+    void openNewWindow(WindowMode mode) override;
+    std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() override;
+    void showAllWindows() override;
+    void hideAllWindows() override;
+    bool isAnyWindowVisible() override;
+    bool isAnyMainWindowVisible() override;
+    bool isSoleFullScreenWindow(const AppWindowControllerCoordinator& coordinator) override;
+    void showOnBoarding() override;
+    void showGlobalPreferences(GlobalPreferenceTab tab) override;
+    void presentSheet(QWidget* window, std::function<void(int result)> completionHandler) override;
+    void updateChannelsMenu() override;
+    void refreshStatusItem() override;
+    void closeChannelSelectorWindows() override;
+    void reloadCurrentPage() override;
+    void handleNavigation(WebNavigationAction action) override;
+    bool canHandleNavigation(WebNavigationAction action) override;
+    void jumpVideo(double seconds) override;
+    void increasePlaybackSpeed() override;
+    void decreasePlaybackSpeed() override;
+    void setDefaultPlaybackSpeed() override;
+    void openLocation() override;
+    void handleChannelSelection(const QAction* item) override;
+    void handleRecentSelection(const QAction* item) override;
+    std::shared_ptr<SiteService> currentSiteService() override;
+    void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
+    void closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
+
+    // The current main window's coordinator, else the picture-in-picture coordinator whose
+    // window is active; none without either.
+    std::shared_ptr<WindowCoordinator> currentWindowCoordinator();
+
+    // ---- AppWindowCoordinatorDelegate
+    // Drops that coordinator (the same object) from childCoordinators().
+    void appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator) override;
+    // Off counts one picture-in-picture use ("incrementPip"); on moves the content into a
+    // picture-in-picture window and closes the main window.
+    void appWindowCoordinatorDidChangePIPState(AppWindowControllerCoordinator& coordinator, const PIPState& state) override;
+    // Opens a main window when there is none, then hands the action to the current one.
+    void handleMenuItemAction(const LumivastMenuItemAction& action) override;
+
+    // ---- GlobalPreferencesCoordinatorDelegate
+    void globalPreferencesCoordinatorDidClose() override;
+
+    // ---- PIPWindowControllerDelegate
+    void pipWindowControllerDidEnd(const std::shared_ptr<PIPWindowContent>& contentCoordinator) override;
+
+private:
+    bool isOnBoardingDue() const;
+    void runLaunchOnBoarding();
+    // The first onboarding coordinator; made and added with `onComplete` when there is none.
+    std::shared_ptr<OnBoardingWindowCoordinator> onBoardingCoordinator(void (*onComplete)(LumivastStreamingAppCoordinator&));
+    void removeOnBoardingCoordinators();
+    void featureFlagsDidChange(FeatureFlagsService& service, const std::optional<QStringList>& identifiers);
+    std::shared_ptr<AppWindowControllerCoordinator> openMainWindow(const AppWindowControllerContentContext& contentContext,
+                                                                   WindowMode windowMode);
+    std::shared_ptr<AppWindowControllerCoordinator> mainWindowCoordinatorShowing(const QWidget* window) const;
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator();
+    ContentViewer* currentContentViewer();
+    void noteActivatedWindow(const QWindow* focusWindow);
+
+    Requirement<StatusItemService> m_statusItemService;
+    std::shared_ptr<PreferencesService> m_preferencesService;
+    std::shared_ptr<AppTraceService> m_appTraceService;
+    std::shared_ptr<PersistenceService> m_persistenceService;
+    std::shared_ptr<AppCoordinatorFactory> m_appCoordinatorFactory;
+    QList<std::shared_ptr<WindowCoordinator>> m_childCoordinators;
+    QList<std::shared_ptr<PIPWindowControllerCoordinator>> m_pipWindowCoordinators;
+    platform::DisposeBag m_disposeBag;
+    Environment m_environment;
+    HistoryActionCreator m_historyActionCreator;
+    QPointer<QWidget> m_lastActivatedWindow;
+    // Lives as long as the coordinator: the application's focus changes are heard through it.
+    std::unique_ptr<QObject> m_activationWatcher;
+    // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.
+    std::shared_ptr<LumivastStreamingAppCoordinator*> m_self = std::make_shared<LumivastStreamingAppCoordinator*>(this);
+};
+
+} // namespace lumivast

@@ -1,0 +1,412 @@
+#include "AppCoordinatorFixture.h"
+
+#include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
+#include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowController.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QSystemTrayIcon>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+class AppCoordinatorTest : public AppCoordinatorFixture {
+protected:
+    std::shared_ptr<OnBoardingWindowCoordinator> onBoarding() const
+    {
+        return firstCoordinatorOfType<OnBoardingWindowCoordinator>(app->childCoordinators());
+    }
+
+    void finishOnBoarding() const
+    {
+        const auto controller = onBoarding()->onBoardingWindowFactory()->makeOnBoardingWindowController();
+        controller->getStartedButton()->click();
+    }
+
+    // A trace that records an update from an earlier version, still with no launch counted.
+    void recordAnUpdate()
+    {
+        struct Versions : AppVersionsProvider {
+            explicit Versions(QString version) : number(std::move(version)) {}
+            QString version() const override { return number; }
+            QString shortVersion() const override { return number; }
+            QString number;
+        };
+        BaseAppTraceService earlier(*defaults, std::make_shared<Versions>("1.0"));
+        appTrace = std::make_shared<BaseAppTraceService>(*defaults, std::make_shared<Versions>("2.0"));
+        ASSERT_TRUE(appTrace->update());
+        ASSERT_EQ(appTrace->launchCount(), 0);
+    }
+
+    void storeChannels(int count)
+    {
+        for (const Channel& channel : database->getChannels())
+            database->deleteChannel(channel);
+        for (int number = 1; number <= count; ++number) {
+            database->add({QStringLiteral("Channel %1").arg(number), *platform::Url::fromString(server.url(QStringLiteral("/c%1").arg(number))),
+                           std::nullopt});
+        }
+    }
+
+    QStringList channelsMenuTitles() const
+    {
+        QStringList titles;
+        for (const QAction* item : mainMenu.menu("Channels")->actions())
+            titles << item->text();
+        return titles;
+    }
+};
+
+} // namespace
+
+TEST_F(AppCoordinatorTest, aFirstLaunchShowsOnlyTheOnboardingAndItsEndOpensOneMainWindow)
+{
+    makeApp();
+    app->start();
+
+    ASSERT_EQ(app->childCoordinators().size(), 1);
+    ASSERT_TRUE(onBoarding());
+    EXPECT_TRUE(windowOf(*onBoarding())->isVisible());
+    EXPECT_TRUE(mainWindows().isEmpty());
+
+    // While it runs, the production flag decides the favourite sites.
+    const QList<SiteIdentifier> eight = {SiteIdentifier::netflix, SiteIdentifier::youtube, SiteIdentifier::amazonPrime,
+                                         SiteIdentifier::disneyPlus, SiteIdentifier::hulu, SiteIdentifier::hbo,
+                                         SiteIdentifier::showtime, SiteIdentifier::twitchtv};
+    const struct {
+        const char* change;
+        bool inProduction;
+        FeatureFlagsChange identifiers;
+        QList<SiteIdentifier> stored;
+    } changes[] = {
+        {"production on", true, QStringList{"otherFlag", "inProductionMode"}, eight},
+        {"no identifiers", false, std::nullopt, eight},
+        {"empty list", false, QStringList{}, eight},
+        {"another flag", false, QStringList{"otherFlag"}, eight},
+        {"production off", false, QStringList{"inProductionMode"}, {}},
+    };
+    for (const auto& row : changes) {
+        SCOPED_TRACE(row.change);
+        announcingFlags->inProductionMode = row.inProduction;
+        announcingFlags->announce(row.identifiers);
+        EXPECT_EQ(BaseFavoritesSiteService::favoriteSites(*defaults), row.stored);
+    }
+
+    const std::weak_ptr<OnBoardingWindowCoordinator> finished = onBoarding();
+    finishOnBoarding();
+    ASSERT_EQ(app->childCoordinators().size(), 1);
+    EXPECT_TRUE(finished.expired());
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_EQ(mainWindows().front()->windowMode(), WindowMode::newWindow);
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/home"));
+    EXPECT_TRUE(windowOf(*mainWindows().front())->isVisible());
+}
+
+TEST_F(AppCoordinatorTest, aLaunchAfterAnUpdateOpensTheMainWindowAndLeavesTheFavouritesAlone)
+{
+    recordAnUpdate();
+    makeApp();
+    app->start();
+
+    ASSERT_EQ(app->childCoordinators().size(), 1);
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_FALSE(onBoarding());
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/home"));
+
+    announcingFlags->inProductionMode = true;
+    announcingFlags->announce(QStringList{"inProductionMode"});
+    EXPECT_TRUE(BaseFavoritesSiteService::favoriteSites(*defaults).isEmpty());
+}
+
+TEST_F(AppCoordinatorTest, onboardingOnDemandOnlyLeavesWhenFinished)
+{
+    recordAnUpdate();
+    makeApp();
+    app->start();
+    const auto main = mainWindows().front();
+
+    app->showOnBoarding();
+    app->showOnBoarding();
+    ASSERT_EQ(app->childCoordinators().size(), 2);
+    ASSERT_TRUE(onBoarding());
+    finishOnBoarding();
+    EXPECT_EQ(app->childCoordinators(), QList<std::shared_ptr<WindowCoordinator>>{main});
+}
+
+TEST_F(AppCoordinatorTest, showingAllWindowsOpensOneOnlyWhenThereIsNoneAndHidingKeepsThem)
+{
+    recordAnUpdate();
+    makeApp();
+    EXPECT_FALSE(app->isAnyWindowVisible());
+
+    app->showAllWindows();
+    ASSERT_EQ(app->childCoordinators().size(), 1);
+    const auto window = mainWindows().front();
+    EXPECT_TRUE(showsPage(*window->contentCoordinator(), "/home"));
+    EXPECT_TRUE(app->isAnyWindowVisible());
+    EXPECT_TRUE(app->isAnyMainWindowVisible());
+    // The status item was made and shows that a window is visible.
+    ASSERT_TRUE(statusItem);
+    EXPECT_EQ(statusItem->statusImageName(), "status_icon");
+
+    app->hideAllWindows();
+    EXPECT_FALSE(windowOf(*window)->isVisible());
+    EXPECT_FALSE(app->isAnyWindowVisible());
+    EXPECT_EQ(statusItem->statusImageName(), "status_icon_off");
+    // A hidden window stays the current one.
+    EXPECT_EQ(app->currentAppWindowCoordinator(), window);
+
+    app->showAllWindows();
+    EXPECT_EQ(mainWindows(), QList<std::shared_ptr<AppWindowControllerCoordinator>>{window});
+    EXPECT_TRUE(windowOf(*window)->isVisible());
+    EXPECT_EQ(statusItem->statusImageName(), "status_icon");
+}
+
+TEST_F(AppCoordinatorTest, hidingPausesTheMainWindowsOutsidePictureInPictureUnlessVideoPlaysWhenHidden)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto playing = openLoadedWindow();
+    const auto inPIP = openLoadedWindow();
+    RecordingViewer playingViewer;
+    RecordingViewer pipViewer;
+    playing->appWindowController()->viewModel()->contentViewerService()->registerContentViewer(playingViewer);
+    inPIP->appWindowController()->viewModel()->contentViewerService()->registerContentViewer(pipViewer);
+    inPIP->pipService()->setPIPState(PIPState::on(PIPMode::theater));
+
+    app->hideAllWindows();
+    EXPECT_EQ(playingViewer.pauses(), 1);
+    EXPECT_EQ(pipViewer.pauses(), 0);
+    EXPECT_FALSE(windowOf(*playing)->isVisible());
+    EXPECT_FALSE(windowOf(*inPIP)->isVisible()) << "hidden whatever its state";
+
+    BoolPreference(preferences, preference::playVideoWhenHidden).setValue(true);
+    ASSERT_TRUE(runMainQueueUntil([&] { return BoolPreference(preferences, preference::playVideoWhenHidden).value(); }));
+    app->showAllWindows();
+    playing->appWindowController()->viewModel()->contentViewerService()->registerContentViewer(playingViewer);
+    app->hideAllWindows();
+    EXPECT_EQ(playingViewer.pauses(), 1);
+    EXPECT_FALSE(windowOf(*playing)->isVisible());
+}
+
+// With several main windows a command goes to the one the user works in, not the oldest.
+TEST_F(AppCoordinatorTest, theActiveMainWindowIsTheCurrentOneAndGetsTheCommands)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto first = openLoadedWindow();
+    const auto second = openLoadedWindow();
+
+    ASSERT_TRUE(activate(windowOf(*second)));
+    EXPECT_EQ(app->currentAppWindowCoordinator(), second);
+    EXPECT_EQ(app->currentSiteService(), second->siteService());
+    EXPECT_EQ(app->currentWindowCoordinator(), second);
+
+    // A channel chosen in a menu opens in that window.
+    storeChannels(2);
+    QAction* channel = mainMenu.menu("Channels")->actions().value(1);
+    ASSERT_TRUE(channel);
+    channel->trigger();
+    EXPECT_TRUE(showsPage(*second->contentCoordinator(), "/c2"));
+    EXPECT_TRUE(showsPage(*first->contentCoordinator(), "/home"));
+
+    ASSERT_TRUE(activate(windowOf(*first)));
+    EXPECT_EQ(app->currentAppWindowCoordinator(), first);
+    app->openLocation();
+    EXPECT_TRUE(first->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
+    EXPECT_FALSE(second->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
+
+    // The window activated last stays current while no main window is active.
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(activate(&other));
+    EXPECT_EQ(app->currentAppWindowCoordinator(), first);
+}
+
+TEST_F(AppCoordinatorTest, theChannelsMenuFollowsTheStoredChannelsAndTheCurrentWindow)
+{
+    recordAnUpdate();
+    makeApp();
+    storeChannels(11);
+    EXPECT_EQ(channelsMenuTitles().size(), 9) << "no current window: no \" Show All\"";
+
+    const auto window = openLoadedWindow(WindowMode::newWindow, "/c1");
+    storeChannels(11);
+    EXPECT_EQ(channelsMenuTitles().size(), 10);
+    EXPECT_EQ(channelsMenuTitles().front(), " Channel 1");
+    EXPECT_EQ(channelsMenuTitles().back(), " Show All");
+    // The status item was rebuilt with the channels too.
+    ASSERT_TRUE(statusItem);
+    int statusChannelsMenus = 0;
+    for (const QAction* entry : statusItem->statusMenu()->actions())
+        statusChannelsMenus += entry->objectName() == kChannelsStatusMenuIdentifier;
+    EXPECT_EQ(statusChannelsMenus, 1);
+
+    window->pipService()->setPIPState(PIPState::on(PIPMode::browser));
+    app->updateChannelsMenu();
+    EXPECT_EQ(channelsMenuTitles().size(), 9);
+
+    window->pipService()->setPIPState(PIPState::off());
+    app->updateChannelsMenu();
+    mainMenu.menu("Channels")->actions().back()->trigger();
+    EXPECT_TRUE(window->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
+}
+
+TEST_F(AppCoordinatorTest, preferencesOpenOnceAndAreMadeAnewAfterTheirWindowCloses)
+{
+    recordAnUpdate();
+    makeApp();
+    app->showGlobalPreferences(GlobalPreferenceTab::general);
+    app->showGlobalPreferences(GlobalPreferenceTab::general);
+    ASSERT_EQ(app->childCoordinators().size(), 1);
+    const std::weak_ptr<WindowCoordinator> first = app->childCoordinators().front();
+    QWidget* window = windowOf(*first.lock());
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_TRUE(app->isAnyMainWindowVisible()) << "the preferences window counts";
+
+    window->close();
+    EXPECT_TRUE(app->childCoordinators().isEmpty());
+    app->showGlobalPreferences(GlobalPreferenceTab::general);
+    ASSERT_EQ(app->childCoordinators().size(), 1);
+    EXPECT_NE(app->childCoordinators().front(), first.lock());
+}
+
+TEST_F(AppCoordinatorTest, aSheetGoesOnTheFirstMainWindowOnly)
+{
+    makeApp();
+    app->start(); // onboarding first
+    const auto main = openLoadedWindow();
+    ASSERT_EQ(app->childCoordinators().size(), 2);
+
+    QDialog refused;
+    app->presentSheet(&refused, [](int) { ADD_FAILURE() << "no sheet without a main window first"; });
+    EXPECT_FALSE(refused.isVisible());
+
+    app->childCoordinators().removeFirst();
+    auto* sheet = new QDialog;
+    int result = -1;
+    app->presentSheet(sheet, [&](int value) { result = value; });
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->parentWidget(), windowOf(*main));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->done(3);
+    EXPECT_EQ(result, 3);
+}
+
+TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
+{
+    recordAnUpdate();
+    makeApp();
+    // Only the coordinator keeps its main windows' coordinators, as in the application.
+    std::weak_ptr<AppWindowControllerCoordinator> window = openLoadedWindow();
+    const auto content = window.lock()->contentCoordinator();
+    const auto services = window.lock()->appWindowControllerFactory()->appWindowControllerServiceFactory();
+    QWidget* contentView = content->contentViewController();
+    QPointer<QWidget> mainWindow = windowOf(*window.lock());
+
+    QElapsedTimer sinceEntry;
+    sinceEntry.start();
+    services->pipService()->togglePIP(PIPMode::theater);
+    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
+    const auto pip = app->pipWindowCoordinators().front();
+    EXPECT_EQ(pip->contentCoordinator(), content);
+    EXPECT_EQ(pip->delegate().get(), static_cast<PIPWindowControllerDelegate*>(app.get()));
+    EXPECT_EQ(contentView->window(), windowOf(*pip)) << "the content moved into the picture-in-picture window";
+    runMainQueue();
+    EXPECT_TRUE(mainWindow->isVisible()) << "the main window closes later";
+
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
+    EXPECT_GE(sinceEntry.elapsed(), 350);
+    EXPECT_TRUE(window.expired());
+    EXPECT_TRUE(!mainWindow || !mainWindow->isVisible());
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
+
+    // Asking again for the same content reuses its picture-in-picture window.
+    app->showPIPWindow(content);
+    EXPECT_EQ(app->pipWindowCoordinators(), QList<std::shared_ptr<PIPWindowControllerCoordinator>>{pip});
+
+    // With only the picture-in-picture window: commands reach its content when it is active,
+    // and hiding pauses it whatever the preference says.
+    ASSERT_TRUE(activate(windowOf(*pip)));
+    EXPECT_EQ(app->currentWindowCoordinator(), pip);
+    EXPECT_EQ(app->currentSiteService(), services->siteService());
+    app->openLocation();
+    EXPECT_FALSE(services->chromeService()->state().siteSelectorVisible) << "no main window to show it";
+    RecordingViewer viewer;
+    services->contentViewerService()->registerContentViewer(viewer);
+    BoolPreference(preferences, preference::playVideoWhenHidden).setValue(true);
+    ASSERT_TRUE(runMainQueueUntil([&] { return BoolPreference(preferences, preference::playVideoWhenHidden).value(); }));
+    app->jumpVideo(30.0);
+    app->hideAllWindows();
+    EXPECT_EQ(viewer.commands, (std::vector<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0),
+                                                                   ContentViewerCommand::pause()}));
+    EXPECT_FALSE(windowOf(*pip)->isVisible());
+    app->showAllWindows();
+    EXPECT_TRUE(mainWindows().isEmpty()) << "the picture-in-picture window alone comes back";
+    EXPECT_TRUE(windowOf(*pip)->isVisible());
+
+    // Leaving: a new main window, as a tab, takes the content back with its services.
+    services->pipService()->togglePIP(PIPMode::theater);
+    ASSERT_EQ(mainWindows().size(), 1);
+    const auto restored = mainWindows().front();
+    EXPECT_EQ(restored->windowMode(), WindowMode::tab);
+    EXPECT_EQ(restored->appWindowControllerFactory()->appWindowControllerServiceFactory(), services);
+    EXPECT_EQ(restored->contentCoordinator(), content);
+    EXPECT_EQ(contentView->window(), windowOf(*restored));
+    EXPECT_TRUE(app->pipWindowCoordinators().isEmpty());
+    EXPECT_FALSE(pip->windowController);
+
+    // One picture-in-picture use counted.
+    ASSERT_TRUE(runMainQueueUntil([&] { return appTrace->pipCount() == 1; }));
+    runMainQueueFor(300);
+    EXPECT_EQ(appTrace->pipCount(), 1);
+}
+
+TEST_F(AppCoordinatorTest, pictureInPictureFromFullScreenClosesTheMainWindowAtOnce)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto window = openLoadedWindow();
+    windowOf(*window)->showFullScreen();
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*window)->isFullScreen(); }));
+    EXPECT_TRUE(app->isSoleFullScreenWindow(*window));
+
+    window->pipService()->togglePIP(PIPMode::browser);
+    // Closed at the first turn of the main queue, not after the usual delay.
+    runMainQueue();
+    EXPECT_FALSE(window->windowController);
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
+}
+
+TEST_F(AppCoordinatorTest, commandsWithoutAnyWindowDoNothing)
+{
+    recordAnUpdate();
+    makeApp();
+    storeChannels(2);
+    app->reloadCurrentPage();
+    app->handleNavigation(WebNavigationAction::back);
+    EXPECT_FALSE(app->canHandleNavigation(WebNavigationAction::back));
+    app->jumpVideo(-10.0);
+    app->increasePlaybackSpeed();
+    app->decreasePlaybackSpeed();
+    app->setDefaultPlaybackSpeed();
+    app->openLocation();
+    mainMenu.menu("Channels")->actions().front()->trigger();
+    EXPECT_FALSE(app->currentSiteService());
+    EXPECT_FALSE(app->currentWindowCoordinator());
+    EXPECT_TRUE(app->childCoordinators().isEmpty());
+    app->closePIPWindows(nullptr);
+    app->closeChannelSelectorWindows();
+
+    // A window's menu action opens a window first.
+    app->handleMenuItemAction(LumivastMenuItemAction::openLocation());
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(mainWindows().front()->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
+}

@@ -32,6 +32,10 @@ public:
 
 class RecordingApplication : public RecordingAppCoordinator, public AppWindowCoordinatorDelegate {
 public:
+    void appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator) override
+    {
+        children.removeIf([&](const std::shared_ptr<WindowCoordinator>& child) { return child.get() == &coordinator; });
+    }
     void appWindowCoordinatorDidChangePIPState(AppWindowControllerCoordinator&, const PIPState&) override {}
     void handleMenuItemAction(const LumivastMenuItemAction&) override {}
 };
@@ -235,4 +239,6 @@ TEST_F(MainMenuWindowTest, helpPagesOpenThroughTheCurrentMainWindow)
     EXPECT_TRUE(second.workspace->opened[1].endsWith("(M)"));
     EXPECT_TRUE(second.workspace->opened[2].startsWith("mailto:help@example.com?subject=Lumivast"));
     EXPECT_TRUE(second.workspace->opened[3].contains("/app/id123456?mt=12&ls=1"));
+    // The rating's action reaches the test's dispatcher before the dispatcher goes.
+    runMainQueueFor(50);
 }

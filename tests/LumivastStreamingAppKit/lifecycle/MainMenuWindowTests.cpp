@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
 
 #include "support/RecordingAppCoordinator.h"
+#include "support/TestArtifacts.h"
 
 #include <QMenuBar>
 
@@ -160,6 +161,16 @@ TEST_F(MainMenuWindowTest, everyMainWindowShowsTheSameMenus)
             shown << item->menu();
         EXPECT_EQ(shown, menus);
     }
+
+    first.window()->show();
+    runMainQueueFor(300);
+    const QDir artifacts(testArtifactsFolder("main-menu"));
+    first.window()->grab().save(artifacts.filePath("main-window-menu-bar.png"));
+    QMenu* file = MainMenu::shared().menu("File");
+    file->popup(first.window()->mapToGlobal(QPoint(40, 20)));
+    runMainQueueFor(100);
+    file->grab().save(artifacts.filePath("file-menu.png"));
+    file->hide();
 }
 
 TEST_F(MainMenuWindowTest, videoEntriesFollowTheCurrentWindowsVideo)

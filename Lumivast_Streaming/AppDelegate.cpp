@@ -6,6 +6,7 @@
 #include "LumivastAPIKit/EnvironmentSetting.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 namespace lumivast {
@@ -51,6 +52,8 @@ std::optional<BaseAppDelegateConfig> AppDelegate::baseAppDelegateConfig() const
 void AppDelegate::applicationWillFinishLaunching(const platform::Notification& notification)
 {
     BaseAppDelegate::applicationWillFinishLaunching(notification);
+    // Before did-finish, which sets the menu's entries.
+    MainMenuBuilder::install(*this);
 }
 
 void AppDelegate::applicationDidFinishLaunching(const platform::Notification& notification)

@@ -14,7 +14,8 @@ class UserDefaults;
 }
 class HostedAnalyticsSDK;
 
-// The program's application delegate. At did-finish it defines the two services only the
+// The program's application delegate. At will-finish, after the framework's definitions, it
+// builds the main menu (MainMenuBuilder). At did-finish it defines the two services only the
 // program has, AnalyticsService (over the hosted service) and MediaService (libVLC), each made
 // once on first use; runs the framework's launch; registers "NSApplicationCrashOnExceptions"
 // = true as a default; and starts the hosted service last, so that what the framework

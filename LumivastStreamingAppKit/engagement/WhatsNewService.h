@@ -2,6 +2,7 @@
 
 #include "LumivastDIKit/TypeName.h"
 
+#include <functional>
 #include <memory>
 
 namespace lumivast {
@@ -16,6 +17,10 @@ class WindowController;
 class WhatsNewService {
 public:
     virtual ~WhatsNewService() = default;
+
+    // Presents the release notes as a sheet; the completion runs once the sheet has ended, or at
+    // once when no sheet could be made.
+    virtual void showWhatsNew(std::function<void()> completion) = 0;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, WhatsNewService)
@@ -30,11 +35,22 @@ public:
 
     const std::shared_ptr<AppCoordinator>& appCoordinator() const { return m_appCoordinator; }
 
+    // Makes the What's New window controller when there is none, and has the app coordinator
+    // present its window as a sheet; a request while the sheet is up presents the same window.
+    // Without a controller, or a controller without a window, no sheet: the completion runs at once.
+    void showWhatsNew(std::function<void()> completion) override;
+    // The menu's request, with no completion.
+    void showWhatsNew() { showWhatsNew({}); }
+
+    // Makes the What's New window controller; none while no such screen exists.
+    std::function<std::shared_ptr<platform::WindowController>()> makeWindowController;
     // The What's New window while its sheet is requested or showing; none at creation.
     std::shared_ptr<platform::WindowController> windowController;
 
 private:
     std::shared_ptr<AppCoordinator> m_appCoordinator;
+    // The sheet's end may come after the service is gone.
+    std::shared_ptr<BaseWhatsNewService*> m_self = std::make_shared<BaseWhatsNewService*>(this);
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, BaseWhatsNewService)

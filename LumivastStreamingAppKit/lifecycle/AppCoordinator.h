@@ -83,6 +83,10 @@ public:
     virtual void handleRecentSelection(const QAction* item) = 0;
     // The current window's site service; none without a current window.
     virtual std::shared_ptr<SiteService> currentSiteService() = 0;
+    // The content of the current window (the main window's, else the one the key
+    // picture-in-picture window shows); none without one. This base answers for main windows
+    // only: a coordinator that keeps picture-in-picture windows adds them.
+    virtual std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator();
 
     // Shows the content in a picture-in-picture window, reusing the one that shows it already.
     virtual void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) = 0;

@@ -20,6 +20,8 @@ class UrlSession;
 }
 
 class AppCoordinator;
+class AppProperties;
+class AppStoreSharing;
 class AppWindowControllerCoordinator;
 class Dispatcher;
 class FlowHandlerService;
@@ -176,6 +178,67 @@ public:
     // Set once, during did-finish, and kept; none before.
     const std::shared_ptr<AppCoordinator>& appCoordinator() const { return m_appCoordinator; }
 
+    // ==== main menu (BaseAppDelegateMenuActions.cpp) ====
+    // The actions of the main menu's entries; each gets the chosen entry, which only
+    // mainWindowMenuAction() reads. "The coordinator" is appCoordinator(); "the current main
+    // window" its currentAppWindowCoordinator(). An action that needs either, or a service the
+    // container does not give, does nothing without it.
+    void openNewWindow(const QAction* sender = nullptr);   // a new window (a first one when none)
+    void openNewTab(const QAction* sender = nullptr);      // a new tab (a window when none)
+    void newWindowForTab(const QAction* sender = nullptr); // the same, asked by a tab bar
+    void videoJumpForward(const QAction* sender = nullptr);  // +30 s in the current window
+    void videoJumpBackward(const QAction* sender = nullptr); // -10 s
+    void increasePlaybackSpeed(const QAction* sender = nullptr);
+    void decreasePlaybackSpeed(const QAction* sender = nullptr);
+    void setDefaultPlaybackSpeed(const QAction* sender = nullptr); // rate 1.0
+    void openLocation(const QAction* sender = nullptr);      // the current main window's site selector
+    void navigateBack(const QAction* sender = nullptr);
+    void navigateForward(const QAction* sender = nullptr);
+    void reloadCurrentSite(const QAction* sender = nullptr);
+    void openLocalFile(const QAction* sender = nullptr);     // the current main window's file dialog
+    void toggleFullScreen(const QAction* sender = nullptr);  // the current main window's full screen
+    // Any window visible (picture-in-picture ones too): hides all; otherwise brings the
+    // application forward and shows all.
+    void showHideAction(const QAction* sender = nullptr);
+    // With the entry checked: hides all windows; otherwise shows all and refreshes the status item.
+    void mainWindowMenuAction(const QAction* sender);
+    // Flips "statusItemHidden"; toggleStatusItemMenuItem is checked when the item is now shown.
+    void toggleStatusItem(const QAction* sender = nullptr);
+    // Mails and pages, opened through the current main window's workspace service; without one
+    // only what comes before the opening happens (opinion stored, event tracked, action sent).
+    void contactDeveloper(const QAction* sender = nullptr);
+    void reportAnIssue(const QAction* sender = nullptr);    // opinion "hasSomeProblem"
+    void requestAFeature(const QAction* sender = nullptr);  // opinion "hasSomeFeatureRequest"
+    void askAQuestion(const QAction* sender = nullptr);     // opinion "hasSomeProblem"
+    void supportPage(const QAction* sender = nullptr);      // "SUPPORT_Page", then the page
+    // "RATING_UserReview_true", then "didInviteUserToRateApp" on the delegate's dispatcher, then
+    // the review page.
+    void rateApplication(const QAction* sender = nullptr);
+    void showPreferences(const QAction* sender = nullptr);  // the general tab
+    void copyAppStoreLink();
+    void handleShareWithItem(const QAction* item);
+    void clearData(const QAction* sender = nullptr);        // the current main window's clear-data sheet
+    void showWhatsNew(const QAction* sender = nullptr);
+    void showOnBoarding(const QAction* sender = nullptr);
+
+    // Whether the entry is enabled, by its tag (MainMenuTag):
+    //   openLocation        enabled; openLocationMenuItem is hidden while the current window's
+    //                       picture-in-picture state is on
+    //   video commands      enabled while the current window's content viewer has a video
+    //   forward, back       enabled while the current window can go that way
+    //   showHide            enabled; showHideMenuItem reads "Hide Lumivast Streaming" while a
+    //                       main, onboarding or preferences window is visible, else "Show ..."
+    //   any other           enabled
+    // "The current window" is the coordinator's current main window, else its key
+    // picture-in-picture window.
+    bool validateUserInterfaceItem(const QAction& item);
+    // Gives shareMenuItem a new Share submenu for the application's App Store page; nothing
+    // without the entry, app properties or a page.
+    void rebuildShareMenu();
+    // The main menu's entries hold the delegate through this, weakly.
+    std::weak_ptr<BaseAppDelegate*> menuTarget() const { return m_self; }
+    // ==== end of main menu ====
+
 protected:
     // Defines AppCoordinator in `scope` (the container scope), on PreferencesService,
     // AnalyticsService, AppTraceService, ChromeService (not used) and PersistenceService: a
@@ -194,6 +257,11 @@ protected:
     platform::UserDefaults& userDefaults() const;
     // The program's one, shared by the dock service and the status item.
     const std::shared_ptr<platform::ApplicationActivation>& applicationActivation() const { return m_applicationActivation; }
+
+    // ==== main menu ====
+    // For a delegate whose coordinator comes otherwise than by did-finish.
+    void setMenuAppCoordinator(std::shared_ptr<AppCoordinator> appCoordinator) { m_appCoordinator = std::move(appCoordinator); }
+    // ==== end of main menu ====
 
 private:
     std::shared_ptr<di::Container> m_container;
@@ -218,6 +286,13 @@ private:
 
     // The services made later hold it weakly, to tell whether the delegate still exists.
     std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);
+
+    // ==== main menu ====
+    void openHelpURL(const std::optional<platform::Url>& url);
+    void sendFeedback(const QString& opinion, const std::function<std::optional<platform::Url>(const AppProperties&)>& mailURL);
+    AppStoreSharing& appStoreSharing();
+    std::shared_ptr<AppStoreSharing> m_appStoreSharing;
+    // ==== end of main menu ====
 };
 
 } // namespace lumivast

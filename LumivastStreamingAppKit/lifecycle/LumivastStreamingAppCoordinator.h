@@ -111,6 +111,7 @@ public:
     void handleChannelSelection(const QAction* item) override;
     void handleRecentSelection(const QAction* item) override;
     std::shared_ptr<SiteService> currentSiteService() override;
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator() override;
     void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
     void closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
 
@@ -143,7 +144,6 @@ private:
     std::shared_ptr<AppWindowControllerCoordinator> openMainWindow(const AppWindowControllerContentContext& contentContext,
                                                                    WindowMode windowMode);
     std::shared_ptr<AppWindowControllerCoordinator> mainWindowCoordinatorShowing(const QWidget* window) const;
-    std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator();
     ContentViewer* currentContentViewer();
     void noteActivatedWindow(const QWindow* focusWindow);
 

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QWindow>
@@ -243,6 +245,15 @@ void AppWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     event->setDropAction(Qt::CopyAction);
     event->accept();
+}
+
+void AppWindow::showMainMenu(const MainMenu& mainMenu)
+{
+    const QList<QMenu*> menus = mainMenu.menus();
+    if (menus.isEmpty())
+        return;
+    for (QMenu* menu : menus)
+        menuBar()->addMenu(menu);
 }
 
 } // namespace lumivast

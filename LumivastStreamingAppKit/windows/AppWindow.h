@@ -20,6 +20,7 @@ class AppCoordinator;
 class AppWindowContentViewControllerCoordinator;
 class AppWindowToolbarController;
 class ChromeService;
+class MainMenu;
 class PIPService;
 
 // The main window coordinator, as the window controller and its window reach it.
@@ -102,6 +103,10 @@ public:
     void toggleToolbarShown(const QAction* sender);
 
     const platform::WindowDragState& dragState() const { return m_dragState; }
+
+    // Shows the main menu's menus in the window's menu bar: the very menus, so that a change to
+    // one shows in every window. No menu bar while the main menu is empty.
+    void showMainMenu(const MainMenu& mainMenu);
 
     PIPContentState contentState() const override { return m_contentState; }
     void setContentState(PIPContentState state) override { m_contentState = state; }

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
@@ -90,6 +91,7 @@ void AppWindowController::windowDidLoad()
     m_toolbarController->resetPIPButtonImage();
 
     AppWindow* window = getWindow();
+    window->showMainMenu(MainMenu::shared());
     QPalette black = window->palette();
     black.setColor(QPalette::Window, Qt::black);
     window->setPalette(black);

@@ -4,6 +4,7 @@
 #include "Lumivast_Streaming/VLCBasedMediaService.h"
 #include "Lumivast_Streaming/fakes/RecordingAnalyticsSDK.h"
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
@@ -152,6 +153,22 @@ TEST(AppDelegate, theFrameworkKeepsItsServicesAndSettingsWhereTheDelegateKeepsIt
     EXPECT_NE(std::dynamic_pointer_cast<lumivast::BaseChromeService>(launch.container->require<lumivast::ChromeService>()),
               nullptr);
     EXPECT_EQ(launch.defaults.string("AppleShowScrollBars"), "WhenScrolling");
+}
+
+TEST(AppDelegate, willFinishBuildsTheMainMenuWithTheEntriesDidFinishSets)
+{
+    Launch launch(std::make_shared<RecordingAnalyticsSDK>());
+    launch.delegate.applicationWillFinishLaunching(Notification{"ApplicationWillFinishLaunching", nullptr, {}});
+    QStringList titles;
+    for (const QMenu* menu : lumivast::MainMenu::shared().menus())
+        titles << menu->title();
+    EXPECT_EQ(titles, (QStringList{"Lumivast Streaming", "File", "View", "History", "Channels", "Window", "Help"}));
+    const auto& delegate = launch.delegate;
+    for (const QPointer<QAction>& item : {delegate.toggleFullScreenMenuItem, delegate.toggleStatusItemMenuItem,
+                                          delegate.shareMenuItem, delegate.showHideMenuItem, delegate.backNavigationMenuItem,
+                                          delegate.forwardNavigationMenuitem, delegate.openLocationMenuItem})
+        EXPECT_FALSE(item.isNull());
+    lumivast::MainMenu::shared().removeAllMenus();
 }
 
 TEST(AppDelegate, aStoredCrashOnExceptionsValueWins)

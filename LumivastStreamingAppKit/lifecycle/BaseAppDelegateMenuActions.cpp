@@ -1,0 +1,313 @@
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/AppTraceService.h"
+#include "LumivastStreamingAppKit/core/Wireframe.h"
+#include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
+#include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/AppStoreSharing.h"
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+
+namespace lumivast {
+
+namespace {
+
+const QString kOpinionKey = QStringLiteral("opinionOnCurrentVersion");
+// The context of a feedback mail asked for in a menu.
+const QString kMenuContext = QStringLiteral("M");
+
+// The window the user works in has its content in picture-in-picture: the main window while its
+// content is away, or the key picture-in-picture window.
+bool isCurrentWindowInPIP(AppCoordinator& coordinator)
+{
+    std::shared_ptr<PIPService> pipService;
+    if (const std::shared_ptr<AppWindowControllerCoordinator> window = coordinator.currentAppWindowCoordinator())
+        pipService = window->pipService();
+    else if (const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = coordinator.currentContentCoordinator())
+        pipService = content->pipService();
+    return pipService && pipService->pipState().isOn();
+}
+
+bool currentWindowHasVideo(AppCoordinator& coordinator)
+{
+    const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = coordinator.currentContentCoordinator();
+    const std::shared_ptr<ContentViewerService> viewerService = content ? content->contentViewerService() : nullptr;
+    return viewerService && viewerService->contentViewState().value().hasVideo();
+}
+
+} // namespace
+
+void BaseAppDelegate::openNewWindow(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->openNewWindow(WindowMode::newWindow);
+}
+
+void BaseAppDelegate::openNewTab(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->openNewWindow(WindowMode::tab);
+}
+
+void BaseAppDelegate::newWindowForTab(const QAction* sender)
+{
+    openNewTab(sender);
+}
+
+void BaseAppDelegate::videoJumpForward(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->jumpVideo(30.0);
+}
+
+void BaseAppDelegate::videoJumpBackward(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->jumpVideo(-10.0);
+}
+
+void BaseAppDelegate::increasePlaybackSpeed(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->increasePlaybackSpeed();
+}
+
+void BaseAppDelegate::decreasePlaybackSpeed(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->decreasePlaybackSpeed();
+}
+
+void BaseAppDelegate::setDefaultPlaybackSpeed(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->setDefaultPlaybackSpeed();
+}
+
+void BaseAppDelegate::openLocation(const QAction*)
+{
+    if (const std::shared_ptr<AppWindowControllerCoordinator> window =
+            m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr)
+        window->showSiteSelector();
+}
+
+void BaseAppDelegate::navigateBack(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->handleNavigation(WebNavigationAction::back);
+}
+
+void BaseAppDelegate::navigateForward(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->handleNavigation(WebNavigationAction::forward);
+}
+
+void BaseAppDelegate::reloadCurrentSite(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->reloadCurrentPage();
+}
+
+void BaseAppDelegate::openLocalFile(const QAction*)
+{
+    const std::shared_ptr<AppWindowControllerCoordinator> window =
+        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+    if (AppWindowController* controller = window ? window->appWindowController() : nullptr)
+        controller->openLocalFile();
+}
+
+void BaseAppDelegate::toggleFullScreen(const QAction*)
+{
+    const std::shared_ptr<AppWindowControllerCoordinator> window =
+        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+    if (AppWindowController* controller = window ? window->appWindowController() : nullptr)
+        controller->toggleFullScreen();
+}
+
+void BaseAppDelegate::showHideAction(const QAction*)
+{
+    if (!m_appCoordinator)
+        return;
+    if (m_appCoordinator->isAnyWindowVisible()) {
+        m_appCoordinator->hideAllWindows();
+    } else {
+        m_applicationActivation->activateIgnoringOtherApps();
+        m_appCoordinator->showAllWindows();
+    }
+}
+
+void BaseAppDelegate::mainWindowMenuAction(const QAction* sender)
+{
+    if (!m_appCoordinator)
+        return;
+    if (sender && sender->isChecked()) {
+        m_appCoordinator->hideAllWindows();
+    } else {
+        m_appCoordinator->showAllWindows();
+        m_appCoordinator->refreshStatusItem();
+    }
+}
+
+void BaseAppDelegate::toggleStatusItem(const QAction*)
+{
+    const BoolPreference statusItemHidden(m_preferencesService.get(), preference::statusItemHidden);
+    const bool wasHidden = statusItemHidden.value();
+    statusItemHidden.setValue(!wasHidden);
+    if (toggleStatusItemMenuItem)
+        toggleStatusItemMenuItem->setChecked(wasHidden);
+}
+
+void BaseAppDelegate::openHelpURL(const std::optional<platform::Url>& url)
+{
+    if (!url || !m_appCoordinator)
+        return;
+    const std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator();
+    if (window && window->workspaceService())
+        window->workspaceService()->open(*url);
+}
+
+void BaseAppDelegate::sendFeedback(const QString& opinion,
+                                   const std::function<std::optional<platform::Url>(const AppProperties&)>& mailURL)
+{
+    if (const std::shared_ptr<AppTraceService> appTrace = container().require<AppTraceService>())
+        appTrace->setTraceValue(opinion, kOpinionKey);
+    if (const std::shared_ptr<AppProperties> properties = container().require<AppProperties>())
+        openHelpURL(mailURL(*properties));
+}
+
+void BaseAppDelegate::contactDeveloper(const QAction*)
+{
+    if (const std::shared_ptr<AppProperties> properties = container().require<AppProperties>())
+        openHelpURL(properties->contactMailURL());
+}
+
+void BaseAppDelegate::reportAnIssue(const QAction*)
+{
+    sendFeedback(userOpinionText(UserOpinion::hasSomeProblem),
+                 [](const AppProperties& properties) { return properties.issueReportMailURL(kMenuContext); });
+}
+
+void BaseAppDelegate::requestAFeature(const QAction*)
+{
+    sendFeedback(userOpinionText(UserOpinion::hasSomeFeatureRequest),
+                 [](const AppProperties& properties) { return properties.featureRequestMailURL(kMenuContext); });
+}
+
+void BaseAppDelegate::askAQuestion(const QAction*)
+{
+    // A question counts as a problem with this version, as the issue report does.
+    sendFeedback(userOpinionText(UserOpinion::hasSomeProblem),
+                 [](const AppProperties& properties) { return properties.questionMailURL(kMenuContext); });
+}
+
+void BaseAppDelegate::supportPage(const QAction*)
+{
+    const std::shared_ptr<AppProperties> properties = container().require<AppProperties>();
+    const std::optional<platform::Url> url = properties ? properties->supportURL() : std::nullopt;
+    if (!url)
+        return;
+    Wireframe::trackEvent(QStringLiteral("ux"), QStringLiteral("SUPPORT_Page"));
+    openHelpURL(url);
+}
+
+void BaseAppDelegate::rateApplication(const QAction*)
+{
+    const std::shared_ptr<AppProperties> properties = container().require<AppProperties>();
+    const std::optional<platform::Url> url = properties ? properties->appStoreReviewURL() : std::nullopt;
+    if (!url)
+        return;
+    Wireframe::trackEvent(QStringLiteral("ux"), QStringLiteral("RATING_UserReview_true"));
+    HistoryActionCreator(*m_dispatcher).didInviteUserToRateApp();
+    openHelpURL(url);
+}
+
+void BaseAppDelegate::showPreferences(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->showGlobalPreferences(GlobalPreferenceTab::general);
+}
+
+AppStoreSharing& BaseAppDelegate::appStoreSharing()
+{
+    if (!m_appStoreSharing)
+        m_appStoreSharing = std::make_shared<AppStoreSharing>(m_container, std::make_shared<platform::DesktopSharingServices>());
+    return *m_appStoreSharing;
+}
+
+void BaseAppDelegate::copyAppStoreLink()
+{
+    appStoreSharing().copyAppStoreLink();
+}
+
+void BaseAppDelegate::handleShareWithItem(const QAction* item)
+{
+    appStoreSharing().handleShareWithItem(item);
+}
+
+void BaseAppDelegate::rebuildShareMenu()
+{
+    if (shareMenuItem)
+        appStoreSharing().updateShareMenu(*shareMenuItem);
+}
+
+void BaseAppDelegate::clearData(const QAction*)
+{
+    const std::shared_ptr<AppWindowControllerCoordinator> window =
+        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+    if (const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = window ? window->contentCoordinator() : nullptr)
+        content->showCacheCleaner();
+}
+
+void BaseAppDelegate::showWhatsNew(const QAction*)
+{
+    if (const std::shared_ptr<WhatsNewService> whatsNew = container().require<WhatsNewService>())
+        whatsNew->showWhatsNew({});
+}
+
+void BaseAppDelegate::showOnBoarding(const QAction*)
+{
+    if (m_appCoordinator)
+        m_appCoordinator->showOnBoarding();
+}
+
+bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
+{
+    switch (menuItemTag(item)) {
+    case MainMenuTag::openLocation:
+        if (openLocationMenuItem)
+            openLocationMenuItem->setVisible(!(m_appCoordinator && isCurrentWindowInPIP(*m_appCoordinator)));
+        return true;
+    case MainMenuTag::jumpForward:
+    case MainMenuTag::jumpBackward:
+    case MainMenuTag::increaseSpeed:
+    case MainMenuTag::decreaseSpeed:
+    case MainMenuTag::defaultSpeed:
+        return m_appCoordinator && currentWindowHasVideo(*m_appCoordinator);
+    case MainMenuTag::forward:
+        return m_appCoordinator && m_appCoordinator->canHandleNavigation(WebNavigationAction::forward);
+    case MainMenuTag::back:
+        return m_appCoordinator && m_appCoordinator->canHandleNavigation(WebNavigationAction::back);
+    case MainMenuTag::showHide:
+        if (showHideMenuItem) {
+            showHideMenuItem->setText(m_appCoordinator && m_appCoordinator->isAnyMainWindowVisible()
+                                          ? QStringLiteral("Hide Lumivast Streaming")
+                                          : QStringLiteral("Show Lumivast Streaming"));
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace lumivast

@@ -1,0 +1,237 @@
+#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QSignalBlocker>
+
+#include <functional>
+#include <memory>
+
+namespace lumivast {
+
+namespace {
+
+const char kTagProperty[] = "tag";
+
+using DelegateAction = void (BaseAppDelegate::*)(const QAction*);
+
+// Validates the main menu's entry of a shortcut as its key arrives: the shortcut map only
+// fires enabled, visible entries, and it looks after the focus widget was offered the key.
+class ShortcutValidator : public QObject {
+public:
+    ShortcutValidator(QList<QPointer<QMenu>> menus, std::weak_ptr<BaseAppDelegate*> delegate, QObject* parent)
+        : QObject(parent), m_menus(std::move(menus)), m_delegate(std::move(delegate))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        const std::shared_ptr<BaseAppDelegate*> delegate = m_delegate.lock();
+        if (!delegate)
+            return false;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QPointer<QMenu>& menu : m_menus) {
+            if (!menu)
+                continue;
+            for (QAction* item : menu->actions()) {
+                if (item->shortcuts().contains(pressed))
+                    item->setEnabled((*delegate)->validateUserInterfaceItem(*item));
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QMenu>> m_menus;
+    std::weak_ptr<BaseAppDelegate*> m_delegate;
+};
+
+class MenuFiller {
+public:
+    MenuFiller(QMenu& menu, std::weak_ptr<BaseAppDelegate*> delegate) : m_menu(menu), m_delegate(std::move(delegate)) {}
+
+    QAction* add(const QString& title, DelegateAction action, int tag = MainMenuTag::none,
+                 const QKeySequence& shortcut = {})
+    {
+        return add(title, tag, shortcut, [action](BaseAppDelegate& delegate, QAction* item) { (delegate.*action)(item); });
+    }
+
+    QAction* add(const QString& title, int tag, const QKeySequence& shortcut,
+                 std::function<void(BaseAppDelegate&, QAction*)> run)
+    {
+        auto* item = new QAction(title, &m_menu);
+        setMenuItemTag(*item, tag);
+        if (!shortcut.isEmpty())
+            item->setShortcut(shortcut);
+        m_menu.addAction(item);
+        if (!run)
+            return item;
+        QObject::connect(item, &QAction::triggered, item,
+                         [item, delegate = m_delegate, run = std::move(run)](bool checked) {
+                             if (item->isCheckable()) {
+                                 const QSignalBlocker blocker(item);
+                                 item->setChecked(!checked);
+                             }
+                             if (const std::shared_ptr<BaseAppDelegate*> self = delegate.lock())
+                                 run(**self, item);
+                         });
+        return item;
+    }
+
+    void separator() { m_menu.addSeparator(); }
+
+private:
+    QMenu& m_menu;
+    std::weak_ptr<BaseAppDelegate*> m_delegate;
+};
+
+void validateBeforeShowing(QMenu& menu, const std::weak_ptr<BaseAppDelegate*>& delegate)
+{
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [menu = &menu, delegate] {
+        if (const std::shared_ptr<BaseAppDelegate*> self = delegate.lock())
+            MainMenuBuilder::validate(*menu, **self);
+    });
+}
+
+} // namespace
+
+int menuItemTag(const QAction& item)
+{
+    return item.property(kTagProperty).toInt();
+}
+
+void setMenuItemTag(QAction& item, int tag)
+{
+    item.setProperty(kTagProperty, tag);
+}
+
+void MainMenuBuilder::install(BaseAppDelegate& delegate)
+{
+    MainMenu::shared().removeAllMenus();
+    build(MainMenu::shared(), delegate);
+}
+
+void MainMenuBuilder::validate(QMenu& menu, BaseAppDelegate& delegate)
+{
+    for (QAction* item : menu.actions()) {
+        if (!item->isSeparator())
+            item->setEnabled(delegate.validateUserInterfaceItem(*item));
+    }
+}
+
+void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
+{
+    const std::weak_ptr<BaseAppDelegate*> target = delegate.menuTarget();
+    const auto newMenu = [&](const QString& title) {
+        QMenu* menu = mainMenu.addMenu(std::make_unique<QMenu>(title));
+        validateBeforeShowing(*menu, target);
+        return menu;
+    };
+
+    QMenu* application = newMenu(QStringLiteral("Lumivast Streaming"));
+    {
+        MenuFiller fill(*application, target);
+        fill.add(QStringLiteral("Preferences…"), &BaseAppDelegate::showPreferences, MainMenuTag::none,
+                 platform::commandKeyEquivalent(QStringLiteral(",")));
+        fill.separator();
+        QAction* statusItem = fill.add(QStringLiteral("Show Status Item"), &BaseAppDelegate::toggleStatusItem);
+        statusItem->setCheckable(true);
+        statusItem->setChecked(true);
+        delegate.toggleStatusItemMenuItem = statusItem;
+        QAction* share = fill.add(QStringLiteral("Share"), MainMenuTag::none, {}, {});
+        platform::setOwnedSubmenu(*share, std::make_unique<QMenu>(QStringLiteral("Menu")));
+        delegate.shareMenuItem = share;
+        fill.add(QStringLiteral("Rate Lumivast Streaming…"), &BaseAppDelegate::rateApplication);
+        fill.separator();
+        fill.add(QStringLiteral("Clear Data…"), &BaseAppDelegate::clearData);
+        fill.separator();
+        delegate.showHideMenuItem =
+            fill.add(QStringLiteral("Hide Lumivast Streaming"), &BaseAppDelegate::showHideAction, MainMenuTag::showHide);
+        fill.add(QStringLiteral("Quit Lumivast Streaming"), MainMenuTag::none, platform::commandKeyEquivalent(QStringLiteral("Q")),
+                 [](BaseAppDelegate&, QAction*) { QCoreApplication::quit(); });
+    }
+
+    QMenu* file = newMenu(QStringLiteral("File"));
+    {
+        MenuFiller fill(*file, target);
+        fill.add(QStringLiteral("New Window"), &BaseAppDelegate::openNewWindow, MainMenuTag::none,
+                 platform::commandKeyEquivalent(QStringLiteral("N")));
+        fill.add(QStringLiteral("New Tab"), &BaseAppDelegate::openNewTab, MainMenuTag::none,
+                 platform::commandKeyEquivalent(QStringLiteral("T")));
+        fill.separator();
+        delegate.openLocationMenuItem = fill.add(QStringLiteral("Open Location…"), &BaseAppDelegate::openLocation,
+                                                 MainMenuTag::openLocation, platform::commandKeyEquivalent(QStringLiteral("L")));
+        fill.add(QStringLiteral("Open File…"), &BaseAppDelegate::openLocalFile, MainMenuTag::none,
+                 platform::commandKeyEquivalent(QStringLiteral("O")));
+    }
+
+    QMenu* view = newMenu(QStringLiteral("View"));
+    {
+        MenuFiller fill(*view, target);
+        fill.add(QStringLiteral("Reload Page"), &BaseAppDelegate::reloadCurrentSite, MainMenuTag::none,
+                 platform::commandKeyEquivalent(QStringLiteral("R")));
+        delegate.toggleFullScreenMenuItem = fill.add(QStringLiteral("Toggle Full Screen"), &BaseAppDelegate::toggleFullScreen,
+                                                     MainMenuTag::none, QKeySequence(Qt::Key_F11));
+        fill.separator();
+        fill.add(QStringLiteral("Jump Forward 30 Seconds"), &BaseAppDelegate::videoJumpForward, MainMenuTag::jumpForward);
+        fill.add(QStringLiteral("Jump Back 10 Seconds"), &BaseAppDelegate::videoJumpBackward, MainMenuTag::jumpBackward);
+        fill.separator();
+        fill.add(QStringLiteral("Faster"), &BaseAppDelegate::increasePlaybackSpeed, MainMenuTag::increaseSpeed);
+        fill.add(QStringLiteral("Slower"), &BaseAppDelegate::decreasePlaybackSpeed, MainMenuTag::decreaseSpeed);
+        fill.add(QStringLiteral("Normal Speed"), &BaseAppDelegate::setDefaultPlaybackSpeed, MainMenuTag::defaultSpeed);
+    }
+
+    QMenu* history = newMenu(QStringLiteral("History"));
+    {
+        MenuFiller fill(*history, target);
+        delegate.backNavigationMenuItem = fill.add(QStringLiteral("Back"), &BaseAppDelegate::navigateBack, MainMenuTag::back,
+                                                   QKeySequence(Qt::AltModifier | Qt::Key_Left));
+        delegate.forwardNavigationMenuitem = fill.add(QStringLiteral("Forward"), &BaseAppDelegate::navigateForward,
+                                                      MainMenuTag::forward, QKeySequence(Qt::AltModifier | Qt::Key_Right));
+    }
+
+    // Its entries are the stored channels, rebuilt by the app coordinator.
+    newMenu(QStringLiteral("Channels"));
+
+    QMenu* window = newMenu(QStringLiteral("Window"));
+    {
+        MenuFiller fill(*window, target);
+        QAction* mainWindow = fill.add(QStringLiteral("Lumivast Streaming"), &BaseAppDelegate::mainWindowMenuAction);
+        mainWindow->setCheckable(true);
+        QObject::connect(window, &QMenu::aboutToShow, mainWindow, [mainWindow, target] {
+            const std::shared_ptr<BaseAppDelegate*> self = target.lock();
+            const std::shared_ptr<AppCoordinator> coordinator = self ? (*self)->appCoordinator() : nullptr;
+            mainWindow->setChecked(coordinator && coordinator->isAnyMainWindowVisible());
+        });
+    }
+
+    QMenu* help = newMenu(QStringLiteral("Help"));
+    {
+        MenuFiller fill(*help, target);
+        fill.add(QStringLiteral("Lumivast Streaming Support"), &BaseAppDelegate::supportPage);
+        fill.add(QStringLiteral("What's New"), &BaseAppDelegate::showWhatsNew);
+        fill.add(QStringLiteral("Welcome Tour"), &BaseAppDelegate::showOnBoarding);
+        fill.separator();
+        fill.add(QStringLiteral("Report an Issue…"), &BaseAppDelegate::reportAnIssue);
+        fill.add(QStringLiteral("Request a Feature…"), &BaseAppDelegate::requestAFeature);
+        fill.add(QStringLiteral("Ask a Question…"), &BaseAppDelegate::askAQuestion);
+        fill.add(QStringLiteral("Contact the Developer…"), &BaseAppDelegate::contactDeveloper);
+    }
+
+    QList<QPointer<QMenu>> menus;
+    for (QMenu* menu : {application, file, view, history, window, help})
+        menus << menu;
+    new ShortcutValidator(std::move(menus), target, application);
+}
+
+} // namespace lumivast

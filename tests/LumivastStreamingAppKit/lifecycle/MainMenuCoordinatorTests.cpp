@@ -1,0 +1,178 @@
+#include "AppCoordinatorFixture.h"
+
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+// A viewer whose video the test sets; it keeps the commands it gets.
+class VideoViewer : public ContentViewer {
+public:
+    ContentViewerVideoState videoContentState() const override { return state; }
+    void onContentViewerStateChange(StateChangeCallback callback) override { m_callback = std::move(callback); }
+    void perform(const ContentViewerCommand& command) override { commands.push_back(command); }
+    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
+
+    void report(const ContentViewerVideoState& newState)
+    {
+        state = newState;
+        if (m_callback)
+            m_callback(*this);
+    }
+
+    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
+    std::vector<ContentViewerCommand> commands;
+
+private:
+    StateChangeCallback m_callback;
+};
+
+class DelegateForTests : public BaseAppDelegate {
+public:
+    using BaseAppDelegate::BaseAppDelegate;
+    using BaseAppDelegate::setMenuAppCoordinator;
+};
+
+// The main menu of a delegate whose coordinator is the application's own, on real windows.
+class MainMenuCoordinatorTest : public AppCoordinatorFixture {
+protected:
+    MainMenu menus;
+    std::unique_ptr<DelegateForTests> delegate;
+
+    void SetUp() override
+    {
+        AppCoordinatorFixture::SetUp();
+        makeApp();
+        delegate = std::make_unique<DelegateForTests>(
+            BaseAppDelegate::Dependencies{container, defaults.get(), &dispatcher, folder.filePath("delegate.realm")});
+        delegate->setMenuAppCoordinator(app);
+        MainMenuBuilder::build(menus, *delegate);
+    }
+
+    void TearDown() override
+    {
+        menus.removeAllMenus();
+        delegate.reset();
+        AppCoordinatorFixture::TearDown();
+    }
+
+    QAction* entry(const QString& menuTitle, const QString& title) const
+    {
+        if (QMenu* menu = menus.menu(menuTitle)) {
+            for (QAction* item : menu->actions()) {
+                if (item->text() == title)
+                    return item;
+            }
+        }
+        ADD_FAILURE() << "no entry " << title.toStdString() << " in " << menuTitle.toStdString();
+        return nullptr;
+    }
+
+    void open(const QString& menuTitle) const
+    {
+        QMenu* menu = menus.menu(menuTitle);
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(10, 10));
+        menu->hide();
+    }
+
+    static std::shared_ptr<AppWindowControllerServiceFactory> servicesOf(const AppWindowControllerCoordinator& window)
+    {
+        return window.appWindowControllerFactory()->appWindowControllerServiceFactory();
+    }
+};
+
+} // namespace
+
+TEST_F(MainMenuCoordinatorTest, aNewTabWithNoWindowOpensAWindowOfItsOwn)
+{
+    ASSERT_TRUE(mainWindows().isEmpty());
+    entry("File", "New Tab")->trigger();
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_EQ(mainWindows().front()->windowMode(), WindowMode::newWindow);
+
+    // With a window, a tab it is.
+    entry("File", "New Tab")->trigger();
+    ASSERT_EQ(mainWindows().size(), 2);
+    EXPECT_EQ(mainWindows().back()->windowMode(), WindowMode::tab);
+}
+
+TEST_F(MainMenuCoordinatorTest, videoEntriesReachTheCurrentWindowsViewer)
+{
+    const auto window = openLoadedWindow();
+    ASSERT_TRUE(activate(windowOf(*window)));
+    VideoViewer viewer;
+    const auto viewers = servicesOf(*window)->contentViewerService();
+    viewers->registerContentViewer(viewer);
+    viewers->observeContentViewer();
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+
+    struct Row {
+        const char* title;
+        ContentViewerCommand command;
+    };
+    const Row rows[] = {
+        {"Jump Forward 30 Seconds", ContentViewerCommand::relativeJump(30.0)},
+        {"Jump Back 10 Seconds", ContentViewerCommand::relativeJump(-10.0)},
+        {"Faster", ContentViewerCommand::playbackRate(*steppedPlaybackRate(1.0f, true))},
+        {"Slower", ContentViewerCommand::playbackRate(*steppedPlaybackRate(1.0f, false))},
+        {"Normal Speed", ContentViewerCommand::playbackRate(1.0f)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        viewer.commands.clear();
+        entry("View", row.title)->trigger();
+        EXPECT_EQ(viewer.commands, std::vector<ContentViewerCommand>{row.command});
+    }
+}
+
+TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWindowIsLeft)
+{
+    const auto window = openLoadedWindow();
+    const auto services = servicesOf(*window);
+    QAction* showHide = delegate->showHideMenuItem;
+    ASSERT_TRUE(showHide);
+    open("Lumivast Streaming");
+    EXPECT_EQ(showHide->text(), "Hide Lumivast Streaming");
+
+    services->pipService()->togglePIP(PIPMode::theater);
+    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
+    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
+    ASSERT_TRUE(activate(windowOf(*pip)));
+
+    // Only the picture-in-picture window is visible.
+    open("Lumivast Streaming");
+    EXPECT_EQ(showHide->text(), "Show Lumivast Streaming");
+    // Its content is the current one: its video and its picture-in-picture state count.
+    VideoViewer viewer;
+    services->contentViewerService()->registerContentViewer(viewer);
+    services->contentViewerService()->observeContentViewer();
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    open("View");
+    open("File");
+    EXPECT_TRUE(entry("View", "Jump Forward 30 Seconds")->isEnabled());
+    EXPECT_FALSE(delegate->openLocationMenuItem->isVisible());
+    entry("View", "Jump Forward 30 Seconds")->trigger();
+    EXPECT_EQ(viewer.commands, std::vector<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0)});
+
+    viewer.report(ContentViewerVideoState::noVideo());
+    open("View");
+    EXPECT_FALSE(entry("View", "Jump Forward 30 Seconds")->isEnabled());
+
+    // A main window again: it is current, outside picture-in-picture.
+    const auto second = openLoadedWindow();
+    ASSERT_TRUE(activate(windowOf(*second)));
+    open("Lumivast Streaming");
+    open("File");
+    EXPECT_EQ(showHide->text(), "Hide Lumivast Streaming");
+    EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
+}

@@ -1,0 +1,255 @@
+#include "../windows/WindowContentFixture.h"
+
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+
+#include "support/RecordingAppCoordinator.h"
+#include "support/TestArtifacts.h"
+
+#include <QMenuBar>
+
+#include <deque>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+class RecordingWorkspace : public ScriptedWorkspace {
+public:
+    bool open(const platform::Url& url) override
+    {
+        opened << url.absoluteString();
+        return true;
+    }
+    QStringList opened;
+};
+
+class RecordingApplication : public RecordingAppCoordinator, public AppWindowCoordinatorDelegate {
+public:
+    void appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator) override
+    {
+        children.removeIf([&](const std::shared_ptr<WindowCoordinator>& child) { return child.get() == &coordinator; });
+    }
+    void appWindowCoordinatorDidChangePIPState(AppWindowControllerCoordinator&, const PIPState&) override {}
+    void handleMenuItemAction(const LumivastMenuItemAction&) override {}
+};
+
+// A viewer whose video the test sets; it keeps the commands it gets.
+class RecordingViewer : public ContentViewer {
+public:
+    ContentViewerVideoState videoContentState() const override { return state; }
+    void onContentViewerStateChange(StateChangeCallback callback) override { m_callback = std::move(callback); }
+    void perform(const ContentViewerCommand& command) override { commands.push_back(command); }
+    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
+
+    void report(const ContentViewerVideoState& newState)
+    {
+        state = newState;
+        if (m_callback)
+            m_callback(*this);
+    }
+
+    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
+    std::vector<ContentViewerCommand> commands;
+
+private:
+    StateChangeCallback m_callback;
+};
+
+struct MainWindow {
+    std::shared_ptr<AppWindowControllerServiceFactory> services;
+    std::shared_ptr<RecordingWorkspace> workspace;
+    std::shared_ptr<LVAppWindowControllerFactory> factory;
+    std::shared_ptr<AppWindowControllerCoordinator> coordinator;
+
+    QMainWindow* window() const { return factory->windowController()->getWindow(); }
+};
+
+class DelegateForTests : public BaseAppDelegate {
+public:
+    using BaseAppDelegate::BaseAppDelegate;
+    using BaseAppDelegate::setMenuAppCoordinator;
+};
+
+// Real main windows, opened as the application coordinator opens them, under the process's
+// main menu, built for a delegate on the test's container and settings.
+class MainMenuWindowTest : public WindowContentFixture {
+protected:
+    std::shared_ptr<RecordingApplication> app = std::make_shared<RecordingApplication>();
+    std::unique_ptr<DelegateForTests> delegate;
+    std::deque<MainWindow> windows;
+
+    void SetUp() override
+    {
+        WindowContentFixture::SetUp();
+        delegate = std::make_unique<DelegateForTests>(
+            BaseAppDelegate::Dependencies{container, defaults.get(), &dispatcher, folder.filePath("default.realm")});
+        delegate->setMenuAppCoordinator(app);
+        MainMenuBuilder::install(*delegate);
+    }
+
+    void TearDown() override
+    {
+        for (MainWindow& window : windows) {
+            window.coordinator.reset();
+            window.factory.reset();
+        }
+        windows.clear();
+        app->children.clear();
+        app->currentWindowCoordinator.reset();
+        MainMenu::shared().removeAllMenus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowContentFixture::TearDown();
+    }
+
+    MainWindow& openWindow()
+    {
+        MainWindow window;
+        window.services = std::make_shared<LVAppWindowControllerServiceFactory>(app, preferences, container, defaults.get());
+        window.workspace = std::make_shared<RecordingWorkspace>();
+        window.factory = std::make_shared<LVAppWindowControllerFactory>(
+            window.services, AppWindowControllerContentContext::newWindow(), WindowMode::newWindow,
+            AppWindowControllerFactoryEnvironment{container, [workspace = window.workspace](auto) { return workspace; }, {}});
+        window.coordinator = std::make_shared<AppWindowControllerCoordinator>(window.factory);
+        window.coordinator->setDelegate(app);
+        app->children.append(window.coordinator);
+        window.coordinator->start();
+        windows.push_back(window);
+        EXPECT_TRUE(showsPage(*window.coordinator->contentCoordinator(), "/home"));
+        return windows.back();
+    }
+
+    static QAction* entry(const QString& menuTitle, const QString& title)
+    {
+        if (QMenu* menu = MainMenu::shared().menu(menuTitle)) {
+            for (QAction* item : menu->actions()) {
+                if (item->text() == title)
+                    return item;
+            }
+        }
+        ADD_FAILURE() << "no entry " << title.toStdString() << " in " << menuTitle.toStdString();
+        return nullptr;
+    }
+
+    static void open(const QString& menuTitle)
+    {
+        QMenu* menu = MainMenu::shared().menu(menuTitle);
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(10, 10));
+        menu->hide();
+    }
+};
+
+} // namespace
+
+TEST_F(MainMenuWindowTest, everyMainWindowShowsTheSameMenus)
+{
+    MainWindow& first = openWindow();
+    MainWindow& second = openWindow();
+    const QList<QMenu*> menus = MainMenu::shared().menus();
+    ASSERT_EQ(menus.size(), 7);
+    for (const MainWindow* window : {&first, &second}) {
+        QList<QMenu*> shown;
+        for (QAction* item : window->window()->menuBar()->actions())
+            shown << item->menu();
+        EXPECT_EQ(shown, menus);
+    }
+
+    first.window()->show();
+    runMainQueueFor(300);
+    const QDir artifacts(testArtifactsFolder("main-menu"));
+    first.window()->grab().save(artifacts.filePath("main-window-menu-bar.png"));
+    QMenu* file = MainMenu::shared().menu("File");
+    file->popup(first.window()->mapToGlobal(QPoint(40, 20)));
+    runMainQueueFor(100);
+    file->grab().save(artifacts.filePath("file-menu.png"));
+    file->hide();
+}
+
+TEST_F(MainMenuWindowTest, videoEntriesFollowTheCurrentWindowsVideo)
+{
+    MainWindow& window = openWindow();
+    app->currentWindowCoordinator = window.coordinator;
+    RecordingViewer viewer;
+    const std::shared_ptr<ContentViewerService> viewers = window.services->contentViewerService();
+    viewers->registerContentViewer(viewer);
+    viewers->observeContentViewer();
+
+    const char* videoEntries[] = {"Jump Forward 30 Seconds", "Jump Back 10 Seconds", "Faster", "Slower", "Normal Speed"};
+    struct Row {
+        const char* name;
+        ContentViewerVideoState state;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"playing", ContentViewerVideoState::playing(1.0f), true},
+        {"paused", ContentViewerVideoState::paused(), true},
+        {"no video", ContentViewerVideoState::noVideo(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        viewer.report(row.state);
+        open("View");
+        for (const char* title : videoEntries) {
+            SCOPED_TRACE(title);
+            EXPECT_EQ(entry("View", title)->isEnabled(), row.enabled);
+        }
+    }
+
+    // Another window's video does not count.
+    MainWindow& other = openWindow();
+    app->currentWindowCoordinator = other.coordinator;
+    viewer.report(ContentViewerVideoState::playing());
+    open("View");
+    EXPECT_FALSE(entry("View", "Faster")->isEnabled());
+}
+
+TEST_F(MainMenuWindowTest, openLocationHidesWhileTheCurrentWindowIsInPictureInPicture)
+{
+    MainWindow& window = openWindow();
+    app->currentWindowCoordinator = window.coordinator;
+    open("File");
+    EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
+
+    window.services->pipService()->setPIPState(PIPState::on(PIPMode::theater));
+    open("File");
+    EXPECT_FALSE(delegate->openLocationMenuItem->isVisible());
+
+    window.services->pipService()->setPIPState(PIPState::off());
+    open("File");
+    EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
+}
+
+TEST_F(MainMenuWindowTest, helpPagesOpenThroughTheCurrentMainWindow)
+{
+    QVariantMap properties = appProperties->dictionary();
+    properties.insert({{"feedback", QVariantMap{{"email", "help@example.com"}, {"subject", "Lumivast"}}},
+                       {"itcID", "123456"},
+                       {"support", QVariantMap{{"pageUrl", "http://127.0.0.1:9/support"}}}});
+    appProperties = std::make_shared<BaseAppProperties>(properties);
+    MainWindow& first = openWindow();
+    MainWindow& second = openWindow();
+    app->currentWindowCoordinator = second.coordinator;
+
+    entry("Help", "Lumivast Streaming Support")->trigger();
+    entry("Help", "Ask a Question…")->trigger();
+    entry("Help", "Contact the Developer…")->trigger();
+    entry("Lumivast Streaming", "Rate Lumivast Streaming…")->trigger();
+
+    EXPECT_TRUE(first.workspace->opened.isEmpty());
+    ASSERT_EQ(second.workspace->opened.size(), 4);
+    EXPECT_EQ(second.workspace->opened[0], "http://127.0.0.1:9/support");
+    EXPECT_TRUE(second.workspace->opened[1].startsWith("mailto:help@example.com?subject=Question%20-%20Lumivast"));
+    EXPECT_TRUE(second.workspace->opened[1].endsWith("(M)"));
+    EXPECT_TRUE(second.workspace->opened[2].startsWith("mailto:help@example.com?subject=Lumivast"));
+    EXPECT_TRUE(second.workspace->opened[3].contains("/app/id123456?mt=12&ls=1"));
+    // The rating's action reaches the test's dispatcher before the dispatcher goes.
+    runMainQueueFor(50);
+}

@@ -272,7 +272,10 @@ void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator& window, 
         workspace->open(url);
 }
 
-void BaseAppDelegate::updateShareMenu() {}
+void BaseAppDelegate::updateShareMenu()
+{
+    rebuildShareMenu();
+}
 
 void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&)
 {

@@ -197,8 +197,7 @@ public:
     void reloadCurrentSite(const QAction* sender = nullptr);
     void openLocalFile(const QAction* sender = nullptr);     // the current main window's file dialog
     void toggleFullScreen(const QAction* sender = nullptr);  // the current main window's full screen
-    // Any window visible (picture-in-picture ones too): hides all; otherwise brings the
-    // application forward and shows all.
+    // The panic toggle.
     void showHideAction(const QAction* sender = nullptr);
     // With the entry checked: hides all windows; otherwise shows all and refreshes the status item.
     void mainWindowMenuAction(const QAction* sender);
@@ -249,7 +248,7 @@ protected:
     virtual void defineAppCoordinator(di::Scoping& scope);
     // Opens a feedback mail of the status item through that main window's workspace service.
     virtual void openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url);
-    // Builds the main menu's Share submenu; the framework has none to build.
+    // Builds the main menu's Share submenu anew (rebuildShareMenu()).
     virtual void updateShareMenu();
 
     di::Container& container() const { return *m_container; }

@@ -137,14 +137,7 @@ void BaseAppDelegate::toggleFullScreen(const QAction*)
 
 void BaseAppDelegate::showHideAction(const QAction*)
 {
-    if (!m_appCoordinator)
-        return;
-    if (m_appCoordinator->isAnyWindowVisible()) {
-        m_appCoordinator->hideAllWindows();
-    } else {
-        m_applicationActivation->activateIgnoringOtherApps();
-        m_appCoordinator->showAllWindows();
-    }
+    panicAction();
 }
 
 void BaseAppDelegate::mainWindowMenuAction(const QAction* sender)

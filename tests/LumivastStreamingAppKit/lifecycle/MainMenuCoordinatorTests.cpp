@@ -50,8 +50,12 @@ protected:
     {
         AppCoordinatorFixture::SetUp();
         makeApp();
-        delegate = std::make_unique<DelegateForTests>(
-            BaseAppDelegate::Dependencies{container, defaults.get(), &dispatcher, folder.filePath("delegate.realm")});
+        BaseAppDelegate::Dependencies dependencies;
+        dependencies.container = container;
+        dependencies.userDefaults = defaults.get();
+        dependencies.dispatcher = &dispatcher;
+        dependencies.databasePath = folder.filePath("delegate.realm");
+        delegate = std::make_unique<DelegateForTests>(std::move(dependencies));
         delegate->setMenuAppCoordinator(app);
         MainMenuBuilder::build(menus, *delegate);
     }

@@ -59,8 +59,12 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         AnalyticsHelper::setSharedInstance(analytics);
-        delegate = std::make_unique<CoordinatedDelegate>(
-            BaseAppDelegate::Dependencies{container, defaults.get(), &dispatcher, folder.filePath("default.realm")});
+        BaseAppDelegate::Dependencies dependencies;
+        dependencies.container = container;
+        dependencies.userDefaults = defaults.get();
+        dependencies.dispatcher = &dispatcher;
+        dependencies.databasePath = folder.filePath("default.realm");
+        delegate = std::make_unique<CoordinatedDelegate>(std::move(dependencies));
         delegate->applicationWillFinishLaunching({});
         static_cast<CoordinatedDelegate&>(*delegate).setMenuAppCoordinator(coordinator);
         MainMenuBuilder::build(mainMenu, *delegate);

@@ -89,8 +89,12 @@ protected:
     void SetUp() override
     {
         WindowContentFixture::SetUp();
-        delegate = std::make_unique<DelegateForTests>(
-            BaseAppDelegate::Dependencies{container, defaults.get(), &dispatcher, folder.filePath("default.realm")});
+        BaseAppDelegate::Dependencies dependencies;
+        dependencies.container = container;
+        dependencies.userDefaults = defaults.get();
+        dependencies.dispatcher = &dispatcher;
+        dependencies.databasePath = folder.filePath("default.realm");
+        delegate = std::make_unique<DelegateForTests>(std::move(dependencies));
         delegate->setMenuAppCoordinator(app);
         MainMenuBuilder::install(*delegate);
     }

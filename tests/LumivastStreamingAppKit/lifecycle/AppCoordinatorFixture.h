@@ -16,6 +16,7 @@
 
 #include "support/RecordingUrlOpener.h"
 #include "support/RecordingWindowSystem.h"
+#include "support/RecordingContentViewer.h"
 
 #include <QApplication>
 
@@ -27,20 +28,7 @@ public:
     void announce(const FeatureFlagsChange& identifiers) { onChangeObservationCenter().notify(identifiers, this); }
 };
 
-// A content viewer that only records the commands it gets.
-class RecordingViewer : public ContentViewer {
-public:
-    ContentViewerVideoState videoContentState() const override { return ContentViewerVideoState::noVideo(); }
-    void onContentViewerStateChange(StateChangeCallback) override {}
-    void perform(const ContentViewerCommand& command) override { commands.push_back(command); }
-    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-
-    int pauses() const
-    {
-        return int(std::count_if(commands.begin(), commands.end(), [](const ContentViewerCommand& c) { return c.isPause(); }));
-    }
-    std::vector<ContentViewerCommand> commands;
-};
+using RecordingViewer = test::RecordingContentViewer;
 
 // The application coordinator on a real app factory, with the application's services in the
 // test's container: a channel database file, preferences and usage trace in a user-defaults file

@@ -345,7 +345,7 @@ TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
     ASSERT_TRUE(runMainQueueUntil([&] { return BoolPreference(preferences, preference::playVideoWhenHidden).value(); }));
     app->jumpVideo(30.0);
     app->hideAllWindows();
-    EXPECT_EQ(viewer.commands, (std::vector<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0),
+    EXPECT_EQ(viewer.commands, (QList<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0),
                                                                    ContentViewerCommand::pause()}));
     EXPECT_FALSE(windowOf(*pip)->isVisible());
     app->showAllWindows();

@@ -6,33 +6,14 @@
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 #include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+#include "support/RecordingContentViewer.h"
 
 using namespace lumivast;
 using namespace lumivast::test;
 
 namespace {
 
-// A viewer whose video the test sets; it keeps the commands it gets.
-class VideoViewer : public ContentViewer {
-public:
-    ContentViewerVideoState videoContentState() const override { return state; }
-    void onContentViewerStateChange(StateChangeCallback callback) override { m_callback = std::move(callback); }
-    void perform(const ContentViewerCommand& command) override { commands.push_back(command); }
-    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-
-    void report(const ContentViewerVideoState& newState)
-    {
-        state = newState;
-        if (m_callback)
-            m_callback(*this);
-    }
-
-    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
-    std::vector<ContentViewerCommand> commands;
-
-private:
-    StateChangeCallback m_callback;
-};
+using VideoViewer = test::RecordingContentViewer;
 
 class DelegateForTests : public BaseAppDelegate {
 public:
@@ -133,7 +114,7 @@ TEST_F(MainMenuCoordinatorTest, videoEntriesReachTheCurrentWindowsViewer)
         SCOPED_TRACE(row.title);
         viewer.commands.clear();
         entry("View", row.title)->trigger();
-        EXPECT_EQ(viewer.commands, std::vector<ContentViewerCommand>{row.command});
+        EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{row.command});
     }
 }
 
@@ -166,7 +147,7 @@ TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWin
     EXPECT_TRUE(entry("View", "Jump Forward 30 Seconds")->isEnabled());
     EXPECT_FALSE(delegate->openLocationMenuItem->isVisible());
     entry("View", "Jump Forward 30 Seconds")->trigger();
-    EXPECT_EQ(viewer.commands, std::vector<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0)});
+    EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0)});
 
     viewer.report(ContentViewerVideoState::noVideo());
     open("View");

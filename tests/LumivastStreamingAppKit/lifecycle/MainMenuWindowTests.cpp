@@ -11,6 +11,7 @@
 
 #include "support/RecordingAppCoordinator.h"
 #include "support/TestArtifacts.h"
+#include "support/RecordingContentViewer.h"
 
 #include <QMenuBar>
 
@@ -41,27 +42,7 @@ public:
     void handleMenuItemAction(const LumivastMenuItemAction&) override {}
 };
 
-// A viewer whose video the test sets; it keeps the commands it gets.
-class RecordingViewer : public ContentViewer {
-public:
-    ContentViewerVideoState videoContentState() const override { return state; }
-    void onContentViewerStateChange(StateChangeCallback callback) override { m_callback = std::move(callback); }
-    void perform(const ContentViewerCommand& command) override { commands.push_back(command); }
-    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-
-    void report(const ContentViewerVideoState& newState)
-    {
-        state = newState;
-        if (m_callback)
-            m_callback(*this);
-    }
-
-    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
-    std::vector<ContentViewerCommand> commands;
-
-private:
-    StateChangeCallback m_callback;
-};
+using RecordingViewer = test::RecordingContentViewer;
 
 struct MainWindow {
     std::shared_ptr<AppWindowControllerServiceFactory> services;

@@ -1,4 +1,5 @@
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "support/RecordingContentViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +19,7 @@ Url url(const QString& text)
     return *Url::fromString(text);
 }
 
-class FakeViewer : public ContentViewer {
-public:
-    explicit FakeViewer(std::optional<ContentViewerType> kind = std::nullopt) : m_kind(kind) {}
-
-    ContentViewerVideoState videoContentState() const override { return state; }
-    void onContentViewerStateChange(StateChangeCallback callback) override { this->callback = std::move(callback); }
-    void perform(const ContentViewerCommand&) override {}
-    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-    std::optional<ContentViewerType> contentViewerKind() const override { return m_kind; }
-
-    void report(const ContentViewerVideoState& newState)
-    {
-        state = newState;
-        if (callback)
-            callback(*this);
-    }
-
-    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
-    StateChangeCallback callback;
-
-private:
-    std::optional<ContentViewerType> m_kind;
-};
+using FakeViewer = test::RecordingContentViewer;
 
 // Owned by a Qt parent, as the page and the player are.
 class WidgetViewer : public QWidget, public FakeViewer {

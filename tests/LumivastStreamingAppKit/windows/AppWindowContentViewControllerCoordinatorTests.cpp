@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/web/BrowserViewController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
+#include "support/RecordingContentViewer.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -35,25 +36,7 @@ public:
     int touchBarUpdates = 0;
 };
 
-// A viewer whose video state the test sets; it keeps the commands it gets.
-class ScriptedViewer : public ContentViewer {
-public:
-    ContentViewerVideoState videoContentState() const override { return state; }
-    void onContentViewerStateChange(StateChangeCallback callback) override { report = std::move(callback); }
-    void perform(const ContentViewerCommand& command) override { commands << command; }
-    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-
-    void setState(ContentViewerVideoState newState)
-    {
-        state = newState;
-        if (report)
-            report(*this);
-    }
-
-    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
-    StateChangeCallback report;
-    QList<ContentViewerCommand> commands;
-};
+using ScriptedViewer = test::RecordingContentViewer;
 
 class ContentCoordinatorFixture : public WindowContentFixture {
 protected:
@@ -234,7 +217,7 @@ TEST_F(ContentCoordinatorFixture, rateStepsGoToTheCurrentViewerOnlyFromAKnownFac
     for (const Row& row : rows) {
         SCOPED_TRACE(row.faster);
         viewer.commands.clear();
-        viewer.setState(row.state);
+        viewer.report(row.state);
         if (row.faster)
             coordinator->increasePlaybackRate();
         else

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 
 #include "support/RecordingAppCoordinator.h"
+#include "support/RecordingContentViewer.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -19,23 +20,7 @@ using namespace lumivast::test;
 
 namespace {
 
-// A viewer whose video state the test sets; it keeps the commands it gets.
-class RecordingViewer : public ContentViewer {
-public:
-    ContentViewerVideoState videoContentState() const override { return state; }
-    void onContentViewerStateChange(StateChangeCallback callback) override { report = std::move(callback); }
-    void perform(const ContentViewerCommand& command) override { commands << command; }
-    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-    void setState(ContentViewerVideoState newState)
-    {
-        state = newState;
-        if (report)
-            report(*this);
-    }
-    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
-    StateChangeCallback report;
-    QList<ContentViewerCommand> commands;
-};
+using RecordingViewer = test::RecordingContentViewer;
 
 // The window coordinator, as the window controller reaches it.
 class RecordingWindowCoordinator : public AppWindowControllerDelegate {
@@ -250,7 +235,7 @@ TEST_F(WindowControllerFixture, theTouchBarShowsNavigationUntilAVideoPlaysThenTh
     EXPECT_EQ(controller->touchBar().items.size(), 2);
     EXPECT_FALSE(controller->touchBar().item(Id::backItem)->isEnabled);
 
-    viewer.setState(ContentViewerVideoState::playing(1.0f));
+    viewer.report(ContentViewerVideoState::playing(1.0f));
     EXPECT_FALSE(controller->hasTouchBar());
     EXPECT_EQ(controller->browserState(), BrowserViewState::browseVideoPlaying);
     const platform::TouchBar& bar = controller->touchBar();
@@ -263,7 +248,7 @@ TEST_F(WindowControllerFixture, theTouchBarShowsNavigationUntilAVideoPlaysThenTh
     EXPECT_EQ(bar.item(Id::pipItem)->imageName, "pip_bottomRight");
 
     // Paused: the window never goes back to browse.
-    viewer.setState(ContentViewerVideoState::paused(1.0f));
+    viewer.report(ContentViewerVideoState::paused(1.0f));
     EXPECT_EQ(controller->browserState(), BrowserViewState::browseVideoPlaying);
     EXPECT_TRUE(controller->touchBar().item(Id::playItem)->isEnabled);
     viewer.commands.clear();

@@ -11,6 +11,7 @@
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
 #include "support/EventLoop.h"
+#include "support/RecordingContentViewer.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -26,23 +27,7 @@ using test::runMainQueueUntil;
 
 namespace {
 
-class FakeViewer : public ContentViewer {
-public:
-    ContentViewerVideoState videoContentState() const override { return state; }
-    void onContentViewerStateChange(StateChangeCallback callback) override { this->callback = std::move(callback); }
-    void perform(const ContentViewerCommand&) override {}
-    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-
-    void report(const ContentViewerVideoState& newState)
-    {
-        state = newState;
-        if (callback)
-            callback(*this);
-    }
-
-    ContentViewerVideoState state = ContentViewerVideoState::noVideo();
-    StateChangeCallback callback;
-};
+using FakeViewer = test::RecordingContentViewer;
 
 // Everything a subject of the view model sent, kept for the test to read.
 template <class T>

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 
 using namespace lumivast;
 using namespace lumivast::test;
@@ -227,12 +228,26 @@ TEST_F(WebPageFixture, aCrashedPageReloads)
     server.setResponse("/watch", html(watchPage));
     makePage("/watch");
     showAndLoad();
-    const int requests = server.requestCount();
+    const auto reloaded = std::make_shared<int>(0);
+    QObject::connect(page->webEnginePage(), &QWebEnginePage::loadingChanged, page,
+                     [reloaded, watch = QUrl(server.url("/watch"))](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.url() == watch)
+                             ++*reloaded;
+                     });
     page->webView()->load(QUrl("chrome://crash"));
     ASSERT_TRUE(runMainQueueUntil([&] { return output.contains("WebContent process has crashed. Trying to reload to restart it."); },
                                   webTimeoutMs));
-    EXPECT_TRUE(server.waitForRequests(requests + 1, webTimeoutMs));
+    // Until the reload brings a new render process the page answers no script.
+    ASSERT_TRUE(runMainQueueUntil([&] { return *reloaded == 1; }, webTimeoutMs));
+    int watchRequests = 0;
+    for (const RecordedRequest& request : server.requests())
+        watchRequests += request.path == "/watch";
+    EXPECT_EQ(watchRequests, 2);
     EXPECT_TRUE(waitForText("Now showing"));
+    // The bridge is back in the new process.
+    EXPECT_EQ(run("window.__lumivastPlugins__ ? __lumivastPlugins__.TestPlugin.getHello(0) : ''", QWebEngineScript::ApplicationWorld)
+                  .toString(),
+              "World");
 }
 
 TEST_F(WebPageFixture, popUpsLoadInTheOpenerOrInANewWindowsPage)
@@ -256,15 +271,12 @@ TEST_F(WebPageFixture, popUpsLoadInTheOpenerOrInANewWindowsPage)
     ASSERT_TRUE(runMainQueueUntil([&] { return popup->webView()->url().toString() == server.url("/popup"); }, webTimeoutMs));
     // The pop-up's page has its own bridge.
     ASSERT_TRUE(runMainQueueUntil([&] {
-        QVariant answer;
-        bool done = false;
+        const auto answer = std::make_shared<std::optional<QVariant>>();
         popup->webView()->page()->runJavaScript("window.__lumivastPlugins__ ? __lumivastPlugins__.TestPlugin.getHello(0) : ''",
-                                                QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-                                                    answer = value;
-                                                    done = true;
-                                                });
-        runMainQueueUntil([&] { return done; }, webTimeoutMs);
-        return answer.toString() == "World";
+                                                QWebEngineScript::ApplicationWorld,
+                                                [answer](const QVariant& value) { *answer = value; });
+        runMainQueueUntil([&] { return answer->has_value(); }, webTimeoutMs);
+        return answer->value_or(QVariant()).toString() == "World";
     }, webTimeoutMs));
     EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
 

@@ -31,6 +31,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace lumivast::test {
 
@@ -161,14 +162,12 @@ protected:
 
     QVariant run(const QString& script, quint32 world = QWebEngineScript::MainWorld)
     {
-        QVariant result;
-        bool done = false;
-        page->webEnginePage()->runJavaScript(script, world, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(runMainQueueUntil([&] { return done; }, webTimeoutMs)) << qPrintable(script);
-        return result;
+        // The engine may answer after this call gave up: a script sent while the page has no
+        // render process is answered (empty) only when the page goes.
+        const auto answer = std::make_shared<std::optional<QVariant>>();
+        page->webEnginePage()->runJavaScript(script, world, [answer](const QVariant& value) { *answer = value; });
+        EXPECT_TRUE(runMainQueueUntil([&] { return answer->has_value(); }, webTimeoutMs)) << qPrintable(script);
+        return answer->value_or(QVariant());
     }
 
     // The text the page shows, once it holds `fragment`.

@@ -150,14 +150,10 @@ QList<ChannelSuggestion> BaseAppProperties::channelSuggestions() const
         platform::exactValue<QVariantList>(m_dictionary.value(QStringLiteral("defaultChannelSuggestionIdentifiers")));
     if (!entries || !identifierValues || entries->isEmpty())
         return {};
-    QStringList identifiers;
-    for (const QVariant& value : *identifierValues) {
-        // A list holding anything but texts is of another type as a whole.
-        const std::optional<QString> identifier = platform::exactValue<QString>(value);
-        if (!identifier)
-            return {};
-        identifiers << *identifier;
-    }
+    const std::optional<QStringList> identifierTexts = platform::exactTextList(*identifierValues);
+    if (!identifierTexts)
+        return {};
+    const QStringList& identifiers = *identifierTexts;
 
     const QString region = m_environment.regionCode ? m_environment.regionCode() : platform::currentRegionCode();
     QList<ChannelSuggestion> suggestions;

@@ -48,16 +48,11 @@ QList<SiteIdentifier> BaseFavoritesSiteService::favoriteSites(const platform::Us
     const std::optional<QVariantList> stored = defaults.list(kFavoriteSitesKey);
     if (!stored)
         return {};
-    QStringList rawValues;
-    for (const QVariant& value : *stored) {
-        const std::optional<QString> text = platform::exactValue<QString>(value);
-        // One entry that is no text makes the whole value something else than a list of texts.
-        if (!text)
-            return {};
-        rawValues << *text;
-    }
+    const std::optional<QStringList> rawValues = platform::exactTextList(*stored);
+    if (!rawValues)
+        return {};
     QList<SiteIdentifier> sites;
-    for (const QString& rawValue : rawValues) {
+    for (const QString& rawValue : *rawValues) {
         if (std::optional<SiteIdentifier> site = SiteIdentifier::fromRawValue(rawValue))
             sites.append(*site);
     }

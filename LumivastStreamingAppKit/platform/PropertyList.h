@@ -54,4 +54,19 @@ std::optional<T> exactValue(const QVariant& value)
     return value.value<T>();
 }
 
+// The texts of a list that holds texts only; a list with any other entry is of another type
+// as a whole, and gives none.
+inline std::optional<QStringList> exactTextList(const QVariantList& list)
+{
+    QStringList texts;
+    texts.reserve(list.size());
+    for (const QVariant& value : list) {
+        const std::optional<QString> text = exactValue<QString>(value);
+        if (!text)
+            return std::nullopt;
+        texts << *text;
+    }
+    return texts;
+}
+
 } // namespace lumivast::platform

@@ -25,6 +25,9 @@ enum class AllowedCharacters {
     urlPasswordAllowed,
     alphanumerics, // ASCII letters and digits only, so the result is always valid URL text
     urlQueryValueAllowed, // query allowed minus "&", "=", "+", "#": a value that cannot split fields
+    // Unreserved characters and "!$'()*,:": a search text that no server reads otherwise, be it
+    // as form data ("+", "&", "=", ";") or as a path ("/", "?").
+    webSearchQueryValueAllowed,
 };
 
 QString percentEncoded(const QString& text, AllowedCharacters allowed);

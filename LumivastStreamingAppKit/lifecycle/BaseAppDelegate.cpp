@@ -295,8 +295,14 @@ void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification
         [](const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<AppProperties>& appProperties,
            di::Resolver&) { return std::make_shared<BaseRatingHandler>(appTraceService, appProperties); });
     scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
-        return BaseTopDomainsService::make(QStringLiteral("TopDomains.csv"));
+        // A package without its list has no suggestions of that kind; nothing to tell the user.
+        BaseTopDomainsService::Made made = BaseTopDomainsService::make(QStringLiteral("TopDomains.csv"));
+        if (auto* service = std::get_if<std::shared_ptr<BaseTopDomainsService>>(&made))
+            return std::move(*service);
+        return nullptr;
     });
+    // Made now, so the list loads while the first window opens rather than on the first keystroke.
+    m_container->require<TopDomainsService>();
 
     m_flowHandler = m_container->require<FlowHandlerService>();
     m_appCoordinator = m_container->require<AppCoordinator>();

@@ -88,7 +88,8 @@ struct BaseAppDelegateConfig {
 // windows are followed; with a launch configuration the analytics client starts its periodic
 // reports; AppProperties ("AppProperties" of the package), RatingHandler (transient, on
 // AppTraceService and AppProperties) and TopDomainsService ("TopDomains.csv" of the package)
-// are defined, the first and the last resolving to nothing without their file; the flow handler
+// are defined, the first and the last resolving to nothing without their file, and the
+// top-domain service is resolved at once, which starts loading its list; the flow handler
 // is resolved (which makes the usage trace, its launch bookkeeping and the app coordinator);
 // the app coordinator is resolved, kept for good and started (onboarding or the first main
 // window); the flow handler hears every change of its history store; the status item is

@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace lumivast;
 
 namespace {
@@ -193,7 +195,9 @@ protected:
     QTemporaryDir folder;
     platform::UserDefaults defaults{folder.filePath("defaults.plist")};
     Dispatcher dispatcher;
-    std::shared_ptr<di::Container> container = std::make_shared<di::Container>([](const std::string&) {});
+    std::vector<std::string> containerLines;
+    std::shared_ptr<di::Container> container =
+        std::make_shared<di::Container>([this](const std::string& line) { containerLines.push_back(line); });
     std::shared_ptr<api::UrlSession> urlSession = std::make_shared<api::UrlSession>();
     std::shared_ptr<WindowOpeningCoordinator> coordinator = std::make_shared<WindowOpeningCoordinator>();
     std::vector<std::shared_ptr<AppWindowControllerCoordinator>> windows;
@@ -221,8 +225,14 @@ TEST_F(BaseAppDelegateLaunchTest, launchStartsTheCoordinatorThenBuildsTheMenusAn
     EXPECT_EQ(rating->appTraceService(), container->require<AppTraceService>());
     EXPECT_EQ(rating->appProperties(), properties);
     EXPECT_NE(container->require<RatingHandler>(), rating);
-    // The package has no top-domain list: the definition is there and yields nothing.
-    EXPECT_EQ(container->require<TopDomainsService>(), nullptr);
+    // The package's top-domain list was made at launch, and loads without being asked for.
+    EXPECT_NE(std::find(containerLines.begin(), containerLines.end(), "Cached Instance of type [TopDomainsService] "),
+              containerLines.end());
+    const auto topDomains = std::dynamic_pointer_cast<BaseTopDomainsService>(container->require<TopDomainsService>());
+    ASSERT_TRUE(topDomains);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return topDomains->isLoaded(); }));
+    EXPECT_GE(topDomains->topDomains().size(), 150);
+    EXPECT_EQ(topDomains->topDomainsStartingWith("Netf", 1), QList{url("https://www.netflix.com")});
 }
 
 TEST_F(BaseAppDelegateLaunchTest, reportsBeginOnlyWithALaunchConfiguration)

@@ -124,8 +124,8 @@ std::optional<QImage> ImageAssets::image(const QString& name, int pixelSize) con
         return std::nullopt;
     if (std::optional<QImage> bitmap = m_bundle.image(name))
         return bitmap;
-    if (const std::optional<QPixmap> vector = platform::vectorImage(name, QSize(pixelSize, pixelSize), 1.0, m_bundle))
-        return vector->toImage();
+    if (std::optional<QImage> vector = platform::vectorImagePixels(name, QSize(pixelSize, pixelSize), m_bundle))
+        return vector;
 
     const auto [plainName, colored] = splitVariant(name);
     const ChannelAsset* asset = channelAsset(plainName);

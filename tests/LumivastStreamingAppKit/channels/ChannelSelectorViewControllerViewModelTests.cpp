@@ -2,11 +2,15 @@
 
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
 #include "../core/persistence/PersistenceTestSupport.h"
 #include "support/ImageFixtures.h"
+#include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 
 using namespace lumivast;
@@ -263,6 +267,43 @@ TEST_F(GridModelTest, actionTilesAreDrawnWhite)
         }
         EXPECT_GT(opaque, 20);
     }
+}
+
+// What a tile bound to each kind of view model would show, for a person to look at: the
+// ready-made channels' lettermarks, a channel without icon, "Add" and "Other".
+TEST_F(GridModelTest, savesAPictureOfEachKindOfTile)
+{
+    QList<Channel> shown;
+    for (const char* site : {"Netflix", "Disney+", "HBO Max"}) {
+        Channel channel = customChannel(site);
+        const QString asset = QString(site) == "Netflix" ? "netflix" : QString(site) == "Disney+" ? "disneyPlus" : "HBOmax";
+        channel.iconImage = test::encoded(tinted(ImageAssets::main().image(asset).value(), Qt::white));
+        shown << channel;
+    }
+    shown << customChannel("No icon");
+    const auto model = makeModel();
+    model->update(shown);
+    QList<std::shared_ptr<ChannelSelectorCollectionViewItemViewModel>> tiles = model->channelCollecionViewModels();
+    tiles << std::make_shared<ChannelSelectorCollectionViewItemViewModel>(Item::action(ChannelActionType::other), editMode,
+                                                                          platform::WeakReference<ChannelSelectorCollectionViewItemViewModelDelegate>());
+
+    constexpr int tile = 110;
+    QImage sheet(int(tiles.size()) * (tile + 10) + 10, tile + 20, QImage::Format_ARGB32);
+    sheet.fill(QColor(30, 30, 32));
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < tiles.size(); ++i) {
+        const QRect frame(10 + i * (tile + 10), 10, tile, tile);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tiles[i]->backgroundColor());
+        painter.drawRoundedRect(frame, 6, 6);
+        if (const std::optional<QImage> image = tiles[i]->image(56))
+            painter.drawImage(QRect(frame.center().x() - 28, frame.top() + 12, 56, 56), *image);
+        painter.setPen(Qt::white);
+        painter.drawText(frame.adjusted(0, 74, 0, 0), Qt::AlignHCenter | Qt::AlignTop, tiles[i]->name());
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(QDir(test::testArtifactsFolder("channels")).filePath("grid-tiles.png")));
 }
 
 TEST_F(GridModelTest, tilesReportTheirGesturesThroughTheModel)

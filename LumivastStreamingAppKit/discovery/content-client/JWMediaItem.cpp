@@ -184,10 +184,12 @@ std::optional<platform::Url> JWMediaItem::imdbURL() const
     if (!m_record.external_ids || !m_roots.imdb)
         return std::nullopt;
     for (const JustWatchExternalId& externalId : *m_record.external_ids) {
-        if (externalId.provider == QLatin1String("imdb"))
-            return m_roots.imdb->url(
-                QStringLiteral("/title/")
-                + percentEncodedPathSegment(externalId.externalId) + u'/');
+        if (externalId.provider != QLatin1String("imdb"))
+            continue;
+        const std::optional<QString> segment = percentEncodedPathSegment(externalId.externalId);
+        if (!segment)
+            return std::nullopt;
+        return m_roots.imdb->url(QStringLiteral("/title/") + *segment + u'/');
     }
     return std::nullopt;
 }

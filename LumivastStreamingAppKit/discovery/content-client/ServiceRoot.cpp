@@ -44,8 +44,10 @@ bool isWebAddress(const platform::Url& url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && host && !host->isEmpty();
 }
 
-QString percentEncodedPathSegment(const QString& text)
+std::optional<QString> percentEncodedPathSegment(const QString& text)
 {
+    if (text == QLatin1String(".") || text == QLatin1String(".."))
+        return std::nullopt;
     // "%" is encoded first, so the "%2F" put in afterwards is the only escape of a slash.
     return platform::percentEncoded(text, platform::AllowedCharacters::urlPathAllowed).replace(u'/', QStringLiteral("%2F"));
 }

@@ -43,6 +43,7 @@ bool isWebAddress(const platform::Url& url);
 
 // Outside text as one segment of an address's path: "/", "?", "#" and whatever else a path may
 // not hold are percent-encoded, so the text cannot end the segment, the path or the address.
-QString percentEncodedPathSegment(const QString& text);
+// None for "." and "..": the URL loader resolves them, escaped or not, and they would climb.
+std::optional<QString> percentEncodedPathSegment(const QString& text);
 
 } // namespace lumivast::tavrin

@@ -139,6 +139,7 @@ TEST(JWMediaItem, derivesEveryPropertyFromTheRecordAndTheProviderCatalogueOfTheM
         {"ratings page of the first imdb id", {}, imdbURL, "http://ratings.example.com:8080/title/tt0000501/"},
         {"ratings page id is one segment", set("/external_ids/1/external_id", "tt1/../x?y#z"), imdbURL,
          "http://ratings.example.com:8080/title/tt1%2F..%2Fx%3Fy%23z/"},
+        {"ratings page id that would climb", set("/external_ids/1/external_id", ".."), imdbURL, kNone},
         {"no imdb id", set("/external_ids", {{{"provider", "tmdb"}, {"external_id", "1"}}}), imdbURL, kNone},
         {"no external ids", set("/external_ids", nlohmann::json::array()), imdbURL, kNone},
         {"subscription offers, repeats kept", {}, streamingProviders, "",
@@ -161,7 +162,7 @@ TEST(JWMediaItem, derivesEveryPropertyFromTheRecordAndTheProviderCatalogueOfTheM
          offerProviders, "", "2 Apple iTunes https://a.example.com/1 rentBuy | 12 Youtube https://b.example.com/1 rentBuy"},
         {"no offers at all", erase("offers"), offerProviders, ""},
     };
-    std::vector<QString> before;
+    tavrin::setJustWatchProviders({}); // as the process starts
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.property(title(row.edit)), row.beforeCatalogue);

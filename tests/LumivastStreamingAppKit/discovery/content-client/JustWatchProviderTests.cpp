@@ -140,7 +140,7 @@ TEST(JustWatchProvider, writesItsMembersInOrderAndOnlyPresentPackageLists)
 
 TEST(JustWatchProvider, theProcessCatalogueIsReplacedWhole)
 {
-    EXPECT_TRUE(justWatchProviders()->isEmpty());
+    setJustWatchProviders({});
     const JustWatchProviders before = justWatchProviders();
     {
         const test::ScopedProviderCatalogue filled;

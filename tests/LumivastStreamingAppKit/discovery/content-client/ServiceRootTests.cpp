@@ -51,12 +51,16 @@ TEST(ServiceRoot, buildsAddressesOnlyFromEncodedPaths)
 
     struct Case {
         QString text;
-        QString segment;
+        std::optional<QString> segment;
     };
     const Case cases[] = {
         {"tt0000501", "tt0000501"},
         {"show_season-2", "show_season-2"},
         {"a/b?c#d", "a%2Fb%3Fc%23d"},
+        {"..", std::nullopt},
+        {".", std::nullopt},
+        {"...", "..."},
+        {"", ""},
         {"%2F", "%252F"},
         {QString::fromUtf8("caf\xC3\xA9 1"), "caf%C3%A9%201"},
     };

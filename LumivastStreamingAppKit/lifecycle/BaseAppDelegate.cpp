@@ -396,6 +396,8 @@ void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>& urls)
     }
     if (action.showsAllWindows && m_appCoordinator && !shownAll)
         m_appCoordinator->showAllWindows();
+    if (action.showsUnableToOpenAlert)
+        m_showUnableToOpenAlert();
 }
 
 void BaseAppDelegate::droppedText(const QString& text)

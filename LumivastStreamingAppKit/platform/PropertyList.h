@@ -12,9 +12,8 @@ namespace lumivast::platform {
 //   bool <-> bool, integer <-> qint64, real <-> double, string <-> QString,
 //   date <-> QDateTime (UTC), data <-> QByteArray, array <-> QVariantList,
 //   dict <-> QVariantMap.
-// Limits of the XML form as libplist writes it: dates keep whole seconds and lie between
-// 1932-12-13 and 2069-01-19 (32-bit seconds from 1 January 2001); text holds no NUL character;
-// lists and dictionaries nest at most `maximumDepth` deep.
+// Limits of the XML form as libplist writes it: dates keep whole seconds and lie in the years 1
+// to 9999; text holds no NUL character; lists and dictionaries nest at most `maximumDepth` deep.
 namespace PropertyList {
 
 inline constexpr int maximumDepth = 256;

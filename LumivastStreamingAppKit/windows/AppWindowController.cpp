@@ -169,7 +169,8 @@ void AppWindowController::applyWindowLevel()
 void AppWindowController::restoreWindowFrame()
 {
     QWidget* window = this->window();
-    if (const std::optional<platform::Rect> frame = NSRectPreference(preferences(), preference::windowFrame).value())
+    if (const std::optional<platform::Rect> frame =
+            platform::restorableFrame(NSRectPreference(preferences(), preference::windowFrame).value(), window))
         platform::setWindowFrame(window, *frame);
     else
         platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
@@ -187,7 +188,11 @@ void AppWindowController::saveWindowFrame()
         return;
     if (isInPIP() && !m_viewModel->hasSinglePIPWindow())
         return;
-    NSRectPreference(preferences(), preference::windowFrame).setValue(platform::windowFrame(window));
+    // A frame that would not be restored (off every screen, below the minimum size) would only
+    // replace a good one.
+    const platform::Rect frame = platform::windowFrame(window);
+    if (platform::restorableFrame(frame, window))
+        NSRectPreference(preferences(), preference::windowFrame).setValue(frame);
 }
 
 // ---- view model

@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
@@ -245,8 +246,11 @@ void AppWindowController::bindViewModel()
         [this](const BrowserVideoState& state) { m_toolbarController->setBrowserVideoState(state); }));
     m_disposeBag.add(model.isZoomAvailable.observe([this](const bool& available) { m_toolbarController->setShouldShowContentModeButton(available); }));
 
-    if (AppWindow* window = getWindow())
+    if (AppWindow* window = getWindow()) {
         window->setPIPService(model.pipService());
+        // A window that takes content back from picture-in-picture shows it as it was set.
+        window->setWindowOpacity(model.contentSettingService()->windowOpacity());
+    }
     const ContentViewerVideoState current = model.contentViewerService()->contentViewState().value();
     m_lastVideoState = current;
     takeVideoState(current);

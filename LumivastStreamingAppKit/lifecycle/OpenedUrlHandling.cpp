@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/lifecycle/OpenedUrlHandling.h"
 
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/WebAddress.h"
 
 namespace lumivast::OpenedUrlHandling {
 
@@ -9,12 +10,6 @@ namespace {
 OpenedUrlAction navigateAndShowAll(platform::Url url)
 {
     return {std::move(url), true, false};
-}
-
-bool isWebUrl(const platform::Url& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 } // namespace
@@ -38,7 +33,7 @@ OpenedUrlAction actionForOpenedUrls(const QList<platform::Url>& urls)
     if (!inner || inner->isEmpty())
         return {};
     std::optional<platform::Url> target = platform::Url::fromString(*inner);
-    if (!target || !isWebUrl(*target))
+    if (!target || !platform::isWebAddress(*target))
         return {};
     return navigateAndShowAll(std::move(*target));
 }

@@ -1,22 +1,13 @@
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/WebAddress.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
 namespace lumivast::platform {
-
-namespace {
-
-bool isWebAddress(const Url& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-} // namespace
 
 ShareService::ShareService(QString name, QString title, QIcon image, Perform perform)
     : ShareService(name, title, std::move(image),

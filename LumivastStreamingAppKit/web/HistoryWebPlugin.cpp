@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/WebAddress.h"
 
 namespace lumivast {
 
@@ -32,10 +33,9 @@ QString hostOf(const platform::Url& url)
     return url.host().value_or(QString());
 }
 
-bool isWebAddress(const platform::Url& url)
+bool isWebAddressWithHost(const platform::Url& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !hostOf(url).isEmpty();
+    return platform::isWebAddress(url) && !hostOf(url).isEmpty();
 }
 
 } // namespace
@@ -90,7 +90,7 @@ HistoryWebPlugin::HistoryWebPlugin(std::shared_ptr<SiteService> siteService, Add
 
 void HistoryWebPlugin::addToHistory(const platform::Url& address)
 {
-    if (!isWebAddress(address))
+    if (!isWebAddressWithHost(address))
         return;
     if (address != m_currentHistoryURL) {
         if (m_currentTitleURL != address && m_currentTitle && m_currentTitleURL)
@@ -117,7 +117,7 @@ void HistoryWebPlugin::setMediaTitle(const QString& title, const platform::Url& 
 
 void HistoryWebPlugin::addCurrentPrimeContentToHistory()
 {
-    if (!m_currentPrimeVideoId || !m_currentPrimeVideoURL || !isWebAddress(*m_currentPrimeVideoURL))
+    if (!m_currentPrimeVideoId || !m_currentPrimeVideoURL || !isWebAddressWithHost(*m_currentPrimeVideoURL))
         return;
     m_addToHistory(*m_currentPrimeVideoURL);
     applyFiledTitle(*m_currentPrimeVideoId, *m_currentPrimeVideoURL);

@@ -1,0 +1,27 @@
+#include "LumivastStreamingAppKit/engagement/PopUpMessageModel.h"
+
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/WebAddress.h"
+
+namespace lumivast {
+
+std::optional<QUrl> PopUpMessageViewModel::imageRequestUrl() const
+{
+    if (!model.imageUrl || !platform::isWebAddress(*model.imageUrl))
+        return std::nullopt;
+    return model.imageUrl->toQUrl();
+}
+
+std::optional<platform::Url> PopUpMessageViewModel::openableLinkUrl() const
+{
+    if (!platform::isWebAddress(model.linkUrl))
+        return std::nullopt;
+    return model.linkUrl;
+}
+
+QImage PopUpMessageViewModel::placeholderImage()
+{
+    return platform::Bundle::main().image(QStringLiteral("popUpMessageImage")).value_or(QImage());
+}
+
+} // namespace lumivast

@@ -7,4 +7,9 @@ namespace lumivast::platform {
 // Whether the URL is one of the web's own: its scheme is "http" or "https", in any case.
 bool isWebAddress(const Url& url);
 
+// The origin a host setting names: a host name is reached over HTTPS ("static.lumivast.com"
+// gives "https://static.lumivast.com"); a setting with a scheme is an origin already
+// ("http://127.0.0.1:8080", as tests give). Final "/" are dropped.
+QString webOrigin(const QString& hostSetting);
+
 } // namespace lumivast::platform

@@ -1,9 +1,11 @@
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ReferenceDate.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
@@ -550,3 +552,50 @@ std::optional<QVariant> normalizedReplacing(const QVariant& value, const QVarian
 }
 
 } // namespace lumivast::platform::PropertyList
+
+namespace lumivast::platform {
+
+namespace {
+
+QString describeText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'.')
+            return quotedForLog(text);
+    }
+    return text.isEmpty() ? QStringLiteral("\"\"") : text;
+}
+
+} // namespace
+
+QString propertyListDescription(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("nil");
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QString:
+        return describeText(value.toString());
+    case QMetaType::QDateTime:
+        return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    case QMetaType::QVariantList: {
+        QStringList items;
+        for (const QVariant& item : value.toList())
+            items << propertyListDescription(item);
+        return u'(' + items.join(QStringLiteral(", ")) + u')';
+    }
+    case QMetaType::QVariantMap: {
+        QString text = QStringLiteral("{");
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            text += describeText(it.key()) + QStringLiteral(" = ") + propertyListDescription(it.value()) + QStringLiteral("; ");
+        return text + u'}';
+    }
+    default:
+        return value.toString();
+    }
+}
+
+
+} // namespace lumivast::platform

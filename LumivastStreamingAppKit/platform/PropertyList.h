@@ -43,6 +43,11 @@ std::optional<QVariant> normalizedReplacing(const QVariant& value, const QVarian
 
 } // namespace PropertyList
 
+// One line in the dictionary notation of property lists, for log lines:
+// {key = value; "other key" = (1, 2); flag = 1; missing = nil; }; texts other than plain words
+// are quoted.
+QString propertyListDescription(const QVariant& value);
+
 // The value when it holds exactly a T, without the conversions QVariant would make
 // (a number read as text, text read as a number).
 template <class T>

@@ -286,13 +286,13 @@ TEST_F(AppCoordinatorTest, aSheetGoesOnTheFirstMainWindowOnly)
     ASSERT_EQ(app->childCoordinators().size(), 2);
 
     QDialog refused;
-    app->presentSheet(&refused, [](int) { ADD_FAILURE() << "no sheet without a main window first"; });
+    EXPECT_FALSE(app->presentSheet(&refused, [](int) { ADD_FAILURE() << "no sheet without a main window first"; }));
     EXPECT_FALSE(refused.isVisible());
 
     app->childCoordinators().removeFirst();
     auto* sheet = new QDialog;
     int result = -1;
-    app->presentSheet(sheet, [&](int value) { result = value; });
+    EXPECT_TRUE(app->presentSheet(sheet, [&](int value) { result = value; }));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->parentWidget(), windowOf(*main));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);

@@ -1,66 +1,25 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
 
+#include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
 #include "LumivastStreamingAppKit/core/PublicSuffix.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/WebSearchEngine.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
-
-#include <QHash>
 
 namespace lumivast {
-
-namespace {
-
-// An image asset of the package, read once per name: the bar asks again on every context.
-const std::optional<QImage>& bundledImage(const QString& name)
-{
-    static QHash<QString, std::optional<QImage>> images;
-    auto image = images.constFind(name);
-    if (image == images.cend())
-        image = images.insert(name, platform::Bundle::main().image(name));
-    return *image;
-}
-
-// A saved channel's icon, decoded once per content: while the user types a channel's address,
-// every keystroke shows its icon again, and decoding a large icon would cost more than the rest
-// of the keystroke. A few dozen are kept, far more than one typing session touches.
-std::optional<QImage> decodedIcon(const std::optional<QByteArray>& data)
-{
-    if (!data)
-        return std::nullopt;
-    static QHash<QByteArray, std::optional<QImage>> icons;
-    if (const auto icon = icons.constFind(*data); icon != icons.cend())
-        return *icon;
-    if (icons.size() >= 64)
-        icons.clear();
-    const QImage image = QImage::fromData(*data);
-    return *icons.insert(*data, image.isNull() ? std::nullopt : std::optional<QImage>(image));
-}
-
-const QString linkIcon = QStringLiteral("link_icon");
-const QString searchIcon = QStringLiteral("autocomplete_search_icon");
-
-} // namespace
 
 std::optional<QImage> AddressBarContext::leadingIcon() const
 {
     switch (m_kind) {
     case Kind::channel:
-        if (const ChannelSuggestion* suggestion = asChannel()->asSuggestion())
-            return bundledImage(suggestion->iconImage.localName + QStringLiteral("_color"));
-        return decodedIcon(asChannel()->asPersistedChannel()->iconImage);
+        return channelIcon(*asChannel());
     case Kind::suggestion:
-        if (asSuggestion()->asLink())
-            return bundledImage(linkIcon);
-        if (asSuggestion()->asQuery())
-            return bundledImage(searchIcon);
-        return std::nullopt;
+        return suggestionIcon(*asSuggestion());
     case Kind::empty:
     case Kind::editing:
-        return bundledImage(searchIcon);
+        return bundledImage(searchIconName);
     case Kind::url:
-        return bundledImage(linkIcon);
+        return bundledImage(linkIconName);
     case Kind::localFile:
     case Kind::movie:
         return std::nullopt;

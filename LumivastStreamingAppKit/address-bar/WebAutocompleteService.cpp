@@ -3,6 +3,7 @@
 #include "LumivastAPIKit/EnvironmentSetting.h"
 #include "LumivastAPIKit/JsonNesting.h"
 #include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/core/WebSearchEngine.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
@@ -60,11 +61,8 @@ QString GoogleChromeWebAutocompleteService::standardUrlFormat()
 
 std::optional<platform::Url> GoogleChromeWebAutocompleteService::url(const QString& term) const
 {
-    // A query value keeps ";", which some servers still read as a field separator.
-    const QString value =
-        platform::percentEncoded(term, platform::AllowedCharacters::urlQueryValueAllowed).replace(u';', QStringLiteral("%3B"));
     QString text = m_urlFormat;
-    text.replace(QStringLiteral("%@"), value);
+    text.replace(QStringLiteral("%@"), percentEncodedQueryValue(term));
     return platform::Url::fromString(text);
 }
 

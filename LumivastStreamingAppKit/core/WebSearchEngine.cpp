@@ -53,6 +53,12 @@ std::optional<platform::Url> webSearchURL(const QString& text, const QString& se
     return platform::Url::fromString(webSearchPrefix(searchEngineAddress) + webSearchQueryValue(text));
 }
 
+QString percentEncodedQueryValue(const QString& text)
+{
+    // Some servers still read ";" as a field separator.
+    return platform::percentEncoded(text, platform::AllowedCharacters::urlQueryValueAllowed).replace(u';', QStringLiteral("%3B"));
+}
+
 std::optional<QString> webSearchTerm(const platform::Url& url, const QString& searchEngineAddress)
 {
     const std::optional<QString> host = url.host();

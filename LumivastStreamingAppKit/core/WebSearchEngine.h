@@ -25,6 +25,11 @@ QString webSearchPrefix(const QString& searchEngineAddress = webSearchEngineAddr
 // percent-encoded per UTF-8 byte, so the engine reads back exactly what was typed.
 QString webSearchQueryValue(const QString& text);
 
+// The text as one value of any query: "&", ";", "=", "+", "#", blanks ("%20") and every
+// non-ASCII character percent-encoded, so it can neither end early nor add fields, however the
+// server reads the query.
+QString percentEncodedQueryValue(const QString& text);
+
 // The engine's results page for the text: the prefix followed by the encoded text. Nothing
 // only when the engine's address makes no URL.
 std::optional<platform::Url> webSearchURL(const QString& text,

@@ -79,4 +79,23 @@ TEST(WebSearchEngine, anEngineOnAnAddressWithoutDomainKnowsItsOwnHostOnly)
     EXPECT_EQ(webSearchTerm(url("https://www.search.test/search?q=x"), "not an address"), std::nullopt);
 }
 
+TEST(WebSearchEngine, aQueryValueCanNeitherEndEarlyNorAddFields)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"star wars", "star%20wars"},
+        {"a&b=c;d+e#f", "a%26b%3Dc%3Bd%2Be%23f"},
+        {"caf\xC3\xA9 /?", "caf%C3%A9%20/?"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(percentEncodedQueryValue(text), c.expected);
+        EXPECT_EQ(platform::percentDecoded(percentEncodedQueryValue(text)), text);
+    }
+}
+
 } // namespace

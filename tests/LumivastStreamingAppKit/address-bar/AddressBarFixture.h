@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
@@ -18,6 +19,14 @@ inline platform::Url url(const QString& text)
     const std::optional<platform::Url> parsed = platform::Url::fromString(text);
     EXPECT_TRUE(parsed) << text.toStdString();
     return parsed.value_or(*platform::Url::fromString("about:blank"));
+}
+
+// A picture of the package, compared by its pixels.
+inline std::optional<QImage> asset(const char* name)
+{
+    std::optional<QImage> image = platform::Bundle::main().image(name);
+    EXPECT_TRUE(image) << name;
+    return image;
 }
 
 inline AddressBarContext saved(const Channel& channel)

@@ -3,7 +3,6 @@
 #include "AddressBarFixture.h"
 #include "AddressBarPrinting.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 using namespace lumivast;
+using lumivast::test::asset;
 using lumivast::test::saved;
 using lumivast::test::url;
 
@@ -29,14 +29,6 @@ struct AddressBarViewModelTest : test::AddressBarFixture {
         return std::make_unique<AddressBarViewControllerViewModel>(service, navigationService);
     }
 };
-
-// The image is the asset, compared by its pixels.
-std::optional<QImage> asset(const char* name)
-{
-    std::optional<QImage> image = platform::Bundle::main().image(name);
-    EXPECT_TRUE(image) << name;
-    return image;
-}
 
 const QColor grey = QColor::fromRgbF(56 / 255.0, 56 / 255.0, 56 / 255.0);
 const QColor clear = QColor(Qt::transparent);

@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "AddressBarFixture.h"
 #include "LumivastStreamingAppKit/windows/CustomClickButton.h"
 #include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
@@ -18,20 +18,10 @@
 #include <vector>
 
 using namespace lumivast;
+using lumivast::test::asset;
+using lumivast::test::url;
 
 namespace {
-
-platform::Url url(const char* text)
-{
-    return *platform::Url::fromString(text);
-}
-
-std::optional<QImage> asset(const char* name)
-{
-    std::optional<QImage> image = platform::Bundle::main().image(name);
-    EXPECT_TRUE(image) << name;
-    return image;
-}
 
 const ChannelSuggestion suggested{"Example Kids", url("https://kids.example.org/"),
                                   ChannelSuggestionImageType::local("example_kids"), {"example", "kids"}};

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "support/EventLoop.h"
 #include "support/TestHttpServer.h"
 
@@ -33,10 +34,24 @@ const QByteArray topDomains = "host\n"
                               "earth.org\neast.net\neasy.io\necho.tv\nedge.dev\nelf.app\n"
                               "plain.com\nplus.tv\nstar.com\n";
 
-QVariantMap suggestionEntry(const QString& title, const QString& address)
-{
-    return {{"title", title}, {"url", address}, {"imageName", title.toLower()}};
-}
+// The channel suggestions of a small property list, as the package's is written.
+const QByteArray appPropertyList = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+    <key>channelSuggestions</key>
+    <array>
+        <dict><key>title</key><string>Example TV</string><key>url</key><string>https://example.com/</string>
+              <key>imageName</key><string>example</string></dict>
+        <dict><key>title</key><string>Planet Kids</string><key>url</key><string>https://planet.example/</string>
+              <key>imageName</key><string>planet</string></dict>
+        <dict><key>title</key><string>Star Stories</string><key>url</key><string>https://stories.example/</string>
+              <key>imageName</key><string>stories</string></dict>
+    </array>
+    <key>defaultChannelSuggestionIdentifiers</key>
+    <array><string>https://example.com/</string><string>https://planet.example/</string><string>https://stories.example/</string></array>
+</dict>
+</plist>
+)";
 
 // One answer of the suggestion endpoint.
 QByteArray answer(const QString& term, const std::vector<std::pair<QString, QString>>& items)
@@ -56,13 +71,8 @@ QByteArray answer(const QString& term, const std::vector<std::pair<QString, QStr
 
 struct SuggestionListTest : test::AddressBarFixture {
     test::TestHttpServer server;
-    std::shared_ptr<AppProperties> appProperties = std::make_shared<BaseAppProperties>(QVariantMap{
-        {"channelSuggestions",
-         QVariantList{suggestionEntry("Example TV", "https://example.com/"), suggestionEntry("Planet Kids", "https://planet.example/"),
-                      suggestionEntry("Star Stories", "https://stories.example/")}},
-        {"defaultChannelSuggestionIdentifiers",
-         QVariantList{"https://example.com/", "https://planet.example/", "https://stories.example/"}},
-    });
+    std::shared_ptr<AppProperties> appProperties =
+        std::make_shared<BaseAppProperties>(platform::PropertyList::parse(appPropertyList).value_or(QVariant()).toMap());
     std::shared_ptr<BaseAddressBarService> addressBar = makeService();
     std::shared_ptr<AutoSuggestionViewControllerViewModel> list;
     RecordingDelegate delegate;

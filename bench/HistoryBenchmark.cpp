@@ -1,5 +1,6 @@
 // How recording a visit costs as the visit history grows, and how long the main thread is held
 // while the file of a large history is written.
+#include "BenchSupport.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "support/FileReplacementCounter.h"
@@ -114,9 +115,5 @@ BENCHMARK(mainThreadWhileTheHistoryFileIsWritten)->Arg(10000)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumivast::bench::runBenchmarks(argc, argv);
 }

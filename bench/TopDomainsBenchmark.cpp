@@ -1,6 +1,7 @@
 // How long the suggestion list's question to the top-domain list takes as the list grows, and
 // how long loading a large list holds the main thread. The lists are made up here (seeded),
 // never shipped.
+#include "BenchSupport.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 
 #include <benchmark/benchmark.h>
@@ -22,38 +23,11 @@ namespace {
 
 constexpr unsigned kSeed = 49;
 
-QString randomLetters(std::mt19937& random, int count)
-{
-    // Letters weighted towards the front of the alphabet, as names are: some prefixes are
-    // crowded, others rare.
-    std::geometric_distribution<int> letter(0.12);
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QChar(u'a' + std::min(letter(random), 25));
-    return text;
-}
+using bench::randomLetters;
 
-// A CSV list of `size` host names: a name of 2 to 14 letters under one of a few suffixes,
-// some under "www." or another label, some under multi-label suffixes.
 QByteArray syntheticList(int size)
 {
-    static const char* const suffixes[] = {"com", "com", "com", "net", "org", "io", "tv", "de", "co.uk", "com.au", "co.jp"};
-    std::mt19937 random(kSeed);
-    std::uniform_int_distribution<int> length(2, 14);
-    std::uniform_int_distribution<int> suffix(0, int(std::size(suffixes)) - 1);
-    std::uniform_int_distribution<int> form(0, 9);
-    QByteArray csv = "domain\n";
-    csv.reserve(qsizetype(size) * 20);
-    for (int i = 0; i < size; ++i) {
-        QString host = randomLetters(random, length(random)) + u'.' + QLatin1String(suffixes[suffix(random)]);
-        switch (form(random)) {
-        case 0: host.prepend(QLatin1String("www.")); break;
-        case 1: host.prepend(randomLetters(random, 3) + u'.'); break;
-        default: break;
-        }
-        csv += host.toLatin1() + '\n';
-    }
-    return csv;
+    return bench::syntheticTopDomains(size, kSeed);
 }
 
 const BaseTopDomainsService& listOf(int size)
@@ -154,9 +128,5 @@ BENCHMARK(loadingTheList)->Arg(10000)->Arg(1000000)->ArgName("domains")->UseManu
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumivast::bench::runBenchmarks(argc, argv);
 }

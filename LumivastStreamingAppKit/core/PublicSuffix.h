@@ -13,6 +13,15 @@ struct ParsedHost {
     std::optional<QString> publicSuffix;
     std::optional<QString> registrableDomain;
 
+    // The same registrable domain, or, where neither host has one (an IP address, "localhost",
+    // a bare suffix), the same host: two IP addresses are never one site for lacking a domain.
+    bool isSameSite(const ParsedHost& other) const
+    {
+        if (registrableDomain != other.registrableDomain)
+            return false;
+        return registrableDomain || host == other.host;
+    }
+
     bool operator==(const ParsedHost&) const = default;
 };
 

@@ -63,6 +63,18 @@ QUuid uuidFromText(const QString& text)
     return uuid ? *uuid : QUuid::createUuid();
 }
 
+std::optional<ChannelSite> channelSite(const platform::Url& url)
+{
+    const std::optional<QString> host = nonEmptyHost(url);
+    std::optional<ParsedHost> parsed = host ? PublicSuffix::parse(*host) : std::nullopt;
+    if (!parsed)
+        return std::nullopt;
+    QString path = url.path();
+    if (path.isEmpty())
+        path = QStringLiteral("/");
+    return ChannelSite{std::move(*parsed), std::move(path)};
+}
+
 std::optional<Channel> channelMatchingSite(const platform::Url& url, const QList<Channel>& channels,
                                            const SiteURLLocalization& localization)
 {
@@ -76,18 +88,10 @@ std::optional<Channel> channelMatchingSite(const platform::Url& url, const QList
     const QString path = url.path();
     for (const Channel& channel : channels) {
         const std::optional<platform::Url> resolved = channel.channelURL.url(localization);
-        if (!resolved)
+        const std::optional<ChannelSite> site = resolved ? channelSite(*resolved) : std::nullopt;
+        if (!site || !site->host.isSameSite(*parsed))
             continue;
-        const std::optional<QString> channelHost = nonEmptyHost(*resolved);
-        const std::optional<ParsedHost> channelParsed = channelHost ? PublicSuffix::parse(*channelHost) : std::nullopt;
-        if (!channelParsed || channelParsed->registrableDomain != parsed->registrableDomain)
-            continue;
-        // Without a registrable domain (IP addresses, "localhost", a bare suffix) only the same
-        // host is the same site; otherwise every IP address would match every other.
-        if (!parsed->registrableDomain && channelParsed->host != parsed->host)
-            continue;
-        const QString channelPath = resolved->path().isEmpty() ? QStringLiteral("/") : resolved->path();
-        if (path.isEmpty() || path == channelPath)
+        if (path.isEmpty() || path == site->path)
             return channel;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/Channel.h"
+#include "LumivastStreamingAppKit/core/PublicSuffix.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
@@ -28,6 +29,15 @@ QString uuidText(const QUuid& uuid);
 std::optional<QUuid> parsedUuid(const QString& text);
 // A fresh random identifier when the text is not UUID text.
 QUuid uuidFromText(const QString& text);
+
+// Where a channel's address leads, as channels are matched by it: the parsed host, and the
+// path ("/" standing for an empty one).
+struct ChannelSite {
+    ParsedHost host;
+    QString path;
+};
+// None for a URL without a host, or with one the public-suffix list cannot parse.
+std::optional<ChannelSite> channelSite(const platform::Url& url);
 
 // The first channel, in the given order, whose resolved address has the same registrable
 // domain as the URL's host (or, where neither has one, the same host) and, when the URL has a

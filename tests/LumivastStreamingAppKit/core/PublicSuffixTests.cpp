@@ -43,3 +43,34 @@ TEST(PublicSuffix, findsTheRegistrableDomainAndSuffixOfAHost)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PublicSuffix, hostsAreOneSiteByTheirRegistrableDomainOrElseByTheirVeryHost)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool sameSite;
+    } cases[] = {
+        {"www.example.com", "EXAMPLE.com", true},
+        {"a.example.co.uk", "b.example.co.uk", true},
+        {"example.com", "example.org", false},
+        {"192.168.1.10", "192.168.1.10", true},
+        // Neither has a registrable domain, which does not make them one site.
+        {"192.168.1.10", "192.168.1.20", false},
+        {"localhost", "localhost", true},
+        {"localhost", "192.168.1.10", false},
+        {"co.uk", "example.co.uk", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const std::optional<ParsedHost> a = PublicSuffix::parse(c.a);
+        const std::optional<ParsedHost> b = PublicSuffix::parse(c.b);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->isSameSite(*b), c.sameSite);
+        EXPECT_EQ(b->isSameSite(*a), c.sameSite);
+    }
+}
+
+} // namespace

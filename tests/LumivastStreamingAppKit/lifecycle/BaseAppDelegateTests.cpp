@@ -391,6 +391,13 @@ TEST_F(BaseAppDelegateTest, servicesKeepTheirStateInTheDelegatesStoresAndHosts)
     EXPECT_EQ(suggestions->urlFormat(), server.baseUrl() + "/complete/search?client=chrome&q=%@");
     EXPECT_NE(suggestions->urlSession(), nullptr);
     EXPECT_NE(suggestions->urlSession(), api::UrlSession::shared());
+    bool answered = false;
+    suggestions->autocomplete("star", [&](const WebAutocompleteResult&) { answered = true; });
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return answered; }));
+    bool askedForSuggestions = false;
+    for (const test::RecordedRequest& request : server.requests())
+        askedForSuggestions = askedForSuggestions || (request.path == "/complete/search" && request.rawQuery == "client=chrome&q=star");
+    EXPECT_TRUE(askedForSuggestions);
 
     // Of the published flags only "inProductionMode" is latched.
     const auto flags = container->require<FeatureFlagsService>();

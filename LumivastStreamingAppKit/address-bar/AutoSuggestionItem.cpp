@@ -1,0 +1,42 @@
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
+
+#include <QPainter>
+#include <QPointer>
+
+namespace lumivast {
+
+AutoSuggestionItem::AutoSuggestionItem(QWidget* parent) : QWidget(parent)
+{
+    QPalette text = palette();
+    text.setColor(QPalette::WindowText, Qt::white);
+    setPalette(text);
+}
+
+void AutoSuggestionItem::setViewModel(std::shared_ptr<AutoSuggestionCellViewModel> viewModel)
+{
+    m_subscriptions.dispose();
+    m_viewModel = std::move(viewModel);
+    if (m_viewModel)
+        configure(m_viewModel);
+}
+
+void AutoSuggestionItem::followHighlight(const platform::Property<bool>& highlighted)
+{
+    const QPointer<AutoSuggestionItem> row(this);
+    m_subscriptions.add(highlighted.observe([row](bool isHighlighted) {
+        if (!row || row->m_highlightShown == isHighlighted)
+            return;
+        row->m_highlightShown = isHighlighted;
+        row->update();
+    }));
+}
+
+void AutoSuggestionItem::paintEvent(QPaintEvent*)
+{
+    if (!m_highlightShown)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), highlightColor());
+}
+
+} // namespace lumivast

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionCellViewModel.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <memory>
+
+namespace lumivast {
+
+// The base of the suggestion list's row widgets: it keeps the row's view model and paints the
+// highlight the view model's flag asks for. Main thread only.
+class AutoSuggestionItem : public QWidget {
+    Q_OBJECT
+public:
+    // The background of a highlighted row; otherwise the row is clear.
+    static QColor highlightColor() { return QColor::fromRgbF(0.19, 0.19, 0.19); }
+
+    const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel() const { return m_viewModel; }
+    // The row shows a view model of its own kind; another one, or none, is kept and changes
+    // nothing on screen. Either way the row stops following the view model it had: a reused
+    // row never paints the highlight of a row it showed before.
+    void setViewModel(std::shared_ptr<AutoSuggestionCellViewModel> viewModel);
+
+    // Whether the row paints its highlight now.
+    bool isHighlightShown() const { return m_highlightShown; }
+
+protected:
+    explicit AutoSuggestionItem(QWidget* parent = nullptr);
+
+    // Shows the view model when it is of the row's kind; false, and nothing shown, otherwise.
+    virtual bool configure(const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel) = 0;
+    // Paints the highlight from the flag's current value and each later one.
+    void followHighlight(const platform::Property<bool>& highlighted);
+
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<AutoSuggestionCellViewModel> m_viewModel;
+    platform::DisposeBag m_subscriptions;
+    bool m_highlightShown = false;
+};
+
+} // namespace lumivast

@@ -1,0 +1,58 @@
+#include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
+
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+
+#include <QByteArray>
+#include <QHash>
+
+namespace lumivast {
+
+const QString linkIconName = QStringLiteral("link_icon");
+const QString searchIconName = QStringLiteral("autocomplete_search_icon");
+
+namespace {
+
+// A saved channel's icon, decoded once per content: while the user types a channel's address,
+// every keystroke shows its icon again, and decoding a large icon would cost more than the rest
+// of the keystroke. A few dozen are kept, far more than one typing session touches.
+std::optional<QImage> decodedIcon(const std::optional<QByteArray>& data)
+{
+    if (!data)
+        return std::nullopt;
+    static QHash<QByteArray, std::optional<QImage>> icons;
+    if (const auto icon = icons.constFind(*data); icon != icons.cend())
+        return *icon;
+    if (icons.size() >= 64)
+        icons.clear();
+    const QImage image = QImage::fromData(*data);
+    return *icons.insert(*data, image.isNull() ? std::nullopt : std::optional<QImage>(image));
+}
+
+} // namespace
+
+const std::optional<QImage>& bundledImage(const QString& name)
+{
+    static QHash<QString, std::optional<QImage>> images;
+    auto image = images.constFind(name);
+    if (image == images.cend())
+        image = images.insert(name, platform::Bundle::main().image(name));
+    return *image;
+}
+
+std::optional<QImage> channelIcon(const AutoSuggestionChannel& channel)
+{
+    if (const ChannelSuggestion* suggestion = channel.asSuggestion())
+        return bundledImage(suggestion->iconImage.localName + QStringLiteral("_color"));
+    return decodedIcon(channel.asPersistedChannel()->iconImage);
+}
+
+std::optional<QImage> suggestionIcon(const Suggestion& suggestion)
+{
+    if (suggestion.asLink())
+        return bundledImage(linkIconName);
+    if (suggestion.asQuery())
+        return bundledImage(searchIconName);
+    return std::nullopt;
+}
+
+} // namespace lumivast

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannel.h"
+#include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace lumivast {
+
+// The pictures the address bar and its suggestion rows show. Main thread only: what was read
+// or decoded once is kept, since the bar asks again on every keystroke.
+
+// An image asset of the package, or none when it has no such asset.
+const std::optional<QImage>& bundledImage(const QString& name);
+
+// A channel's picture: for a suggestion the asset of its icon name + "_color", for a saved
+// channel its stored icon; none when that is missing or no image.
+std::optional<QImage> channelIcon(const AutoSuggestionChannel& channel);
+
+// A web suggestion's picture: "link_icon" for a link, "autocomplete_search_icon" for a
+// query, none for any other kind.
+std::optional<QImage> suggestionIcon(const Suggestion& suggestion);
+
+extern const QString linkIconName;
+extern const QString searchIconName;
+
+} // namespace lumivast

@@ -1,0 +1,55 @@
+#pragma once
+
+// One window's address bar over a full profile: 500 saved channels, each with an icon, in a
+// real channel database, and 10,000 visits in the window's history.
+
+#include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "support/ImageFixtures.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace lumivast::bench {
+
+struct AddressBarWindow {
+    static constexpr int channels = 500;
+    static constexpr int visits = 10000;
+
+    QTemporaryDir folder;
+    platform::UserDefaults defaults{folder.filePath("defaults.plist")};
+    std::shared_ptr<di::Container> resolver = std::make_shared<di::Container>([](const std::string&) {});
+    std::shared_ptr<RealmPersistenceService> persistence = std::make_shared<RealmPersistenceService>(
+        folder.filePath("default.realm"), [](const SiteIdentifier&) { return std::nullopt; });
+    std::shared_ptr<BaseSiteService> siteService;
+    std::shared_ptr<BaseAddressBarService> addressBarService;
+
+    // Channel i is at "https://www.channel<i>.com/"; the window shows channel 7.
+    AddressBarWindow()
+    {
+        QList<HistoryEntry> history;
+        for (int i = 0; i < visits; ++i) {
+            const auto url = *platform::Url::fromString(QString("https://site%1.com/watch?v=%2").arg(i % 97).arg(i));
+            history.append({Navigation::site(url), QDateTime::currentDateTimeUtc(), QUuid::createUuid(), QString("Title %1").arg(i)});
+        }
+        BaseSiteService::saveHistoryEntries(history, defaults);
+
+        const QByteArray icon = test::pngBytes(QSize(128, 128), Qt::darkCyan);
+        for (int i = 0; i < channels; ++i) {
+            const auto url = *platform::Url::fromString(QString("https://www.channel%1.com/").arg(i));
+            persistence->save(Channel{i, icon, QUuid::createUuid(), QString("Channel %1").arg(i), ChannelURL::custom(url)});
+        }
+
+        siteService = std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults, resolver);
+        siteService->setSelectedNavigation(Navigation::site(*platform::Url::fromString("https://www.channel7.com/")),
+                                           std::nullopt, siteService->activeTab());
+        addressBarService = std::make_shared<BaseAddressBarService>(persistence, siteService);
+    }
+};
+
+} // namespace lumivast::bench

@@ -1,0 +1,343 @@
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
+
+#include "AddressBarFixture.h"
+#include "AddressBarPrinting.h"
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
+#include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "support/EventLoop.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace lumivast;
+using lumivast::test::saved;
+using lumivast::test::url;
+
+namespace {
+
+struct RecordingDelegate : AutoSuggestionViewControllerViewModelDelegate {
+    void openURL(const platform::Url& url) override { opened.push_back(url.absoluteString()); }
+    void showChannelEditor(const ChannelSuggestion& suggestion) override { edited.push_back(suggestion.title); }
+    std::vector<QString> opened;
+    std::vector<QString> edited;
+};
+
+// Well-known sites: twelve beginning with "e", two with "pl", one with "st".
+const QByteArray topDomains = "host\n"
+                              "example.com\nexact.org\nextra.net\nexpress.co.uk\nexotic.io\neagle.com\n"
+                              "earth.org\neast.net\neasy.io\necho.tv\nedge.dev\nelf.app\n"
+                              "plain.com\nplus.tv\nstar.com\n";
+
+// The channel suggestions of a small property list, as the package's is written.
+const QByteArray appPropertyList = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+    <key>channelSuggestions</key>
+    <array>
+        <dict><key>title</key><string>Example TV</string><key>url</key><string>https://example.com/</string>
+              <key>imageName</key><string>example</string></dict>
+        <dict><key>title</key><string>Planet Kids</string><key>url</key><string>https://planet.example/</string>
+              <key>imageName</key><string>planet</string></dict>
+        <dict><key>title</key><string>Star Stories</string><key>url</key><string>https://stories.example/</string>
+              <key>imageName</key><string>stories</string></dict>
+    </array>
+    <key>defaultChannelSuggestionIdentifiers</key>
+    <array><string>https://example.com/</string><string>https://planet.example/</string><string>https://stories.example/</string></array>
+</dict>
+</plist>
+)";
+
+// One answer of the suggestion endpoint.
+QByteArray answer(const QString& term, const std::vector<std::pair<QString, QString>>& items)
+{
+    QStringList texts;
+    QStringList types;
+    QStringList labels;
+    for (const auto& [type, text] : items) {
+        texts.append('"' + text + '"');
+        labels.append("\"\"");
+        types.append('"' + type + '"');
+    }
+    return QStringLiteral(R"(["%1", [%2], [%3], [], {"google:suggesttype": [%4]}])")
+        .arg(term, texts.join(','), labels.join(','), types.join(','))
+        .toUtf8();
+}
+
+struct SuggestionListTest : test::AddressBarFixture {
+    test::TestHttpServer server;
+    std::shared_ptr<AppProperties> appProperties =
+        std::make_shared<BaseAppProperties>(platform::PropertyList::parse(appPropertyList).value_or(QVariant()).toMap());
+    std::shared_ptr<BaseAddressBarService> addressBar = makeService();
+    std::shared_ptr<AutoSuggestionViewControllerViewModel> list;
+    RecordingDelegate delegate;
+
+    void SetUp() override
+    {
+        save("Disney Plus", ChannelURL::custom(url("https://disney.example")));
+        save("Example TV", ChannelURL::custom(url("https://example.com")));
+        server.setDefaultResponse(test::CannedResponse::json(200, answer("", {})));
+        list = std::make_shared<AutoSuggestionViewControllerViewModel>(
+            std::make_shared<GoogleChromeWebAutocompleteService>(server.baseUrl() + "/complete/search?client=chrome&q=%@",
+                                                                 api::UrlSession::ephemeral()),
+            std::make_shared<BaseTopDomainsService>(topDomains), persistence, appProperties, addressBar);
+        list->setDelegate(delegate.weakReference());
+    }
+
+    void type(const QString& text) { addressBar->editingString().send(text); }
+
+    // Each section as "kind: title, title, ...".
+    std::vector<QString> sections() const
+    {
+        std::vector<QString> shown;
+        for (const auto& section : list->cellViewModels()) {
+            QStringList titles;
+            for (const auto& row : section)
+                titles.append(row->title());
+            shown.push_back((section.front()->cellType() == AutoSuggestionCellType::channel ? "channels: " : "web: ")
+                            + titles.join(", "));
+        }
+        return shown;
+    }
+
+    bool waitForWebSection(qsizetype rows)
+    {
+        return test::runMainQueueUntil([&] { return list->suggestions().size() == rows; });
+    }
+};
+
+TEST_F(SuggestionListTest, eachTextShowsItsChannelsAndWellKnownSitesAtOnce)
+{
+    const struct {
+        QString typed;
+        std::vector<QString> sections;
+    } cases[] = {
+        // One character: up to ten sites.
+        {"e", {"channels: Example TV",
+               "web: example.com, exact.org, extra.net, express.co.uk, exotic.io, eagle.com, earth.org, east.net, easy.io, echo.tv"}},
+        // A suggestion titled like a saved channel that matches is left out.
+        {"ex", {"channels: Example TV", "web: example.com, exact.org, extra.net"}},
+        {"EX", {"channels: Example TV", "web: example.com, exact.org, extra.net"}},
+        // A later word of the name counts; the middle of a word does not.
+        {"pl", {"channels: Disney Plus, Planet Kids", "web: plain.com, plus.tv"}},
+        {"sney", {}},
+        {"kids", {"channels: Planet Kids"}},
+        {"st", {"channels: Star Stories", "web: star.com"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        type(c.typed);
+        EXPECT_EQ(sections(), c.sections);
+    }
+
+    // An empty text leaves the rows as they are.
+    type("");
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Star Stories", "web: star.com"}));
+    EXPECT_TRUE(list->suggestions().isEmpty());
+}
+
+TEST_F(SuggestionListTest, aPauseInTypingAddsThreeLinksAndFiveSearchTermsForTheLastText)
+{
+    server.setDefaultResponse(test::CannedResponse::json(
+        200, answer("sta", {{"NAVIGATION", "https://star.com"}, // already among the well-known sites
+                            {"NAVIGATION", "ftp://files.example/"},
+                            {"NAVIGATION", "not a link"},
+                            {"NAVIGATION", "https://starlight.example/a"},
+                            {"ENTITY", "Star"},
+                            {"NAVIGATION", "http://stage.example/"},
+                            {"NAVIGATION", "https://fourth.example/"},
+                            {"QUERY", "star 1"},
+                            {"QUERY", "star 2"},
+                            {"QUERY", "star 3"},
+                            {"QUERY", "star 4"},
+                            {"QUERY", "star 5"},
+                            {"QUERY", "star 6"}})));
+    std::vector<QString> printed;
+    const platform::ScopedLogSink output(platform::ScopedLogSink::Channel::standardOutput,
+                                         [&](const QString& line) { printed.push_back(line); });
+
+    // A burst of keystrokes asks once, for the last text; one character asks nothing.
+    type("s");
+    type("st");
+    type("sta");
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Star Stories", "web: star.com"}));
+    ASSERT_TRUE(waitForWebSection(8));
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests().front().rawQuery, "client=chrome&q=sta");
+
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Star Stories",
+                                                "web: star.com, starlight.example/a, stage.example/, star 1, star 2, star 3, "
+                                                "star 4, star 5"}));
+    EXPECT_EQ(list->suggestions()[2], Suggestion::link("http://stage.example/", ""));
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "*** other suggestion"), 1);
+}
+
+TEST_F(SuggestionListTest, anAnswerForAnOlderTextIsDropped)
+{
+    // The answer for "st" comes late; the one for "sta" at once.
+    server.setHandler([](const test::RecordedRequest& request) {
+        const QByteArray term = request.rawQuery.mid(request.rawQuery.indexOf("q=") + 2);
+        test::CannedResponse response =
+            test::CannedResponse::json(200, answer(QString::fromUtf8(term), {{"QUERY", QString::fromUtf8(term) + " answer"}}));
+        response.delayMs = term == "st" ? 800 : 0;
+        return response;
+    });
+    type("st");
+    ASSERT_TRUE(server.waitForRequests(1));
+    type("sta");
+    ASSERT_TRUE(waitForWebSection(2));
+    test::runMainQueueUntil([&] { return false; }, 1200); // the late answer arrives and goes
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Star Stories", "web: star.com, sta answer"}));
+
+    // Neither is a lookup sent for a text replaced within the pause.
+    type("sto");
+    type("s");
+    test::runMainQueueFor(800);
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST_F(SuggestionListTest, aFailedLookupKeepsTheWellKnownSites)
+{
+    server.setDefaultResponse(test::CannedResponse{200, {}, {}, 0, true});
+    std::vector<QString> printed;
+    const platform::ScopedLogSink output(platform::ScopedLogSink::Channel::standardOutput,
+                                         [&](const QString& line) { printed.push_back(line); });
+    type("st");
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !printed.empty(); }));
+    EXPECT_TRUE(printed.front().startsWith("Auto complete error: ")) << printed.front().toStdString();
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Star Stories", "web: star.com"}));
+}
+
+TEST_F(SuggestionListTest, downAndUpRunThroughTheRowsAndBackToTheTypedText)
+{
+    type("ex"); // channels: Example TV; web: example.com, exact.org, extra.net
+    ASSERT_EQ(list->cellViewModels().size(), 2);
+    using P = SuggestionIndexPath;
+
+    list->moveHighlightDown();
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (P{0, 0}));
+    EXPECT_EQ(addressBar->text(), "Example TV");
+    EXPECT_EQ(addressBar->context().value().kind(), AddressBarContext::Kind::channel);
+    EXPECT_TRUE(list->cellViewModels()[0][0]->isHighlighted());
+
+    list->moveHighlightDown();
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (P{1, 0}));
+    EXPECT_FALSE(list->cellViewModels()[0][0]->isHighlighted());
+    EXPECT_EQ(addressBar->text(), "example.com");
+    EXPECT_EQ(addressBar->context().value(), AddressBarContext::suggestion(Suggestion::link("https://example.com", "")));
+
+    list->moveHighlightDown();
+    list->moveHighlightDown();
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (P{1, 2}));
+    list->moveHighlightDown(); // past the last row: back to what was typed
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+    EXPECT_EQ(addressBar->text(), "ex");
+    EXPECT_EQ(addressBar->context().value(), AddressBarContext::editing());
+    list->moveHighlightDown();
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (P{0, 0}));
+
+    // Up, from a new text on.
+    type("ex ");
+    type("ex");
+    EXPECT_FALSE(list->moveHighlightUp());
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (P{1, 2}));
+    EXPECT_TRUE(list->moveHighlightUp());
+    EXPECT_TRUE(list->moveHighlightUp());
+    EXPECT_TRUE(list->moveHighlightUp());
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (P{0, 0}));
+    EXPECT_FALSE(list->moveHighlightUp()); // above the first row
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+    EXPECT_EQ(addressBar->text(), "ex");
+    EXPECT_EQ(addressBar->context().value(), AddressBarContext::editing());
+
+    // The pointer highlights too, but the first Down after a new text still starts at the top.
+    type("e");
+    type("ex");
+    list->highlightItem({1, 1});
+    EXPECT_EQ(addressBar->text(), "exact.org");
+    EXPECT_TRUE(list->cellViewModels()[1][1]->isHighlighted());
+    list->moveHighlightDown();
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (P{0, 0}));
+    EXPECT_FALSE(list->cellViewModels()[1][1]->isHighlighted());
+    list->moveHighlightDown();
+    list->highlightItem({1, 2}); // then keys move on from where the pointer is
+    list->moveHighlightDown();
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+
+    // Nothing to go through.
+    type("zzz");
+    EXPECT_FALSE(list->moveHighlightUp());
+    list->highlightItem({3, 0});
+    EXPECT_EQ(addressBar->text(), "zzz");
+}
+
+TEST_F(SuggestionListTest, rowsArrivingWhileARowIsHighlightedPutTheTypedTextBack)
+{
+    server.setDefaultResponse(test::CannedResponse::json(200, answer("st", {{"QUERY", "star wars"}})));
+    type("st"); // channels: Star Stories; web: star.com
+    list->moveHighlightDown();
+    list->moveHighlightDown();
+    ASSERT_EQ(addressBar->text(), "star.com");
+
+    ASSERT_TRUE(waitForWebSection(2));
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+    EXPECT_TRUE(list->initialHighlight());
+    EXPECT_EQ(addressBar->text(), "st");
+    EXPECT_EQ(addressBar->context().value(), AddressBarContext::editing());
+    for (const auto& section : list->cellViewModels())
+        for (const auto& row : section)
+            EXPECT_FALSE(row->isHighlighted()) << row->title().toStdString();
+    list->moveHighlightDown();
+    EXPECT_EQ(list->currentHighlightedIndexPath(), (SuggestionIndexPath{0, 0}));
+}
+
+TEST_F(SuggestionListTest, eachRowOpensWhatItStandsFor)
+{
+    server.setDefaultResponse(
+        test::CannedResponse::json(200, answer("pl", {{"QUERY", "planet & moons #1"}, {"NAVIGATION", "https://planets.example/x?y=1"}})));
+    type("pl"); // channels: Disney Plus, Planet Kids; web: plain.com, plus.tv
+    ASSERT_TRUE(waitForWebSection(4));
+    ASSERT_EQ(sections(), std::vector<QString>({"channels: Disney Plus, Planet Kids",
+                                                "web: plain.com, plus.tv, planets.example/x, planet & moons #1"}));
+    const struct {
+        SuggestionIndexPath row;
+        std::optional<QString> opened;
+    } cases[] = {
+        {{0, 0}, "https://disney.example"},
+        {{0, 1}, "https://planet.example/"},
+        {{1, 0}, "https://plain.com"},
+        {{1, 2}, "https://planets.example/x?y=1"},
+        // The term is one query value of the engine's results address.
+        {{1, 3}, "https://www.search.test/search?q=planet%20%26%20moons%20%231"},
+        {{2, 0}, std::nullopt},
+        {{1, 9}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row.section << "," << c.row.item);
+        delegate.opened.clear();
+        list->openItem(c.row);
+        EXPECT_EQ(delegate.opened, c.opened ? std::vector<QString>{*c.opened} : std::vector<QString>{});
+    }
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+
+    // The add button of a suggested channel asks for the channel editor.
+    std::static_pointer_cast<AutoSuggestionChannelCellViewModel>(list->cellViewModels()[0][1])->addChannel();
+    EXPECT_EQ(delegate.edited, std::vector<QString>({"Planet Kids"}));
+}
+
+TEST_F(SuggestionListTest, aSavedChannelJoinsTheNextText)
+{
+    type("mo");
+    EXPECT_TRUE(sections().empty());
+    persistence->add(CustomChannelData{"Movie Night", url("https://movies.example"), std::nullopt});
+    type("mov");
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Movie Night"}));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// What the channels page costs its main thread with 500 channels: one scroll step (the layout's
+// answer for the visible rect, tiles leaving and coming into view, each new one configured), and
+// a whole reload after the stored channels changed (the model's rebuild, the grid's reload and
+// layout, the visible tiles configured; their icons come from the image cache or are decoded on
+// a background thread).
+#include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
+#include "LumivastStreamingAppKit/channels/ChannelSelectorViewController.h"
+#include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
+#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QThreadPool>
+
+using namespace lumivast;
+
+namespace {
+
+// A PNG of noise (about 8 KB), so that decoding shows in the figures wherever it happens.
+QByteArray noiseIcon(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(46, 46, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QList<Channel> storedChannels(int count)
+{
+    QList<Channel> channels;
+    for (int i = 0; i < count; ++i) {
+        const auto url = *platform::Url::fromString(QString("https://site%1.example/").arg(i));
+        channels.append({i, noiseIcon(quint32(i)), QUuid::createUuid(), QString("Channel %1").arg(i), ChannelURL::custom(url)});
+    }
+    return channels;
+}
+
+class NoOwner : public ChannelSelectorViewModelDelegate {
+public:
+    void loadChannels(std::function<void(const QList<Channel>&)>) override {}
+    void openItem(const ChannelCollectionViewItem&) override {}
+    void editItem(const ChannelCollectionViewItem&) override {}
+    void moveItem(const ChannelCollectionViewItem&, int) override {}
+    void deleteItem(const ChannelCollectionViewItem&) override {}
+};
+
+// Runs what the icon decoding handed back to the main queue.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+struct Page {
+    InMemoryPersistenceService persistence{[](const SiteIdentifier&) { return std::nullopt; }};
+    platform::Property<EditMode> editMode{EditMode::off};
+    NoOwner owner;
+    ChannelSelectorViewController page;
+    std::shared_ptr<ChannelSelectorViewControllerViewModel> model =
+        std::make_shared<ChannelSelectorViewControllerViewModel>(editMode, persistence);
+    QList<Channel> channels = storedChannels(500);
+
+    Page()
+    {
+        model->setDelegate(owner.weakReference());
+        page.setViewModel(model);
+        page.bindViewModel();
+        page.resize(700, 520);
+        page.show();
+        model->update(channels);
+        settle();
+    }
+    platform::CollectionView& grid() { return *page.channelSelectorCollectionView(); }
+    int tiles() { return int(grid().findChildren<ChannelSelectorCollectionViewItem*>().size()); }
+};
+
+void scrollStepOf501Tiles(benchmark::State& state)
+{
+    Page page;
+    platform::CollectionView& grid = page.grid();
+    const qreal bottom = grid.contentSize().height() - grid.layoutAreaSize().height();
+    const qreal step = qreal(state.range(0));
+    qreal y = 0;
+    // Once down and up, so that every tile's icon is in the cache as in a grid the user has seen.
+    for (qreal warm = 0; warm < bottom; warm += 100)
+        grid.setContentOffset({0, warm});
+    grid.setContentOffset({0, 0});
+    settle();
+    for (auto _ : state) {
+        y += step;
+        if (y > bottom)
+            y = 0;
+        grid.setContentOffset({0, y});
+    }
+    if (grid.numberOfItemsInSection(0) != 501)
+        state.SkipWithError("the grid lost tiles");
+    state.counters["tileWidgets"] = page.tiles();
+    state.SetLabel("501 tiles, points per step as the argument; layout answer, tiles in and out, configuring");
+}
+BENCHMARK(scrollStepOf501Tiles)->Arg(13)->Arg(130)->Unit(benchmark::kMicrosecond);
+
+void reloadWith500Channels(benchmark::State& state)
+{
+    Page page;
+    for (auto _ : state) {
+        page.model->update(page.channels);
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["tileWidgets"] = page.tiles();
+    state.SetLabel("model rebuild, grid reload and layout, visible tiles configured with cached icons");
+}
+BENCHMARK(reloadWith500Channels)->Unit(benchmark::kMillisecond);
+
+void firstReloadWith500NewChannels(benchmark::State& state)
+{
+    Page page;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // New identifiers: nothing of these icons is in the cache yet.
+        for (Channel& channel : page.channels)
+            channel.id = QUuid::createUuid();
+        state.ResumeTiming();
+        page.model->update(page.channels);
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+    state.SetLabel("as above, with every visible icon handed to a background thread to decode");
+}
+BENCHMARK(firstReloadWith500NewChannels)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -122,6 +122,8 @@ ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* pa
     QPalette palette = m_nameLabel->palette();
     palette.setColor(QPalette::WindowText, style::white());
     m_nameLabel->setPalette(palette);
+    // Inside a grid's viewport the label would take the text colour of a base background.
+    m_nameLabel->setForegroundRole(QPalette::WindowText);
 
     m_channelActionButton->setGeometry(kActionButtonFrame);
     m_channelActionButton->setIconSize(QSize(kActionButtonIconSide, kActionButtonIconSide));

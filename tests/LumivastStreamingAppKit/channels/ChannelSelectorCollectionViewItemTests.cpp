@@ -183,3 +183,13 @@ TEST(StreamingSiteCollectionViewItem, itsDarkGreyBackgroundWaitsTransparentUnder
     EXPECT_EQ(platform::viewAlpha(item.backgroundView()), 0);
     EXPECT_EQ(item.siteImageView()->geometry(), QRect(8, 8, 104, 64));
 }
+
+TEST_F(TileTest, theNameIsWrittenInWhiteInsideTheGrid)
+{
+    const QImage painted = tile(0)->nameLabel()->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            brightest = std::max(brightest, painted.pixelColor(x, y).lightness());
+    EXPECT_GE(brightest, 200) << "the name stands out against the dark selector";
+}

@@ -339,3 +339,28 @@ TEST_F(ChannelsPageTest, picturesOfTheGridAtRestInEditModeAndWithAHoveredTile)
     ASSERT_TRUE(test::runMainQueueUntil([&] { return !tile(2)->highlightView()->isAnimating(); }));
     savepicture("channel-grid-hovered-tile.png");
 }
+
+TEST_F(ChannelsPageTest, pictureOfThePageWithItsEditButtonInTheToolbarUnderIt)
+{
+    // The selector's root: the page container over the toolbar.
+    auto* toolbarContainer = new QWidget(host.get());
+    toolbarContainer->setFixedHeight(60);
+    host->layout()->addWidget(toolbarContainer);
+    platform::Property<ToolbarState> toolbarState{ToolbarState::hidden};
+    auto toolbarCoordinator = std::make_shared<ChannelSelectorToolbarViewControllerCoordinator>(
+        std::make_shared<LVChannelSelectorToolbarControllerFactory>(host.get(), toolbarContainer, toolbarState));
+    toolbarCoordinator->start();
+
+    store(DefaultChannelProvider().defaultChannels());
+    start();
+    router->didSelectPage(page());
+    EXPECT_EQ(toolbarState.value(), ToolbarState::visible);
+    ASSERT_NE(router->toolbarController(), nullptr);
+    const QList<QAbstractButton*> centre =
+        ChannelSelectorToolbarViewController::arrangedSubviews(router->toolbarController()->supplementalButtonItemStackView());
+    ASSERT_EQ(centre.size(), 1);
+    EXPECT_EQ(centre.front(), page()->editButton());
+    EXPECT_TRUE(page()->editButton()->isVisible());
+    ASSERT_TRUE(waitForIcons());
+    savepicture("channel-page-with-toolbar.png");
+}

@@ -27,6 +27,8 @@ HeaderView::HeaderView(QWidget* parent)
     QPalette palette = m_headerTitleLabel->palette();
     palette.setColor(QPalette::WindowText, style::white());
     m_headerTitleLabel->setPalette(palette);
+    // Inside a grid's viewport the label would take the text colour of a base background.
+    m_headerTitleLabel->setForegroundRole(QPalette::WindowText);
     layout->addWidget(m_headerTitleLabel, 1);
     m_editButton->setText(QStringLiteral("Edit"));
     m_editButton->setFocusPolicy(Qt::NoFocus);

@@ -173,6 +173,26 @@ TEST(HeaderView, tellsItsDelegateOfTheEditButton)
     EXPECT_EQ(delegate.clicks, 1);
 }
 
+TEST(HeaderView, itsTitleIsWrittenInWhiteInsideAGrid)
+{
+    platform::CollectionView grid;
+    QPalette dark = grid.palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Window, Qt::black);
+    grid.setPalette(dark);
+    grid.resize(400, 200);
+    auto* header = new HeaderView(grid.viewport());
+    header->resize(400, 30);
+    header->headerTitleLabel()->setText("Icons");
+    grid.show();
+    const QImage painted = header->headerTitleLabel()->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            brightest = std::max(brightest, painted.pixelColor(x, y).lightness());
+    EXPECT_GE(brightest, 200);
+}
+
 TEST(StreamingSiteCollectionViewItem, itsDarkGreyBackgroundWaitsTransparentUnderTheLogo)
 {
     StreamingSiteCollectionViewItem item;

@@ -364,3 +364,12 @@ TEST_F(ChannelsPageTest, pictureOfThePageWithItsEditButtonInTheToolbarUnderIt)
     ASSERT_TRUE(waitForIcons());
     savepicture("channel-page-with-toolbar.png");
 }
+
+TEST_F(ChannelsPageTest, pictureOfALongGridWithItsLightScrollBar)
+{
+    storeNamed(40);
+    start();
+    EXPECT_TRUE(grid()->verticalScrollBar()->isVisible());
+    grid()->setContentOffset({0, 300});
+    savepicture("channel-grid-scrolled.png");
+}

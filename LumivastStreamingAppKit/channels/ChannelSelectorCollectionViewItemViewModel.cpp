@@ -15,16 +15,20 @@ ChannelSelectorCollectionViewItemViewModel::ChannelSelectorCollectionViewItemVie
 
 std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::image(int pixelSize) const
 {
-    if (const Channel* channel = m_channel.asChannel()) {
-        if (!channel->iconImage || pixelSize < 1)
-            return std::nullopt;
-        return platform::decodeImage(*channel->iconImage, QSize(pixelSize, pixelSize));
-    }
+    if (const Channel* channel = m_channel.asChannel())
+        return channel->iconImage ? channelIcon(*channel->iconImage, pixelSize) : std::nullopt;
     const QString asset = m_channel.asAction() == ChannelActionType::add ? QStringLiteral("add") : QStringLiteral("other");
     std::optional<QImage> picture = ImageAssets::main().image(asset, pixelSize);
     if (picture)
         picture = tinted(*picture, Qt::white);
     return picture;
+}
+
+std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::channelIcon(const QByteArray& iconBytes, int pixelSize)
+{
+    if (pixelSize < 1)
+        return std::nullopt;
+    return platform::decodeImage(iconBytes, QSize(pixelSize, pixelSize));
 }
 
 QString ChannelSelectorCollectionViewItemViewModel::name() const

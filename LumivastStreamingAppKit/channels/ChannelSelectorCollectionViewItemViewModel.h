@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     //   nothing without bytes or when they are no image.
     // - `add` / `other`: the image asset "add" / "other" drawn at `pixelSize`, tinted white.
     std::optional<QImage> image(int pixelSize = ImageAssets::defaultPixelSize) const;
+    // A channel's icon as image() makes it from the bytes; any thread may call.
+    static std::optional<QImage> channelIcon(const QByteArray& iconBytes, int pixelSize);
     // The channel's name; "Add"; "Other".
     QString name() const;
     // A channel: grey 56/255; `add`: clear; `other`: the desktop's dark grey (white 1/3).

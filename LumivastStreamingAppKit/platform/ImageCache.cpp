@@ -242,6 +242,12 @@ void ImageCache::store(const QImage& image, const QString& key, const QByteArray
     });
 }
 
+void ImageCache::storeInMemory(const QImage& image, const QString& key)
+{
+    if (!image.isNull())
+        m_state->remember(image, key);
+}
+
 void ImageCache::removeImage(const QString& key)
 {
     {

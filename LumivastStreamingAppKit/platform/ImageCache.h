@@ -55,6 +55,9 @@ public:
     // file is written or failed to be. A null image is not stored.
     void store(const QImage& image, const QString& key, const QByteArray& fileBytes = {},
                std::function<void()> done = {});
+    // Keeps the image in memory only, for pictures whose bytes live elsewhere (channel icons
+    // are in the channel store): nothing is written. A null image is not stored.
+    void storeInMemory(const QImage& image, const QString& key);
     void removeImage(const QString& key);
 
     void clearMemory();

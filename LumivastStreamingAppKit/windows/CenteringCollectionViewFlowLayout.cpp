@@ -1,10 +1,65 @@
 #include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
 
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
+
 namespace lumivast {
 
+using platform::CollectionViewFlowLayout;
 using platform::CollectionViewLayoutAttributes;
 using platform::IndexPath;
 using platform::SupplementaryElementKind;
+
+// The frames of the flow layout the centring layout is, over the grid it serves.
+class CenteringCollectionViewFlowLayout::OwnFlow : public CenteringFlowLayoutContext {
+public:
+    explicit OwnFlow(CenteringCollectionViewFlowLayout& layout) : m_layout(layout) {}
+
+    int numberOfSections() const override
+    {
+        const platform::CollectionView* view = m_layout.collectionView();
+        return view ? view->numberOfSections() : 0;
+    }
+    int numberOfItemsInSection(int section) const override
+    {
+        const platform::CollectionView* view = m_layout.collectionView();
+        return view ? view->numberOfItemsInSection(section) : 0;
+    }
+    std::optional<CollectionViewLayoutAttributes> baseLayoutAttributesForItem(const IndexPath& indexPath) const override
+    {
+        return m_layout.CollectionViewFlowLayout::layoutAttributesForItem(indexPath);
+    }
+    std::optional<CollectionViewLayoutAttributes> baseLayoutAttributesForSupplementaryElement(
+        SupplementaryElementKind kind, const IndexPath& indexPath) const override
+    {
+        return m_layout.CollectionViewFlowLayout::layoutAttributesForSupplementaryElement(kind, indexPath);
+    }
+    qreal minimumInteritemSpacing() const override { return m_layout.minimumInteritemSpacing(); }
+    std::optional<qreal> minimumInteritemSpacingForSection(int section) const override
+    {
+        return m_layout.delegateInteritemSpacing(section);
+    }
+    qreal availableWidth() const override
+    {
+        const platform::CollectionView* view = m_layout.collectionView();
+        return view ? view->layoutAreaSize().width() : 0;
+    }
+
+private:
+    CenteringCollectionViewFlowLayout& m_layout;
+};
+
+CenteringCollectionViewFlowLayout::CenteringCollectionViewFlowLayout()
+    : m_ownFlow(std::make_unique<OwnFlow>(*this)), m_context(m_ownFlow->weakReference())
+{
+}
+
+CenteringCollectionViewFlowLayout::~CenteringCollectionViewFlowLayout() = default;
+
+void CenteringCollectionViewFlowLayout::prepare()
+{
+    CollectionViewFlowLayout::prepare();
+    m_attrCache.clear();
+}
 
 std::optional<CollectionViewLayoutAttributes> CenteringCollectionViewFlowLayout::layoutAttributesForItem(
     const IndexPath& indexPath)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayoutAttributes.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 
 #include <QHash>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 namespace lumivast {
@@ -40,28 +42,35 @@ public:
 // meet nothing, so such items - and every item of a grid with no available width - get no
 // attributes. The base layout's attributes are copied, never changed.
 //
-// Centred rows are cached, row by row as items are asked for, until the next prepare(); a bounds
-// change always invalidates the layout, so a resized grid is centred again at once. Main thread
-// only.
-class CenteringCollectionViewFlowLayout {
+// The base frames are those of the flow layout it is, over the grid it serves, unless a context
+// is set in its place. Centred rows are cached, row by row as items are asked for, until the next
+// prepare(); a bounds change always invalidates the layout, so a resized grid is centred again at
+// once. Main thread only.
+class CenteringCollectionViewFlowLayout : public platform::CollectionViewFlowLayout {
 public:
-    // Held weakly; none: a layout that belongs to no grid answers nothing.
+    CenteringCollectionViewFlowLayout();
+    ~CenteringCollectionViewFlowLayout() override;
+
+    // Held weakly; an empty one answers nothing.
     void setContext(platform::WeakReference<CenteringFlowLayoutContext> context) { m_context = std::move(context); }
 
     // Forgets every centred row.
-    void prepare() { m_attrCache.clear(); }
-    bool shouldInvalidateLayoutForBoundsChange(const QRectF&) const { return true; }
+    void prepare() override;
+    bool shouldInvalidateLayoutForBoundsChange(const QRectF&) const override { return true; }
     bool shouldInvalidateLayoutForPreferredLayoutAttributes() const { return true; }
 
-    std::optional<platform::CollectionViewLayoutAttributes> layoutAttributesForItem(const platform::IndexPath& indexPath);
+    std::optional<platform::CollectionViewLayoutAttributes> layoutAttributesForItem(const platform::IndexPath& indexPath) override;
     // Every item whose centred frame meets the rectangle, section by section, each section's items
     // followed by its header and footer (as the base layout gives them, whether they meet the
     // rectangle or not).
-    QList<platform::CollectionViewLayoutAttributes> layoutAttributesForElements(const QRectF& rect);
+    QList<platform::CollectionViewLayoutAttributes> layoutAttributesForElements(const QRectF& rect) override;
 
 private:
+    class OwnFlow;
+
     std::optional<platform::CollectionViewLayoutAttributes> centeredAttributes(const platform::IndexPath& indexPath);
 
+    std::unique_ptr<OwnFlow> m_ownFlow;
     platform::WeakReference<CenteringFlowLayoutContext> m_context;
     QHash<platform::IndexPath, platform::CollectionViewLayoutAttributes> m_attrCache;
 };

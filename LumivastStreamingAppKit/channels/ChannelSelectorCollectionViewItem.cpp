@@ -1,0 +1,341 @@
+#include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
+
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/windows/ImageView.h"
+#include "LumivastStreamingAppKit/windows/LayerButton.h"
+#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/windows/StyleColors.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <cmath>
+#include <functional>
+
+namespace lumivast {
+
+namespace {
+
+// Where the tile's parts sit in its 112 x 130.
+constexpr QRect kBackgroundFrame(12, 6, 88, 88);
+constexpr QRect kChannelIconFrame(14, 14, 60, 60);  // in the background
+constexpr QRect kActionIconFrame(24, 24, 40, 40);   // in the background
+constexpr QRect kEditModeFrame(68, 68, 28, 28);
+constexpr QRect kEditModeIconFrame(4, 4, 20, 20);   // in the badge
+constexpr QRect kActionButtonFrame(78, 8, 20, 20);
+constexpr QRect kNameFrame(2, 100, 108, 22);
+constexpr int kActionButtonIconSide = 14;
+constexpr int kHighlightMilliseconds = 250;
+constexpr int kPressMilliseconds = 200;
+
+QColor buttonTint()
+{
+    return style::grey(204); // white 0.8
+}
+
+int pixelsFor(const QWidget* widget, int side)
+{
+    return int(std::ceil(side * widget->devicePixelRatioF()));
+}
+
+// The action button's pictures, drawn once per asset, tint and size.
+std::optional<QImage> buttonImage(const QString& asset, const std::optional<QColor>& tint, int pixelSize)
+{
+    static QHash<QString, std::optional<QImage>> drawn;
+    const QString key = asset + u'|' + (tint ? tint->name(QColor::HexArgb) : QString()) + u'|' + QString::number(pixelSize);
+    if (const auto cached = drawn.constFind(key); cached != drawn.cend())
+        return *cached;
+    std::optional<QImage> image = ImageAssets::main().image(asset, pixelSize);
+    if (image && tint)
+        image = tinted(*image, *tint);
+    drawn.insert(key, image);
+    return image;
+}
+
+QString iconKey(const Channel& channel, int pixelSize)
+{
+    const QByteArray hash = QCryptographicHash::hash(*channel.iconImage, QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("channel-icon:%1:%2@%3")
+        .arg(channel.id.toString(QUuid::WithoutBraces), QString::fromLatin1(hash))
+        .arg(pixelSize);
+}
+
+} // namespace
+
+// A borderless button showing one picture, that says when the pointer comes and goes.
+class ChannelSelectorCollectionViewItem::ActionButton : public LayerButton {
+public:
+    explicit ActionButton(QWidget* parent) : LayerButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+    }
+    std::function<void(bool)> onHover;
+
+protected:
+    void hoverChanged(bool inside) override
+    {
+        if (onHover)
+            onHover(inside);
+    }
+};
+
+ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* parent)
+    : platform::CollectionViewItem(parent),
+      m_highlightView(new LayerView(this)),
+      m_backgroundView(new LayerView(this)),
+      m_iconImageView(new ImageView(m_backgroundView)),
+      m_editModeView(new LayerView(this)),
+      m_editModeIcon(new ImageView(m_editModeView)),
+      m_nameLabel(new QLabel(this))
+{
+    auto* actionButton = new ActionButton(this);
+    actionButton->onHover = [this](bool inside) { setActionButtonHovered(inside); };
+    m_channelActionButton = actionButton;
+
+    resize(itemSize);
+    m_highlightView->setGeometry(rect());
+    m_highlightView->setCornerRadius(6);
+
+    m_backgroundView->setGeometry(kBackgroundFrame);
+    m_backgroundView->setCornerRadius(6);
+    m_iconImageView->setGeometry(kChannelIconFrame);
+
+    m_editModeView->setGeometry(kEditModeFrame);
+    m_editModeView->setCornerRadius(5);
+    m_editModeView->setBackgroundColor(style::grey(26, 0.6)); // white 0.1
+    m_editModeIcon->setGeometry(kEditModeIconFrame);
+    m_editModeIcon->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
+    m_editModeView->hide();
+
+    m_nameLabel->setGeometry(kNameFrame);
+    m_nameLabel->setAlignment(Qt::AlignCenter);
+    m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont nameFont = m_nameLabel->font();
+    nameFont.setPixelSize(12);
+    m_nameLabel->setFont(nameFont);
+    QPalette palette = m_nameLabel->palette();
+    palette.setColor(QPalette::WindowText, style::white());
+    m_nameLabel->setPalette(palette);
+    // Inside a grid's viewport the label would take the text colour of a base background.
+    m_nameLabel->setForegroundRole(QPalette::WindowText);
+
+    m_channelActionButton->setGeometry(kActionButtonFrame);
+    m_channelActionButton->setIconSize(QSize(kActionButtonIconSide, kActionButtonIconSide));
+    m_channelActionButton->hide();
+    connect(m_channelActionButton, &QAbstractButton::clicked, this, [this] { actionButtonClicked(); });
+}
+
+ChannelSelectorCollectionViewItem::~ChannelSelectorCollectionViewItem() = default;
+
+QColor ChannelSelectorCollectionViewItem::hoverColor()
+{
+    return style::grey(71);
+}
+
+QColor ChannelSelectorCollectionViewItem::pressColor()
+{
+    return style::gray();
+}
+
+bool ChannelSelectorCollectionViewItem::showsChannel() const
+{
+    return m_viewModel && m_viewModel->channel().asChannel();
+}
+
+void ChannelSelectorCollectionViewItem::configure()
+{
+    if (!m_viewModel)
+        return;
+    // A tile shown again follows its new view model only.
+    m_disposeBag.dispose();
+    showIcon();
+    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_viewModel->name(), Qt::ElideRight, kNameFrame.width()));
+    m_editModeView->setVisible(showsChannel() && m_viewModel->editMode().value() == EditMode::on);
+    m_backgroundView->setBackgroundColor(m_viewModel->backgroundColor());
+
+    const QPointer<ChannelSelectorCollectionViewItem> self(this);
+    m_disposeBag.add(m_viewModel->editMode().observe([self](const EditMode& mode) {
+        if (self)
+            self->applyEditMode(mode);
+    }));
+    m_disposeBag.add(m_viewModel->cellHighlightState().observe([self](const ChannelSelectorCellHighlightState& state) {
+        if (!self)
+            return;
+        self->m_mouseInTrackingArea = state == ChannelSelectorCellHighlightState::highlighted;
+        self->updateHighlight();
+    }));
+}
+
+void ChannelSelectorCollectionViewItem::showIcon()
+{
+    const Channel* channel = m_viewModel->channel().asChannel();
+    m_iconImageView->setGeometry(channel ? kChannelIconFrame : kActionIconFrame);
+    m_iconImageView->setImageScaling(channel ? ImageView::Scaling::proportionallyUpOrDown : ImageView::Scaling::proportionallyDown);
+    m_iconKey.clear();
+    if (!channel) {
+        std::optional<QImage> image = m_viewModel->image(pixelsFor(this, kActionIconFrame.width()));
+        if (image)
+            image->setDevicePixelRatio(devicePixelRatioF());
+        m_iconImageView->setImage(image);
+        return;
+    }
+    if (!channel->iconImage) {
+        m_iconImageView->setImage(std::nullopt);
+        return;
+    }
+    const int pixelSize = pixelsFor(this, kChannelIconFrame.width());
+    const qreal ratio = devicePixelRatioF();
+    const QString key = iconKey(*channel, pixelSize);
+    m_iconKey = key;
+    const std::shared_ptr<platform::ImageCache> cache = platform::ImageCache::shared();
+    if (std::optional<QImage> cached = cache->imageFromMemory(key)) {
+        cached->setDevicePixelRatio(ratio);
+        m_iconImageView->setImage(cached);
+        return;
+    }
+    m_iconImageView->setImage(std::nullopt);
+    const QPointer<ChannelSelectorCollectionViewItem> self(this);
+    platform::BackgroundQueue::async([self, cache, key, ratio, pixelSize, bytes = *channel->iconImage] {
+        std::optional<QImage> image = ChannelSelectorCollectionViewItemViewModel::channelIcon(bytes, pixelSize);
+        platform::MainQueue::async([self, cache, key, ratio, image = std::move(image)]() mutable {
+            if (!image)
+                return;
+            cache->storeInMemory(*image, key);
+            // The tile may show another channel by now.
+            if (!self || self->m_iconKey != key)
+                return;
+            image->setDevicePixelRatio(ratio);
+            self->m_iconImageView->setImage(std::move(image));
+        });
+    });
+}
+
+void ChannelSelectorCollectionViewItem::prepareForReuse()
+{
+    m_disposeBag.dispose();
+    m_iconKey.clear();
+    m_iconImageView->setImage(std::nullopt);
+    m_nameLabel->clear();
+    m_channelActionButton->hide();
+    m_mouseInTrackingArea = false;
+    m_highlightView->setBackgroundColor(style::clear());
+    updateHighlight();
+}
+
+void ChannelSelectorCollectionViewItem::hoverChanged(bool hovered)
+{
+    m_mouseInTrackingArea = hovered;
+    updateHighlight();
+}
+
+void ChannelSelectorCollectionViewItem::updateHighlight()
+{
+    m_highlightView->animateBackgroundColor(m_mouseInTrackingArea ? hoverColor() : style::clear(), kHighlightMilliseconds);
+    if (!m_mouseInTrackingArea || !showsChannel()) {
+        m_channelActionButton->hide();
+        return;
+    }
+    const QPointer<ChannelSelectorCollectionViewItem> self(this);
+    platform::MainQueue::asyncAfter(actionButtonDelayMilliseconds / 1000.0, [self] {
+        if (self)
+            self->m_channelActionButton->setVisible(self->m_mouseInTrackingArea && self->showsChannel());
+    });
+}
+
+void ChannelSelectorCollectionViewItem::mousePressEvent(QMouseEvent* event)
+{
+    platform::CollectionViewItem::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_highlightView->animateBackgroundColor(pressColor(), kPressMilliseconds);
+}
+
+void ChannelSelectorCollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    platform::CollectionViewItem::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointer<ChannelSelectorCollectionViewItem> self(this);
+    if (m_mouseInTrackingArea && rect().contains(event->position().toPoint()) && m_viewModel) {
+        if (ChannelSelectorCollectionViewItemViewModelDelegate* delegate = m_viewModel->delegate().get())
+            delegate->didSelect(m_viewModel->channel());
+    }
+    if (!self)
+        return;
+    m_mouseInTrackingArea = false;
+    updateHighlight();
+    endHover();
+}
+
+void ChannelSelectorCollectionViewItem::applyEditMode(EditMode mode)
+{
+    m_editMode = mode;
+    m_editModeView->setVisible(showsChannel() && mode == EditMode::on);
+    if (m_editModeView->isVisible() && !m_editModeIcon->image()) {
+        std::optional<QImage> pencil = buttonImage(QStringLiteral("pencil"), std::nullopt, pixelsFor(this, kEditModeIconFrame.width()));
+        if (pencil)
+            pencil->setDevicePixelRatio(devicePixelRatioF());
+        m_editModeIcon->setImage(pencil);
+    }
+    m_channelActionButton->setToolTip(mode == EditMode::on ? QStringLiteral("Delete Channel") : QStringLiteral("Edit Channel"));
+    updateActionButtonImage();
+}
+
+void ChannelSelectorCollectionViewItem::setActionButtonHovered(bool hovered)
+{
+    m_mouseInActionButtonTrackingArea = hovered;
+    updateActionButtonImage();
+}
+
+void ChannelSelectorCollectionViewItem::updateActionButtonImage()
+{
+    const bool editing = m_editMode == EditMode::on;
+    const QString asset = editing ? QStringLiteral("close") : QStringLiteral("vertical_dots");
+    std::optional<QColor> tint = buttonTint();
+    if (m_mouseInActionButtonTrackingArea)
+        tint = editing ? std::optional<QColor>(style::white()) : std::nullopt;
+    const std::optional<QImage> image = buttonImage(asset, tint, pixelsFor(this, kActionButtonIconSide));
+    if (!image) {
+        m_channelActionButton->setIcon(QIcon());
+        return;
+    }
+    QPixmap pixmap = QPixmap::fromImage(*image);
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    m_channelActionButton->setIcon(QIcon(pixmap));
+}
+
+void ChannelSelectorCollectionViewItem::actionButtonClicked()
+{
+    if (!m_viewModel)
+        return;
+    ChannelSelectorCollectionViewItemViewModelDelegate* delegate = m_viewModel->delegate().get();
+    if (!delegate)
+        return;
+    if (m_editMode == EditMode::on)
+        delegate->didRequestDelete(m_viewModel->channel());
+    else
+        delegate->didRequestEdit(m_viewModel->channel());
+}
+
+void ChannelSelectorCollectionViewItem::handleEditAction()
+{
+    if (!m_viewModel)
+        return;
+    if (ChannelSelectorCollectionViewItemViewModelDelegate* delegate = m_viewModel->delegate().get())
+        delegate->didRequestEdit(m_viewModel->channel());
+}
+
+void ChannelSelectorCollectionViewItem::handleDeleteAction()
+{
+    if (!m_viewModel)
+        return;
+    if (ChannelSelectorCollectionViewItemViewModelDelegate* delegate = m_viewModel->delegate().get())
+        delegate->didRequestDelete(m_viewModel->channel());
+}
+
+} // namespace lumivast

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
+#include "LumivastStreamingAppKit/channels/EditMode.h"
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+
+#include <QLabel>
+#include <QSize>
+
+#include <memory>
+
+class QAbstractButton;
+
+namespace lumivast {
+
+class ImageView;
+class LayerView;
+
+// One tile of a channel grid (the selector's channels page, the home page's strip): the
+// channel's icon on a grey square with its name below, or an action tile ("Add", "Other").
+//
+// The pointer: over the tile its overlay turns grey 71 over 0.25 s; on a channel tile the action
+// button shows 0.25 s after the pointer came, if it is still there (edit mode off: "vertical_dots",
+// "Edit Channel"; on: "close", "Delete Channel"). A press turns the overlay grey 128 over 0.2 s; a
+// release inside the tile is a click, told to the tile's view model delegate (the grid model),
+// and leaves the tile at rest. In edit mode channel tiles carry a badge.
+//
+// A channel's icon bytes are decoded off the main thread and kept in the shared image cache's
+// memory under the channel's identifier and a hash of the bytes, so that a tile shown again
+// (scrolled back, reused, rebuilt) has its icon at once. A channel without bytes shows none.
+// Main thread only.
+class ChannelSelectorCollectionViewItem : public platform::CollectionViewItem {
+    Q_OBJECT
+public:
+    static inline const QString identifier = QStringLiteral("ChannelSelectorCollectionViewItem");
+    static constexpr QSize itemSize{112, 130};
+    // The wait between the pointer's arrival and the action button.
+    static constexpr int actionButtonDelayMilliseconds = 250;
+
+    explicit ChannelSelectorCollectionViewItem(QWidget* parent = nullptr);
+    ~ChannelSelectorCollectionViewItem() override;
+
+    const std::shared_ptr<ChannelSelectorCollectionViewItemViewModel>& viewModel() const { return m_viewModel; }
+    // Set before configure().
+    void setViewModel(std::shared_ptr<ChannelSelectorCollectionViewItemViewModel> viewModel) { m_viewModel = std::move(viewModel); }
+    // Shows the view model's tile and follows its edit mode and highlight state; nothing without
+    // a view model.
+    void configure();
+    // Clears icon and name, hides the action button, ends the view model's subscriptions and
+    // puts the tile at rest.
+    void prepareForReuse() override;
+
+    // Edit mode off: the view model's delegate is asked to edit the tile's item; on: to delete it.
+    void actionButtonClicked();
+    void handleEditAction();
+    void handleDeleteAction();
+
+    LayerView* backgroundView() const { return m_backgroundView; }
+    ImageView* iconImageView() const { return m_iconImageView; }
+    QLabel* nameLabel() const { return m_nameLabel; }
+    LayerView* editModeView() const { return m_editModeView; }
+    ImageView* editModeIcon() const { return m_editModeIcon; }
+    LayerView* highlightView() const { return m_highlightView; }
+    QAbstractButton* channelActionButton() const { return m_channelActionButton; }
+
+    bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
+    bool mouseInActionButtonTrackingArea() const { return m_mouseInActionButtonTrackingArea; }
+
+    // The overlay's colours.
+    static QColor hoverColor();
+    static QColor pressColor();
+
+protected:
+    void hoverChanged(bool hovered) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    class ActionButton;
+
+    bool showsChannel() const;
+    void updateHighlight();
+    void applyEditMode(EditMode mode);
+    void updateActionButtonImage();
+    void showIcon();
+    void setActionButtonHovered(bool hovered);
+
+    LayerView* m_highlightView;
+    LayerView* m_backgroundView;
+    ImageView* m_iconImageView;
+    LayerView* m_editModeView;
+    ImageView* m_editModeIcon;
+    QLabel* m_nameLabel;
+    QAbstractButton* m_channelActionButton;
+
+    std::shared_ptr<ChannelSelectorCollectionViewItemViewModel> m_viewModel;
+    platform::DisposeBag m_disposeBag;
+    EditMode m_editMode = EditMode::off;
+    bool m_mouseInTrackingArea = false;
+    bool m_mouseInActionButtonTrackingArea = false;
+    // The cache key of the icon the tile waits for or shows.
+    QString m_iconKey;
+};
+
+} // namespace lumivast

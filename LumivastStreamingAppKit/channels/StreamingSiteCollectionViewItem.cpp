@@ -1,0 +1,26 @@
+#include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
+
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/windows/ImageView.h"
+#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/windows/StyleColors.h"
+
+namespace lumivast {
+
+StreamingSiteCollectionViewItem::StreamingSiteCollectionViewItem(QWidget* parent)
+    : platform::CollectionViewItem(parent), m_backgroundView(new LayerView(this)), m_siteImageView(new ImageView(this))
+{
+    m_backgroundView->setCornerRadius(6);
+    m_backgroundView->setBackgroundColor(style::darkGray());
+    platform::setViewAlpha(m_backgroundView, 0);
+    m_siteImageView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
+}
+
+void StreamingSiteCollectionViewItem::resizeEvent(QResizeEvent* event)
+{
+    platform::CollectionViewItem::resizeEvent(event);
+    m_backgroundView->setGeometry(rect());
+    m_siteImageView->setGeometry(rect().adjusted(8, 8, -8, -8));
+}
+
+} // namespace lumivast

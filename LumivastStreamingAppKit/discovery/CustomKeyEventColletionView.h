@@ -1,0 +1,24 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
+
+namespace lumivast {
+
+// The grid of the channel selector's pages (channels, saved items, discovery, channel
+// suggestions, the icon picker, and the strips and sheets shown over them). It takes no keys of
+// its own: there is no moving between tiles, no selecting by arrow keys and no typing to a tile,
+// and arrows or page keys do not scroll it.
+//
+// Escape is passed on to the widgets around the grid and so reaches the window that shows it: in
+// the channel selector, the selector's window, which closes the selector through its
+// coordinator (as it does for Escape pressed anywhere in it). Every other key ends here.
+class CustomKeyEventColletionView : public platform::CollectionView {
+    Q_OBJECT
+public:
+    explicit CustomKeyEventColletionView(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace lumivast

@@ -1,0 +1,395 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
+#include "LumivastStreamingAppKit/platform/CollectionViewLayoutAttributes.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QMarginsF>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDrag;
+class QMimeData;
+
+namespace lumivast::platform {
+
+class CollectionView;
+
+// A view a grid makes by identifier and hands out again for other elements once its element
+// leaves the view (items, section headers and footers). The grid owns it as a child of its
+// viewport; nobody else deletes it.
+class CollectionReusableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CollectionReusableView(QWidget* parent = nullptr);
+
+    // The identifier the grid made it under; empty for a view made elsewhere.
+    const QString& reuseIdentifier() const { return m_reuseIdentifier; }
+
+    // Runs before the grid hands the view out for another element: forget what belongs to the
+    // old one (images, texts, subscriptions, pending work), so it never shows there.
+    virtual void prepareForReuse() {}
+
+private:
+    friend class CollectionView;
+    QString m_reuseIdentifier;
+    int m_kind = -1; // a SupplementaryElementKind, for headers and footers
+};
+
+// An item of a grid (a tile). The grid tells it whether it is selected and whether the pointer
+// is over it; it takes the presses on it, so that a press never reaches the grid's background.
+class CollectionViewItem : public CollectionReusableView {
+    Q_OBJECT
+public:
+    explicit CollectionViewItem(QWidget* parent = nullptr);
+
+    bool isSelected() const { return m_selected; }
+    // Subclasses that draw the selection call the base first.
+    virtual void setSelected(bool selected) { m_selected = selected; }
+
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    // The pointer came over the item (true) or left it. Also sent when the item moves from under
+    // a pointer that stays (scrolling, reuse, a relayout, the end of a drag); after a drag it is
+    // sent even when nothing changed, since the press that began it never got its release.
+    virtual void hoverChanged(bool hovered) {}
+    // Puts the item at rest as though the pointer had left it (after a click, say), without a
+    // hoverChanged(); the pointer's next move over it hovers it again.
+    void endHover() { m_hovered = false; }
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class CollectionView;
+    void setHovered(bool hovered, bool always);
+
+    bool m_selected = false;
+    bool m_hovered = false;
+    bool m_pressed = false; // a press the grid saw and no release yet
+};
+
+// Where the items of a grid come from. The grid asks for counts at reloadData() and at each
+// batch update, and for a view only when its element comes into or near the visible area: a
+// data source answers itemForIndexPath() with CollectionView::makeItem() and fills the item.
+class CollectionViewDataSource : public WeaklyReferenced<CollectionViewDataSource> {
+public:
+    virtual ~CollectionViewDataSource() = default;
+
+    virtual int numberOfSections(const CollectionView& collectionView) const { return 1; }
+    virtual int numberOfItemsInSection(const CollectionView& collectionView, int section) const = 0;
+    // A view made by collectionView.makeItem(identifier, indexPath), filled for the element.
+    virtual CollectionViewItem* itemForIndexPath(CollectionView& collectionView, const IndexPath& indexPath) = 0;
+    // A header or footer made by collectionView.makeSupplementaryView(); none: no view there.
+    virtual CollectionReusableView* viewForSupplementaryElement(CollectionView& collectionView, SupplementaryElementKind kind,
+                                                               const IndexPath& indexPath)
+    {
+        return nullptr;
+    }
+};
+
+// What a drop over a grid carries and where.
+struct CollectionViewDropInfo {
+    const QMimeData* mimeData = nullptr;
+    // In the grid's viewport and in its window.
+    QPointF location;
+    QPointF windowLocation;
+    // The drag began in this grid (draggingIndexPaths() are the items it carries).
+    bool isFromThisGrid = false;
+};
+
+// Told of what the user does with a grid; every answer has a default that allows nothing.
+class CollectionViewDelegate : public WeaklyReferenced<CollectionViewDelegate> {
+public:
+    virtual ~CollectionViewDelegate() = default;
+
+    // Selection (only in a selectable grid): a click on an item selects it alone (with Ctrl it
+    // adds or removes it where several may be selected); a click on the background clears the
+    // selection where an empty one is allowed.
+    virtual QList<IndexPath> shouldSelectItems(CollectionView& collectionView, const QList<IndexPath>& indexPaths)
+    {
+        return indexPaths;
+    }
+    virtual void didSelectItems(CollectionView& collectionView, const QList<IndexPath>& indexPaths) {}
+    virtual void didDeselectItems(CollectionView& collectionView, const QList<IndexPath>& indexPaths) {}
+
+    // Dragging items out: a press on an item and a move beyond the desktop's drag distance asks
+    // whether the items (the selection when the pressed item is selected, else the pressed item)
+    // may be dragged; items without pasteboard data are left out, and a drag without any is not
+    // begun. The drag shows the pressed item's picture.
+    virtual bool canDragItems(CollectionView& collectionView, const QList<IndexPath>& indexPaths) { return false; }
+    virtual QMimeData* pasteboardWriterForItem(CollectionView& collectionView, const IndexPath& indexPath)
+    {
+        return nullptr;
+    }
+    // The point is in screen coordinates.
+    virtual void draggingSessionWillBegin(CollectionView& collectionView, const QPointF& screenPoint,
+                                          const QList<IndexPath>& indexPaths)
+    {
+    }
+    virtual void draggingSessionEnded(CollectionView& collectionView, const QPointF& screenPoint, Qt::DropAction operation) {}
+
+    // Dropping: on every move over the grid the layout proposes a target (dropTargetForPoint());
+    // the delegate may change it and answers the action it would take there (IgnoreAction: no
+    // drop here). The grid marks the target: a bar before an item, a frame around it.
+    virtual Qt::DropAction validateDrop(CollectionView& collectionView, const CollectionViewDropInfo& info,
+                                        CollectionViewDropTarget& proposedTarget)
+    {
+        return Qt::IgnoreAction;
+    }
+    // Only for a target the last validation took; true when the drop was taken.
+    virtual bool acceptDrop(CollectionView& collectionView, const CollectionViewDropInfo& info,
+                            const CollectionViewDropTarget& target)
+    {
+        return false;
+    }
+};
+
+// The sizes a flow layout may take from its grid's delegate, per section or item; nothing keeps
+// the layout's own value.
+class CollectionViewDelegateFlowLayout : public CollectionViewDelegate {
+public:
+    virtual std::optional<QSizeF> sizeForItem(CollectionView& collectionView, const IndexPath& indexPath) { return {}; }
+    virtual std::optional<QMarginsF> insetForSection(CollectionView& collectionView, int section) { return {}; }
+    virtual std::optional<qreal> minimumLineSpacingForSection(CollectionView& collectionView, int section) { return {}; }
+    virtual std::optional<qreal> minimumInteritemSpacingForSection(CollectionView& collectionView, int section)
+    {
+        return {};
+    }
+    virtual std::optional<QSizeF> referenceSizeForHeader(CollectionView& collectionView, int section) { return {}; }
+    virtual std::optional<QSizeF> referenceSizeForFooter(CollectionView& collectionView, int section) { return {}; }
+};
+
+// How a grid carries out a drag it begins: by default QDrag::exec(), which returns after the
+// drop. The offscreen platform ends every drag at once; tests put a runner in its place that
+// delivers the drag and drop events themselves.
+using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supportedActions)>;
+
+// Replaces the drag runner of every grid while it lives; the previous one comes back at its end.
+class ScopedDragRunner {
+public:
+    explicit ScopedDragRunner(DragRunner runner);
+    ~ScopedDragRunner();
+    ScopedDragRunner(const ScopedDragRunner&) = delete;
+    ScopedDragRunner& operator=(const ScopedDragRunner&) = delete;
+
+private:
+    DragRunner m_previous;
+};
+
+// The program's one grid of tiles: channels, the home page's strip, discovery, recents, saved
+// media, the icon picker and the onboarding sites. A scroll area whose document is laid out by
+// a CollectionViewLayout; items and headers are widgets from the data source, made by
+// identifier (registerItem()) and reused: only the elements in or near the visible area
+// (within half a visible extent beyond it) have a view, so a grid of thousands scrolls at the
+// cost of the few that come into view.
+//
+// Content insets add room around the document that scrolls with it: at rest the first line sits
+// below the top inset, and the end can be scrolled clear of a bar laid over the bottom. The
+// grid's size hint is its document with the insets, so that a page can fit itself to it.
+//
+// Updates: reloadData() counts anew and replaces every view; a batch update
+// (performBatchUpdates(), or one insert, delete, move or reload on its own) keeps the views of
+// the elements that stay, moves the selection along, and lays out once at its end. The data
+// source must already answer the new counts when the batch ends; counts that do not add up to
+// the changes are taken as a reload (with a system-log line).
+//
+// Layout is lazy: changes mark the grid and it lays out when the event loop gets to it, when it
+// is shown, or at once on layoutIfNeeded(). Keys: arrows and page keys scroll; subclasses may
+// take keys over. Main thread only.
+class CollectionView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using ItemFactory = std::function<CollectionViewItem*()>;
+    using SupplementaryViewFactory = std::function<CollectionReusableView*()>;
+
+    enum class ScrollPosition {
+        // The least scroll that shows the items whole.
+        nearest,
+        top,
+        centeredVertically,
+        bottom,
+        left,
+        centeredHorizontally,
+        right,
+    };
+
+    explicit CollectionView(QWidget* parent = nullptr);
+    ~CollectionView() override;
+
+    // Held weakly.
+    void setDataSource(WeakReference<CollectionViewDataSource> dataSource);
+    void setDelegate(WeakReference<CollectionViewDelegate> delegate);
+    CollectionViewDelegate* delegate() const { return m_delegate.get(); }
+
+    // Takes the layout; the previous one is deleted. A grid without a layout shows nothing.
+    void setCollectionViewLayout(std::unique_ptr<CollectionViewLayout> layout);
+    CollectionViewLayout* collectionViewLayout() const { return m_layout.get(); }
+
+    void registerItem(const QString& identifier, ItemFactory factory);
+    void registerSupplementaryView(SupplementaryElementKind kind, const QString& identifier, SupplementaryViewFactory factory);
+    // For data sources: a view waiting for reuse (prepareForReuse() already run) or a new one.
+    // An identifier that was never registered is a programming error: the process stops.
+    CollectionViewItem* makeItem(const QString& identifier, const IndexPath& indexPath);
+    CollectionReusableView* makeSupplementaryView(SupplementaryElementKind kind, const QString& identifier,
+                                                  const IndexPath& indexPath);
+
+    // The counts of the last reload or batch update.
+    int numberOfSections() const { return int(m_itemCounts.size()); }
+    int numberOfItemsInSection(int section) const;
+
+    void reloadData();
+    void insertItems(const QList<IndexPath>& indexPaths);
+    void deleteItems(const QList<IndexPath>& indexPaths);
+    void moveItem(const IndexPath& from, const IndexPath& to);
+    void reloadItems(const QList<IndexPath>& indexPaths);
+    // Collects the changes `updates` makes (deletes and reloads name the old index paths,
+    // inserts the new ones, moves both) and applies them together; `completion` runs once the
+    // grid shows the result, with true, or false when the batch fell back to a reload.
+    void performBatchUpdates(const std::function<void()>& updates, const std::function<void(bool)>& completion = {});
+
+    // Prepares the layout when it was invalidated and places the views of the elements in and
+    // near view, now.
+    void layoutIfNeeded();
+
+    // The size of the document, once laid out.
+    QSizeF contentSize() const;
+    QMarginsF contentInsets() const { return m_contentInsets; }
+    void setContentInsets(const QMarginsF& insets);
+    // The viewport's size less the content insets: what a flow layout fills.
+    QSizeF layoutAreaSize() const;
+    // The document point at the viewport's top left (less than 0 in an inset).
+    QPointF contentOffset() const;
+    // Clamped to what the scroll bars allow; an animated scroll takes 0.2 s.
+    void setContentOffset(const QPointF& offset, bool animated = false);
+    // The part of the document the viewport shows.
+    QRectF visibleRect() const;
+    // Scrolls so that the items' united frame stands at the position, inside the content
+    // insets; nothing for items the layout does not place.
+    void scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated = false);
+
+    // Views: only elements that have one (in or near view).
+    CollectionViewItem* itemAtIndexPath(const IndexPath& indexPath) const;
+    std::optional<IndexPath> indexPathForItem(const CollectionViewItem* item) const;
+    CollectionReusableView* supplementaryView(SupplementaryElementKind kind, int section) const;
+    QList<CollectionViewItem*> visibleItems() const;
+    // The items whose frames meet the visible rect, in index-path order.
+    QList<IndexPath> indexPathsForVisibleItems() const;
+    // The item under a point of the viewport.
+    std::optional<IndexPath> indexPathForItemAtPoint(const QPointF& viewportPoint) const;
+
+    // Selection; not selectable by default.
+    bool isSelectable() const { return m_selectable; }
+    void setSelectable(bool selectable);
+    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
+    void setAllowsMultipleSelection(bool allows) { m_allowsMultipleSelection = allows; }
+    bool allowsEmptySelection() const { return m_allowsEmptySelection; }
+    void setAllowsEmptySelection(bool allows) { m_allowsEmptySelection = allows; }
+    // Sorted.
+    QList<IndexPath> selectionIndexPaths() const;
+    // Programmatic: the delegate is not told.
+    void selectItems(const QList<IndexPath>& indexPaths);
+    void deselectItems(const QList<IndexPath>& indexPaths);
+    void deselectAll();
+
+    // The item under the pointer.
+    std::optional<IndexPath> hoveredIndexPath() const { return m_hovered; }
+
+    // The items of the drag this grid began and that still runs; empty otherwise.
+    const QList<IndexPath>& draggingIndexPaths() const { return m_draggingIndexPaths; }
+    // Where the last validated drop would land (the grid marks it); none while no drop is offered.
+    std::optional<CollectionViewDropTarget> dropTarget() const { return m_dropTarget; }
+
+    QSize sizeHint() const override;
+
+signals:
+    // After every layout pass that changed the document's size.
+    void contentSizeChanged(const QSizeF& size);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class CollectionViewLayout;
+    struct Batch;
+    class DropIndicator;
+
+    void setNeedsLayout(bool invalidate);
+    QSize viewportSize() const;
+    void countItems();
+    void placeViews(bool relayout);
+    void updateScrollBars();
+    void recycle(CollectionViewItem* item);
+    void recycle(CollectionReusableView* view);
+    void showItem(CollectionViewItem* item, const IndexPath& indexPath, const QRectF& frame);
+    QRectF prefetchRect() const;
+    QPoint viewportPointFor(const QPointF& documentPoint) const;
+    void updateHover(bool afterDrag = false);
+    void setHovered(std::optional<IndexPath> indexPath, bool afterDrag);
+    void applyBatch(Batch& batch);
+    void clickItem(const IndexPath& indexPath, Qt::KeyboardModifiers modifiers);
+    void clickBackground();
+    void changeSelection(const QList<IndexPath>& select, const QList<IndexPath>& deselect, bool tellDelegate);
+    void beginDrag(const IndexPath& pressed, const QPoint& pressInItem);
+    bool updateDrop(QDropEvent* event);
+    void clearDrop();
+    CollectionViewDropInfo dropInfo(const QDropEvent* event) const;
+
+    WeakReference<CollectionViewDataSource> m_dataSource;
+    WeakReference<CollectionViewDelegate> m_delegate;
+    std::unique_ptr<CollectionViewLayout> m_layout;
+    QHash<QString, ItemFactory> m_itemFactories;
+    QHash<std::pair<int, QString>, SupplementaryViewFactory> m_supplementaryFactories;
+    QHash<QString, QList<QPointer<CollectionViewItem>>> m_reusableItems;
+    QHash<std::pair<int, QString>, QList<QPointer<CollectionReusableView>>> m_reusableSupplementaryViews;
+
+    QList<int> m_itemCounts;
+    QHash<IndexPath, QPointer<CollectionViewItem>> m_visibleItems;
+    QHash<std::pair<int, int>, QPointer<CollectionReusableView>> m_visibleSupplementaryViews; // (kind, section)
+    QList<IndexPath> m_selection;
+    std::optional<IndexPath> m_hovered;
+    std::optional<QPoint> m_pointer; // in the viewport, while over it
+
+    QMarginsF m_contentInsets;
+    QSizeF m_contentSize;
+    bool m_needsPrepare = true;
+    bool m_needsPlacement = true;
+    bool m_repositionAll = false; // every view's place is stale (a scroll while hidden, new insets)
+    bool m_layoutRequested = false;
+    int m_layoutDepth = 0;
+    QRectF m_preparedBounds;
+
+    bool m_selectable = false;
+    bool m_allowsMultipleSelection = false;
+    bool m_allowsEmptySelection = true;
+
+    std::unique_ptr<Batch> m_batch;
+
+    // A press on an item that may become a click or a drag.
+    std::optional<IndexPath> m_pressedIndexPath;
+    QPoint m_pressPoint; // in the pressed item
+    QPoint m_pressGlobal;
+    bool m_dragBegun = false;
+    QList<IndexPath> m_draggingIndexPaths;
+    std::optional<CollectionViewDropTarget> m_dropTarget;
+    Qt::DropAction m_dropAction = Qt::IgnoreAction;
+    DropIndicator* m_dropIndicator = nullptr;
+};
+
+} // namespace lumivast::platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+#include <algorithm>
+#include <utility>
+
+namespace lumivast::platform {
+
+// The changes that turn one list of keys into another, in the terms of a grid's batch update:
+// deletions name old positions, insertions new ones, moves an old and a new one. The keys that
+// keep their relative order (the longest run of them) stay put; only the others move.
+struct ListDifference {
+    QList<int> deletions;
+    QList<int> insertions;
+    QList<std::pair<int, int>> moves;
+
+    bool isEmpty() const { return deletions.isEmpty() && insertions.isEmpty() && moves.isEmpty(); }
+};
+
+// Keys are compared with == and hashed with qHash; a key repeated in a list counts at its first
+// place only, its later places being deleted or inserted.
+template <class Key>
+ListDifference listDifference(const QList<Key>& oldKeys, const QList<Key>& newKeys)
+{
+    ListDifference difference;
+    // insert() keeps the last place given: walk backwards so that the first one wins.
+    QHash<Key, int> oldPlaces;
+    for (int i = int(oldKeys.size()) - 1; i >= 0; --i)
+        oldPlaces.insert(oldKeys[i], i);
+    QHash<Key, int> newPlaces;
+    for (int j = int(newKeys.size()) - 1; j >= 0; --j)
+        newPlaces.insert(newKeys[j], j);
+
+    for (int i = 0; i < oldKeys.size(); ++i) {
+        const auto place = newPlaces.constFind(oldKeys[i]);
+        if (place == newPlaces.cend() || oldPlaces.value(oldKeys[i]) != i)
+            difference.deletions.append(i);
+    }
+
+    // The kept keys in their new order, with their old places.
+    QList<std::pair<int, int>> kept; // (old, new)
+    for (int j = 0; j < newKeys.size(); ++j) {
+        const auto place = oldPlaces.constFind(newKeys[j]);
+        if (place == oldPlaces.cend() || newPlaces.value(newKeys[j]) != j)
+            difference.insertions.append(j);
+        else
+            kept.append({*place, j});
+    }
+
+    // The longest run of kept keys whose old places rise stays; the rest moves.
+    QList<int> tails;             // positions in `kept` ending runs of each length
+    QList<int> previous(kept.size(), -1);
+    for (int k = 0; k < kept.size(); ++k) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), kept[k].first,
+                                         [&kept](int index, int oldPlace) { return kept[index].first < oldPlace; });
+        if (at != tails.begin())
+            previous[k] = *(at - 1);
+        if (at == tails.end())
+            tails.append(k);
+        else
+            *at = k;
+    }
+    QList<bool> stays(kept.size(), false);
+    for (int k = tails.isEmpty() ? -1 : tails.back(); k >= 0; k = previous[k])
+        stays[k] = true;
+    for (int k = 0; k < kept.size(); ++k) {
+        if (!stays[k])
+            difference.moves.append(kept[k]);
+    }
+    return difference;
+}
+
+} // namespace lumivast::platform

@@ -1,0 +1,215 @@
+#include "ChannelGridFixture.h"
+
+#include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
+#include "LumivastStreamingAppKit/channels/HeaderView.h"
+#include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/windows/ImageView.h"
+#include "LumivastStreamingAppKit/windows/LayerView.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+
+using namespace channel_grid_test;
+
+namespace {
+
+class TileTest : public ChannelGridTest {
+protected:
+    void SetUp() override
+    {
+        ChannelGridTest::SetUp();
+        storeNamed(3);
+        start();
+    }
+};
+
+} // namespace
+
+TEST_F(TileTest, theActionButtonShowsOnlyAfterAQuarterSecondOfHoverAndNeverOnTheAddTile)
+{
+    QElapsedTimer clock;
+    clock.start();
+    pointAt(1);
+    EXPECT_TRUE(tile(1)->mouseInTrackingArea());
+    EXPECT_FALSE(tile(1)->channelActionButton()->isVisible());
+    ASSERT_TRUE(waitForActionButton(1));
+    EXPECT_GE(clock.elapsed(), ChannelSelectorCollectionViewItem::actionButtonDelayMilliseconds - 10);
+
+    pointAt(3); // the add tile
+    EXPECT_FALSE(tile(1)->channelActionButton()->isVisible()) << "hidden at once when the pointer leaves";
+    EXPECT_TRUE(tile(3)->mouseInTrackingArea());
+    test::runMainQueueFor(500);
+    EXPECT_FALSE(tile(3)->channelActionButton()->isVisible());
+}
+
+TEST_F(TileTest, aPointerThatLeavesWithinAQuarterSecondNeverShowsTheButton)
+{
+    pointAt(0);
+    test::runMainQueueFor(100);
+    pointAt(QPoint(5, 5)); // the empty margin of the grid
+    EXPECT_FALSE(tile(0)->mouseInTrackingArea());
+    test::runMainQueueFor(450);
+    EXPECT_FALSE(tile(0)->channelActionButton()->isVisible());
+}
+
+TEST_F(TileTest, theOverlayTurnsGreyOverAQuarterSecondWhileThePointerIsOverTheTile)
+{
+    LayerView* overlay = tile(0)->highlightView();
+    EXPECT_EQ(overlay->backgroundColor().alpha(), 0);
+    pointAt(0);
+    EXPECT_TRUE(overlay->isAnimating());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !overlay->isAnimating(); }));
+    EXPECT_EQ(overlay->backgroundColor(), QColor(71, 71, 71));
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), tile(0)->mapToGlobal(QPointF(10, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile(0), &press);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !overlay->isAnimating(); }));
+    EXPECT_EQ(overlay->backgroundColor(), QColor(128, 128, 128)) << "grey while pressed";
+}
+
+TEST_F(TileTest, toolTipsImagesAndBadgesFollowTheEditMode)
+{
+    pointAt(0);
+    ASSERT_TRUE(waitForActionButton(0));
+    QAbstractButton* button = tile(0)->channelActionButton();
+    EXPECT_EQ(button->toolTip(), "Edit Channel");
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_FALSE(tile(0)->editModeView()->isVisible());
+
+    editMode.setValue(EditMode::on);
+    EXPECT_EQ(button->toolTip(), "Delete Channel");
+    for (int item = 0; item < 3; ++item)
+        EXPECT_TRUE(tile(item)->editModeView()->isVisible()) << item;
+    EXPECT_FALSE(tile(3)->editModeView()->isVisible()) << "the add tile carries no badge";
+
+    editMode.setValue(EditMode::off);
+    EXPECT_EQ(button->toolTip(), "Edit Channel");
+    EXPECT_FALSE(tile(1)->editModeView()->isVisible());
+}
+
+TEST_F(TileTest, theActionButtonsPictureBrightensWhileThePointerIsOnIt)
+{
+    pointAt(0);
+    ASSERT_TRUE(waitForActionButton(0));
+    QAbstractButton* button = tile(0)->channelActionButton();
+    const auto pictureColour = [button] {
+        const QImage image = button->icon().pixmap(QSize(14, 14)).toImage();
+        QColor brightest(0, 0, 0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255 && image.pixelColor(x, y).red() > brightest.red())
+                    brightest = image.pixelColor(x, y);
+        return brightest;
+    };
+    editMode.setValue(EditMode::on);
+    EXPECT_EQ(pictureColour(), QColor(204, 204, 204)) << "white 0.8";
+    test::enter(button);
+    EXPECT_TRUE(tile(0)->mouseInActionButtonTrackingArea());
+    EXPECT_EQ(pictureColour(), QColor(255, 255, 255));
+    test::leave(button);
+    EXPECT_EQ(pictureColour(), QColor(204, 204, 204));
+}
+
+TEST_F(TileTest, aClickIsAPressAndAReleaseInsideTheTile)
+{
+    // Pressed on tile 0 and released beyond its edge: nothing opens.
+    pointAt(0);
+    ChannelSelectorCollectionViewItem* pressed = tile(0);
+    test::mouseInWindow(host.get(), QEvent::MouseButtonPress, centreInHost(0), Qt::LeftButton);
+    test::mouseInWindow(host.get(), QEvent::MouseButtonRelease, centreInHost(0) + QPoint(0, 200), Qt::LeftButton);
+    EXPECT_TRUE(container.calls.isEmpty());
+    EXPECT_FALSE(navigation->requestedNavigation());
+    EXPECT_FALSE(pressed->mouseInTrackingArea()) << "the tile is at rest again";
+
+    click(0);
+    ASSERT_TRUE(navigation->requestedNavigation());
+    EXPECT_EQ(container.calls, QStringList({"close"}));
+}
+
+TEST_F(TileTest, theActionButtonEditsOutsideEditModeAndDeletesInIt)
+{
+    pointAt(1);
+    ASSERT_TRUE(waitForActionButton(1));
+    tile(1)->channelActionButton()->click();
+    EXPECT_EQ(container.calls, QStringList({"editor c1"}));
+
+    editMode.setValue(EditMode::on);
+    tile(1)->channelActionButton()->click();
+    EXPECT_EQ(storedNames(), QStringList({"c0", "c2"}));
+    EXPECT_EQ(tileNames(), QStringList({"c0", "c2", "Add"})) << "the grid follows the stored list";
+}
+
+TEST_F(TileTest, iconsAreDecodedAwayFromTheMainThreadAndAReusedTileHasItsIconAtOnce)
+{
+    const QList<Channel> channels = DefaultChannelProvider().defaultChannels();
+    store(channels.mid(0, 2));
+    page()->reload();
+    ASSERT_EQ(tileCount(), 6);
+    ChannelSelectorCollectionViewItem* netflix = tile(3);
+    EXPECT_FALSE(netflix->iconImageView()->image()) << "decoded on a background thread first";
+    ASSERT_TRUE(waitForIcons());
+    EXPECT_FALSE(tile(0)->iconImageView()->image()) << "no bytes, no image";
+
+    page()->reload();
+    EXPECT_TRUE(tile(3)->iconImageView()->image()) << "from the image cache's memory";
+    EXPECT_TRUE(tile(4)->iconImageView()->image());
+    EXPECT_EQ(tile(5)->nameLabel()->text(), "Add");
+    EXPECT_TRUE(tile(5)->iconImageView()->image()) << "the add tile's own picture";
+}
+
+TEST(HeaderView, tellsItsDelegateOfTheEditButton)
+{
+    struct Delegate : HeaderViewDelegate {
+        int clicks = 0;
+        void headerViewEditButtonClicked() override { ++clicks; }
+    } delegate;
+    HeaderView header;
+    header.editButton()->click();
+    header.setDelegate(delegate.weakReference());
+    header.headerTitleLabel()->setText("Icons");
+    header.editButton()->click();
+    EXPECT_EQ(delegate.clicks, 1);
+}
+
+TEST(HeaderView, itsTitleIsWrittenInWhiteInsideAGrid)
+{
+    platform::CollectionView grid;
+    QPalette dark = grid.palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Window, Qt::black);
+    grid.setPalette(dark);
+    grid.resize(400, 200);
+    auto* header = new HeaderView(grid.viewport());
+    header->resize(400, 30);
+    header->headerTitleLabel()->setText("Icons");
+    grid.show();
+    const QImage painted = header->headerTitleLabel()->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            brightest = std::max(brightest, painted.pixelColor(x, y).lightness());
+    EXPECT_GE(brightest, 200);
+}
+
+TEST(StreamingSiteCollectionViewItem, itsDarkGreyBackgroundWaitsTransparentUnderTheLogo)
+{
+    StreamingSiteCollectionViewItem item;
+    item.resize(120, 80);
+    item.show();
+    EXPECT_EQ(item.backgroundView()->backgroundColor(), QColor(85, 85, 85));
+    EXPECT_EQ(item.backgroundView()->cornerRadius(), 6);
+    EXPECT_EQ(platform::viewAlpha(item.backgroundView()), 0);
+    EXPECT_EQ(item.siteImageView()->geometry(), QRect(8, 8, 104, 64));
+}
+
+TEST_F(TileTest, theNameIsWrittenInWhiteInsideTheGrid)
+{
+    const QImage painted = tile(0)->nameLabel()->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            brightest = std::max(brightest, painted.pixelColor(x, y).lightness());
+    EXPECT_GE(brightest, 200) << "the name stands out against the dark selector";
+}

@@ -1,0 +1,529 @@
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/ListDifference.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "../windows/ControlEvents.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include <memory>
+
+using namespace lumivast;
+using platform::CollectionView;
+using platform::CollectionViewDropOperation;
+using platform::CollectionViewDropTarget;
+using platform::CollectionViewFlowLayout;
+using platform::IndexPath;
+using platform::SupplementaryElementKind;
+
+namespace {
+
+// A tile that shows a number and remembers what the grid told it.
+class NumberTile : public platform::CollectionViewItem {
+public:
+    NumberTile() { ++made; }
+    static inline int made = 0;
+    int number = -1;
+    int reuses = 0;
+    QList<bool> hovers;
+
+    void prepareForReuse() override
+    {
+        ++reuses;
+        number = -1;
+    }
+
+protected:
+    void hoverChanged(bool hovered) override { hovers << hovered; }
+};
+
+class Header : public platform::CollectionReusableView {};
+
+// Sections of numbers, with the sizes, selection and drag answers a test sets.
+class Numbers : public platform::CollectionViewDataSource, public platform::CollectionViewDelegateFlowLayout {
+public:
+    QList<QList<int>> sections{{}};
+    bool headers = false;
+    QStringList calls;
+    bool draggable = true;
+    Qt::DropAction dropAnswer = Qt::MoveAction;
+    QList<IndexPath> draggingSeenAtDrop;
+    std::optional<platform::CollectionViewDropInfo> lastDrop;
+
+    int numberOfSections(const CollectionView&) const override { return int(sections.size()); }
+    int numberOfItemsInSection(const CollectionView&, int section) const override { return int(sections.value(section).size()); }
+    platform::CollectionViewItem* itemForIndexPath(CollectionView& view, const IndexPath& path) override
+    {
+        auto* tile = static_cast<NumberTile*>(view.makeItem("number", path));
+        tile->number = sections[path.section][path.item];
+        return tile;
+    }
+    platform::CollectionReusableView* viewForSupplementaryElement(CollectionView& view, SupplementaryElementKind kind,
+                                                                 const IndexPath& path) override
+    {
+        return headers && kind == SupplementaryElementKind::sectionHeader ? view.makeSupplementaryView(kind, "header", path)
+                                                                           : nullptr;
+    }
+    std::optional<QSizeF> referenceSizeForHeader(CollectionView&, int) override
+    {
+        return headers ? std::optional<QSizeF>(QSizeF(0, 30)) : std::nullopt;
+    }
+
+    void didSelectItems(CollectionView&, const QList<IndexPath>& paths) override { calls << "select " + text(paths); }
+    void didDeselectItems(CollectionView&, const QList<IndexPath>& paths) override { calls << "deselect " + text(paths); }
+    bool canDragItems(CollectionView&, const QList<IndexPath>& paths) override
+    {
+        calls << "can drag " + text(paths);
+        return draggable;
+    }
+    QMimeData* pasteboardWriterForItem(CollectionView&, const IndexPath& path) override
+    {
+        auto* data = new QMimeData;
+        data->setText(QString::number(sections[path.section][path.item]));
+        return data;
+    }
+    void draggingSessionWillBegin(CollectionView&, const QPointF&, const QList<IndexPath>& paths) override
+    {
+        calls << "begin " + text(paths);
+    }
+    void draggingSessionEnded(CollectionView&, const QPointF&, Qt::DropAction action) override
+    {
+        calls << QString("ended %1").arg(action == Qt::MoveAction ? "move" : action == Qt::IgnoreAction ? "ignore" : "other");
+    }
+    Qt::DropAction validateDrop(CollectionView&, const platform::CollectionViewDropInfo& info,
+                                CollectionViewDropTarget& target) override
+    {
+        lastDrop = info;
+        return dropAnswer;
+    }
+    bool acceptDrop(CollectionView& view, const platform::CollectionViewDropInfo& info, const CollectionViewDropTarget& target) override
+    {
+        draggingSeenAtDrop = view.draggingIndexPaths();
+        calls << QString("drop %1 %2 %3 (%4)")
+                     .arg(target.operation == CollectionViewDropOperation::on ? "on" : "before")
+                     .arg(target.indexPath.item)
+                     .arg(info.mimeData->text())
+                     .arg(info.isFromThisGrid ? "from here" : "from elsewhere");
+        return true;
+    }
+
+    static QString text(const QList<IndexPath>& paths)
+    {
+        QStringList items;
+        for (const IndexPath& path : paths)
+            items << QString("%1.%2").arg(path.section).arg(path.item);
+        return items.join(',');
+    }
+};
+
+QList<int> range(int count, int first = 0)
+{
+    QList<int> numbers;
+    for (int i = 0; i < count; ++i)
+        numbers << first + i;
+    return numbers;
+}
+
+// A grid of 100 x 100 tiles in rows without spacing, 400 x 300 (four tiles a row).
+struct GridFixture {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    CollectionView* grid = new CollectionView(window.get());
+    Numbers numbers;
+    CollectionViewFlowLayout* flow = nullptr;
+
+    explicit GridFixture(QList<QList<int>> sections, QSize size = {400, 300})
+    {
+        numbers.sections = std::move(sections);
+        grid->setGeometry(QRect(QPoint(0, 0), size));
+        window->resize(size);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->registerItem("number", [] { return new NumberTile; });
+        grid->registerSupplementaryView(SupplementaryElementKind::sectionHeader, "header", [] { return new Header; });
+        auto layout = std::make_unique<CollectionViewFlowLayout>();
+        layout->setItemSize({100, 100});
+        layout->setMinimumInteritemSpacing(0);
+        layout->setMinimumLineSpacing(0);
+        flow = layout.get();
+        grid->setCollectionViewLayout(std::move(layout));
+        grid->setDelegate(numbers.CollectionViewDelegate::weakReference());
+        grid->setDataSource(numbers.CollectionViewDataSource::weakReference());
+        grid->layoutIfNeeded();
+    }
+
+    NumberTile* tile(int item, int section = 0) const { return static_cast<NumberTile*>(grid->itemAtIndexPath({section, item})); }
+    QList<int> shownNumbers() const
+    {
+        QList<int> shown;
+        for (platform::CollectionViewItem* item : grid->visibleItems())
+            shown << static_cast<NumberTile*>(item)->number;
+        return shown;
+    }
+    void click(int item, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        NumberTile* target = tile(item);
+        ASSERT_NE(target, nullptr);
+        const QPoint at = target->rect().center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(target, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
+        QCoreApplication::sendEvent(target, &up);
+    }
+};
+
+QRectF frameOf(CollectionView& grid, int item, int section = 0)
+{
+    const auto attributes = grid.collectionViewLayout()->layoutAttributesForItem({section, item});
+    return attributes ? attributes->frame : QRectF();
+}
+
+} // namespace
+
+// ---- flow layout -------------------------------------------------------------------------------
+
+TEST(CollectionViewFlowLayout, fillsLinesFromTheInsetAndCentresSmallerItemsAcrossTheirLine)
+{
+    struct Case {
+        const char* what;
+        QMarginsF inset;
+        qreal interitem;
+        qreal line;
+        QList<QRectF> frames; // of items 0..4
+        QSizeF content;
+    };
+    const Case cases[] = {
+        {"no spacing", {}, 0, 0,
+         {{0, 0, 100, 100}, {100, 0, 100, 100}, {200, 0, 100, 100}, {300, 0, 100, 100}, {0, 100, 100, 100}}, {400, 200}},
+        {"insets and spacing", {20, 10, 20, 5}, 10, 8,
+         {{20, 10, 100, 100}, {130, 10, 100, 100}, {240, 10, 100, 100}, {20, 118, 100, 100}, {130, 118, 100, 100}}, {400, 223}},
+        {"a line takes one item even when it is too wide", {150, 0, 150, 0}, 0, 0,
+         {{150, 0, 100, 100}, {150, 100, 100, 100}, {150, 200, 100, 100}, {150, 300, 100, 100}, {150, 400, 100, 100}}, {400, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridFixture fixture({range(5)});
+        fixture.flow->setSectionInset(c.inset);
+        fixture.flow->setMinimumInteritemSpacing(c.interitem);
+        fixture.flow->setMinimumLineSpacing(c.line);
+        fixture.grid->layoutIfNeeded();
+        for (int item = 0; item < 5; ++item)
+            EXPECT_EQ(frameOf(*fixture.grid, item), c.frames[item]) << "item " << item;
+        EXPECT_EQ(fixture.grid->contentSize(), c.content);
+    }
+}
+
+TEST(CollectionViewFlowLayout, aSmallerItemSitsInTheMiddleOfItsLineAndHeadersTakeTheWholeWidth)
+{
+    struct Sizes : Numbers {
+        std::optional<QSizeF> sizeForItem(CollectionView&, const IndexPath& path) override
+        {
+            return path.item == 1 ? std::optional<QSizeF>(QSizeF(100, 40)) : std::nullopt;
+        }
+    };
+    GridFixture fixture({range(2), range(1)});
+    Sizes sizes;
+    sizes.sections = fixture.numbers.sections;
+    sizes.headers = true;
+    fixture.grid->setDelegate(sizes.CollectionViewDelegate::weakReference());
+    fixture.grid->setDataSource(sizes.CollectionViewDataSource::weakReference());
+    fixture.grid->layoutIfNeeded();
+
+    EXPECT_EQ(frameOf(*fixture.grid, 0), QRectF(0, 30, 100, 100));
+    EXPECT_EQ(frameOf(*fixture.grid, 1), QRectF(100, 60, 100, 40));
+    EXPECT_EQ(frameOf(*fixture.grid, 0, 1), QRectF(0, 160, 100, 100));
+    const auto header = fixture.grid->collectionViewLayout()->layoutAttributesForSupplementaryElement(
+        SupplementaryElementKind::sectionHeader, {1, 0});
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame, QRectF(0, 130, 400, 30));
+    EXPECT_NE(fixture.grid->supplementaryView(SupplementaryElementKind::sectionHeader, 1), nullptr);
+    EXPECT_EQ(fixture.grid->contentSize(), QSizeF(400, 260));
+}
+
+TEST(CollectionViewFlowLayout, scrollingSidewaysMakesColumnsAndTheElementQuestionSearchesLines)
+{
+    GridFixture fixture({range(7)});
+    fixture.flow->setScrollDirection(CollectionViewFlowLayout::ScrollDirection::horizontal);
+    fixture.grid->layoutIfNeeded();
+    // Three tiles fit the height of 300: columns of three.
+    EXPECT_EQ(frameOf(*fixture.grid, 2), QRectF(0, 200, 100, 100));
+    EXPECT_EQ(frameOf(*fixture.grid, 3), QRectF(100, 0, 100, 100));
+    EXPECT_EQ(fixture.grid->contentSize(), QSizeF(300, 300));
+
+    QList<int> inColumn1;
+    for (const auto& attributes : fixture.grid->collectionViewLayout()->layoutAttributesForElements(QRectF(150, 0, 10, 300)))
+        inColumn1 << attributes.indexPath.item;
+    EXPECT_EQ(inColumn1, (QList<int>{3, 4, 5}));
+}
+
+// ---- views in and near view ------------------------------------------------------------------------
+
+TEST(CollectionView, onlyTilesInOrNearViewExistAndScrollingReusesThem)
+{
+    NumberTile::made = 0;
+    GridFixture fixture({range(500)});
+    // 125 rows of 100; the view shows 3 rows, and half a view more on each side is kept ready.
+    EXPECT_EQ(fixture.grid->contentSize(), QSizeF(400, 12500));
+    EXPECT_LE(NumberTile::made, 20);
+    EXPECT_EQ(fixture.shownNumbers(), range(12));
+
+    for (int offset = 0; offset <= 12200; offset += 37)
+        fixture.grid->setContentOffset({0, qreal(offset)});
+    fixture.grid->setContentOffset({0, 12200}); // the end: 125 rows less the 3 in view
+    EXPECT_LE(NumberTile::made, 28) << "tiles leaving the view are handed out again";
+    EXPECT_EQ(fixture.shownNumbers(), range(12, 488));
+    for (int item = 488; item < 500; ++item) {
+        ASSERT_NE(fixture.tile(item), nullptr);
+        EXPECT_EQ(fixture.tile(item)->number, item);
+        EXPECT_EQ(fixture.tile(item)->geometry(), frameOf(*fixture.grid, item).translated(0, -12200).toRect());
+    }
+    int reuses = 0;
+    for (platform::CollectionViewItem* item : fixture.grid->findChildren<platform::CollectionViewItem*>())
+        reuses += static_cast<NumberTile*>(item)->reuses;
+    EXPECT_GT(reuses, 400);
+}
+
+TEST(CollectionView, contentInsetsAddRoomThatScrollsWithTheDocumentAndTheSizeHintHoldsIt)
+{
+    GridFixture fixture({range(20)});
+    fixture.grid->setContentInsets(QMarginsF(0, 14, 0, 68));
+    fixture.grid->layoutIfNeeded();
+    EXPECT_EQ(fixture.tile(0)->geometry().topLeft(), QPoint(0, 14));
+    EXPECT_EQ(fixture.grid->contentOffset(), QPointF(0, -14));
+    EXPECT_EQ(fixture.grid->sizeHint(), QSize(400, 14 + 500 + 68));
+
+    fixture.grid->scrollToItems({{0, 19}}, CollectionView::ScrollPosition::bottom);
+    fixture.grid->layoutIfNeeded();
+    EXPECT_EQ(fixture.tile(19)->geometry().bottom() + 1, 300 - 68) << "the last row stays clear of the bottom inset";
+    EXPECT_EQ(fixture.grid->verticalScrollBar()->value(), fixture.grid->verticalScrollBar()->maximum());
+
+    fixture.grid->scrollToItems({{0, 0}}, CollectionView::ScrollPosition::top);
+    EXPECT_EQ(fixture.grid->contentOffset(), QPointF(0, -14));
+    EXPECT_EQ(fixture.grid->indexPathsForVisibleItems().front(), (IndexPath{0, 0}));
+}
+
+// ---- selection and hover -------------------------------------------------------------------------
+
+TEST(CollectionView, clicksSelectWhereTheGridAllowsItAndAReleaseElsewhereSelectsNothing)
+{
+    GridFixture fixture({range(8)});
+    fixture.click(1);
+    EXPECT_TRUE(fixture.grid->selectionIndexPaths().isEmpty()) << "not selectable yet";
+
+    fixture.grid->setSelectable(true);
+    fixture.grid->setAllowsMultipleSelection(true);
+    fixture.click(1);
+    fixture.click(2, Qt::ControlModifier);
+    EXPECT_EQ(fixture.grid->selectionIndexPaths(), (QList<IndexPath>{{0, 1}, {0, 2}}));
+    EXPECT_TRUE(fixture.tile(1)->isSelected());
+    fixture.click(3);
+    EXPECT_EQ(fixture.grid->selectionIndexPaths(), (QList<IndexPath>{{0, 3}}));
+
+    // Pressed on tile 4, released over tile 5.
+    NumberTile* pressed = fixture.tile(4);
+    test::mouse(pressed, QEvent::MouseButtonPress, pressed->rect().center());
+    test::mouse(pressed, QEvent::MouseButtonRelease, pressed->rect().center() + QPoint(100, 0));
+    EXPECT_EQ(fixture.grid->selectionIndexPaths(), (QList<IndexPath>{{0, 3}}));
+
+    test::mouse(fixture.grid->viewport(), QEvent::MouseButtonPress, QPoint(50, 250));
+    EXPECT_TRUE(fixture.grid->selectionIndexPaths().isEmpty()) << "a click on the background";
+    EXPECT_EQ(fixture.numbers.calls,
+              QStringList({"select 0.1", "select 0.2", "deselect 0.1,0.2", "select 0.3", "deselect 0.3"}));
+}
+
+TEST(CollectionView, theTileUnderThePointerIsHoveredAlsoWhenTheGridScrollsUnderIt)
+{
+    GridFixture fixture({range(40)});
+    fixture.window->show();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return fixture.window->windowHandle() && fixture.window->isVisible(); }));
+
+    test::mouseInWindow(fixture.window.get(), QEvent::MouseMove, QPoint(150, 50));
+    EXPECT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 1}));
+    EXPECT_EQ(fixture.tile(1)->hovers, QList<bool>{true});
+
+    test::mouseInWindow(fixture.window.get(), QEvent::MouseMove, QPoint(250, 50));
+    EXPECT_EQ(fixture.tile(1)->hovers, (QList<bool>{true, false}));
+    EXPECT_EQ(fixture.tile(2)->hovers, QList<bool>{true});
+
+    fixture.grid->setContentOffset({0, 100});
+    EXPECT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 6})) << "the row below came under the pointer";
+    EXPECT_TRUE(fixture.tile(6)->isHovered());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(fixture.grid->viewport(), &leave);
+    EXPECT_FALSE(fixture.grid->hoveredIndexPath());
+    EXPECT_FALSE(fixture.tile(6)->isHovered());
+}
+
+// ---- dragging and dropping -----------------------------------------------------------------------
+
+TEST(CollectionView, aDropLandsOnTheMiddleOfATileOrBeforeItAndAfterTheLastTileAtTheCount)
+{
+    GridFixture fixture({range(6)});
+    using enum CollectionViewDropOperation;
+    struct Case {
+        QPointF point;
+        CollectionViewDropTarget target;
+    };
+    const Case cases[] = {
+        {{150, 50}, {{0, 1}, on}},
+        {{110, 50}, {{0, 1}, before}},
+        {{190, 50}, {{0, 2}, before}},
+        {{390, 50}, {{0, 4}, before}}, // the end of a row: before the first tile of the next one
+        {{250, 150}, {{0, 6}, before}}, // right of the last tile
+        {{50, 250}, {{0, 6}, before}},  // below everything
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1,%2").arg(c.point.x()).arg(c.point.y()).toStdString());
+        EXPECT_EQ(fixture.grid->collectionViewLayout()->dropTargetForPoint(c.point), c.target);
+    }
+}
+
+TEST(CollectionView, aDraggedTileTravelsAsItsDataAndTheDropKnowsItCameFromTheSameGrid)
+{
+    GridFixture fixture({range(8)});
+    std::optional<CollectionViewDropTarget> markedDuringDrag;
+    platform::ScopedDragRunner runner([&](QDrag& drag, Qt::DropActions actions) {
+        QWidget* viewport = fixture.grid->viewport();
+        const QPointF over(310, 150); // before tile 7
+        QDragEnterEvent enter(over.toPoint(), actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(over.toPoint(), actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        markedDuringDrag = fixture.grid->dropTarget();
+        QDropEvent drop(over, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    });
+
+    NumberTile* tile = fixture.tile(2);
+    test::mouse(tile, QEvent::MouseButtonPress, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), QPointF(40, 40), tile->mapToGlobal(QPointF(40, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &move);
+    test::runMainQueue();
+
+    EXPECT_EQ(fixture.numbers.calls, QStringList({"can drag 0.2", "begin 0.2", "drop before 7 2 (from here)", "ended move"}));
+    EXPECT_EQ(markedDuringDrag, (CollectionViewDropTarget{{0, 7}, CollectionViewDropOperation::before}));
+    EXPECT_EQ(fixture.numbers.draggingSeenAtDrop, (QList<IndexPath>{{0, 2}}));
+    EXPECT_TRUE(fixture.grid->draggingIndexPaths().isEmpty());
+    EXPECT_FALSE(fixture.grid->dropTarget());
+}
+
+TEST(CollectionView, aDropFromElsewhereAndARefusedTileNeverBeginOrLandAsTheGridsOwn)
+{
+    GridFixture fixture({range(8)});
+    QMimeData outside;
+    outside.setText("from another program");
+    QDragEnterEvent enter(QPoint(150, 50), Qt::CopyAction | Qt::MoveAction, &outside, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(fixture.grid->viewport(), &enter);
+    QDropEvent drop(QPointF(150, 50), Qt::CopyAction | Qt::MoveAction, &outside, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(fixture.grid->viewport(), &drop);
+    EXPECT_EQ(fixture.numbers.calls, QStringList({"drop on 1 from another program (from elsewhere)"}));
+
+    fixture.numbers.calls.clear();
+    fixture.numbers.draggable = false;
+    int drags = 0;
+    platform::ScopedDragRunner runner([&](QDrag&, Qt::DropActions) {
+        ++drags;
+        return Qt::IgnoreAction;
+    });
+    NumberTile* tile = fixture.tile(0);
+    test::mouse(tile, QEvent::MouseButtonPress, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 60), QPointF(60, 60), tile->mapToGlobal(QPointF(60, 60)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &move);
+    test::runMainQueue();
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(fixture.numbers.calls, QStringList({"can drag 0.0"}));
+}
+
+// ---- updates -------------------------------------------------------------------------------------
+
+TEST(CollectionView, aBatchUpdateKeepsTheTilesOfWhatStaysAndMovesTheSelectionAlong)
+{
+    GridFixture fixture({range(8)});
+    fixture.grid->setSelectable(true);
+    fixture.grid->selectItems({{0, 5}});
+    QMap<int, NumberTile*> before;
+    for (int item = 0; item < 8; ++item)
+        before[item] = fixture.tile(item);
+
+    // 0 1 2 3 4 5 6 7  ->  100 0 1 3 4 6 5 7 : 2 deleted, 100 inserted first, 5 moved after 6.
+    bool finished = false;
+    fixture.grid->performBatchUpdates(
+        [&] {
+            fixture.numbers.sections[0] = {100, 0, 1, 3, 4, 6, 5, 7};
+            fixture.grid->deleteItems({{0, 2}});
+            fixture.grid->insertItems({{0, 0}});
+            fixture.grid->moveItem({0, 5}, {0, 6});
+        },
+        [&](bool done) { finished = done; });
+
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(fixture.shownNumbers(), (QList<int>{100, 0, 1, 3, 4, 6, 5, 7}));
+    EXPECT_EQ(fixture.tile(1), before[0]);
+    EXPECT_EQ(fixture.tile(3), before[3]);
+    EXPECT_EQ(fixture.tile(6), before[5]) << "the moved tile keeps its view";
+    EXPECT_EQ(fixture.tile(5), before[6]);
+    EXPECT_EQ(fixture.grid->selectionIndexPaths(), (QList<IndexPath>{{0, 6}}));
+    EXPECT_TRUE(fixture.tile(6)->isSelected());
+    EXPECT_FALSE(fixture.tile(5)->isSelected());
+}
+
+TEST(CollectionView, changesThatDoNotAddUpToTheDataAreTakenAsAReload)
+{
+    GridFixture fixture({range(4)});
+    QStringList lines;
+    platform::ScopedLogSink sink(platform::ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines << line; });
+    bool finished = true;
+    fixture.grid->performBatchUpdates(
+        [&] {
+            fixture.numbers.sections[0] = {0, 1, 2, 3, 4, 5};
+            fixture.grid->insertItems({{0, 4}}); // one insert for two new numbers
+        },
+        [&](bool done) { finished = done; });
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(lines, QStringList{"A grid's update does not match its data; the grid is reloaded"});
+    fixture.grid->layoutIfNeeded();
+    EXPECT_EQ(fixture.shownNumbers(), range(6));
+}
+
+TEST(ListDifference, turnsOneListIntoTheOtherWithTheFewestMovesThroughABatchUpdate)
+{
+    struct Case {
+        QList<int> from;
+        QList<int> to;
+        int moves;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, {1, 2, 3, 4}, 0},
+        {{1, 2, 3, 4}, {4, 1, 2, 3}, 1},
+        {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}, 4},
+        {{1, 2, 3}, {7, 3, 8, 1}, 1},
+        {{}, {1, 2}, 0},
+        {{1, 2}, {}, 0},
+        {{1, 1, 2}, {2, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.to.begin(), c.to.end())));
+        const platform::ListDifference difference = platform::listDifference(c.from, c.to);
+        EXPECT_EQ(difference.moves.size(), c.moves);
+
+        GridFixture fixture({c.from});
+        fixture.grid->performBatchUpdates([&] {
+            fixture.numbers.sections[0] = c.to;
+            for (int deleted : difference.deletions)
+                fixture.grid->deleteItems({{0, deleted}});
+            for (int inserted : difference.insertions)
+                fixture.grid->insertItems({{0, inserted}});
+            for (const auto& [from, to] : difference.moves)
+                fixture.grid->moveItem({0, from}, {0, to});
+        });
+        EXPECT_EQ(fixture.shownNumbers(), c.to);
+    }
+}

@@ -39,7 +39,9 @@ void MediasFilterGenresCollectionViewitem::configure()
         m_mediasFilterGenre->setChecked(false);
         return;
     }
-    m_mediasFilterGenre->setText(m_viewModel->mediaGenre().genre.name);
+    // "Kids & Family" is a name, not a keyboard shortcut.
+    QString title = m_viewModel->mediaGenre().genre.name;
+    m_mediasFilterGenre->setText(title.replace(u'&', QStringLiteral("&&")));
     m_mediasFilterGenre->setToolTip(m_viewModel->mediaGenre().genre.name);
     m_disposeBag.add(platform::bindChecked(m_viewModel->isSelected(), m_mediasFilterGenre));
 }

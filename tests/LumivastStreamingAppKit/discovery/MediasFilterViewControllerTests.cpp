@@ -73,6 +73,10 @@ public:
         layout->setSpacing(0);
         toolbar = new QWidget(&window);
         toolbar->setFixedHeight(44);
+        toolbar->setAutoFillBackground(true);
+        QPalette palette = toolbar->palette();
+        palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+        toolbar->setPalette(palette);
         toolbarLayout = new QHBoxLayout(toolbar);
         page = new StandInPage;
         layout->addWidget(toolbar);
@@ -238,7 +242,8 @@ TEST(MediasFilterViewController, isPresentedOverThePageWithItsButtonsInTheToolba
     for (int item = 0; item < view.genreItems().size(); ++item) {
         SCOPED_TRACE(item);
         MediasFilterGenresCollectionViewitem* cell = view.genreItems()[item];
-        EXPECT_EQ(cell->mediasFilterGenre()->text(), justWatchGenres()[item].name);
+        // Shown as named: an ampersand is no shortcut mark.
+        EXPECT_EQ(cell->mediasFilterGenre()->text(), QString(justWatchGenres()[item].name).replace("&", "&&"));
         EXPECT_TRUE(cell->mediasFilterGenre()->isChecked());
         EXPECT_EQ(cell->geometry(), QRect((item % 3) * 146, (item / 3) * 24, 140, 18));
         EXPECT_TRUE(view.genreCollectionView()->rect().contains(cell->geometry()));

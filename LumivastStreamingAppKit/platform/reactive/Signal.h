@@ -162,11 +162,20 @@ public:
         return Disposable([sink] { sink->end(); });
     }
 
-    // Sends every value to a property (setValue) or a subject (send).
+    // Sends every value to a property (setValue) or a subject (send). A value that reaches the
+    // binding while it is still delivering the previous one (it came back round through the
+    // target) is dropped, so two properties bound to each other settle after one pass.
     template <class Target>
     [[nodiscard]] Disposable bind(Target target) const
     {
-        return observe([target](const T& value) mutable {
+        return observe([target, delivering = false](const T& value) mutable {
+            if (delivering)
+                return;
+            struct Delivery {
+                bool& delivering;
+                explicit Delivery(bool& flag) : delivering(flag) { delivering = true; }
+                ~Delivery() { delivering = false; }
+            } delivery(delivering);
             if constexpr (requires(Target& t, const T& v) { t.setValue(v); })
                 target.setValue(value);
             else

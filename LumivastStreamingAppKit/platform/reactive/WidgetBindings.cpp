@@ -1,12 +1,14 @@
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -113,6 +115,27 @@ Disposable bidirectionalBind(Property<bool> property, QCheckBox* checkBox)
                 property.setValue(checked);
         });
     return tieToWidget(checkBox, std::move(toCheckBox), {toProperty});
+}
+
+Disposable bidirectionalBind(Property<double> property, QAbstractSlider* slider, int stepsPerUnit)
+{
+    if (!slider)
+        return {};
+    auto following = std::make_shared<bool>(false);
+    Disposable toSlider = property.observe([guarded = QPointer<QAbstractSlider>(slider), following, stepsPerUnit](double value) {
+        if (!guarded)
+            return;
+        *following = true;
+        guarded->setValue(int(std::lround(value * stepsPerUnit)));
+        *following = false;
+    });
+    QMetaObject::Connection toProperty = QObject::connect(
+        slider, &QAbstractSlider::valueChanged, slider, [property, following, stepsPerUnit](int steps) mutable {
+            const double value = double(steps) / stepsPerUnit;
+            if (!*following && property.value() != value)
+                property.setValue(value);
+        });
+    return tieToWidget(slider, std::move(toSlider), {toProperty});
 }
 
 } // namespace lumivast::platform

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QAbstractSlider;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -28,5 +29,10 @@ namespace lumivast::platform {
 // Either side is written only when its value differs, so an update never echoes back.
 [[nodiscard]] Disposable bidirectionalBind(Property<QString> property, QLineEdit* field);
 [[nodiscard]] Disposable bidirectionalBind(Property<bool> property, QCheckBox* checkBox);
+// Two-way with a slider that counts in steps of 1/stepsPerUnit of the value (10: tenths): the
+// slider first takes the property's value rounded to its steps, then each side follows the other.
+// The slider's moves that the property itself caused are not written back, so a value finer
+// than the steps stays as it is in the property.
+[[nodiscard]] Disposable bidirectionalBind(Property<double> property, QAbstractSlider* slider, int stepsPerUnit);
 
 } // namespace lumivast::platform

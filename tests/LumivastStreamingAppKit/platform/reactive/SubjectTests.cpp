@@ -186,6 +186,32 @@ TEST(Bind, sendsEveryValueToAPropertyOrASubject)
     EXPECT_EQ(recorder.text(), "4");
 }
 
+TEST(Bind, twoPropertiesBoundToEachOtherSettleInOnePass)
+{
+    // Tenths on one side, whole numbers on the other: without the rule each side would keep
+    // answering the other for ever.
+    Property<int> tenths(0);
+    Property<int> whole(0);
+    Disposable down = tenths.map([](int v) { return (v + 5) / 10; }).bind(whole);
+    Disposable up = whole.map([](int v) { return v * 10; }).bind(tenths);
+    Recorder tenthsSeen;
+    Recorder wholeSeen;
+    Disposable watchingTenths = tenthsSeen.record(tenths.dropFirst());
+    Disposable watchingWhole = wholeSeen.record(whole.dropFirst());
+
+    tenths.setValue(73);
+    EXPECT_EQ(tenths.value(), 70);
+    EXPECT_EQ(whole.value(), 7);
+    EXPECT_EQ(wholeSeen.text(), "7");
+    // The rounded value came back once; it went no further round.
+    EXPECT_EQ(tenthsSeen.text(), "70 73");
+
+    // Once a delivery is over the binding passes values again.
+    whole.setValue(2);
+    EXPECT_EQ(tenths.value(), 20);
+    EXPECT_EQ(whole.value(), 2);
+}
+
 TEST(SignalError, describesItselfLikeTheCallersPrintIt)
 {
     EXPECT_EQ(SignalError({QStringLiteral("Fetch Request Timeout"), 0}).localizedDescription(),

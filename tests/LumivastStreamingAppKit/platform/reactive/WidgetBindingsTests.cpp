@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace lumivast::platform;
 
@@ -142,6 +144,29 @@ TEST(WidgetBindings, twoWayCheckBoxWritesEachSideOnceWithoutEchoes)
     EXPECT_TRUE(box.isChecked());
     EXPECT_EQ(propertyWrites, 3);
     EXPECT_EQ(toggles, 3);
+}
+
+TEST(WidgetBindings, twoWaySliderCountsInStepsAndKeepsAFinerValue)
+{
+    Property<double> rating(7.25);
+    QSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    std::vector<double> written;
+    Disposable counting = rating.dropFirst().observe([&](double value) { written.push_back(value); });
+
+    Disposable binding = bidirectionalBind(rating, &slider, 10);
+    EXPECT_EQ(slider.value(), 73);
+    EXPECT_EQ(rating.value(), 7.25) << "the slider's own rounding is not written back";
+
+    slider.triggerAction(QAbstractSlider::SliderSingleStepAdd); // as a user's arrow key
+    EXPECT_DOUBLE_EQ(rating.value(), 7.4);
+    rating.setValue(2.0);
+    EXPECT_EQ(slider.value(), 20);
+    EXPECT_EQ(written.size(), 2u);
+
+    binding.dispose();
+    slider.setValue(50);
+    EXPECT_EQ(rating.value(), 2.0);
 }
 
 TEST(WidgetBindings, widgetDestroyedBeforeTheBagEndsItsBindings)

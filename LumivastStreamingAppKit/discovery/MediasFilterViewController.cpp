@@ -1,0 +1,422 @@
+#include "LumivastStreamingAppKit/discovery/MediasFilterViewController.h"
+
+#include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
+#include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
+#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
+#include "LumivastStreamingAppKit/windows/CustomBorderedButton.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/DoubleSlider.h"
+#include "LumivastStreamingAppKit/windows/StyleColors.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lumivast {
+
+namespace {
+
+void paintWhite(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, style::white());
+    palette.setColor(QPalette::ButtonText, style::white());
+    widget->setPalette(palette);
+}
+
+QLabel* makeSectionLabel(const QString& title, QWidget* parent)
+{
+    auto* label = new QLabel(title, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    paintWhite(label);
+    return label;
+}
+
+QLineEdit* makeYearField(const QString& name, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setFixedWidth(64);
+    field->setAlignment(Qt::AlignCenter);
+    return field;
+}
+
+QRadioButton* makeRadioButton(const QString& title, const QString& name, QButtonGroup* group, QWidget* parent)
+{
+    auto* button = new QRadioButton(title, parent);
+    button->setObjectName(name);
+    paintWhite(button);
+    group->addButton(button);
+    return button;
+}
+
+CustomBorderedButton* makeBorderedButton(const QString& title, const QString& name, QWidget* parent)
+{
+    auto* button = new CustomBorderedButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setFixedSize(84, 22);
+    return button;
+}
+
+// The slider takes an int; a stored year far outside it must not wrap round.
+int knobYear(qint64 year)
+{
+    return int(std::clamp<qint64>(year, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+MediasFilterViewController::MediasFilterViewController(std::shared_ptr<MediasFilterViewControllerViewModel> viewModel,
+                                                       QWidget* parent)
+    : QWidget(parent), m_viewModel(std::move(viewModel))
+{
+    setObjectName(QStringLiteral("MediasFilterViewController"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#MediasFilterViewController { background-color: %1; }")
+                      .arg(colorFromHexString(QStringLiteral("282828")).name()));
+    buildControls();
+    setupGenreCollectionView();
+    setupBindings();
+}
+
+MediasFilterViewController::~MediasFilterViewController() = default;
+
+void MediasFilterViewController::buildControls()
+{
+    m_releaseYearFromTextField = makeYearField(QStringLiteral("releaseYearFromTextField"), this);
+    m_releaseYearUntilTextField = makeYearField(QStringLiteral("releaseYearUntilTextField"), this);
+    m_doubleSlider = new DoubleSlider(this);
+    m_doubleSlider->setObjectName(QStringLiteral("doubleSlider"));
+    m_doubleSlider->setFixedHeight(20);
+    m_doubleSlider->setMinimumWidth(240);
+
+    m_genreCollectionView = new QWidget(this);
+    m_genreCollectionView->setObjectName(QStringLiteral("genreCollectionView"));
+    m_selectAllGenresButton = makeBorderedButton(QStringLiteral("Select All"), QStringLiteral("selectAllGenresButton"), this);
+    m_clearSelectGernesButton = makeBorderedButton(QStringLiteral("Clear All"), QStringLiteral("clearSelectGernesButton"), this);
+
+    m_imdbSlider = new QSlider(Qt::Horizontal, this);
+    m_imdbSlider->setObjectName(QStringLiteral("imdbSlider"));
+    m_imdbSlider->setRange(0, 10 * imdbSliderStepsPerUnit);
+    m_imdbSlider->setSingleStep(1);
+    m_imdbSlider->setPageStep(imdbSliderStepsPerUnit);
+    m_imdbSlider->setTickInterval(imdbSliderStepsPerUnit);
+    m_imdbSlider->setTickPosition(QSlider::TicksBelow);
+    m_imdbSlider->setMinimumWidth(240);
+    m_imdbLabel = new QLabel(this);
+    m_imdbLabel->setObjectName(QStringLiteral("imdbLabel"));
+    m_imdbLabel->setMinimumWidth(32);
+    paintWhite(m_imdbLabel);
+
+    m_fetchTypeGroup = new QButtonGroup(this);
+    m_popularRadioButton = makeRadioButton(QStringLiteral("Popular"), QStringLiteral("popularRadioButton"), m_fetchTypeGroup, this);
+    m_newMediaRadioButton = makeRadioButton(QStringLiteral("New"), QStringLiteral("newMediaRadioButton"), m_fetchTypeGroup, this);
+    m_mediaTypeGroup = new QButtonGroup(this);
+    m_allMediaTypesRadioButton =
+        makeRadioButton(QStringLiteral("All"), QStringLiteral("allMediaTypesRadioButton"), m_mediaTypeGroup, this);
+    m_movieTypeRadioButton =
+        makeRadioButton(QStringLiteral("Movies"), QStringLiteral("movieTypeRadioButton"), m_mediaTypeGroup, this);
+    m_tvShowTypeRadioButton =
+        makeRadioButton(QStringLiteral("TV Shows"), QStringLiteral("tvShowTypeRadioButton"), m_mediaTypeGroup, this);
+
+    m_userChannelsOnlyCheckbox = new QCheckBox(QStringLiteral("Only movies in my Channel"), this);
+    m_userChannelsOnlyCheckbox->setObjectName(QStringLiteral("userChannelsOnlyCheckbox"));
+    paintWhite(m_userChannelsOnlyCheckbox);
+
+    auto* years = new QHBoxLayout;
+    years->setSpacing(12);
+    years->addWidget(m_releaseYearFromTextField);
+    years->addWidget(m_doubleSlider, 1);
+    years->addWidget(m_releaseYearUntilTextField);
+
+    auto* genreHeader = new QHBoxLayout;
+    genreHeader->addWidget(makeSectionLabel(QStringLiteral("Genres"), this));
+    genreHeader->addStretch(1);
+    genreHeader->addWidget(m_selectAllGenresButton);
+    genreHeader->addWidget(m_clearSelectGernesButton);
+
+    auto* rating = new QHBoxLayout;
+    rating->setSpacing(12);
+    rating->addWidget(m_imdbSlider, 1);
+    rating->addWidget(m_imdbLabel);
+
+    auto* listing = new QHBoxLayout;
+    listing->setSpacing(16);
+    listing->addWidget(m_popularRadioButton);
+    listing->addWidget(m_newMediaRadioButton);
+    listing->addStretch(1);
+
+    auto* mediaTypes = new QHBoxLayout;
+    mediaTypes->setSpacing(16);
+    mediaTypes->addWidget(m_allMediaTypesRadioButton);
+    mediaTypes->addWidget(m_movieTypeRadioButton);
+    mediaTypes->addWidget(m_tvShowTypeRadioButton);
+    mediaTypes->addStretch(1);
+
+    auto* content = new QVBoxLayout;
+    content->setSpacing(8);
+    content->addWidget(makeSectionLabel(QStringLiteral("Release Year"), this));
+    content->addLayout(years);
+    content->addSpacing(10);
+    content->addLayout(genreHeader);
+    content->addWidget(m_genreCollectionView, 0, Qt::AlignLeft);
+    content->addSpacing(10);
+    content->addWidget(makeSectionLabel(QStringLiteral("Minimum IMDb Rating"), this));
+    content->addLayout(rating);
+    content->addSpacing(10);
+    content->addWidget(makeSectionLabel(QStringLiteral("Show"), this));
+    content->addLayout(listing);
+    content->addSpacing(10);
+    content->addWidget(makeSectionLabel(QStringLiteral("Media Type"), this));
+    content->addLayout(mediaTypes);
+    content->addSpacing(10);
+    content->addWidget(m_userChannelsOnlyCheckbox);
+
+    // The controls keep their width in the middle of a wide selector.
+    auto* column = new QWidget(this);
+    column->setLayout(content);
+    column->setFixedWidth(genreColumns * MediasFilterGenresCollectionViewitem::itemWidth + (genreColumns - 1) * genreSpacing);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+
+    connect(m_selectAllGenresButton, &QAbstractButton::clicked, this, &MediasFilterViewController::selectAllGenreButtonClicked);
+    connect(m_clearSelectGernesButton, &QAbstractButton::clicked, this, &MediasFilterViewController::clearAllGenreButtonClicked);
+    connect(m_doubleSlider, &DoubleSlider::action, this, &MediasFilterViewController::doubleSliderDidChange);
+    connect(m_releaseYearFromTextField, &QLineEdit::editingFinished, this,
+            [this] { releaseYearFromTextDidChange(m_releaseYearFromTextField->text()); });
+    connect(m_releaseYearUntilTextField, &QLineEdit::editingFinished, this,
+            [this] { releaseYearUntilTextDidChange(m_releaseYearUntilTextField->text()); });
+    connect(m_popularRadioButton, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->mediasFilterFetchType().setValue(DiscoverableMediaFetchType::popular);
+    });
+    connect(m_newMediaRadioButton, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->mediasFilterFetchType().setValue(DiscoverableMediaFetchType::newMedias);
+    });
+    connect(m_allMediaTypesRadioButton, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->mediasType().setValue(tavrin::MediaType::all);
+    });
+    connect(m_movieTypeRadioButton, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->mediasType().setValue(tavrin::MediaType::movie);
+    });
+    connect(m_tvShowTypeRadioButton, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->mediasType().setValue(tavrin::MediaType::tvshows);
+    });
+}
+
+void MediasFilterViewController::setupGenreCollectionView()
+{
+    auto* grid = new QGridLayout(m_genreCollectionView);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(genreSpacing);
+    grid->setVerticalSpacing(genreSpacing);
+    const int count = m_viewModel ? m_viewModel->numberOfGenres() : 0;
+    for (int item = 0; item < count; ++item) {
+        auto* cell = new MediasFilterGenresCollectionViewitem(m_genreCollectionView);
+        cell->setViewModel(m_viewModel->makeGenreCellViewModel(item));
+        grid->addWidget(cell, item / genreColumns, item % genreColumns);
+        m_genreItems.append(cell);
+    }
+    // Every genre shows; the grid never scrolls.
+    const int rows = (count + genreColumns - 1) / genreColumns;
+    const int columns = std::min(count, int(genreColumns));
+    m_genreCollectionView->setFixedSize(
+        columns * MediasFilterGenresCollectionViewitem::itemWidth + std::max(0, columns - 1) * genreSpacing,
+        rows * MediasFilterGenresCollectionViewitem::itemHeight + std::max(0, rows - 1) * genreSpacing);
+}
+
+void MediasFilterViewController::setupBindings()
+{
+    if (!m_viewModel)
+        return;
+    MediasFilterViewControllerViewModel& viewModel = *m_viewModel;
+    m_releaseYearFromTextField->setText(viewModel.releaseYearFrom().value());
+    m_releaseYearUntilTextField->setText(viewModel.releaseYearUntil().value());
+    m_doubleSlider->setMinValue(viewModel.minimumYear());
+    m_doubleSlider->setMaxValue(viewModel.maximumYear());
+
+    m_disposeBag.add(platform::bindEnabled(viewModel.isClearAllButtonEnabled(), m_clearSelectGernesButton));
+    m_disposeBag.add(platform::bindEnabled(viewModel.isSelectAllButtonEnabled(), m_selectAllGenresButton));
+    m_disposeBag.add(platform::bindChecked(
+        viewModel.mediasFilterFetchType().map([](DiscoverableMediaFetchType type) { return type == DiscoverableMediaFetchType::popular; }),
+        m_popularRadioButton));
+    m_disposeBag.add(platform::bindChecked(
+        viewModel.mediasFilterFetchType().map([](DiscoverableMediaFetchType type) { return type == DiscoverableMediaFetchType::newMedias; }),
+        m_newMediaRadioButton));
+    m_disposeBag.add(platform::bidirectionalBind(viewModel.imdbRatingSliderValue(), m_imdbSlider, imdbSliderStepsPerUnit));
+    m_disposeBag.add(platform::bindText(viewModel.imdbRatingText(), m_imdbLabel));
+    m_disposeBag.add(platform::bidirectionalBind(viewModel.userChannelsResultsOnly(), m_userChannelsOnlyCheckbox));
+
+    // An accepted year goes into its field and onto its knob; the view model has checked it
+    // against its own rules already, these are the bounds the controls offer.
+    m_disposeBag.add(viewModel.releaseYearFrom().compactMap(yearNumber).observe([this](qint64 year) {
+        const std::optional<qint64> until = yearNumber(m_viewModel->releaseYearUntil().value());
+        if (!until || *until < year || year < qint64(m_viewModel->minimumYear()))
+            return;
+        m_releaseYearFromTextField->setText(QString::number(year));
+        m_doubleSlider->setFirstValue(knobYear(year));
+    }));
+    m_disposeBag.add(viewModel.releaseYearUntil().compactMap(yearNumber).observe([this](qint64 year) {
+        const std::optional<qint64> from = yearNumber(m_viewModel->releaseYearFrom().value());
+        if (!from || year < *from || year > qint64(m_viewModel->maximumYear()))
+            return;
+        m_releaseYearUntilTextField->setText(QString::number(year));
+        m_doubleSlider->setSecondValue(knobYear(year));
+    }));
+
+    m_disposeBag.add(platform::bindChecked(
+        viewModel.mediasType().map([](tavrin::MediaType type) { return type == tavrin::MediaType::all; }),
+        m_allMediaTypesRadioButton));
+    m_disposeBag.add(platform::bindChecked(
+        viewModel.mediasType().map([](tavrin::MediaType type) { return type == tavrin::MediaType::movie; }),
+        m_movieTypeRadioButton));
+    m_disposeBag.add(platform::bindChecked(
+        viewModel.mediasType().map([](tavrin::MediaType type) { return type == tavrin::MediaType::tvshows; }),
+        m_tvShowTypeRadioButton));
+}
+
+CustomHiglightButton* MediasFilterViewController::makeToolbarButton(const QString& title,
+                                                                    void (MediasFilterViewController::*action)(), int width)
+{
+    auto* button = new CustomHiglightButton;
+    button->setText(title);
+    button->setFixedSize(width, 30);
+    connect(button, &QAbstractButton::clicked, this, action);
+    return button;
+}
+
+CustomHiglightButton* MediasFilterViewController::cancelButton()
+{
+    if (!m_cancelButton.get()) {
+        m_cancelButton.reset(makeToolbarButton(QStringLiteral("Cancel"), &MediasFilterViewController::cancelButtonClicked, 80));
+        m_cancelButton.get()->setObjectName(QStringLiteral("cancelButton"));
+    }
+    return m_cancelButton.get();
+}
+
+CustomHiglightButton* MediasFilterViewController::resetButton()
+{
+    if (!m_resetButton.get()) {
+        m_resetButton.reset(makeToolbarButton(QStringLiteral("Reset"), &MediasFilterViewController::resetButtonClicked, 70));
+        m_resetButton.get()->setObjectName(QStringLiteral("resetButton"));
+    }
+    return m_resetButton.get();
+}
+
+CustomHiglightButton* MediasFilterViewController::applyButton()
+{
+    if (!m_applyButton.get()) {
+        m_applyButton.reset(makeToolbarButton(QStringLiteral("Apply"), &MediasFilterViewController::applyButtonClicked, 70));
+        m_applyButton.get()->setObjectName(QStringLiteral("applyButton"));
+    }
+    return m_applyButton.get();
+}
+
+QList<QAbstractButton*> MediasFilterViewController::leftBarButtonItems() const
+{
+    auto* self = const_cast<MediasFilterViewController*>(this);
+    return {self->cancelButton()};
+}
+
+QList<QAbstractButton*> MediasFilterViewController::rightBarButtonItems() const
+{
+    auto* self = const_cast<MediasFilterViewController*>(this);
+    return {self->resetButton(), self->applyButton()};
+}
+
+void MediasFilterViewController::cancelButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->cancelMediasFilter();
+}
+
+void MediasFilterViewController::resetButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->resetMediasFilter();
+}
+
+void MediasFilterViewController::applyButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->applyMediasFilter();
+}
+
+void MediasFilterViewController::selectAllGenreButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->setAllGenresSelected(true);
+}
+
+void MediasFilterViewController::clearAllGenreButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->setAllGenresSelected(false);
+}
+
+void MediasFilterViewController::doubleSliderDidChange()
+{
+    if (!m_viewModel)
+        return;
+    m_viewModel->releaseYearFrom().setValue(QString::number(qint64(std::trunc(m_doubleSlider->firstValue()))));
+    m_viewModel->releaseYearUntil().setValue(QString::number(qint64(std::trunc(m_doubleSlider->secondValue()))));
+    endYearEditing();
+}
+
+void MediasFilterViewController::endYearEditing()
+{
+    // The field's text was just written from the slider; leaving it hands over that text.
+    if (m_releaseYearFromTextField->hasFocus())
+        m_releaseYearFromTextField->clearFocus();
+    else if (m_releaseYearUntilTextField->hasFocus())
+        m_releaseYearUntilTextField->clearFocus();
+}
+
+void MediasFilterViewController::releaseYearFromTextDidChange(const QString& text)
+{
+    if (!m_viewModel)
+        return;
+    const std::optional<qint64> until = yearNumber(m_viewModel->releaseYearUntil().value());
+    const std::optional<qint64> year = yearNumber(text);
+    if (!until || !year)
+        return;
+    if (*year >= qint64(m_viewModel->minimumYear()) && *until >= *year)
+        m_viewModel->releaseYearFrom().setValue(text);
+    else
+        m_releaseYearFromTextField->setText(m_viewModel->releaseYearFrom().value());
+}
+
+void MediasFilterViewController::releaseYearUntilTextDidChange(const QString& text)
+{
+    if (!m_viewModel)
+        return;
+    const std::optional<qint64> from = yearNumber(m_viewModel->releaseYearFrom().value());
+    const std::optional<qint64> year = yearNumber(text);
+    if (!from || !year)
+        return;
+    if (*year >= *from && *year <= qint64(m_viewModel->maximumYear()))
+        m_viewModel->releaseYearUntil().setValue(text);
+    else
+        m_releaseYearUntilTextField->setText(m_viewModel->releaseYearUntil().value());
+}
+
+} // namespace lumivast

@@ -1,0 +1,484 @@
+#include "LumivastStreamingAppKit/discovery/MediasFilterViewController.h"
+
+#include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
+#include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/windows/CustomBorderedButton.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/DoubleSlider.h"
+
+#include "../windows/ControlEvents.h"
+#include "RecordingMediasFilterDelegates.h"
+#include "support/EventLoop.h"
+#include "support/StubTavrinClient.h"
+#include "support/TestArtifacts.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace lumivast;
+using namespace lumivast::tavrin;
+using lumivast::platform::Property;
+using lumivast::test::RecordingMediasFilterUpdater;
+using lumivast::test::runMainQueueUntil;
+using lumivast::test::StubTavrinClient;
+
+namespace {
+
+MediasFilter defaultFilter()
+{
+    return MediasFilter::defaultFilter(StubTavrinClient());
+}
+
+// The discovery page the sheet is laid over; it puts its own filter button in the toolbar.
+class StandInPage : public QWidget, public ToolbarItemProvider {
+public:
+    StandInPage() : filterButton(new QPushButton(QStringLiteral(" Filter")))
+    {
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor(0x3a, 0x3a, 0x3a));
+        setPalette(palette);
+    }
+    // The toolbar may be gone with its window first, taking the button along.
+    ~StandInPage() override { delete filterButton.data(); }
+    QList<QAbstractButton*> rightBarButtonItems() const override { return {filterButton}; }
+
+    QPointer<QPushButton> filterButton;
+};
+
+// The channel selector around the page: a toolbar over its container. Its router part shows the
+// buttons of whichever controller becomes visible, as the selector's router does.
+class StandInSelector : public PresentationAnimatorDelegate {
+public:
+    StandInSelector()
+    {
+        window.resize(900, 780);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        toolbar = new QWidget(&window);
+        toolbar->setFixedHeight(44);
+        toolbar->setAutoFillBackground(true);
+        QPalette palette = toolbar->palette();
+        palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+        toolbar->setPalette(palette);
+        toolbarLayout = new QHBoxLayout(toolbar);
+        page = new StandInPage;
+        layout->addWidget(toolbar);
+        layout->addWidget(page, 1);
+        showToolbarOf(page);
+        window.show();
+        window.activateWindow();
+    }
+
+    void presentationAnimatorDidPresent(QWidget* controller) override { showToolbarOf(controller); }
+    void presentationAnimatorWillDismiss(QWidget* controller) override { showToolbarOf(controller); }
+
+    // "left | right" by title, as the toolbar shows them now.
+    QString toolbarTitles() const
+    {
+        auto titles = [](const QList<QAbstractButton*>& buttons) {
+            QStringList list;
+            for (QAbstractButton* button : buttons)
+                list.append(button->text().trimmed());
+            return list.join(' ');
+        };
+        return titles(left) + " | " + titles(right);
+    }
+
+    QWidget window;
+    QWidget* toolbar;
+    QHBoxLayout* toolbarLayout;
+    StandInPage* page;
+    QList<QAbstractButton*> left;
+    QList<QAbstractButton*> right;
+
+private:
+    void showToolbarOf(QWidget* controller)
+    {
+        // The toolbar lays the buttons out but never owns them.
+        for (QAbstractButton* button : left + right) {
+            toolbarLayout->removeWidget(button);
+            button->hide();
+            button->setParent(nullptr);
+        }
+        while (QLayoutItem* item = toolbarLayout->takeAt(0))
+            delete item;
+        auto* provider = dynamic_cast<ToolbarItemProvider*>(controller);
+        left = provider ? provider->leftBarButtonItems() : QList<QAbstractButton*>();
+        right = provider ? provider->rightBarButtonItems() : QList<QAbstractButton*>();
+        for (QAbstractButton* button : left) {
+            toolbarLayout->addWidget(button);
+            button->show();
+        }
+        toolbarLayout->addStretch(1);
+        for (QAbstractButton* button : right) {
+            toolbarLayout->addWidget(button);
+            button->show();
+        }
+    }
+};
+
+// The discovery screen's coordinator: opens the sheet through its factory and drops the sheet's
+// coordinator when it finishes.
+struct StandInDiscovery : MediasFilterViewControllerCoordinatorDelegate {
+    explicit StandInDiscovery(QStringList& log) : log(log) {}
+
+    std::optional<MediasFilter> defaultMediasFilter() override
+    {
+        log.append("default");
+        return defaultFilter;
+    }
+    void mediasFilterCoordinatorDidFinish(MediasFilterViewControllerCoordinator* finished) override
+    {
+        log.append("finished");
+        EXPECT_EQ(finished, coordinator.get());
+        if (dropsFinishedCoordinator)
+            coordinator.reset();
+    }
+
+    QStringList& log;
+    std::optional<MediasFilter> defaultFilter = ::defaultFilter();
+    bool dropsFinishedCoordinator = true;
+    std::shared_ptr<MediasFilterViewControllerCoordinator> coordinator;
+};
+
+struct Sheet {
+    explicit Sheet(MediasFilter applied = defaultFilter())
+    {
+        auto factory = std::make_shared<LVMediasFilterControllerFactory>(selector.page, selector.weakReference(), applied,
+                                                                         userChannelsResultsOnly, updater);
+        discovery.coordinator = std::make_shared<MediasFilterViewControllerCoordinator>(factory);
+        discovery.coordinator->setDelegate(discovery.weakReference());
+        discovery.coordinator->start();
+        controller = static_cast<MediasFilterViewController*>(discovery.coordinator->viewController());
+        EXPECT_TRUE(runMainQueueUntil([&] {
+            return controller->isVisible() && platform::viewAlpha(controller->parentWidget()) == 1;
+        }));
+    }
+
+    MediasFilterViewController& view() { return *controller; }
+    const MediasFilter& workingCopy() { return controller->viewModel()->mediasFilter(); }
+
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2)); }
+
+    void save(const QString& name)
+    {
+        selector.window.grab().save(QDir(test::testArtifactsFolder("discovery")).filePath(name));
+    }
+
+    QStringList events;
+    Property<bool> userChannelsResultsOnly{true};
+    std::shared_ptr<RecordingMediasFilterUpdater> updater = std::make_shared<RecordingMediasFilterUpdater>(events);
+    StandInSelector selector;
+    StandInDiscovery discovery{events};
+    QPointer<MediasFilterViewController> controller;
+};
+
+// A filter from 1990 to 2010.
+MediasFilter nineties()
+{
+    MediasFilter filter = defaultFilter();
+    filter.releaseYearFrom = 1990;
+    filter.releaseYearUntil = 2010;
+    return filter;
+}
+
+} // namespace
+
+TEST(MediasFilterViewController, isPresentedOverThePageWithItsButtonsInTheToolbar)
+{
+    Sheet sheet;
+    MediasFilterViewController& view = sheet.view();
+    EXPECT_EQ(view.parentWidget()->parentWidget(), sheet.selector.page) << "laid over the page, dimmed";
+    EXPECT_EQ(view.geometry(), QRect(0, 2, sheet.selector.page->width(), sheet.selector.page->height() - 70));
+    EXPECT_EQ(sheet.selector.toolbarTitles(), "Cancel | Reset Apply");
+    EXPECT_EQ(view.cancelButton()->size(), QSize(80, 30));
+    EXPECT_EQ(view.resetButton()->size(), QSize(70, 30));
+    EXPECT_EQ(view.applyButton()->size(), QSize(70, 30));
+
+    // The default filter, control by control.
+    const QString thisYear = QString::number(currentCalendarYear());
+    EXPECT_EQ(view.releaseYearFromTextField()->text(), "1900");
+    EXPECT_EQ(view.releaseYearUntilTextField()->text(), thisYear);
+    EXPECT_EQ(view.doubleSlider()->minValue(), 1900);
+    EXPECT_EQ(view.doubleSlider()->maxValue(), currentCalendarYear());
+    EXPECT_EQ(view.doubleSlider()->firstValue(), 1900);
+    EXPECT_EQ(view.doubleSlider()->secondValue(), currentCalendarYear());
+    EXPECT_EQ(view.imdbSlider()->value(), 0);
+    EXPECT_EQ(view.imdbLabel()->text(), "0");
+    EXPECT_TRUE(view.popularRadioButton()->isChecked());
+    EXPECT_FALSE(view.newMediaRadioButton()->isChecked());
+    EXPECT_TRUE(view.allMediaTypesRadioButton()->isChecked());
+    EXPECT_TRUE(view.userChannelsOnlyCheckbox()->isChecked());
+    EXPECT_EQ(view.userChannelsOnlyCheckbox()->text(), "Only movies in my Channel");
+    EXPECT_FALSE(view.selectAllGenresButton()->isEnabled());
+    EXPECT_TRUE(view.clearSelectGernesButton()->isEnabled());
+
+    // Every genre shows, three to a row, none cut off.
+    ASSERT_EQ(view.genreItems().size(), 18);
+    for (int item = 0; item < view.genreItems().size(); ++item) {
+        SCOPED_TRACE(item);
+        MediasFilterGenresCollectionViewitem* cell = view.genreItems()[item];
+        // Shown as named: an ampersand is no shortcut mark.
+        EXPECT_EQ(cell->mediasFilterGenre()->text(), QString(justWatchGenres()[item].name).replace("&", "&&"));
+        EXPECT_TRUE(cell->mediasFilterGenre()->isChecked());
+        EXPECT_EQ(cell->geometry(), QRect((item % 3) * 146, (item / 3) * 24, 140, 18));
+        EXPECT_TRUE(view.genreCollectionView()->rect().contains(cell->geometry()));
+        EXPECT_TRUE(cell->isVisible());
+    }
+    EXPECT_TRUE(view.rect().contains(QRect(view.genreCollectionView()->mapTo(&view, QPoint()),
+                                           view.genreCollectionView()->size())));
+    sheet.save("MediasFilterSheet-default.png");
+}
+
+TEST(MediasFilterViewController, aTypedYearIsTakenOrRestoredWhenEditingEnds)
+{
+    const qint64 lastYear = currentCalendarYear();
+    enum Field { from, until };
+    enum Ending { byReturn, byLeaving };
+    struct Case {
+        const char* name;
+        Field field;
+        QString typed;
+        Ending ending;
+        QString shown;
+        qint64 workingFrom;
+        qint64 workingUntil;
+    };
+    // The sheet opens on 1990 to 2010.
+    const Case cases[] = {
+        {"an earlier start", from, "1995", byReturn, "1995", 1995, 2010},
+        {"a start written with a plus", from, "+1995", byReturn, "1995", 1995, 2010},
+        {"a start below the lowest year", from, "1899", byReturn, "1990", 1990, 2010},
+        {"a start after the end", from, "2011", byReturn, "1990", 1990, 2010},
+        {"a start with letters stays as typed", from, "19a5", byReturn, "19a5", 1990, 2010},
+        {"an empty start stays empty", from, "", byReturn, "", 1990, 2010},
+        {"a start taken when the field is left", from, "2001", byLeaving, "2001", 2001, 2010},
+        {"a later end", until, "2015", byReturn, "2015", 1990, 2015},
+        {"the last year as the end", until, QString::number(lastYear), byReturn, QString::number(lastYear), 1990, lastYear},
+        {"an end beyond the highest year", until, QString::number(lastYear + 1), byReturn, "2010", 1990, 2010},
+        {"an end before the start", until, "1989", byLeaving, "2010", 1990, 2010},
+        {"an end beyond 64 bits stays as typed", until, "99999999999999999999", byReturn, "99999999999999999999", 1990, 2010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet sheet(nineties());
+        MediasFilterViewController& view = sheet.view();
+        QLineEdit* field = c.field == from ? view.releaseYearFromTextField() : view.releaseYearUntilTextField();
+        QLineEdit* other = c.field == from ? view.releaseYearUntilTextField() : view.releaseYearFromTextField();
+        ASSERT_TRUE(runMainQueueUntil([&] { return view.isActiveWindow(); }));
+
+        sheet.type(field, c.typed);
+        if (c.ending == byReturn)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            other->setFocus();
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_EQ(sheet.workingCopy().releaseYearFrom, c.workingFrom);
+        EXPECT_EQ(sheet.workingCopy().releaseYearUntil, c.workingUntil);
+        // The knobs show the years in force.
+        EXPECT_EQ(view.doubleSlider()->firstValue(), c.workingFrom);
+        EXPECT_EQ(view.doubleSlider()->secondValue(), c.workingUntil);
+    }
+}
+
+TEST(MediasFilterViewController, draggingTheRangeSliderWritesBothYearsOnEveryStep)
+{
+    Sheet sheet(nineties());
+    MediasFilterViewController& view = sheet.view();
+    DoubleSlider* slider = view.doubleSlider();
+    ASSERT_TRUE(runMainQueueUntil([&] { return view.isActiveWindow(); }));
+    sheet.type(view.releaseYearUntilTextField(), "20");
+    ASSERT_TRUE(view.releaseYearUntilTextField()->hasFocus());
+
+    const QPoint start = slider->leftKnob()->geometry().center();
+    test::mouse(slider, QEvent::MouseButtonPress, start);
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        test::mouse(slider, QEvent::MouseMove, start + QPoint(8 * step, 0));
+        const qint64 first = qint64(std::trunc(slider->firstValue()));
+        const qint64 second = qint64(std::trunc(slider->secondValue()));
+        EXPECT_GT(first, 1990);
+        EXPECT_EQ(view.releaseYearFromTextField()->text(), QString::number(first));
+        EXPECT_EQ(view.releaseYearUntilTextField()->text(), QString::number(second));
+        EXPECT_EQ(sheet.workingCopy().releaseYearFrom, first);
+        EXPECT_EQ(sheet.workingCopy().releaseYearUntil, second);
+        EXPECT_FALSE(view.releaseYearUntilTextField()->hasFocus()) << "the year field's editing ended";
+    }
+    test::mouse(slider, QEvent::MouseButtonRelease, start + QPoint(32, 0));
+    EXPECT_EQ(sheet.workingCopy().releaseYearUntil, 2010) << "the end knob did not move";
+}
+
+TEST(MediasFilterViewController, clicksEditTheCopyAndApplySendsItThenCloses)
+{
+    Sheet sheet;
+    MediasFilterViewController& view = sheet.view();
+    QCheckBox* comedy = view.genreItems()[2]->mediasFilterGenre();
+
+    sheet.click(view.clearSelectGernesButton());
+    EXPECT_TRUE(view.selectAllGenresButton()->isEnabled());
+    EXPECT_FALSE(view.clearSelectGernesButton()->isEnabled());
+    for (MediasFilterGenresCollectionViewitem* cell : view.genreItems())
+        EXPECT_FALSE(cell->mediasFilterGenre()->isChecked());
+
+    sheet.click(comedy);
+    EXPECT_TRUE(comedy->isChecked());
+    EXPECT_TRUE(view.selectAllGenresButton()->isEnabled());
+    EXPECT_TRUE(view.clearSelectGernesButton()->isEnabled());
+    sheet.click(view.genreItems()[5]->mediasFilterGenre());
+
+    sheet.click(view.newMediaRadioButton());
+    EXPECT_FALSE(view.popularRadioButton()->isChecked());
+    sheet.click(view.tvShowTypeRadioButton());
+    EXPECT_FALSE(view.allMediaTypesRadioButton()->isChecked());
+
+    view.imdbSlider()->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view.imdbSlider(), Qt::Key_PageUp);
+    QTest::keyClick(view.imdbSlider(), Qt::Key_Right);
+    EXPECT_EQ(view.imdbSlider()->value(), 31);
+    EXPECT_EQ(view.imdbLabel()->text(), "3.1");
+
+    sheet.click(view.userChannelsOnlyCheckbox());
+    EXPECT_FALSE(sheet.userChannelsResultsOnly.value()) << "at the click, before any Apply";
+
+    sheet.type(view.releaseYearFromTextField(), "1970");
+    QTest::keyClick(view.releaseYearFromTextField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.events.isEmpty()) << "nothing leaves the sheet before Apply";
+    sheet.save("MediasFilterSheet-edited.png");
+
+    sheet.click(view.applyButton());
+    EXPECT_EQ(sheet.events, (QStringList{"update", "finished"}));
+    ASSERT_EQ(sheet.updater->applied.size(), 1);
+    MediasFilter expected = defaultFilter();
+    for (MediaFilterGenre& genre : expected.mediaGenres)
+        genre.isSelected = genre.genre.id == 3 || genre.genre.id == 6;
+    expected.filterFetchType = DiscoverableMediaFetchType::newMedias;
+    expected.mediaType = MediaType::tvshows;
+    expected.scoringFilter[1].minimumScoringValue = 3.1;
+    expected.releaseYearFrom = 1970;
+    EXPECT_EQ(sheet.updater->applied[0], expected);
+
+    EXPECT_EQ(sheet.selector.toolbarTitles(), " | Filter") << "the page's buttons are back";
+    EXPECT_EQ(sheet.discovery.coordinator, nullptr);
+    EXPECT_TRUE(runMainQueueUntil([&] { return test::deletedLater(sheet.controller); }));
+}
+
+TEST(MediasFilterViewController, cancelSendsNothingButTheChannelsCheckBoxHasTakenEffect)
+{
+    Sheet sheet(nineties());
+    MediasFilterViewController& view = sheet.view();
+    sheet.click(view.selectAllGenresButton());
+    sheet.click(view.genreItems()[0]->mediasFilterGenre());
+    sheet.click(view.movieTypeRadioButton());
+    sheet.click(view.userChannelsOnlyCheckbox());
+
+    sheet.click(view.cancelButton());
+    EXPECT_EQ(sheet.events, QStringList{"finished"});
+    EXPECT_TRUE(sheet.updater->applied.isEmpty());
+    EXPECT_FALSE(sheet.userChannelsResultsOnly.value());
+    EXPECT_EQ(sheet.selector.toolbarTitles(), " | Filter");
+}
+
+TEST(MediasFilterViewController, resetShowsTheDefaultInEveryControlAndKeepsTheSheetOpen)
+{
+    MediasFilter applied = nineties();
+    applied.filterFetchType = DiscoverableMediaFetchType::newMedias;
+    applied.mediaType = MediaType::movie;
+    applied.scoringFilter[1].minimumScoringValue = 6.5;
+    applied.mediaGenres[1].isSelected = false;
+    Sheet sheet(applied);
+    MediasFilterViewController& view = sheet.view();
+    EXPECT_EQ(view.imdbLabel()->text(), "6.5");
+    EXPECT_FALSE(view.genreItems()[1]->mediasFilterGenre()->isChecked());
+    sheet.click(view.userChannelsOnlyCheckbox());
+
+    sheet.click(view.resetButton());
+    const QString thisYear = QString::number(currentCalendarYear());
+    EXPECT_EQ(view.releaseYearFromTextField()->text(), "1900");
+    EXPECT_EQ(view.releaseYearUntilTextField()->text(), thisYear);
+    EXPECT_EQ(view.doubleSlider()->firstValue(), 1900);
+    EXPECT_EQ(view.doubleSlider()->secondValue(), currentCalendarYear());
+    EXPECT_TRUE(view.popularRadioButton()->isChecked());
+    EXPECT_TRUE(view.allMediaTypesRadioButton()->isChecked());
+    EXPECT_EQ(view.imdbSlider()->value(), 0);
+    EXPECT_EQ(view.imdbLabel()->text(), "0");
+    for (MediasFilterGenresCollectionViewitem* cell : view.genreItems())
+        EXPECT_TRUE(cell->mediasFilterGenre()->isChecked());
+    EXPECT_FALSE(view.selectAllGenresButton()->isEnabled());
+    EXPECT_FALSE(view.userChannelsOnlyCheckbox()->isChecked()) << "not part of the filter";
+    EXPECT_EQ(sheet.workingCopy(), defaultFilter());
+
+    EXPECT_EQ(sheet.events, QStringList{"default"});
+    EXPECT_EQ(sheet.selector.toolbarTitles(), "Cancel | Reset Apply");
+    EXPECT_TRUE(view.isVisible());
+}
+
+TEST(MediasFilterViewControllerCoordinator, aSecondStartShowsTheSameSheetAgain)
+{
+    Sheet sheet;
+    sheet.discovery.dropsFinishedCoordinator = false;
+    const std::shared_ptr<MediasFilterViewControllerCoordinator> coordinator = sheet.discovery.coordinator;
+    sheet.click(sheet.view().newMediaRadioButton());
+    sheet.click(sheet.view().cancelButton());
+    ASSERT_TRUE(runMainQueueUntil([&] { return !sheet.view().isVisible(); }));
+    EXPECT_EQ(sheet.selector.toolbarTitles(), " | Filter");
+
+    coordinator->start();
+    EXPECT_EQ(coordinator->viewController(), sheet.controller.data());
+    EXPECT_TRUE(runMainQueueUntil([&] { return sheet.view().isVisible(); }));
+    EXPECT_TRUE(sheet.view().newMediaRadioButton()->isChecked()) << "the same view model";
+    EXPECT_EQ(sheet.selector.toolbarTitles(), "Cancel | Reset Apply");
+    EXPECT_TRUE(coordinator->childCoordinators.isEmpty());
+}
+
+TEST(MediasFilterViewControllerCoordinator, withoutADelegateResetDoesNothingAndDismissStillCloses)
+{
+    Sheet sheet(nineties());
+    const std::shared_ptr<MediasFilterViewControllerCoordinator> coordinator = sheet.discovery.coordinator;
+    coordinator->setDelegate({});
+    EXPECT_EQ(coordinator->defaultMediasFilter(), std::nullopt);
+
+    sheet.click(sheet.view().resetButton());
+    EXPECT_EQ(sheet.view().releaseYearFromTextField()->text(), "1990");
+    sheet.click(sheet.view().cancelButton());
+    EXPECT_TRUE(sheet.events.isEmpty());
+    EXPECT_EQ(sheet.selector.toolbarTitles(), " | Filter");
+}
+
+TEST(MediasFilterViewController, withoutAViewModelTheControlsDoNothing)
+{
+    MediasFilterViewController view(nullptr);
+    EXPECT_TRUE(view.genreItems().isEmpty());
+    view.applyButtonClicked();
+    view.cancelButtonClicked();
+    view.resetButtonClicked();
+    view.doubleSliderDidChange();
+    view.releaseYearFromTextDidChange("1999");
+    QTest::mouseClick(view.popularRadioButton(), Qt::LeftButton);
+    EXPECT_EQ(view.leftBarButtonItems().size(), 1);
+    EXPECT_EQ(view.rightBarButtonItems().size(), 2);
+}

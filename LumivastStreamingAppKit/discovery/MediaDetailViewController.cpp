@@ -146,9 +146,9 @@ void MediaDetailViewController::buildPage()
     auto* imdbLayout = new QHBoxLayout(m_imdbStackView);
     imdbLayout->setContentsMargins(0, 0, 0, 0);
     imdbLayout->setSpacing(6);
-    QLabel* imdbTag = makeLabel(m_imdbStackView, QStringLiteral("imdbTag"), 11, true, QStringLiteral("#1c1c1e"));
+    // The site's name in plain text: no badge of the ratings site's own.
+    QLabel* imdbTag = makeLabel(m_imdbStackView, QStringLiteral("imdbTag"), 12, true, QStringLiteral("#B0B0B0"));
     imdbTag->setText(QStringLiteral("IMDb"));
-    imdbTag->setStyleSheet(QStringLiteral("color: #1c1c1e; background: #d8b936; border-radius: 3px; padding: 1px 5px;"));
     m_imdbScoreButton = new QPushButton(m_imdbStackView);
     m_imdbScoreButton->setObjectName(QStringLiteral("imdbScoreButton"));
     m_imdbScoreButton->setFlat(true);

@@ -81,7 +81,11 @@ struct CoordinatorFixture {
         model = std::make_shared<MediasDetialViewControllerViewModel>(
             MediaDetailItem::savedMedia(SavedMediaItem{kSavedId, "The Glass Orchard", std::nullopt}), models.client,
             models.persistence, SiteURLLocalization{"US", platform::Bundle::main()});
-        server.setResponse("/embed/clip-one_1", {200, {{"Content-Type", "text/html"}}, "<html><title>Clip</title></html>"});
+        server.setResponse("/embed/clip-one_1",
+                           {200, {{"Content-Type", "text/html"}},
+                            "<!doctype html><html><head><title>Clip</title></head><body style=\"margin:0;background:#101014;"
+                            "color:#f0f0f0;font:20px sans-serif;display:flex;align-items:center;justify-content:center;"
+                            "height:100vh\">&#9654; The Glass Orchard - trailer</body></html>"});
         const auto root = tavrin::ServiceRoot::fromString(server.baseUrl());
         coordinator = std::make_shared<MediaDetailControllerCoordinator>(
             std::make_shared<LVMediaDetailControllerFactory>(&parent, router.weakReference(), model),

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -41,6 +42,20 @@ QIcon assetIcon(const QString& name, std::optional<QColor> tint = std::nullopt)
     if (!image)
         return {};
     return QIcon(QPixmap::fromImage(tint ? tinted(*image, *tint) : *image));
+}
+
+// The program's picture in the middle of a poster-shaped tile, so that the poster area keeps its
+// shape when a title has no poster.
+QImage posterPlaceholder()
+{
+    QImage poster(kPosterSize * 2, QImage::Format_ARGB32_Premultiplied);
+    poster.fill(QColor(0x2a, 0x2a, 0x2c));
+    if (const std::optional<QImage> picture = ImageAssets::main().image(QStringLiteral("lumivastStreaming"))) {
+        const QImage scaled = picture->scaled(poster.width() / 2, poster.width() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&poster);
+        painter.drawImage((poster.width() - scaled.width()) / 2, (poster.height() - scaled.height()) / 2, scaled);
+    }
+    return poster;
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& objectName, int pointSize, bool bold, const QString& color)
@@ -271,8 +286,7 @@ void MediaDetailViewController::bindViewModel()
         [this](const bool& hidden) { setToolbarButtonHidden(watchMoreButton(), hidden); }));
     m_disposeBag.add(model.posterUrl().observe([this](const std::optional<platform::Url>& url) {
         platform::ImageViewOptions options;
-        if (const std::optional<QImage> placeholder = ImageAssets::main().image(QStringLiteral("lumivastStreaming")))
-            options.placeholder = *placeholder;
+        options.placeholder = posterPlaceholder();
         options.delayPlaceholder = true;
         platform::loadImage(m_posterImageView, url ? std::optional<QUrl>(url->toQUrl()) : std::nullopt, options);
     }));

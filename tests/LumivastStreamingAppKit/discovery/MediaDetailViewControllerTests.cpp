@@ -321,6 +321,7 @@ TEST(MediaDetailViewController, theStripsArrowsFollowTheFullyVisibleClipsAndScro
     EXPECT_EQ(scrollBar->value(), std::min(expected, scrollBar->maximum()));
     EXPECT_EQ(page.lastVisibleIndex(), lastBefore + 1);
     EXPECT_FALSE(page.collectionViewScrollBackButton()->isHidden()); // clip 0 is no longer whole
+    savePicture(page, "media-detail-clip-strip.png");
 
     // To the end: the forward arrow goes.
     scrollBar->setValue(scrollBar->maximum());

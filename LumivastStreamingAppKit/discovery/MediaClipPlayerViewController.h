@@ -1,0 +1,69 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
+#include "LumivastStreamingAppKit/discovery/MediaClipAddresses.h"
+#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+
+#include <QWidget>
+
+class QWebEngineView;
+
+namespace lumivast {
+
+class CustomHiglightButton;
+
+// The detail coordinator, as the clip player reaches it.
+class MediaClipPlayerViewControllerDelegate : public platform::WeaklyReferenced<MediaClipPlayerViewControllerDelegate> {
+public:
+    virtual ~MediaClipPlayerViewControllerDelegate() = default;
+
+    // The player asks to be closed: the coordinator dismisses it.
+    virtual void closeMediaClipPlayer() = 0;
+};
+
+// Plays one clip in the video service's embedded player, in a plain web view of the
+// application's web profile: no bridge, no scripts of ours, no plug-ins. The player starts
+// loading when it is made and plays from there; each time it is hidden (dismissed, or its
+// window closed) it loads "about:blank", so no sound outlives it. A clip whose id forms no
+// address leaves the view blank. Its toolbar item is a "Close" button (80 x 30). One player per
+// clip: a closed player is not shown again. Main thread only.
+class MediaClipPlayerViewController : public QWidget, public ToolbarItemProvider {
+    Q_OBJECT
+public:
+    explicit MediaClipPlayerViewController(tavrin::MediaClip mediaClip,
+                                           const MediaClipAddresses& addresses = MediaClipAddresses::standard(),
+                                           QWidget* parent = nullptr);
+    ~MediaClipPlayerViewController() override;
+
+    const tavrin::MediaClip& mediaClip() const { return m_mediaClip; }
+    QWebEngineView* webView() const { return m_webView; }
+    // Made on first use; the player owns it wherever the toolbar puts it.
+    CustomHiglightButton* closeButton() const;
+
+    MediaClipPlayerViewControllerDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(platform::WeakReference<MediaClipPlayerViewControllerDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
+
+    // [closeButton]; nothing at the ends.
+    QList<QAbstractButton*> items() const override;
+
+    // Asks the delegate to close the player; nothing without one.
+    void closeButtonClicked();
+
+    static constexpr int cornerRadius = 4;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    tavrin::MediaClip m_mediaClip;
+    QWebEngineView* m_webView = nullptr;
+    mutable platform::OwnedWidget<CustomHiglightButton> m_closeButton;
+    platform::WeakReference<MediaClipPlayerViewControllerDelegate> m_delegate;
+};
+
+} // namespace lumivast

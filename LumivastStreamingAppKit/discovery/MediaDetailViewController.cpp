@@ -1,0 +1,598 @@
+#include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
+
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/discovery/MediaClipCollectionViewItem.h"
+#include "LumivastStreamingAppKit/discovery/MediaDetailMenus.h"
+#include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
+#include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lumivast {
+
+namespace {
+
+constexpr int kToolbarButtonHeight = 30;
+constexpr int kToolbarIconButtonWidth = 32;
+constexpr int kInitialWatchNowWidth = 100;
+constexpr int kIconPixels = 36;
+constexpr QSize kPosterSize{220, 330};
+
+QIcon assetIcon(const QString& name, std::optional<QColor> tint = std::nullopt)
+{
+    const std::optional<QImage> image = ImageAssets::main().image(name, kIconPixels);
+    if (!image)
+        return {};
+    return QIcon(QPixmap::fromImage(tint ? tinted(*image, *tint) : *image));
+}
+
+// The program's picture in the middle of a poster-shaped tile, so that the poster area keeps its
+// shape when a title has no poster.
+QImage posterPlaceholder()
+{
+    QImage poster(kPosterSize * 2, QImage::Format_ARGB32_Premultiplied);
+    poster.fill(QColor(0x2a, 0x2a, 0x2c));
+    if (const std::optional<QImage> picture = ImageAssets::main().image(QStringLiteral("lumivastStreaming"))) {
+        const QImage scaled = picture->scaled(poster.width() / 2, poster.width() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&poster);
+        painter.drawImage((poster.width() - scaled.width()) / 2, (poster.height() - scaled.height()) / 2, scaled);
+    }
+    return poster;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& objectName, int pointSize, bool bold, const QString& color)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString& image, qreal shadowX)
+{
+    auto* arrow = new QPushButton(parent);
+    arrow->setObjectName(objectName);
+    arrow->setFixedSize(MediaDetailViewController::arrowWidth, int(kClipCellHeight));
+    arrow->setIcon(assetIcon(image, QColor(Qt::white)));
+    arrow->setIconSize(QSize(18, 18));
+    arrow->setFlat(true);
+    arrow->setCursor(Qt::PointingHandCursor);
+    arrow->setStyleSheet(QStringLiteral("QPushButton { background: rgb(10, 10, 10); border: none; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(arrow);
+    shadow->setColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.95f));
+    shadow->setBlurRadius(5);
+    shadow->setOffset(shadowX, 0);
+    arrow->setGraphicsEffect(shadow);
+    arrow->hide();
+    return arrow;
+}
+
+// The toolbar buttons have no parent until the toolbar takes them, and showing a widget without
+// one makes it a window of its own: such a button is only cleared to show with the toolbar.
+void setToolbarButtonHidden(QWidget* button, bool hidden)
+{
+    if (hidden || button->parentWidget())
+        button->setHidden(hidden);
+    else
+        button->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
+} // namespace
+
+MediaDetailViewController::MediaDetailViewController(std::shared_ptr<MediasDetialViewControllerViewModel> viewModel,
+                                                     std::shared_ptr<platform::SharingServices> sharingServices,
+                                                     MediaClipAddresses clipAddresses, QWidget* parent)
+    : QWidget(parent),
+      m_viewModel(std::move(viewModel)),
+      m_sharingServices(std::move(sharingServices)),
+      m_clipAddresses(std::move(clipAddresses))
+{
+    buildPage();
+    bindViewModel();
+    if (m_viewModel)
+        m_viewModel->loadMediaDetail();
+}
+
+MediaDetailViewController::~MediaDetailViewController()
+{
+    m_disposeBag.dispose();
+}
+
+void MediaDetailViewController::buildPage()
+{
+    setObjectName(QStringLiteral("MediaDetailViewController"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#MediaDetailViewController { background: #1c1c1e; }"));
+
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(28, 24, 28, 24);
+
+    m_contentStackView = new QWidget(this);
+    m_contentStackView->setObjectName(QStringLiteral("contentStackView"));
+    auto* contentLayout = new QHBoxLayout(m_contentStackView);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(24);
+
+    m_posterImageView = new QLabel(m_contentStackView);
+    m_posterImageView->setObjectName(QStringLiteral("posterImageView"));
+    m_posterImageView->setFixedSize(kPosterSize);
+    m_posterImageView->setScaledContents(true);
+    m_posterImageView->setStyleSheet(QStringLiteral("background: #2a2a2c; border-radius: 6px;"));
+    contentLayout->addWidget(m_posterImageView, 0, Qt::AlignTop);
+
+    auto* textColumn = new QWidget(m_contentStackView);
+    auto* textLayout = new QVBoxLayout(textColumn);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    textLayout->setSpacing(6);
+    m_mediaTitleLabel = makeLabel(textColumn, QStringLiteral("mediaTitleLabel"), 24, true, QStringLiteral("white"));
+    m_mediaTitleLabel->setWordWrap(true);
+    m_showSeasonLabel = makeLabel(textColumn, QStringLiteral("showSeasonLabel"), 15, false, QStringLiteral("#e0e0e0"));
+    m_mediaDescriptionLabel =
+        makeLabel(textColumn, QStringLiteral("mediaDescriptionLabel"), 12, false, QStringLiteral("#B0B0B0"));
+    m_mediaSypnosisLabel = makeLabel(textColumn, QStringLiteral("mediaSypnosisLabel"), 12, false, QStringLiteral("#e8e8e8"));
+    m_mediaSypnosisLabel->setWordWrap(true);
+    m_mediaSypnosisLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_imdbStackView = new QWidget(textColumn);
+    m_imdbStackView->setObjectName(QStringLiteral("imdbStackView"));
+    auto* imdbLayout = new QHBoxLayout(m_imdbStackView);
+    imdbLayout->setContentsMargins(0, 0, 0, 0);
+    imdbLayout->setSpacing(6);
+    // The site's name in plain text: no badge of the ratings site's own.
+    QLabel* imdbTag = makeLabel(m_imdbStackView, QStringLiteral("imdbTag"), 12, true, QStringLiteral("#B0B0B0"));
+    imdbTag->setText(QStringLiteral("IMDb"));
+    m_imdbScoreButton = new QPushButton(m_imdbStackView);
+    m_imdbScoreButton->setObjectName(QStringLiteral("imdbScoreButton"));
+    m_imdbScoreButton->setFlat(true);
+    m_imdbScoreButton->setCursor(Qt::PointingHandCursor);
+    m_imdbScoreButton->installEventFilter(this);
+    setImdbHovered(false);
+    connect(m_imdbScoreButton, &QPushButton::clicked, this, &MediaDetailViewController::imdbButtonClicked);
+    imdbLayout->addWidget(imdbTag);
+    imdbLayout->addWidget(m_imdbScoreButton);
+    imdbLayout->addStretch();
+
+    // The strip: tiles in a sideways scroll area without a scroll bar, the arrows over its ends.
+    m_clipStrip = new QWidget(textColumn);
+    m_clipStrip->setObjectName(QStringLiteral("clipStrip"));
+    m_clipStrip->setFixedHeight(int(kClipCellHeight));
+    m_mediaClipCollectionView = new QScrollArea(m_clipStrip);
+    m_mediaClipCollectionView->setObjectName(QStringLiteral("mediaClipCollectionView"));
+    m_mediaClipCollectionView->setFrameShape(QFrame::NoFrame);
+    m_mediaClipCollectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mediaClipCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mediaClipCollectionView->setWidgetResizable(false);
+    m_mediaClipCollectionView->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_clipDocument = new QWidget;
+    m_clipDocument->setObjectName(QStringLiteral("clipDocument"));
+    m_clipLayout = new QHBoxLayout(m_clipDocument);
+    m_clipLayout->setContentsMargins(0, 0, 0, 0);
+    m_clipLayout->setSpacing(int(kClipCellSpacing));
+    m_clipLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_mediaClipCollectionView->setWidget(m_clipDocument);
+    auto* stripLayout = new QHBoxLayout(m_clipStrip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addWidget(m_mediaClipCollectionView);
+    m_collectionViewScrollBackButton =
+        makeArrow(m_clipStrip, QStringLiteral("collectionViewScrollBackButton"), QStringLiteral("back_chevron_button"), 2);
+    m_collectionViewScrollForwardButton = makeArrow(m_clipStrip, QStringLiteral("collectionViewScrollForwardButton"),
+                                                    QStringLiteral("forward_chevron_button"), -2);
+    connect(m_collectionViewScrollBackButton, &QPushButton::clicked, this,
+            &MediaDetailViewController::collectionViewScrollBackButtonClicked);
+    connect(m_collectionViewScrollForwardButton, &QPushButton::clicked, this,
+            &MediaDetailViewController::collectionViewScrollForwardButtonClicked);
+    m_clipStrip->installEventFilter(this);
+    connect(m_mediaClipCollectionView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &MediaDetailViewController::updateScrollArrows);
+    m_scrollAnimation = new QPropertyAnimation(m_mediaClipCollectionView->horizontalScrollBar(), "value", this);
+    m_scrollAnimation->setDuration(scrollAnimationMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_scrollAnimation, &QPropertyAnimation::finished, this, [this] {
+        updateScrollArrows();
+        emit clipStripScrollFinished();
+    });
+
+    textLayout->addWidget(m_mediaTitleLabel);
+    textLayout->addWidget(m_showSeasonLabel);
+    textLayout->addWidget(m_mediaDescriptionLabel);
+    textLayout->addSpacing(6);
+    textLayout->addWidget(m_imdbStackView);
+    textLayout->addSpacing(6);
+    textLayout->addWidget(m_mediaSypnosisLabel);
+    textLayout->addStretch();
+    textLayout->addWidget(m_clipStrip);
+    contentLayout->addWidget(textColumn, 1);
+    pageLayout->addWidget(m_contentStackView);
+
+    m_loadFailedView = new QWidget(this);
+    m_loadFailedView->setObjectName(QStringLiteral("loadFailedView"));
+    auto* failedLayout = new QVBoxLayout(m_loadFailedView);
+    failedLayout->addStretch();
+    m_loadFailedLabel = makeLabel(m_loadFailedView, QStringLiteral("loadFailedLabel"), 14, false, QStringLiteral("#e0e0e0"));
+    m_loadFailedLabel->setText(QStringLiteral("This title could not be loaded."));
+    m_loadFailedLabel->setAlignment(Qt::AlignCenter);
+    m_retryButton = new CustomHiglightButton(m_loadFailedView);
+    m_retryButton->setObjectName(QStringLiteral("retryButton"));
+    m_retryButton->setText(QStringLiteral("Retry"));
+    m_retryButton->setFixedSize(80, kToolbarButtonHeight);
+    connect(m_retryButton, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->loadMediaDetail();
+    });
+    failedLayout->addWidget(m_loadFailedLabel);
+    failedLayout->addSpacing(8);
+    failedLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    failedLayout->addStretch();
+    pageLayout->addWidget(m_loadFailedView);
+    m_loadFailedView->hide();
+
+    m_progressIndicator = new CircularIndicatorView(this);
+    m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
+    m_progressIndicator->setBackgroundIsHidden(true);
+    m_progressIndicator->hide();
+    pageLayout->addWidget(m_progressIndicator);
+}
+
+void MediaDetailViewController::bindViewModel()
+{
+    // Without a view model the toolbar buttons still exist, and nothing loads.
+    if (!m_viewModel)
+        return;
+    MediasDetialViewControllerViewModel& model = *m_viewModel;
+    m_disposeBag.add(model.mediaTitle().observe([this](const QString& title) { m_mediaTitleLabel->setText(title); }));
+    m_disposeBag.add(model.mediaDescription().observe([this](const QString& text) { m_mediaDescriptionLabel->setText(text); }));
+    m_disposeBag.add(model.mediaSypnosis().observe([this](const QString& text) {
+        m_mediaSypnosisLabel->setText(text);
+        m_mediaSypnosisLabel->setVisible(!text.isEmpty());
+    }));
+    m_disposeBag.add(model.mediaShowSeason().observe([this](const std::optional<QString>& season) {
+        m_showSeasonLabel->setText(season.value_or(QString()));
+        m_showSeasonLabel->setVisible(season.has_value());
+    }));
+    m_disposeBag.add(model.isFteching().observe([this](const bool& fetching) {
+        m_isFetching = fetching;
+        updateLoadingState();
+    }));
+    m_disposeBag.add(model.loadFailed().observe([this](const bool& failed) {
+        m_loadFailed = failed;
+        updateLoadingState();
+    }));
+    m_disposeBag.add(model.isImdbStackViewHidden().observe([this](const bool& hidden) { m_imdbStackView->setHidden(hidden); }));
+    m_disposeBag.add(model.imdbScoreText().observe([this](const QString& text) { m_imdbScoreButton->setText(text); }));
+    m_disposeBag.add(model.isWatchMoreButtonHidden().observe(
+        [this](const bool& hidden) { setToolbarButtonHidden(watchMoreButton(), hidden); }));
+    m_disposeBag.add(model.posterUrl().observe([this](const std::optional<platform::Url>& url) {
+        platform::ImageViewOptions options;
+        options.placeholder = posterPlaceholder();
+        options.delayPlaceholder = true;
+        platform::loadImage(m_posterImageView, url ? std::optional<QUrl>(url->toQUrl()) : std::nullopt, options);
+    }));
+    m_disposeBag.add(model.watchNowButtonTitle().observe([this](const QString& title) { setWatchNowTitle(title); }));
+    m_disposeBag.add(model.bookmarkPersistenceState().observe(
+        [this](const BookmarkPersistenceState& state) { setBookmarkState(state); }));
+    m_disposeBag.add(model.didChange().observe([this](const platform::Void&) {
+        reloadClips();
+        QTimer::singleShot(reloadArrowDelayMs, this, &MediaDetailViewController::updateScrollArrows);
+    }));
+}
+
+void MediaDetailViewController::updateLoadingState()
+{
+    // A failed load shows the retry prompt in place of the content: the buttons that act on the
+    // title stay hidden, as the title they would act on is not the one asked for.
+    m_contentStackView->setHidden(m_isFetching || m_loadFailed);
+    m_loadFailedView->setVisible(m_loadFailed && !m_isFetching);
+    m_progressIndicator->setVisible(m_isFetching);
+    if (m_isFetching)
+        m_progressIndicator->startAnimating();
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(shareButton()), static_cast<QAbstractButton*>(saveButton()),
+                                    static_cast<QAbstractButton*>(watchNowButton())})
+        setToolbarButtonHidden(button, m_isFetching || m_loadFailed);
+}
+
+void MediaDetailViewController::setWatchNowTitle(const QString& title)
+{
+    ToolBarButton* button = watchNowButton();
+    QFont bold = button->font();
+    bold.setBold(true);
+    const qreal width = watchNowButtonWidth(QFontMetricsF(bold).horizontalAdvance(title));
+    button->setFixedWidth(int(std::ceil(width)));
+    button->setText(title);
+    setToolbarButtonHidden(button, m_isFetching || m_loadFailed);
+}
+
+void MediaDetailViewController::setBookmarkState(BookmarkPersistenceState state)
+{
+    if (state == BookmarkPersistenceState::persisted)
+        saveButton()->configure(colorFromHexString(QStringLiteral("#404140")), assetIcon(QStringLiteral("bookmark_button")), false);
+    else
+        saveButton()->configure(std::nullopt, assetIcon(QStringLiteral("bookmark_border_button")), true);
+}
+
+void MediaDetailViewController::reloadClips()
+{
+    qDeleteAll(m_clipItems);
+    m_clipItems.clear();
+    if (!m_viewModel)
+        return;
+    const QList<tavrin::MediaClip>& clips = m_viewModel->mediaClips();
+    for (int index = 0; index < clips.size(); ++index) {
+        auto* item = new MediaClipCollectionViewItem(m_clipDocument);
+        item->setViewModel(MediaClipCollectionViewItemViewModel(clips[index], m_clipAddresses));
+        connect(item, &MediaClipCollectionViewItem::clicked, this, [this, index] { selectClip(index); });
+        m_clipLayout->addWidget(item);
+        m_clipItems.append(item);
+    }
+    m_clipDocument->adjustSize();
+    m_mediaClipCollectionView->horizontalScrollBar()->setValue(0);
+    m_clipStrip->setVisible(!clips.isEmpty());
+}
+
+void MediaDetailViewController::updateScrollArrows()
+{
+    const QScrollBar* scrollBar = m_mediaClipCollectionView->horizontalScrollBar();
+    const qreal visibleX = scrollBar->value();
+    const qreal visibleWidth = m_mediaClipCollectionView->viewport()->width();
+    QList<ClipItemFrame> visibleItems;
+    for (int index = 0; index < m_clipItems.size(); ++index) {
+        const QRect frame = m_clipItems[index]->geometry();
+        if (frame.right() >= visibleX && frame.left() < visibleX + visibleWidth)
+            visibleItems.append({index, qreal(frame.x()), qreal(frame.width())});
+    }
+    const int clipCount = m_viewModel ? int(m_viewModel->mediaClips().size()) : 0;
+    const std::optional<ClipStripArrowState> state = clipStripArrowState(visibleItems, visibleX, visibleWidth, clipCount);
+    if (!state)
+        return;
+    m_collectionViewScrollBackButton->setHidden(state->backArrowHidden);
+    m_firstVisibleIndex = state->firstVisibleIndex;
+    m_collectionViewScrollForwardButton->setHidden(state->forwardArrowHidden);
+    m_lastVisibleIndex = state->lastVisibleIndex;
+}
+
+void MediaDetailViewController::collectionViewScrollBackButtonClicked()
+{
+    if (!m_firstVisibleIndex || *m_firstVisibleIndex >= m_clipItems.size())
+        return;
+    const std::optional<qreal> target = backScrollTarget(m_firstVisibleIndex, m_clipItems[*m_firstVisibleIndex]->geometry(),
+                                                         m_collectionViewScrollBackButton->width());
+    if (target)
+        scrollStripTo(*target);
+}
+
+void MediaDetailViewController::collectionViewScrollForwardButtonClicked()
+{
+    if (!m_viewModel)
+        return;
+    const std::optional<qreal> target =
+        forwardScrollTarget(m_lastVisibleIndex, int(m_viewModel->mediaClips().size()),
+                            m_collectionViewScrollForwardButton->width(), m_collectionViewWidth);
+    if (target)
+        scrollStripTo(*target);
+}
+
+void MediaDetailViewController::scrollStripTo(qreal x)
+{
+    QScrollBar* scrollBar = m_mediaClipCollectionView->horizontalScrollBar();
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setStartValue(scrollBar->value());
+    m_scrollAnimation->setEndValue(std::clamp(int(std::lround(x)), scrollBar->minimum(), scrollBar->maximum()));
+    m_scrollAnimation->start();
+}
+
+void MediaDetailViewController::selectClip(int index)
+{
+    if (!m_viewModel || index < 0 || index >= m_viewModel->mediaClips().size())
+        return;
+    if (MediasDetialViewControllerViewModelDelegate* delegate = m_viewModel->delegate().get())
+        delegate->showMediaClip(m_viewModel->mediaClips()[index]);
+}
+
+void MediaDetailViewController::setImdbHovered(bool hovered)
+{
+    QFont font = m_imdbScoreButton->font();
+    font.setPointSize(13);
+    font.setBold(true);
+    font.setUnderline(hovered);
+    m_imdbScoreButton->setFont(font);
+    m_imdbScoreButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; padding: 2px 6px; background: %1; }")
+            .arg(hovered ? QStringLiteral("rgb(31, 31, 36)") : QStringLiteral("transparent")));
+}
+
+bool MediaDetailViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_imdbScoreButton) {
+        if (event->type() == QEvent::Enter)
+            setImdbHovered(true);
+        else if (event->type() == QEvent::Leave)
+            setImdbHovered(false);
+    } else if (watched == m_clipStrip && event->type() == QEvent::Resize) {
+        // The arrows lie over the strip's ends, and what is wholly visible changes with its width.
+        m_collectionViewScrollBackButton->move(0, 0);
+        m_collectionViewScrollForwardButton->move(m_clipStrip->width() - arrowWidth, 0);
+        m_collectionViewScrollBackButton->raise();
+        m_collectionViewScrollForwardButton->raise();
+        updateScrollArrows();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MediaDetailViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_collectionViewWidth = m_mediaClipCollectionView->width();
+}
+
+void MediaDetailViewController::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden by a dismissal, or by its window going away: either way the detail is over.
+    if (m_viewModel && !event->spontaneous())
+        m_viewModel->close();
+}
+
+QList<QAbstractButton*> MediaDetailViewController::leftBarButtonItems() const
+{
+    return {closeButton()};
+}
+
+QList<QAbstractButton*> MediaDetailViewController::rightBarButtonItems() const
+{
+    return {saveButton(), shareButton(), watchNowButton(), watchMoreButton()};
+}
+
+namespace {
+
+CustomHiglightButton* makeHighlightButton(const QString& objectName, int width)
+{
+    auto* button = new CustomHiglightButton;
+    button->setObjectName(objectName);
+    button->setFixedSize(width, kToolbarButtonHeight);
+    return button;
+}
+
+// A white picture alone in the middle, with a tooltip naming it.
+CustomHiglightButton* makeImageButton(const QString& objectName, const QString& image, const QString& toolTip)
+{
+    CustomHiglightButton* button = makeHighlightButton(objectName, kToolbarIconButtonWidth);
+    button->setToolTip(toolTip);
+    button->setButtonIsImageCentered(true);
+    button->setIcon(assetIcon(image, QColor(Qt::white)));
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
+ToolBarButton* makeWatchButton(const QString& objectName, int width)
+{
+    auto* button = new ToolBarButton;
+    button->setObjectName(objectName);
+    button->setLayerBackgroundColor(colorFromHexString(QStringLiteral("#1E6ADC")));
+    button->setLayerCornerRadius(6);
+    button->setFixedSize(width, kToolbarButtonHeight);
+    return button;
+}
+
+} // namespace
+
+CustomHiglightButton* MediaDetailViewController::closeButton() const
+{
+    if (!m_closeButton.get()) {
+        CustomHiglightButton* button = makeHighlightButton(QStringLiteral("closeButton"), 80);
+        button->setText(QStringLiteral("Close"));
+        connect(button, &QAbstractButton::clicked, this, &MediaDetailViewController::closeButtonClicked);
+        m_closeButton.reset(button);
+    }
+    return m_closeButton.get();
+}
+
+ToolBarButton* MediaDetailViewController::watchNowButton() const
+{
+    if (!m_watchNowButton.get()) {
+        ToolBarButton* button = makeWatchButton(QStringLiteral("watchNowButton"), kInitialWatchNowWidth);
+        connect(button, &QAbstractButton::clicked, this, &MediaDetailViewController::watchNowButtonClicked);
+        m_watchNowButton.reset(button);
+    }
+    return m_watchNowButton.get();
+}
+
+ToolBarButton* MediaDetailViewController::watchMoreButton() const
+{
+    if (!m_watchMoreButton.get()) {
+        ToolBarButton* button = makeWatchButton(QStringLiteral("watchMoreButton"), kToolbarIconButtonWidth);
+        button->setIcon(assetIcon(QStringLiteral("horizontal_dots"), QColor(Qt::white)));
+        button->setIconSize(QSize(18, 18));
+        connect(button, &QAbstractButton::clicked, this, &MediaDetailViewController::watchMoreButtonClicked);
+        m_watchMoreButton.reset(button);
+    }
+    return m_watchMoreButton.get();
+}
+
+CustomHiglightButton* MediaDetailViewController::saveButton() const
+{
+    if (!m_saveButton.get()) {
+        CustomHiglightButton* button =
+            makeImageButton(QStringLiteral("saveButton"), QStringLiteral("bookmark_button"), QStringLiteral("Save"));
+        connect(button, &QAbstractButton::clicked, this, &MediaDetailViewController::saveButtonClicked);
+        m_saveButton.reset(button);
+    }
+    return m_saveButton.get();
+}
+
+CustomHiglightButton* MediaDetailViewController::shareButton() const
+{
+    if (!m_shareButton.get()) {
+        CustomHiglightButton* button =
+            makeImageButton(QStringLiteral("shareButton"), QStringLiteral("share_icon"), QStringLiteral("Share"));
+        connect(button, &QAbstractButton::clicked, this, &MediaDetailViewController::shareButtonClicked);
+        m_shareButton.reset(button);
+    }
+    return m_shareButton.get();
+}
+
+void MediaDetailViewController::closeButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->close();
+}
+
+void MediaDetailViewController::watchNowButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->watchNow(watchNowButton());
+}
+
+void MediaDetailViewController::watchMoreButtonClicked()
+{
+    if (!m_viewModel)
+        return;
+    if (MediasDetialViewControllerViewModelDelegate* delegate = m_viewModel->delegate().get())
+        delegate->showAdditionalLinks(watchMoreButton());
+}
+
+void MediaDetailViewController::saveButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->toggleSaved();
+}
+
+void MediaDetailViewController::shareButtonClicked()
+{
+    if (!m_viewModel || m_viewModel->mediaStreamingProviders().isEmpty())
+        return;
+    std::unique_ptr<QMenu> menu = makeShareMenu(m_sharingServices, m_viewModel->mediaStreamingProviders().first().mediaURL);
+    m_shareMenu = menu.get();
+    QWidget* anchor = shareButton();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu.release()->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void MediaDetailViewController::imdbButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->openIMDbPage();
+}
+
+} // namespace lumivast

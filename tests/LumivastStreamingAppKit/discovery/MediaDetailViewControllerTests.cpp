@@ -1,0 +1,369 @@
+#include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
+
+#include "LumivastStreamingAppKit/discovery/MediaClipCollectionViewItem.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
+#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+
+#include "LumivastAPIKit/UrlSession.h"
+#include "MediaDetailTestSupport.h"
+#include "content-client/CatalogueTestSupport.h"
+#include "support/EventLoop.h"
+#include "support/ImageFixtures.h"
+#include "support/RecordingSharingServices.h"
+#include "support/TestArtifacts.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+const QByteArray kTitlePath = "/content/titles/movie/5005/locale/en_US";
+const QString kSavedId = "justwatch:///?jw_entity_id=tm5005&identifier=5005&mediatype=movie";
+
+// The page under the toolbar that the selector would give it: Close on the left, the page's
+// other buttons on the right.
+class ToolbarFrame : public QWidget {
+public:
+    explicit ToolbarFrame(MediaDetailViewController& page)
+    {
+        setObjectName("frame");
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet("#frame { background: #131314; }");
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* bar = new QWidget(this);
+        auto* barLayout = new QHBoxLayout(bar);
+        barLayout->setContentsMargins(12, 8, 12, 8);
+        barLayout->setSpacing(8);
+        for (QAbstractButton* button : page.leftBarButtonItems())
+            barLayout->addWidget(button);
+        barLayout->addStretch();
+        for (QAbstractButton* button : page.rightBarButtonItems())
+            barLayout->addWidget(button);
+        layout->addWidget(bar);
+        layout->addWidget(&page, 1);
+    }
+    ~ToolbarFrame() override
+    {
+        // The page belongs to the test; the buttons to the page.
+        for (QObject* child : children()) {
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->objectName() == "MediaDetailViewController")
+                widget->setParent(nullptr);
+        }
+    }
+};
+
+// The catalogue, posters and clip stills of one title, all served on 127.0.0.1, with the user's
+// channels in a real persistence file.
+struct DetailScreenFixture {
+    TestHttpServer server;
+    ScopedProviderCatalogue providers;
+    DetailModelFixture models;
+    std::shared_ptr<tavrin::JustWatchDiscoveryClient> client;
+    MediaClipAddresses clipAddresses{tavrin::ServiceRoot::fromString(server.baseUrl()),
+                                     tavrin::ServiceRoot::fromString(server.baseUrl())};
+    std::shared_ptr<RecordingSharingServices> sharing = std::make_shared<RecordingSharingServices>();
+
+    DetailScreenFixture()
+    {
+        const auto root = tavrin::ServiceRoot::fromString(server.baseUrl());
+        tavrin::JustWatchEndpoints endpoints{root, root, {root, tavrin::ServiceRoot::fromString("https://www.example.com"),
+                                                          tavrin::ServiceRoot::fromString("https://ratings.example.com")}};
+        server.setResponse("/content/providers/locale/en_US", CannedResponse::json(200, fixtureData("catalogue/providers.json")));
+        serveTitle();
+        server.setResponse("/poster/9001/s332", {200, {{"Content-Type", "image/png"}}, pngBytes({166, 249}, QColor("#7a4b2a"))});
+        server.setResponse("/vi/clip-one_1/mqdefault.jpg", {200, {{"Content-Type", "image/png"}}, pngBytes({320, 180}, QColor("#2f6f5f"))});
+        server.setResponse("/vi/clip-two_2/mqdefault.jpg", {200, {{"Content-Type", "image/png"}}, pngBytes({320, 180}, QColor("#5a3f7a"))});
+        client = std::make_shared<tavrin::JustWatchDiscoveryClient>(
+            endpoints, std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}}));
+        models.addChannel("Streamflix", "https://www.streamflix.example.com");
+    }
+
+    void serveTitle() { server.setResponse(kTitlePath, CannedResponse::json(200, fixtureData("catalogue/title-offers.json"))); }
+
+    std::shared_ptr<MediasDetialViewControllerViewModel> savedTitleModel()
+    {
+        return std::make_shared<MediasDetialViewControllerViewModel>(
+            MediaDetailItem::savedMedia(SavedMediaItem{kSavedId, "The Glass Orchard", std::nullopt}), client, models.persistence,
+            SiteURLLocalization{"US", platform::Bundle::main()});
+    }
+
+    std::unique_ptr<MediaDetailViewController> page(std::shared_ptr<MediasDetialViewControllerViewModel> model)
+    {
+        return std::make_unique<MediaDetailViewController>(std::move(model), sharing, clipAddresses);
+    }
+};
+
+bool loaded(const MediaDetailViewController& page)
+{
+    return runMainQueueUntil([&] { return !page.viewModel()->isFteching().value(); }, 10000);
+}
+
+// A page whose own load is answered with the title.
+std::unique_ptr<MediaDetailViewController> loadedPage(DetailModelFixture& models, const MediaItemValues& values)
+{
+    std::shared_ptr model = models.makeModel(MediaDetailItem::mediaItem(StubMediaItem::make(DetailModelFixture::partial(values))));
+    auto page = std::make_unique<MediaDetailViewController>(model, std::make_shared<RecordingSharingServices>(), MediaClipAddresses{});
+    models.client->answerLast(StubMediaItem::make(values));
+    return page;
+}
+
+void savePicture(QWidget& widget, const QString& name)
+{
+    runMainQueueFor(400); // the fades
+    widget.grab().save(QDir(testArtifactsFolder("discovery")).filePath(name));
+}
+
+} // namespace
+
+TEST(MediaDetailViewController, showsTheLoadedTitleWithItsClipsPosterAndButtons)
+{
+    DetailScreenFixture fixture;
+    auto model = fixture.savedTitleModel();
+    auto page = fixture.page(model);
+    ToolbarFrame frame(*page);
+    frame.resize(980, 620);
+    frame.show();
+
+    // Loading: only Close (and More, by the model) remain; the spinner turns.
+    EXPECT_TRUE(page->contentStackView()->isHidden());
+    EXPECT_TRUE(page->progressIndicator()->isVisible());
+    EXPECT_TRUE(page->saveButton()->isHidden());
+    EXPECT_TRUE(page->shareButton()->isHidden());
+    EXPECT_TRUE(page->watchNowButton()->isHidden());
+    EXPECT_TRUE(page->closeButton()->isVisible());
+    EXPECT_TRUE(page->watchMoreButton()->isHidden());
+
+    ASSERT_TRUE(loaded(*page));
+    EXPECT_TRUE(page->contentStackView()->isVisible());
+    EXPECT_FALSE(page->progressIndicator()->isVisible());
+    EXPECT_FALSE(page->loadFailedView()->isVisible());
+    EXPECT_EQ(page->mediaTitleLabel()->text(), "The Glass Orchard");
+    EXPECT_TRUE(page->showSeasonLabel()->isHidden()); // a film
+    EXPECT_EQ(page->mediaDescriptionLabel()->text(), model->mediaDescription().value());
+    EXPECT_TRUE(page->mediaDescriptionLabel()->text().startsWith("2024 • R • "));
+    EXPECT_EQ(page->mediaSypnosisLabel()->text(), "Two sisters inherit an orchard that grows in winter.");
+    EXPECT_TRUE(page->imdbStackView()->isVisible());
+    EXPECT_EQ(page->imdbScoreButton()->text(), "7.8");
+    EXPECT_TRUE(page->watchMoreButton()->isVisible());
+
+    // The channel on the offer's site names the main button, sized to its bold title.
+    const QString title = "Watch on Streamflix";
+    EXPECT_EQ(page->watchNowButton()->text(), title);
+    QFont bold = page->watchNowButton()->font();
+    bold.setBold(true);
+    EXPECT_EQ(page->watchNowButton()->width(), int(std::ceil(QFontMetricsF(bold).horizontalAdvance(title) + 16)));
+    EXPECT_TRUE(page->watchNowButton()->isVisible());
+    EXPECT_TRUE(page->saveButton()->isVisible());
+
+    // Poster and stills come from the server.
+    ASSERT_EQ(page->clipItems().size(), 2);
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        return !page->posterImageView()->pixmap().isNull() &&
+               !page->clipItems()[0]->thumbnailImageView()->pixmap().isNull() &&
+               !page->clipItems()[1]->thumbnailImageView()->pixmap().isNull();
+    }, 10000));
+    EXPECT_EQ(page->clipItems()[1]->thumbnailImageView()->pixmap().toImage().pixelColor(10, 10), QColor("#5a3f7a"));
+    EXPECT_EQ(page->clipItems()[0]->size(), QSize(210, 118));
+    // Both clips fit: no arrows.
+    runMainQueueFor(MediaDetailViewController::reloadArrowDelayMs + 50);
+    EXPECT_TRUE(page->collectionViewScrollBackButton()->isHidden());
+    EXPECT_TRUE(page->collectionViewScrollForwardButton()->isHidden());
+
+    savePicture(frame, "media-detail-loaded.png");
+}
+
+TEST(MediaDetailViewController, aFailedLoadOffersRetryWhichLoadsAgain)
+{
+    DetailScreenFixture fixture;
+    fixture.server.setResponse(kTitlePath, {500, {{"Content-Type", "text/plain"}}, "busy"});
+    auto page = fixture.page(fixture.savedTitleModel());
+    ToolbarFrame frame(*page);
+    frame.resize(980, 620);
+    frame.show();
+
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->loadFailedView()->isVisible(); }, 10000));
+    EXPECT_EQ(page->loadFailedLabel()->text(), "This title could not be loaded.");
+    EXPECT_EQ(page->retryButton()->text(), "Retry");
+    EXPECT_FALSE(page->progressIndicator()->isVisible());
+    EXPECT_TRUE(page->contentStackView()->isHidden());
+    EXPECT_TRUE(page->watchNowButton()->isHidden());
+    EXPECT_TRUE(page->saveButton()->isHidden());
+    EXPECT_TRUE(page->closeButton()->isVisible());
+    savePicture(frame, "media-detail-failed.png");
+
+    fixture.serveTitle();
+    page->retryButton()->click();
+    EXPECT_TRUE(page->progressIndicator()->isVisible());
+    EXPECT_FALSE(page->loadFailedView()->isVisible());
+    ASSERT_TRUE(loaded(*page));
+    EXPECT_FALSE(page->loadFailedView()->isVisible());
+    EXPECT_EQ(page->mediaTitleLabel()->text(), "The Glass Orchard");
+    EXPECT_TRUE(page->watchNowButton()->isVisible());
+}
+
+TEST(MediaDetailViewController, theSaveButtonFlipsWithTheSavedListAndBack)
+{
+    DetailScreenFixture fixture;
+    auto page = fixture.page(fixture.savedTitleModel());
+    page->show();
+    ASSERT_TRUE(loaded(*page));
+    CustomHiglightButton* save = page->saveButton();
+    EXPECT_EQ(save->buttonBackgroundColor(), std::nullopt);
+    EXPECT_TRUE(save->shouldUpdateBorderColor());
+
+    save->click();
+    EXPECT_TRUE(fixture.models.persistence->isMediaItemSaved(kSavedId));
+    EXPECT_EQ(save->buttonBackgroundColor(), QColor("#404140"));
+    EXPECT_FALSE(save->shouldUpdateBorderColor());
+
+    save->click();
+    EXPECT_FALSE(fixture.models.persistence->isMediaItemSaved(kSavedId));
+    EXPECT_EQ(save->buttonBackgroundColor(), std::nullopt);
+    EXPECT_TRUE(save->shouldUpdateBorderColor());
+}
+
+TEST(MediaDetailViewController, buttonsReachTheCoordinatorAndShareOffersTheChannelsAddress)
+{
+    DetailScreenFixture fixture;
+    auto model = fixture.savedTitleModel();
+    RecordingDetailDelegate delegate;
+    model->setDelegate(delegate.weakReference());
+    auto page = fixture.page(model);
+    page->show();
+    ASSERT_TRUE(loaded(*page));
+
+    page->watchNowButton()->click();
+    page->watchMoreButton()->click();
+    page->imdbScoreButton()->click();
+    page->clipItems()[1]->clicked();
+    page->closeButton()->click();
+    EXPECT_EQ(delegate.calls, (QStringList{"open https://streamflix.example.com/title/5005", "links watchMoreButton",
+                                           "open https://ratings.example.com/title/tt0000501/", "clip clip-two_2", "close"}));
+
+    fixture.sharing->add("compose-email", "Email");
+    page->shareButton()->click();
+    ASSERT_TRUE(page->shareMenu());
+    ASSERT_FALSE(page->shareMenu()->actions().isEmpty());
+    page->shareMenu()->actions().first()->trigger();
+    EXPECT_EQ(fixture.sharing->performed(), QStringList{"compose-email: https://streamflix.example.com/title/5005"});
+    page->shareMenu()->close();
+}
+
+TEST(MediaDetailViewController, hoveringTheScoreUnderlinesItOnADarkerBackground)
+{
+    DetailModelFixture models;
+    MediaItemValues values;
+    values.title = "Lanterns";
+    values.scores = QList<tavrin::Scoring>{{"IMDB", 6.0}};
+    auto page = loadedPage(models, values);
+    page->show();
+    QPushButton* score = page->imdbScoreButton();
+    EXPECT_EQ(score->text(), "6.0");
+    EXPECT_FALSE(score->font().underline());
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(score, &enter);
+    EXPECT_TRUE(score->font().underline());
+    EXPECT_TRUE(score->styleSheet().contains("rgb(31, 31, 36)"));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(score, &leave);
+    EXPECT_FALSE(score->font().underline());
+    EXPECT_TRUE(score->styleSheet().contains("transparent"));
+}
+
+TEST(MediaDetailViewController, theStripsArrowsFollowTheFullyVisibleClipsAndScrollByThem)
+{
+    DetailModelFixture models;
+    MediaItemValues values;
+    values.title = "Eight Trailers";
+    for (int index = 0; index < 8; ++index)
+        values.mediaClips.append({"trailer", "videos", QStringLiteral("clip%1").arg(index)});
+    auto loaded = loadedPage(models, values);
+    MediaDetailViewController& page = *loaded;
+    page.resize(1000, 600);
+    page.show();
+    QSignalSpy scrolled(&page, &MediaDetailViewController::clipStripScrollFinished);
+    QScrollBar* scrollBar = page.mediaClipCollectionView()->horizontalScrollBar();
+
+    ASSERT_EQ(page.clipItems().size(), 8);
+    runMainQueueFor(MediaDetailViewController::reloadArrowDelayMs + 50);
+    EXPECT_TRUE(page.collectionViewScrollBackButton()->isHidden());
+    EXPECT_FALSE(page.collectionViewScrollForwardButton()->isHidden());
+    ASSERT_EQ(page.firstVisibleIndex(), 0);
+    const int lastBefore = page.lastVisibleIndex().value();
+    EXPECT_LT(lastBefore, 7);
+
+    // Forward: the clip after the last whole one comes in beside the arrow.
+    page.collectionViewScrollForwardButton()->click();
+    ASSERT_TRUE(scrolled.wait(2000));
+    const int expected = int(std::lround(MediaDetailViewController::arrowWidth + 214.0 * (lastBefore + 2) - page.collectionViewWidth()));
+    EXPECT_EQ(scrollBar->value(), std::min(expected, scrollBar->maximum()));
+    EXPECT_EQ(page.lastVisibleIndex(), lastBefore + 1);
+    EXPECT_FALSE(page.collectionViewScrollBackButton()->isHidden()); // clip 0 is no longer whole
+    savePicture(page, "media-detail-clip-strip.png");
+
+    // To the end: the forward arrow goes.
+    scrollBar->setValue(scrollBar->maximum());
+    EXPECT_EQ(page.lastVisibleIndex(), 7);
+    EXPECT_TRUE(page.collectionViewScrollForwardButton()->isHidden());
+
+    // Back: the clip before the first whole one comes in beside the back arrow.
+    const int firstBefore = page.firstVisibleIndex().value();
+    page.collectionViewScrollBackButton()->click();
+    ASSERT_TRUE(scrolled.wait(2000));
+    const int backTarget = 214 * firstBefore - 214 - (MediaDetailViewController::arrowWidth + 4);
+    EXPECT_EQ(scrollBar->value(), std::max(backTarget, 0));
+    EXPECT_FALSE(page.collectionViewScrollForwardButton()->isHidden());
+}
+
+TEST(MediaDetailViewController, emptyTextsHideTheirLinesAndASeasonShowsItsLine)
+{
+    DetailModelFixture models;
+    struct Row {
+        const char* name;
+        std::optional<QString> showTitle;
+        std::optional<QString> description;
+        bool seasonShown;
+        bool synopsisShown;
+    };
+    const Row rows[] = {
+        {"film without synopsis", std::nullopt, std::nullopt, false, false},
+        {"season with synopsis", QString("Harbour Lights"), QString("The second winter."), true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MediaItemValues values;
+        values.title = "Season 2";
+        values.showTitle = row.showTitle;
+        values.description = row.description;
+        auto page = loadedPage(models, values);
+        page->show();
+        EXPECT_EQ(page->showSeasonLabel()->isVisible(), row.seasonShown);
+        EXPECT_EQ(page->mediaSypnosisLabel()->isVisible(), row.synopsisShown);
+        if (row.showTitle) {
+            EXPECT_EQ(page->mediaTitleLabel()->text(), *row.showTitle);
+            EXPECT_EQ(page->showSeasonLabel()->text(), "• Season 2");
+        }
+    }
+}

@@ -35,7 +35,7 @@ std::optional<platform::Url> addressOnRoot(const std::optional<ServiceRoot>& roo
 std::optional<platform::Url> webAddress(const QString& text)
 {
     std::optional<platform::Url> url = platform::Url::fromString(text);
-    if (!url || !isWebAddress(*url))
+    if (!url || !url->isWebAddress())
         return std::nullopt;
     return url;
 }

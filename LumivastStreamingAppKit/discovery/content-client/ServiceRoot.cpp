@@ -8,7 +8,7 @@ std::optional<ServiceRoot> ServiceRoot::fromString(const QString& setting)
 {
     const QString text = setting.contains(QStringLiteral("://")) ? setting : QStringLiteral("https://") + setting;
     const std::optional<platform::Url> url = platform::Url::fromString(text);
-    if (!url || !isWebAddress(*url))
+    if (!url || !url->isWebAddress())
         return std::nullopt;
     ServiceRoot root(url->scheme().toLower(), *url->host(), url->port());
     if (root.text().isEmpty())
@@ -35,13 +35,6 @@ std::optional<platform::Url> ServiceRoot::url(const QString& encodedPath) const
     if (!encodedPath.isEmpty() && !encodedPath.startsWith(u'/'))
         return std::nullopt;
     return platform::Url::fromString(text() + encodedPath);
-}
-
-bool isWebAddress(const platform::Url& url)
-{
-    const QString scheme = url.scheme().toLower();
-    const std::optional<QString> host = url.host();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && host && !host->isEmpty();
 }
 
 std::optional<QString> percentEncodedPathSegment(const QString& text)

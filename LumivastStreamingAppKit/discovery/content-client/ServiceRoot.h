@@ -38,8 +38,6 @@ private:
     std::optional<int> m_port;
 };
 
-// An http or https URL with a host: an address the window may be sent to.
-bool isWebAddress(const platform::Url& url);
 
 // Outside text as one segment of an address's path: "/", "?", "#" and whatever else a path may
 // not hold are percent-encoded, so the text cannot end the segment, the path or the address.

@@ -7,6 +7,8 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
+#include "support/ForwardingLocalFilesService.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -124,21 +126,13 @@ BENCHMARK(listingAwayFromTheMainThread)->UseManualTime()->Iterations(10)->Unit(b
 
 // Forwards to the real service and times, on the main thread, the delivery of each listing: what
 // the list does with the rows it gets (model reset, layout).
-class TimedDeliveries : public LocalFilesService {
+class TimedDeliveries : public test::ForwardingLocalFilesService {
 public:
-    explicit TimedDeliveries(std::shared_ptr<BaseLocalFilesService> inner) : m_inner(std::move(inner)) {}
+    using ForwardingLocalFilesService::ForwardingLocalFilesService;
 
-    LocalFilesObservationCenter& onChangeObservationCenter() override { return m_inner->onChangeObservationCenter(); }
-    const QList<platform::Url>& selectedPath() const override { return m_inner->selectedPath(); }
-    void setSelectedPath(const QList<platform::Url>& path) override { m_inner->setSelectedPath(path); }
-    void saveBookmarkedFolders() override { m_inner->saveBookmarkedFolders(); }
-    void loadBookmarkedFolders() override { m_inner->loadBookmarkedFolders(); }
-    void addFolder() override { m_inner->addFolder(); }
-    void remove(const FileNode& node) override { m_inner->remove(node); }
-    QList<FileNode> itemsInCurrentFolder() override { return m_inner->itemsInCurrentFolder(); }
     void listCurrentFolder(std::function<void(FolderListing)> completion) override
     {
-        m_inner->listCurrentFolder([this, completion = std::move(completion)](FolderListing listing) {
+        inner().listCurrentFolder([this, completion = std::move(completion)](FolderListing listing) {
             QElapsedTimer timer;
             timer.start();
             completion(std::move(listing));
@@ -149,9 +143,6 @@ public:
 
     qint64 lastDeliveryNs = 0;
     int deliveries = 0;
-
-private:
-    std::shared_ptr<BaseLocalFilesService> m_inner;
 };
 
 // A click on the granted folder at the top level until the list shows its 10,000 entries. The

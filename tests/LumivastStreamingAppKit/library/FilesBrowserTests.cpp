@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 #include "LumivastStreamingAppKit/windows/EditButton.h"
 #include "support/EventLoop.h"
+#include "support/ForwardingLocalFilesService.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
@@ -23,31 +24,20 @@ using test::describe;
 namespace {
 
 // Forwards to a real service but keeps the listings' completions until the test hands them on.
-class HeldListingsService : public LocalFilesService {
+class HeldListingsService : public test::ForwardingLocalFilesService {
 public:
-    explicit HeldListingsService(std::shared_ptr<LocalFilesService> inner) : m_inner(std::move(inner)) {}
+    using ForwardingLocalFilesService::ForwardingLocalFilesService;
 
-    LocalFilesObservationCenter& onChangeObservationCenter() override { return m_inner->onChangeObservationCenter(); }
-    const QList<Url>& selectedPath() const override { return m_inner->selectedPath(); }
-    void setSelectedPath(const QList<Url>& path) override { m_inner->setSelectedPath(path); }
-    void saveBookmarkedFolders() override { m_inner->saveBookmarkedFolders(); }
-    void loadBookmarkedFolders() override { m_inner->loadBookmarkedFolders(); }
-    void addFolder() override { m_inner->addFolder(); }
-    void remove(const FileNode& node) override { m_inner->remove(node); }
-    QList<FileNode> itemsInCurrentFolder() override { return m_inner->itemsInCurrentFolder(); }
     void listCurrentFolder(std::function<void(FolderListing)> completion) override
     {
         // The listing is read at once, as it would be; only its delivery waits.
         auto held = std::make_shared<std::optional<FolderListing>>();
-        m_inner->listCurrentFolder([held](FolderListing listing) { *held = std::move(listing); });
+        inner().listCurrentFolder([held](FolderListing listing) { *held = std::move(listing); });
         EXPECT_TRUE(test::runMainQueueUntil([&] { return held->has_value(); }));
         pending.append([held, completion = std::move(completion)] { completion(std::move(**held)); });
     }
 
     QList<std::function<void()>> pending;
-
-private:
-    std::shared_ptr<LocalFilesService> m_inner;
 };
 
 class RecordingFilesDelegate : public FilesBrowserViewModelDelegate {

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 
 namespace lumivast {
 

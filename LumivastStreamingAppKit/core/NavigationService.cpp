@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 
 #include <QFileInfo>
 

@@ -1,43 +1,209 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 
+#include "LumivastStreamingAppKit/platform/FolderGrants.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace lumivast {
+
+namespace {
+
+const QString dataKey = QStringLiteral("data");
+const QString attributesKey = QStringLiteral("attributes");
+
+void print(const QString& line)
+{
+    platform::standardOutput(line);
+}
+
+} // namespace
 
 std::optional<BookmarkedFolder> BookmarkedFolder::fromDictionary(const QVariantMap& dictionary)
 {
-    const std::optional<QByteArray> data = platform::exactValue<QByteArray>(dictionary.value(QStringLiteral("data")));
+    const std::optional<QByteArray> data = platform::exactValue<QByteArray>(dictionary.value(dataKey));
     if (!data || data->isEmpty())
         return std::nullopt;
-    const std::optional<QVariantMap> attributes =
-        platform::exactValue<QVariantMap>(dictionary.value(QStringLiteral("attributes")));
+    const std::optional<QVariantMap> attributes = platform::exactValue<QVariantMap>(dictionary.value(attributesKey));
     if (!attributes)
         return std::nullopt;
     return BookmarkedFolder{std::nullopt, *data, false, *attributes};
 }
 
-BaseLocalFilesService::BaseLocalFilesService(platform::UserDefaults& userDefaults) : m_userDefaults(userDefaults) {}
+QVariantMap BookmarkedFolder::dictionary() const
+{
+    return {{dataKey, data}, {attributesKey, attributes}};
+}
+
+QList<platform::Url> BaseLocalFilesService::chooseFolderInDialog()
+{
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    return platform::runFolderOpenPanel(parent, QStringLiteral("Choose your directory"), QStringLiteral("Choose"));
+}
+
+BaseLocalFilesService::BaseLocalFilesService(platform::UserDefaults& userDefaults, FolderChooser chooser)
+    : m_userDefaults(userDefaults), m_chooser(chooser ? std::move(chooser) : FolderChooser(&chooseFolderInDialog))
+{
+}
+
+void BaseLocalFilesService::setBookmarkedFolders(QList<std::shared_ptr<BookmarkedFolder>> folders)
+{
+    m_bookmarkedFolders = std::move(folders);
+    saveBookmarkedFolders();
+}
+
+void BaseLocalFilesService::setSelectedPath(const QList<platform::Url>& path)
+{
+    m_selectedPath = path;
+    m_onChangeObservationCenter.notify({}, this);
+}
+
+void BaseLocalFilesService::saveBookmarkedFolders()
+{
+    QVariantList stored;
+    stored.reserve(m_bookmarkedFolders.size());
+    for (const std::shared_ptr<BookmarkedFolder>& folder : std::as_const(m_bookmarkedFolders)) {
+        if (folder->url && folder->needsSave) {
+            const std::variant<QByteArray, platform::FolderGrants::Failure> grant =
+                platform::FolderGrants::make(folder->url->localPath());
+            if (const QByteArray* data = std::get_if<QByteArray>(&grant))
+                folder->data = *data;
+            else
+                print(QStringLiteral("Failed to save bookmark data for ") + folder->url->absoluteString());
+        }
+        stored << folder->dictionary();
+    }
+    m_userDefaults.set(folderBookmarksKey, stored);
+    m_userDefaults.synchronize();
+}
 
 void BaseLocalFilesService::loadBookmarkedFolders()
 {
-    QList<QVariantMap> entries;
+    QList<std::shared_ptr<BookmarkedFolder>> folders;
     const std::optional<QVariantList> stored = m_userDefaults.list(folderBookmarksKey);
     for (const QVariant& value : stored.value_or(QVariantList())) {
+        // One foreign element must not cost the user every other grant.
         const std::optional<QVariantMap> entry = platform::exactValue<QVariantMap>(value);
-        // One entry of another kind makes the whole value something else than the folder list.
-        if (!entry) {
-            entries.clear();
-            break;
-        }
-        entries << *entry;
-    }
-    QList<std::shared_ptr<BookmarkedFolder>> folders;
-    for (const QVariantMap& entry : entries) {
-        if (std::optional<BookmarkedFolder> folder = BookmarkedFolder::fromDictionary(entry))
+        if (!entry)
+            continue;
+        if (std::optional<BookmarkedFolder> folder = BookmarkedFolder::fromDictionary(*entry))
             folders << std::make_shared<BookmarkedFolder>(std::move(*folder));
     }
-    m_bookmarkedFolders = std::move(folders);
+    for (const std::shared_ptr<BookmarkedFolder>& folder : std::as_const(folders))
+        resolveBookmark(*folder);
+    setBookmarkedFolders(std::move(folders));
+}
+
+void BaseLocalFilesService::resolveBookmark(BookmarkedFolder& folder)
+{
+    const std::variant<platform::FolderGrants::Resolved, platform::FolderGrants::Failure> resolved =
+        platform::FolderGrants::resolve(folder.data);
+    if (const auto* failure = std::get_if<platform::FolderGrants::Failure>(&resolved)) {
+        print(QStringLiteral("Error resolving bookmark:") + QString::fromStdString(di::typeNamesOf<BookmarkedFolder>().qualified())
+              + u' ' + failure->description);
+        return;
+    }
+    const auto& found = std::get<platform::FolderGrants::Resolved>(resolved);
+    folder.url = platform::Url::fileUrl(found.path, true);
+    folder.needsSave = found.isStale;
+    if (found.isStale)
+        print(QStringLiteral("Bookmark is stale, need to save a new one"));
+}
+
+std::optional<platform::Url> BaseLocalFilesService::chooseFolder()
+{
+    const QList<platform::Url> chosen = m_chooser();
+    print(describeUrls(chosen));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+void BaseLocalFilesService::addFolder()
+{
+    print(QStringLiteral("Should add Folder"));
+    const std::optional<platform::Url> url = chooseFolder();
+    if (!url)
+        return;
+    print(QStringLiteral("Selected folder to add ") + url->absoluteString());
+    QList<std::shared_ptr<BookmarkedFolder>> folders = m_bookmarkedFolders;
+    folders << std::make_shared<BookmarkedFolder>(BookmarkedFolder{*url, {}, true, {}});
+    setBookmarkedFolders(std::move(folders));
+    saveBookmarkedFolders();
+    setSelectedPath({});
+}
+
+void BaseLocalFilesService::remove(const FileNode& node)
+{
+    if (const FileNode::Item* item = node.asItem()) {
+        if (item->item == item->root)
+            removeFolder(item->item);
+        else
+            print(QStringLiteral("Can't remove url ") + item->item.absoluteString());
+    } else if (const FileNode::Missing* missing = node.asMissing()) {
+        const std::shared_ptr<const BookmarkedFolder> entry = missing->folder;
+        removeWhere([&entry](const BookmarkedFolder& folder) { return &folder == entry.get(); });
+    }
+}
+
+void BaseLocalFilesService::removeFolder(const platform::Url& url)
+{
+    removeWhere([&url](const BookmarkedFolder& folder) { return folder.url == url; });
+}
+
+void BaseLocalFilesService::removeWhere(const std::function<bool(const BookmarkedFolder&)>& matches)
+{
+    QList<std::shared_ptr<BookmarkedFolder>> kept;
+    for (const std::shared_ptr<BookmarkedFolder>& folder : std::as_const(m_bookmarkedFolders)) {
+        if (!matches(*folder))
+            kept << folder;
+    }
+    setBookmarkedFolders(std::move(kept));
+    saveBookmarkedFolders();
+    setSelectedPath({});
+}
+
+LocalFilesSnapshot BaseLocalFilesService::snapshot() const
+{
+    LocalFilesSnapshot snapshot{m_selectedPath, {}};
+    snapshot.grants.reserve(m_bookmarkedFolders.size());
+    for (const std::shared_ptr<BookmarkedFolder>& folder : m_bookmarkedFolders)
+        snapshot.grants.append({folder, folder->url, folder->data});
+    return snapshot;
+}
+
+QList<FileNode> BaseLocalFilesService::itemsInCurrentFolder()
+{
+    const LocalFilesListingResult result = listLocalFiles(snapshot(), false);
+    for (const QString& line : result.printedLines)
+        print(line);
+    QList<FileNode> nodes;
+    nodes.reserve(result.entries.size());
+    for (const FileListingEntry& entry : result.entries)
+        nodes << entry.node;
+    return nodes;
+}
+
+void BaseLocalFilesService::listCurrentFolder(std::function<void(FolderListing)> completion)
+{
+    if (!completion)
+        return;
+    platform::BackgroundQueue::async([snapshot = snapshot(), completion = std::move(completion)]() mutable {
+        LocalFilesListingResult result = listLocalFiles(snapshot, true);
+        platform::MainQueue::async([path = std::move(snapshot.selectedPath), result = std::move(result),
+                                    completion = std::move(completion)]() mutable {
+            for (const QString& line : std::as_const(result.printedLines))
+                print(line);
+            completion(FolderListing{std::move(path), std::move(result.entries)});
+        });
+    });
 }
 
 } // namespace lumivast

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/core/observation-center/ObservationCenter.h"
-#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/library/LocalFilesListing.h"
+#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace lumivast {
 
@@ -22,47 +22,95 @@ class UserDefaults;
 // One folder the user granted, as kept under "folderBookmarks": the grant's bytes and the
 // attributes stored with them.
 struct BookmarkedFolder {
-    // Where the grant leads; none until it is resolved.
+    // Where the grant leads; none until it is resolved, and for good when it does not resolve.
     std::optional<platform::Url> url;
+    // The grant (platform::FolderGrants); empty for a folder added and not saved yet.
     QByteArray data;
-    // Whether new grant bytes must be made from url at the next save.
+    // Whether new grant bytes must be made from url at the next save: for a folder just added
+    // and for one whose grant resolved stale.
     bool needsSave = true;
     QVariantMap attributes;
 
     // A stored entry: "data" holding at least one byte and "attributes" holding a dictionary;
     // none for anything else. It needs no save.
     static std::optional<BookmarkedFolder> fromDictionary(const QVariantMap& dictionary);
+    // The stored form: exactly "data" and "attributes".
+    QVariantMap dictionary() const;
 };
 
-// The change carries nothing: observers read the service again.
-using LocalFilesObservationCenter = ObservationCenter<LocalFilesService*, std::monostate>;
+LUMIVAST_DI_TYPE(LumivastStreamingAppKit, BookmarkedFolder)
 
 // The folders the user granted, kept in the user defaults, and the local-files browser's position
-// among them. Main thread only.
+// among them. Main thread only, but for listCurrentFolder()'s reading.
+//
+// What it prints (standard output), one line each:
+//   "Error resolving bookmark:LumivastStreamingAppKit.BookmarkedFolder <why>"  a grant does not resolve
+//   "Bookmark is stale, need to save a new one"   a grant resolved to another folder at its path
+//   "Failed to save bookmark data for <url>"      a grant could not be made at a save
+//   "Should add Folder", the chooser's list, "Selected folder to add <url>"   adding
+//   "Can't remove url <url>"                      removing a row inside a granted folder
+// and what listLocalFiles() prints.
 class BaseLocalFilesService : public LocalFilesService {
 public:
     static inline const QString folderBookmarksKey = QStringLiteral("folderBookmarks");
 
+    // Asks the user for folders; an empty list when the user cancels.
+    using FolderChooser = std::function<QList<platform::Url>()>;
+    // The desktop's folder dialog over the active window: directories only, titled
+    // "Choose your directory", its button "Choose".
+    static QList<platform::Url> chooseFolderInDialog();
+
     // No folders and the top level until loadBookmarkedFolders(). The store must outlive the
-    // service.
-    explicit BaseLocalFilesService(platform::UserDefaults& userDefaults);
+    // service. No chooser means chooseFolderInDialog().
+    explicit BaseLocalFilesService(platform::UserDefaults& userDefaults, FolderChooser chooser = {});
     BaseLocalFilesService(const BaseLocalFilesService&) = delete;
     BaseLocalFilesService& operator=(const BaseLocalFilesService&) = delete;
 
-    LocalFilesObservationCenter& onChangeObservationCenter() { return m_onChangeObservationCenter; }
+    LocalFilesObservationCenter& onChangeObservationCenter() override { return m_onChangeObservationCenter; }
+
     // In stored order; shared with whoever holds one.
     const QList<std::shared_ptr<BookmarkedFolder>>& bookmarkedFolders() const { return m_bookmarkedFolders; }
-    // The browser's position: empty at the top level, else the granted folder browsing started
-    // in, then each folder chosen inside the one before.
-    const QList<platform::Url>& selectedPath() const { return m_selectedPath; }
+    // Every assignment saves the whole list.
+    void setBookmarkedFolders(QList<std::shared_ptr<BookmarkedFolder>> folders);
 
-    // Replaces the folders by the stored ones: none when "folderBookmarks" is no array or holds
-    // anything but dictionaries; entries that are no BookmarkedFolder are skipped. Reads only:
-    // the stored value stays as it is, and no observer is told.
-    void loadBookmarkedFolders();
+    const QList<platform::Url>& selectedPath() const override { return m_selectedPath; }
+    void setSelectedPath(const QList<platform::Url>& path) override;
+
+    // Makes grant bytes for every resolved folder that needs them (one that fails keeps its old
+    // bytes), then stores every folder in order, unresolved ones and empty bytes included, and
+    // writes the store.
+    void saveBookmarkedFolders() override;
+    // Replaces the folders by the stored ones, each resolved, and saves them (so stale grants are
+    // made anew and entries that are no folder are gone from the store); tells no observer. A
+    // missing or non-array value gives no folders; an element that is no dictionary, or no
+    // BookmarkedFolder, is skipped and the others are kept.
+    void loadBookmarkedFolders() override;
+    // Asks the chooser; on a choice, appends its first folder (granted at the save this makes),
+    // saves once more and goes to the top level. A cancel changes nothing and tells nobody. The
+    // same folder may be added twice.
+    void addFolder() override;
+    // A granted folder at the top level removes every entry of its URL; a missing row removes
+    // its own entry only. Both save twice and go to the top level. Other rows remove nothing.
+    void remove(const FileNode& node) override;
+    QList<FileNode> itemsInCurrentFolder() override;
+    void listCurrentFolder(std::function<void(FolderListing)> completion) override;
+
+    // Sets the folder's url, or leaves it unresolved (and needing no save) when its grant does
+    // not resolve; a stale grant needs a save. Starts no access.
+    void resolveBookmark(BookmarkedFolder& folder);
+    // The chooser's first folder; none when it gave none.
+    std::optional<platform::Url> chooseFolder();
+    // Drops every folder whose url is `url`, saves twice and goes to the top level.
+    void removeFolder(const platform::Url& url);
+
+    // What a listing of the current position reads, copied.
+    LocalFilesSnapshot snapshot() const;
 
 private:
+    void removeWhere(const std::function<bool(const BookmarkedFolder&)>& matches);
+
     platform::UserDefaults& m_userDefaults;
+    FolderChooser m_chooser;
     LocalFilesObservationCenter m_onChangeObservationCenter;
     QList<std::shared_ptr<BookmarkedFolder>> m_bookmarkedFolders;
     QList<platform::Url> m_selectedPath;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
-#include <memory>
 #include <optional>
 
 namespace lumivast {
@@ -22,6 +20,10 @@ public:
     virtual void stopAccessing() = 0;
 };
 
+// Access goes to the granted folder when there is one, else to the file itself
+// (platform::FolderGrants): each start that succeeds is counted until its stop. A failed start
+// prints "Could not access file <url>" (with " in <folder>" for a folder) and the file is tried
+// all the same. Keeps nothing but its two URLs: its user knows whether access is started.
 class SecuredLocalFileAccessor final : public LocalFileAccessor {
 public:
     SecuredLocalFileAccessor(platform::Url url, std::optional<platform::Url> folder)
@@ -29,29 +31,12 @@ public:
 
     platform::Url url() const override { return m_url; }
     std::optional<platform::Url> folder() const override { return m_folder; }
-    // No grant is held yet: the file is read with the user's own permissions.
-    platform::Url startAccessing() override { return m_url; }
-    void stopAccessing() override {}
+    platform::Url startAccessing() override;
+    void stopAccessing() override;
 
 private:
     platform::Url m_url;
     std::optional<platform::Url> m_folder;
 };
-
-// The keeper of the folders the user granted. A navigation to a local file needs one to be
-// registered in the container.
-class LocalFilesService {
-public:
-    virtual ~LocalFilesService() = default;
-
-    // A new accessor for the file, reached through `folder` when given. Touches no file.
-    std::shared_ptr<LocalFileAccessor> makeFileAccessor(const platform::Url& url,
-                                                        const std::optional<platform::Url>& folder) const
-    {
-        return std::make_shared<SecuredLocalFileAccessor>(url, folder);
-    }
-};
-
-LUMIVAST_DI_TYPE(LumivastStreamingAppKit, LocalFilesService)
 
 } // namespace lumivast

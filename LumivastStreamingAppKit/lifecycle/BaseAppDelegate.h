@@ -198,6 +198,7 @@ public:
     void navigateForward(const QAction* sender = nullptr);
     void reloadCurrentSite(const QAction* sender = nullptr);
     void openLocalFile(const QAction* sender = nullptr);     // the current main window's file dialog
+    void showLocalFiles(const QAction* sender = nullptr);    // the current main window's "My Videos"
     void toggleFullScreen(const QAction* sender = nullptr);  // the current main window's full screen
     // The panic toggle.
     void showHideAction(const QAction* sender = nullptr);

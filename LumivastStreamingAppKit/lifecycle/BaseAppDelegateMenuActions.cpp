@@ -127,6 +127,14 @@ void BaseAppDelegate::openLocalFile(const QAction*)
         controller->openLocalFile();
 }
 
+void BaseAppDelegate::showLocalFiles(const QAction*)
+{
+    const std::shared_ptr<AppWindowControllerCoordinator> window =
+        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+    if (AppWindowController* controller = window ? window->appWindowController() : nullptr)
+        controller->showLocalFiles();
+}
+
 void BaseAppDelegate::toggleFullScreen(const QAction*)
 {
     const std::shared_ptr<AppWindowControllerCoordinator> window =

@@ -173,6 +173,8 @@ void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
                                                  MainMenuTag::openLocation, platform::commandKeyEquivalent(QStringLiteral("L")));
         fill.add(QStringLiteral("Open File…"), &BaseAppDelegate::openLocalFile, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("O")));
+        fill.add(QStringLiteral("My Videos…"), &BaseAppDelegate::showLocalFiles, MainMenuTag::none,
+                 platform::commandKeyEquivalent(QStringLiteral("Shift+O")));
     }
 
     QMenu* view = newMenu(QStringLiteral("View"));

@@ -31,7 +31,7 @@ void setMenuItemTag(QAction& item, int tag);
 //   Lumivast Streaming  Preferences… (Ctrl+,), Show Status Item, Share ▸, Rate Lumivast
 //                       Streaming…, Clear Data…, Hide Lumivast Streaming (98), Quit (Ctrl+Q)
 //   File                New Window (Ctrl+N), New Tab (Ctrl+T), Open Location… (Ctrl+L, 90),
-//                       Open File… (Ctrl+O)
+//                       Open File… (Ctrl+O), My Videos… (Ctrl+Shift+O)
 //   View                Reload Page (Ctrl+R), Toggle Full Screen (F11), Jump Forward 30 Seconds
 //                       (91), Jump Back 10 Seconds (92), Faster (93), Slower (94), Normal Speed (95)
 //   History             Back (Alt+Left, 97), Forward (Alt+Right, 96)

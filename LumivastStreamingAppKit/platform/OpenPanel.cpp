@@ -18,4 +18,21 @@ std::optional<Url> runSingleFileOpenPanel(QWidget* parent)
     return Url::fileUrl(files.first());
 }
 
+QList<Url> runFolderOpenPanel(QWidget* parent, const QString& message, const QString& prompt)
+{
+    QFileDialog panel(parent, message);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setOption(QFileDialog::ShowDirsOnly, true);
+    panel.setLabelText(QFileDialog::Accept, prompt);
+    if (panel.exec() != QDialog::Accepted)
+        return {};
+    QList<Url> folders;
+    for (const QString& folder : panel.selectedFiles()) {
+        if (!folder.isEmpty())
+            folders << Url::fileUrl(folder, true);
+    }
+    return folders;
+}
+
 } // namespace lumivast::platform

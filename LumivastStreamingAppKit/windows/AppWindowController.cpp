@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
+#include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
@@ -481,6 +482,12 @@ void AppWindowController::openLocalFile()
         m_environment.openFilePanel ? m_environment.openFilePanel(window) : platform::runSingleFileOpenPanel(window);
     if (url)
         m_viewModel->navigationService()->requestNavigation(*url, true);
+}
+
+void AppWindowController::showLocalFiles()
+{
+    if (QWidget* window = this->window())
+        LocalFilesDialog::present(window, m_viewModel->navigationService(), m_environment.resolver);
 }
 
 void AppWindowController::toggleToolbarShown(const QAction* sender)

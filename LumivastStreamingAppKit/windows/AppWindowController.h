@@ -127,6 +127,8 @@ public:
     void updateVideoPlayer();
     // The chosen file is requested on the window's navigation service.
     void openLocalFile();
+    // "My Videos" over the window; a file chosen there opens in this window.
+    void showLocalFiles();
 
     // The "Hide Toolbar" entry of the window's menu.
     void toggleToolbarShown(const QAction* sender);

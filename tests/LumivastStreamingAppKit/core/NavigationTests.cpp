@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 
 #include "support/EventLoop.h"
+#include "support/StubLocalFilesService.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ std::shared_ptr<di::Container> servicesContainer(bool withLocalFiles, bool inPro
     auto container = std::make_shared<di::Container>([](const std::string&) {});
     auto scope = container->containerScope();
     if (withLocalFiles)
-        scope->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
+        scope->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<test::StubLocalFilesService>(); });
     scope->define<FeatureFlagsService>([inProduction](di::Resolver&) { return std::make_shared<FixedFlags>(inProduction); });
     scope->define<AppProperties>([](di::Resolver&) {
         return std::make_shared<BaseAppProperties>(QVariantMap{{"defaultSite", "https://home.example/staging/"},

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
+#include "support/StubLocalFilesService.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -345,7 +346,7 @@ TEST_F(SiteServiceFixture, storedLocalFilesReadOnceALocalFilesServiceIsRegistere
     defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", 2.0), movie});
     EXPECT_EQ(history().size(), 1);
 
-    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
+    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<test::StubLocalFilesService>(); });
     ASSERT_EQ(history().size(), 2);
     EXPECT_EQ(history()[1].title, "Movie");
 

@@ -152,6 +152,7 @@ TEST_F(MainMenuTest, theMenusCarryTheTaggedEntriesAndTheDelegatesEntries)
         {"File", "New Tab", MainMenuTag::none, "Ctrl+T"},
         {"File", "Open Location…", MainMenuTag::openLocation, "Ctrl+L"},
         {"File", "Open File…", MainMenuTag::none, "Ctrl+O"},
+        {"File", "My Videos…", MainMenuTag::none, "Ctrl+Shift+O"},
         {"View", "Reload Page", MainMenuTag::none, "Ctrl+R"},
         {"View", "Jump Forward 30 Seconds", MainMenuTag::jumpForward, ""},
         {"View", "Jump Back 10 Seconds", MainMenuTag::jumpBackward, ""},
@@ -205,6 +206,7 @@ TEST_F(MainMenuTest, entriesReachTheAppCoordinator)
         // With no main window, the window's own commands find nothing to act on.
         {"File", "Open Location…", {}},
         {"File", "Open File…", {}},
+        {"File", "My Videos…", {}},
         {"View", "Toggle Full Screen", {}},
         {"Lumivast Streaming", "Clear Data…", {}},
     };

@@ -3,6 +3,8 @@
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
+#include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
@@ -13,6 +15,7 @@
 #include "support/TestArtifacts.h"
 #include "support/RecordingContentViewer.h"
 
+#include <QFile>
 #include <QMenuBar>
 
 #include <deque>
@@ -237,4 +240,44 @@ TEST_F(MainMenuWindowTest, helpPagesOpenThroughTheCurrentMainWindow)
     EXPECT_TRUE(second.workspace->opened[3].contains("/app/id123456?mt=12&ls=1"));
     // The rating's action reaches the test's dispatcher before the dispatcher goes.
     runMainQueueFor(50);
+}
+
+TEST_F(MainMenuWindowTest, myVideosOpensOverTheCurrentWindowAndAFileChosenThereOpensInIt)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("Films")));
+    QFile film(disk.filePath("Films/Holiday.mkv"));
+    ASSERT_TRUE(film.open(QIODevice::WriteOnly));
+    const platform::Url films = platform::Url::fileUrl(disk.filePath("Films"), true);
+    auto localFiles = std::make_shared<BaseLocalFilesService>(*defaults, [films] { return QList<platform::Url>{films}; });
+    localFiles->addFolder();
+    container->containerScope()->define<LocalFilesService>([localFiles](di::Resolver&) { return localFiles; });
+    MainWindow& first = openWindow();
+    MainWindow& second = openWindow();
+    app->currentWindowCoordinator = second.coordinator;
+    second.window()->show();
+
+    QAction* myVideos = entry("File", "My Videos…");
+    ASSERT_NE(myVideos, nullptr);
+    myVideos->trigger();
+    auto* dialog = second.window()->findChild<LocalFilesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(first.window()->findChild<LocalFilesDialog*>(), nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+
+    const std::shared_ptr<FilesBrowserViewModel> list = dialog->coordinator().filesViewModel()->filesBrowserViewModel();
+    ASSERT_TRUE(runMainQueueUntil([&] { return list->items().size() == 2; }));
+    list->didSelectItem(0);
+    ASSERT_TRUE(runMainQueueUntil([&] { return list->items().size() == 2 && list->items()[0].node.asParent(); }));
+    list->didSelectItem(1);
+
+    const std::optional<Navigation>& requested = second.services->navigationService()->requestedNavigation();
+    ASSERT_TRUE(requested && requested->asLocalFile());
+    EXPECT_EQ(requested->asLocalFile()->accessor->url(), platform::Url::fileUrl(disk.filePath("Films/Holiday.mkv")));
+    EXPECT_EQ(requested->asLocalFile()->accessor->folder(), films);
+    EXPECT_FALSE(first.services->navigationService()->requestedNavigation()
+                 && first.services->navigationService()->requestedNavigation()->asLocalFile());
+    const QPointer<LocalFilesDialog> closing(dialog);
+    EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(closing); }));
 }

@@ -5,12 +5,13 @@
 #include "LumivastStreamingAppKit/lifecycle/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
 #include "LumivastStreamingAppKit/lifecycle/SharingService.h"
-#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
+#include "support/StubLocalFilesService.h"
 #include "support/RecordingAppCoordinator.h"
 #include "support/RecordingSharingServices.h"
 
@@ -90,7 +91,7 @@ protected:
 
         container->containerScope()->define<PersistenceService>([this](di::Resolver&) { return persistence; });
         container->containerScope()->define<AppTraceService>([this](di::Resolver&) { return trace; });
-        container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
+        container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<test::StubLocalFilesService>(); });
         container->containerScope()->define<AppProperties>([this](di::Resolver&) {
             const QVariantMap dictionary{{"feedback", QVariantMap{{"email", "feedback@lumivast.com"}, {"subject", "Feedback"}}}};
             return std::make_shared<BaseAppProperties>(

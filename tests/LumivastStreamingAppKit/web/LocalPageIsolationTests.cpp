@@ -2,7 +2,9 @@
 
 #include "WebPageFixture.h"
 
-#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/library/LocalFilesService.h"
+
+#include "support/StubLocalFilesService.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -157,7 +159,7 @@ TEST_F(WebPageFixture, aLocalPageShowsButReadsNeitherTheFilesBesideItNorTheNetwo
     write(folder.filePath("page.html"), pageHtml(authority, true).toUtf8());
     server.setDefaultResponse({200, {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}}, "SECRET from the server"});
 
-    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
+    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<StubLocalFilesService>(); });
     page = new WKWebPageViewController(StartURL::local(platform::Url::fileUrl(folder.filePath("page.html"))),
                                        WebPagePresentationMode::tab(), services(), WebViewConfiguration{&profile}, container,
                                        window.get());

@@ -2,13 +2,15 @@
 #include "../windows/ControlEvents.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 #include "LumivastStreamingAppKit/web/MediasPausedViewController.h"
 #include "LumivastStreamingAppKit/web/PageLoadFailure.h"
 #include "LumivastStreamingAppKit/web/PreloadViewController.h"
 #include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
 
 #include "Quillet/QuilletController.h"
+
+#include "support/StubLocalFilesService.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -414,7 +416,7 @@ TEST_F(WebPageFixture, aLocalStartURLLoadsTheFileAndSelectsALocalFileNavigation)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<html><head><title>Notes</title></head><body>local</body></html>");
     }
-    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<LocalFilesService>(); });
+    container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<test::StubLocalFilesService>(); });
     page = new WKWebPageViewController(StartURL::local(platform::Url::fileUrl(path)), WebPagePresentationMode::tab(), services(),
                                        WebViewConfiguration{&profile}, container, window.get());
     showAndLoad();

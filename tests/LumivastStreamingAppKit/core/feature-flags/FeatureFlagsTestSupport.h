@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CapturedOutput.h"
 #include "support/EventLoop.h"
 
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
@@ -18,39 +19,6 @@
 #include <vector>
 
 namespace lumivast::test {
-
-// Standard output as lines; network completions print from the loader's thread.
-class CapturedOutput {
-public:
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    QStringList linesStartingWith(const QString& prefix) const
-    {
-        QStringList matching;
-        for (const QString& line : lines()) {
-            if (line.startsWith(prefix))
-                matching << line;
-        }
-        return matching;
-    }
-    void clear()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    platform::ScopedLogSink m_sink{platform::ScopedLogSink::Channel::standardOutput, [this](const QString& line) {
-                                       QMutexLocker lock(&m_mutex);
-                                       m_lines << line;
-                                   }};
-};
-
 
 // An inner service whose answers a test sets, counting the questions it gets.
 class TableFeatureFlagsService : public FeatureFlagsService {

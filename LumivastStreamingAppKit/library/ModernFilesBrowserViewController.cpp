@@ -1,0 +1,255 @@
+#include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
+
+#include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
+#include "LumivastStreamingAppKit/windows/StyleColors.h"
+
+#include <QAbstractListModel>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <utility>
+
+namespace lumivast {
+
+// The rows the list shows: the view model's, as they were at the last reload.
+class FileListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    const QList<FileListingEntry>& rows() const { return m_rows; }
+    void setRows(QList<FileListingEntry> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+
+private:
+    QList<FileListingEntry> m_rows;
+};
+
+QColor ModernFilesBrowserViewController::hoverColor()
+{
+    return style::grey(35);
+}
+
+QColor ModernFilesBrowserViewController::pressedColor()
+{
+    return style::grey(58);
+}
+
+ModernFilesBrowserViewController::ModernFilesBrowserViewController(QWidget* parent)
+    : QWidget(parent), m_collectionView(new QListView(this)), m_model(new FileListModel(this)), m_itemDelegate(new FileCollectionViewItem(*this))
+{
+    setObjectName(QStringLiteral("ModernFilesBrowserViewController"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_collectionView);
+
+    m_collectionView->setFrameShape(QFrame::NoFrame);
+    m_collectionView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_collectionView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_collectionView->setResizeMode(QListView::Adjust);
+    m_collectionView->setMouseTracking(true);
+    QPalette clear = m_collectionView->palette();
+    clear.setColor(QPalette::Base, style::clear());
+    m_collectionView->setPalette(clear);
+    m_collectionView->viewport()->setAutoFillBackground(false);
+    m_collectionView->setModel(m_model);
+    m_collectionView->setItemDelegate(m_itemDelegate);
+    m_collectionView->viewport()->installEventFilter(this);
+    m_collectionView->installEventFilter(this);
+}
+
+ModernFilesBrowserViewController::~ModernFilesBrowserViewController() = default;
+
+void ModernFilesBrowserViewController::setViewModel(std::shared_ptr<FilesBrowserViewModel> viewModel)
+{
+    m_disposeBag.dispose();
+    m_viewModel = std::move(viewModel);
+    if (!m_viewModel)
+        return;
+    QPointer<QWidget> viewport = m_collectionView->viewport();
+    m_disposeBag.add(m_viewModel->editMode().observe([viewport](EditMode) {
+        if (viewport)
+            viewport->update();
+    }));
+}
+
+void ModernFilesBrowserViewController::reloadData()
+{
+    m_model->setRows(m_viewModel ? m_viewModel->items() : QList<FileListingEntry>());
+    clearRowBackgrounds();
+    m_pressedRow = -1;
+    m_hoveredRow = -1;
+    QWidget* viewport = m_collectionView->viewport();
+    const QPoint pointer = viewport->mapFromGlobal(QCursor::pos());
+    if (viewport->isVisible() && viewport->rect().contains(pointer)) {
+        m_collectionView->doItemsLayout();
+        setHoveredRow(rowAt(pointer));
+    }
+}
+
+int ModernFilesBrowserViewController::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+std::shared_ptr<FileCollectionViewItemViewModel> ModernFilesBrowserViewController::cellViewModel(int row) const
+{
+    if (!m_viewModel || row < 0 || row >= rowCount())
+        return nullptr;
+    return std::make_shared<FileCollectionViewItemViewModel>(m_model->rows().at(row), m_viewModel->editMode(),
+                                                             m_viewModel->FileCollectionViewItemViewModelDelegate::weakReference());
+}
+
+QRect ModernFilesBrowserViewController::rowRect(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    QRect extent = m_collectionView->visualRect(m_model->index(row));
+    extent.setLeft(0);
+    extent.setWidth(m_collectionView->viewport()->width());
+    return FileCollectionViewItem::rowBody(extent, row);
+}
+
+QRect ModernFilesBrowserViewController::deleteButtonRect(int row) const
+{
+    const QRect body = rowRect(row);
+    return body.isEmpty() ? QRect() : FileCollectionViewItem::deleteButtonRect(body);
+}
+
+QColor ModernFilesBrowserViewController::rowBackground(int row) const
+{
+    return m_rowBackgrounds.value(row, style::clear());
+}
+
+int ModernFilesBrowserViewController::rowAt(const QPoint& point) const
+{
+    const QModelIndex index = m_collectionView->indexAt(point);
+    if (!index.isValid() || !rowRect(index.row()).contains(point))
+        return -1;
+    return index.row();
+}
+
+void ModernFilesBrowserViewController::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    const int left = m_hoveredRow;
+    m_hoveredRow = row;
+    if (left >= 0)
+        animateRowBackground(left, style::clear(), hoverAnimationMs);
+    if (row >= 0)
+        animateRowBackground(row, hoverColor(), hoverAnimationMs);
+}
+
+void ModernFilesBrowserViewController::animateRowBackground(int row, const QColor& target, int milliseconds)
+{
+    if (QPointer<QVariantAnimation> running = m_rowAnimations.take(row))
+        running->stop();
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(rowBackground(row));
+    animation->setEndValue(target);
+    animation->setDuration(milliseconds);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, row](const QVariant& value) {
+        m_rowBackgrounds.insert(row, value.value<QColor>());
+        m_collectionView->viewport()->update(rowRect(row));
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, row, target] {
+        m_rowAnimations.remove(row);
+        if (target.alpha() == 0)
+            m_rowBackgrounds.remove(row);
+    });
+    m_rowAnimations.insert(row, animation);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModernFilesBrowserViewController::clearRowBackgrounds()
+{
+    const QHash<int, QPointer<QVariantAnimation>> running = std::exchange(m_rowAnimations, {});
+    for (const QPointer<QVariantAnimation>& animation : running) {
+        if (animation)
+            animation->stop();
+    }
+    m_rowBackgrounds.clear();
+}
+
+bool ModernFilesBrowserViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_collectionView) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                select(m_collectionView->currentIndex().row());
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched != m_collectionView->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        setHoveredRow(rowAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::Leave:
+        setHoveredRow(-1);
+        break;
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return true;
+        m_collectionView->setFocus(Qt::MouseFocusReason);
+        m_pressedRow = rowAt(mouse->position().toPoint());
+        if (m_pressedRow >= 0) {
+            m_collectionView->setCurrentIndex(m_model->index(m_pressedRow));
+            animateRowBackground(m_pressedRow, pressedColor(), pressAnimationMs);
+        }
+        return true;
+    }
+    // The second click of a double click selects nothing more: the first one already moved on.
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            release(mouse->position().toPoint());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModernFilesBrowserViewController::release(const QPoint& point)
+{
+    const int pressed = std::exchange(m_pressedRow, -1);
+    const int row = rowAt(point);
+    if (row < 0 || row != pressed)
+        return;
+    const std::shared_ptr<FileCollectionViewItemViewModel> cell = cellViewModel(row);
+    if (cell && cell->showsDeleteButton() && deleteButtonRect(row).contains(point)) {
+        cell->deleteButtonClicked();
+        return;
+    }
+    select(row);
+}
+
+void ModernFilesBrowserViewController::select(int row)
+{
+    if (m_viewModel && row >= 0)
+        m_viewModel->didSelectItem(row);
+}
+
+} // namespace lumivast

@@ -426,7 +426,7 @@ TEST_F(AppCoordinatorTest, aPlayingPageGoesIntoPictureInPictureWithCtrlPAndBackW
     const QByteArray film = filmBytes();
     ASSERT_FALSE(film.isEmpty()) << "ffmpeg made no film";
     const QByteArray watchPage = R"html(<html><head><title>/watch</title></head><body style="margin:0;background:#000">
-<video id="v" muted autoplay width="480" height="270" src="/film.webm"></video>
+<video id="v" muted autoplay style="display:block;width:100vw;height:100vh" src="/film.webm"></video>
 <script>window.loadStarts = 0; document.getElementById('v').addEventListener('loadstart', function () { window.loadStarts++; });</script>
 </body></html>)html";
     server.setHandler([film, watchPage](const RecordedRequest& request) {

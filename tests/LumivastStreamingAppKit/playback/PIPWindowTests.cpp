@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -331,6 +332,36 @@ TEST_F(PIPWindowFixture, theWorkspacePreferenceIsReadOnceWhenTheWindowIsMade)
     makeWindow();
     EXPECT_FALSE(window->isOnAllWorkspaces());
     EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), QList<bool>{false});
+}
+
+// Run on an X server by the StoredWindowFramesOnXServer test; skipped elsewhere.
+TEST_F(PIPWindowFixture, onAnXServerTheWindowIsOnEveryDesktopUnlessSwitchedOff)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    // What another X client reads of a shown window.
+    const auto properties = [](const QWidget& shown) {
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(shown.winId()), "_NET_WM_STATE", "_NET_WM_DESKTOP"});
+        xprop.waitForFinished(10000);
+        return QString::fromUtf8(xprop.readAllStandardOutput());
+    };
+    const struct {
+        bool onEveryDesktop;
+    } rows[] = {{true}, {false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.onEveryDesktop);
+        BoolPreference(preferences, preference::windowSpaceSwitchingLocation).setValue(row.onEveryDesktop);
+        ASSERT_TRUE(runMainQueueUntil(
+            [&] { return BoolPreference(preferences, preference::windowSpaceSwitchingLocation).value() == row.onEveryDesktop; }));
+        PIPWindow shown(container); // the X11 window system
+        shown.resize(320, 180);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        const QString read = properties(shown);
+        EXPECT_EQ(read.contains("_NET_WM_STATE_STICKY"), row.onEveryDesktop) << read.toStdString();
+        EXPECT_EQ(read.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295"), row.onEveryDesktop) << read.toStdString();
+    }
 }
 
 TEST_F(PIPWindowFixture, writingTheContentStateOnlyStoresIt)

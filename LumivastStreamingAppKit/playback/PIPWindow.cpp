@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/WindowBackgroundDrag.h"
 
+#include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -127,6 +128,17 @@ void PIPWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_drag->watchWindowHandle();
+}
+
+void PIPWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool isPIPKey = event->key() == Qt::Key_P
+                          && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (!isPIPKey || !m_pipService) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_pipService->togglePIP(PIPMode::browser);
 }
 
 void PIPWindow::moveEvent(QMoveEvent* event)

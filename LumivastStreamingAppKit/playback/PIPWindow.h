@@ -32,7 +32,9 @@ class WindowSystem;
 // on, the window shows on every workspace. A preferences change slides it back into its screen
 // when the left button has been released in it at least once, it has a service and that
 // service says no window is moving. Corner positions published on its service's pipPosition
-// slide it into that corner of its screen's visible frame.
+// slide it into that corner of its screen's visible frame. Ctrl+P (exactly), the main window's
+// key for picture-in-picture, ends it from the window too: the menu bar is in the main window,
+// which is hidden now.
 class PIPWindow : public QWidget, public PIPContentStateProvider {
     Q_OBJECT
 public:
@@ -90,6 +92,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

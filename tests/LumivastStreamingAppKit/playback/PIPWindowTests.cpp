@@ -334,6 +334,30 @@ TEST_F(PIPWindowFixture, theWorkspacePreferenceIsReadOnceWhenTheWindowIsMade)
     EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), QList<bool>{false});
 }
 
+TEST_F(PIPWindowFixture, ctrlPTypedIntoThePageEndsPictureInPicture)
+{
+    makeWindow();
+    bool loaded = false;
+    QObject::connect(content->view, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    content->view->setHtml("<html><body>page</body></html>");
+    ASSERT_TRUE(runMainQueueUntil([&] { return loaded; }, webTimeoutMs));
+    pip->setPIPState(PIPState::on(PIPMode::theater));
+    int changes = 0;
+    const platform::NotificationToken observation = pip->observe([&](const PIPState&) { ++changes; });
+    window->activateWindow();
+    content->view->setFocus();
+    // Keys reach the window in order, after the page has left them: once Ctrl+P has ended
+    // picture-in-picture, the others before it have done nothing.
+    const Qt::KeyboardModifiers others[] = {Qt::NoModifier, Qt::ControlModifier | Qt::ShiftModifier,
+                                            Qt::ControlModifier | Qt::AltModifier};
+    for (const Qt::KeyboardModifiers modifiers : others)
+        QTest::keyClick(window->windowHandle(), Qt::Key_P, modifiers);
+    QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(runMainQueueUntil([&] { return changes > 0; }, webTimeoutMs));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(pip->pipState().isOff());
+}
+
 // Run on an X server by the StoredWindowFramesOnXServer test; skipped elsewhere.
 TEST_F(PIPWindowFixture, onAnXServerTheWindowIsOnEveryDesktopUnlessSwitchedOff)
 {

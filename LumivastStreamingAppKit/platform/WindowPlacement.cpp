@@ -35,17 +35,6 @@ void stopConstraining(QWidget* window)
         running->stop(); // deletes itself when stopped
 }
 
-ReferenceWindow referenceWindow(const QWidget* reference)
-{
-    ReferenceWindow made{windowFrame(reference), std::nullopt, std::nullopt};
-    if (const QWidget* parent = parentWindow(reference)) {
-        made.parentFrame = windowFrame(parent);
-        if (const QScreen* screen = containingScreen(parent))
-            made.parentScreenFrame = screenFrame(*screen);
-    }
-    return made;
-}
-
 } // namespace
 
 double primaryScreenHeight()
@@ -180,6 +169,17 @@ void resizeRelativeToMainScreen(QWidget* window, double width, double height)
         setWindowFrame(window, centredFrame(size, visibleFrame(*own)));
 }
 
+ReferenceWindow referenceWindow(const QWidget* reference)
+{
+    ReferenceWindow made{windowFrame(reference), std::nullopt, std::nullopt};
+    if (const QWidget* parent = parentWindow(reference)) {
+        made.parentFrame = windowFrame(parent);
+        if (const QScreen* screen = containingScreen(parent))
+            made.parentScreenFrame = screenFrame(*screen);
+    }
+    return made;
+}
+
 bool canBePlacedBelow(const QWidget* window, const QWidget* reference)
 {
     return platform::canBePlacedBelow(windowFrame(window), referenceWindow(reference));
@@ -232,22 +232,41 @@ bool dragFrame(QWidget* window, WindowDragState& state, const QPointF& globalPos
     return step.passOn;
 }
 
-void constrainFrameToScreen(QWidget* window)
+void slideWindowOrigin(QWidget* window, const Point& origin)
 {
-    const QScreen* screen = window->screen();
-    if (!screen)
-        return;
     stopConstraining(window);
     const Rect frame = windowFrame(window);
-    const Rect target = constrainedFrame(frame, visibleFrame(*screen));
-    if (target == frame)
+    if (frame.x == origin.x && frame.y == origin.y)
         return;
     auto* slide = new QPropertyAnimation(window, "pos", window);
     slide->setObjectName(kConstrainAnimation);
     slide->setDuration(250);
     slide->setEasingCurve(QEasingCurve::InOutQuad);
-    slide->setEndValue(qtTopLeft(target));
+    slide->setEndValue(qtTopLeft({origin.x, origin.y, frame.width, frame.height}));
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void constrainFrameToScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const Rect target = constrainedFrame(windowFrame(window), visibleFrame(*screen));
+    slideWindowOrigin(window, {target.x, target.y});
+}
+
+Qt::Edges edgesNear(const QSize& size, const QPointF& position, int band)
+{
+    Qt::Edges edges;
+    if (position.x() < band)
+        edges |= Qt::LeftEdge;
+    else if (position.x() >= size.width() - band)
+        edges |= Qt::RightEdge;
+    if (position.y() < band)
+        edges |= Qt::TopEdge;
+    else if (position.y() >= size.height() - band)
+        edges |= Qt::BottomEdge;
+    return edges;
 }
 
 bool pinToSuperviewEdges(QWidget* view)

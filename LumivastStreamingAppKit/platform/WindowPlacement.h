@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPalette>
 #include <QPointF>
+#include <QSize>
 
 #include <optional>
 
@@ -59,6 +60,9 @@ void setAppearanceIncludingChildWindows(QWidget* window, const QPalette& appeara
 // centres it on its screen's visible frame. Nothing without a screen.
 void resizeRelativeToMainScreen(QWidget* window, double width, double height);
 
+// A window as accessory windows are placed against it: its frame, its parent window's and the
+// frame of the screen that wholly holds that parent.
+ReferenceWindow referenceWindow(const QWidget* reference);
 // Placement of an accessory window against a reference window (see WindowGeometry.h); the
 // reference's parent is parentWindow(reference).
 bool canBePlacedBelow(const QWidget* window, const QWidget* reference);
@@ -78,10 +82,16 @@ void attachAsVibrantChild(QWidget* child, QWidget* view);
 // goes on to the default drag handling.
 bool dragFrame(QWidget* window, WindowDragState& state, const QPointF& globalPosition);
 
-// Slides the window into its screen's visible frame (constrainedFrame) within 0.25 s, the
-// main window's resize time. A drag that starts meanwhile stops the slide. Nothing when the
-// window is on no screen.
+// Slides the window to a new origin, keeping its size, within 0.25 s, the main window's resize
+// time. A drag that starts meanwhile stops the slide, and so does the next slide.
+void slideWindowOrigin(QWidget* window, const Point& origin);
+// Slides the window into its screen's visible frame (constrainedFrame). Nothing when the window
+// is on no screen.
 void constrainFrameToScreen(QWidget* window);
+
+// The edges of a window of this size that lie within `band` pixels of a point in it (Qt's
+// coordinates of the window); none in the middle.
+Qt::Edges edgesNear(const QSize& size, const QPointF& position, int band);
 
 // Makes the view fill its parent widget with no margin, through a grid layout that this
 // function puts on the parent; views pinned to the same parent overlap. False, and nothing

@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,7 +42,7 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
     return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-void askWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state, xcb_atom_t hint, bool add)
+void sendToWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data)
 {
     const xcb_window_t root = rootOf(connection, window);
     if (root == XCB_WINDOW_NONE)
@@ -49,13 +51,16 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_ato
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = state;
-    event.data.data32[0] = add ? 1 : 0; // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
-    event.data.data32[1] = hint;
-    event.data.data32[2] = 0;
-    event.data.data32[3] = 1; // the request comes from an application
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
+}
+
+void askWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state, xcb_atom_t hint, bool add)
+{
+    // _NET_WM_STATE_ADD or _REMOVE, the hint, no second hint, a request from an application.
+    sendToWindowManager(connection, window, state, {add ? 1u : 0u, hint, 0, 1, 0});
 }
 
 void rewriteProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state, xcb_atom_t hint, bool add)
@@ -77,23 +82,53 @@ void rewriteProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom
                         atoms.data());
 }
 
+xcb_connection_t* x11Connection(QWidget* window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && window && window->isWindow() ? x11->connection() : nullptr;
+}
+
+// Sets or clears one _NET_WM_STATE hint: asked of the window manager for a mapped window,
+// written into the property of one not yet mapped (Qt keeps it when it maps the window).
+void setStateHint(xcb_connection_t* connection, xcb_window_t id, const char* hintName, bool add)
+{
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t hint = atom(connection, hintName);
+    if (state == XCB_ATOM_NONE || hint == XCB_ATOM_NONE)
+        return;
+    if (isMapped(connection, id))
+        askWindowManager(connection, id, state, hint, add);
+    else
+        rewriteProperty(connection, id, state, hint, add);
+}
+
 } // namespace
 
 void X11WindowSystem::setSkipTaskbar(QWidget* window, bool skip)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || !window || !window->isWindow())
+    xcb_connection_t* connection = x11Connection(window);
+    if (!connection)
+        return;
+    setStateHint(connection, xcb_window_t(window->winId()), "_NET_WM_STATE_SKIP_TASKBAR", skip);
+    xcb_flush(connection);
+}
+
+void X11WindowSystem::setOnAllWorkspaces(QWidget* window, bool onAll)
+{
+    xcb_connection_t* connection = x11Connection(window);
+    if (!connection)
         return;
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t hint = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || hint == XCB_ATOM_NONE)
-        return;
-    if (isMapped(connection, id))
-        askWindowManager(connection, id, state, hint, skip);
-    else
-        rewriteProperty(connection, id, state, hint, skip);
+    setStateHint(connection, id, "_NET_WM_STATE_STICKY", onAll);
+    // Window managers that keep desktops apart read the desktop, not the sticky state.
+    const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
+    if (onAll && desktop != XCB_ATOM_NONE) {
+        constexpr uint32_t allDesktops = 0xFFFFFFFF;
+        if (isMapped(connection, id))
+            sendToWindowManager(connection, id, desktop, {allDesktops, 1, 0, 0, 0});
+        else
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    }
     xcb_flush(connection);
 }
 

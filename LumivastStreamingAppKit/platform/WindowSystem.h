@@ -10,14 +10,19 @@ public:
     virtual ~WindowSystem() = default;
     // Keeps a window out of the taskbar, or puts it back.
     virtual void setSkipTaskbar(QWidget* window, bool skip) = 0;
+    // Shows a window on every workspace, or only on its own.
+    virtual void setOnAllWorkspaces(QWidget* window, bool onAll) = 0;
 };
 
-// X11 through the connection Qt holds: the EWMH state _NET_WM_STATE_SKIP_TASKBAR, asked of the
-// window manager for a mapped window and written into the property of one not yet mapped (Qt
-// keeps it when it maps the window). Does nothing on other platforms (offscreen, Wayland).
+// X11 through the connection Qt holds: the EWMH states _NET_WM_STATE_SKIP_TASKBAR and
+// _NET_WM_STATE_STICKY, asked of the window manager for a mapped window and written into the
+// property of one not yet mapped (Qt keeps it when it maps the window); on every workspace also
+// sets _NET_WM_DESKTOP to all desktops, the same way (off leaves the desktop to the window
+// manager). Does nothing on other platforms (offscreen, Wayland).
 class X11WindowSystem : public WindowSystem {
 public:
     void setSkipTaskbar(QWidget* window, bool skip) override;
+    void setOnAllWorkspaces(QWidget* window, bool onAll) override;
 };
 
 } // namespace lumivast::platform

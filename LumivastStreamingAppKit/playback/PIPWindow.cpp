@@ -1,18 +1,28 @@
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
 
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/WindowSystem.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
+#include "LumivastStreamingAppKit/windows/WindowBackgroundDrag.h"
 
+#include <QKeyEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace lumivast {
 
-PIPWindow::PIPWindow(QWidget* parent)
+PIPWindow::PIPWindow(std::shared_ptr<di::Resolver> resolver, std::shared_ptr<platform::WindowSystem> windowSystem,
+                     QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_drag(new WindowBackgroundDrag(this, [] { return true; }, [this] { return m_pipService; }))
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
+    // Before the window is made: the content settings may make it see-through later.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setBackgroundColor(Qt::black);
     setAutoFillBackground(true);
     setMinimumSize(minimumWindowSize);
     // Qt leaves tool windows out of the count that quits the program with its last window; the
@@ -21,6 +31,68 @@ PIPWindow::PIPWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_drag->setResizeBand(resizeBand);
+
+    const std::shared_ptr<PreferencesService> preferences = Requirement<PreferencesService>(std::move(resolver)).get();
+    m_isOnAllWorkspaces = BoolPreference(preferences, preference::windowSpaceSwitchingLocation).value();
+    if (!windowSystem)
+        windowSystem = std::make_shared<platform::X11WindowSystem>();
+    windowSystem->setOnAllWorkspaces(this, m_isOnAllWorkspaces);
+    // The centre forgets the handler once the window is gone.
+    preferences->onChange(this, [](PIPWindow& window, PreferencesService* const&, const std::optional<QStringList>&) {
+        window.preferencesDidChange();
+    });
+}
+
+PIPWindow::~PIPWindow() = default;
+
+void PIPWindow::setPIPService(std::shared_ptr<PIPService> service)
+{
+    m_pipService = std::move(service);
+    m_pipPositionSubscription = {};
+    if (!m_pipService)
+        return;
+    m_pipPositionSubscription = m_pipService->pipPosition().observe([window = QPointer<PIPWindow>(this)](const PIPDefaultPosition& position) {
+        if (window)
+            window->snapToCorner(position);
+    });
+}
+
+std::optional<bool> PIPWindow::mouseUp() const
+{
+    return m_drag->mouseUp();
+}
+
+bool PIPWindow::isDragging() const
+{
+    return m_drag->isDragging();
+}
+
+void PIPWindow::setBackgroundColor(const QColor& color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color);
+    setPalette(palette);
+}
+
+void PIPWindow::clampIntoScreen()
+{
+    platform::constrainFrameToScreen(this);
+}
+
+void PIPWindow::snapToCorner(PIPDefaultPosition position)
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const platform::Rect frame = platform::windowFrame(this);
+    platform::slideWindowOrigin(this, pipCornerOrigin(position, {frame.width, frame.height}, platform::visibleFrame(*screen)));
+}
+
+void PIPWindow::preferencesDidChange()
+{
+    if (mouseUp() == true && m_pipService && !m_pipService->pipWindowIsMoving())
+        clampIntoScreen();
 }
 
 void PIPWindow::setContentView(QWidget* content)
@@ -50,6 +122,35 @@ QWidget* PIPWindow::takeContentView()
     content->hide();
     content->setParent(nullptr);
     return content;
+}
+
+void PIPWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_drag->watchWindowHandle();
+}
+
+void PIPWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool isPIPKey = event->key() == Qt::Key_P
+                          && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (!isPIPKey || !m_pipService) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_pipService->togglePIP(PIPMode::browser);
+}
+
+void PIPWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    emit frameChanged();
+}
+
+void PIPWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit frameChanged();
 }
 
 } // namespace lumivast

@@ -30,6 +30,25 @@ BasePIPWindowManagerService::BasePIPWindowManagerService(std::shared_ptr<Prefere
 {
 }
 
+void BasePIPWindowManagerService::pruneDeletedWindows() const
+{
+    std::erase_if(m_pipFrames, [](const PIPWindowFrame& entry) { return !entry.window; });
+}
+
+const std::vector<PIPWindowFrame>& BasePIPWindowManagerService::pipFrames() const
+{
+    pruneDeletedWindows();
+    return m_pipFrames;
+}
+
+QList<platform::Rect> BasePIPWindowManagerService::recordedFrames() const
+{
+    QList<platform::Rect> frames;
+    for (const PIPWindowFrame& entry : pipFrames())
+        frames.append(entry.frame);
+    return frames;
+}
+
 void BasePIPWindowManagerService::appendToolAccessoryWindow(QWidget* accessoryWindow, QWidget* tool)
 {
     m_toolAccessoryWindows.push_back({accessoryWindow, tool});
@@ -37,7 +56,7 @@ void BasePIPWindowManagerService::appendToolAccessoryWindow(QWidget* accessoryWi
 
 void BasePIPWindowManagerService::dimPIPWindows(const QWidget* window)
 {
-    setContentStateOfOthers(m_pipFrames, window, PIPContentState::dimmed);
+    setContentStateOfOthers(pipFrames(), window, PIPContentState::dimmed);
 }
 
 void BasePIPWindowManagerService::closeToolWindows(const QWidget* tool)
@@ -52,6 +71,20 @@ void BasePIPWindowManagerService::closeToolWindows(const QWidget* tool)
 void BasePIPWindowManagerService::removeToolWindows(const QWidget* tool)
 {
     std::erase_if(m_toolAccessoryWindows, [tool](const ToolAccessoryWindowEntry& entry) { return entry.tool == tool; });
+}
+
+void BasePIPWindowManagerService::positionAccessoryWindow(QWidget* accessoryWindow, const QWidget* tool)
+{
+    if (!accessoryWindow || !tool)
+        return;
+    const QWidget* parent = platform::parentWindow(tool);
+    const QScreen* parentScreen = parent ? parent->screen() : nullptr;
+    const platform::Rect frame = platform::windowFrame(accessoryWindow);
+    const std::optional<platform::Point> origin = pipAccessoryWindowOrigin(
+        {frame.width, frame.height}, platform::referenceWindow(tool),
+        parentScreen ? std::optional(platform::visibleFrame(*parentScreen)) : std::nullopt, recordedFrames(), padding());
+    if (origin)
+        platform::setWindowOrigin(accessoryWindow, *origin);
 }
 
 platform::Rect BasePIPWindowManagerService::addPIPWindow(QWidget* window)
@@ -96,9 +129,7 @@ void BasePIPWindowManagerService::placeWindowVertically(QWidget* window, const p
 void BasePIPWindowManagerService::place(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
                                         PIPVerticalPlacement placement, PlacementCompletion completion)
 {
-    QList<platform::Rect> recorded;
-    for (const PIPWindowFrame& entry : m_pipFrames)
-        recorded.append(entry.frame);
+    const QList<platform::Rect> recorded = recordedFrames();
     const std::weak_ptr<BasePIPWindowManagerService*> weakSelf = m_self;
     const QPointer<QWidget> placed(window);
     const double gap = padding();
@@ -129,6 +160,7 @@ void BasePIPWindowManagerService::addPIPFrame(QWidget* window, const platform::R
 
 void BasePIPWindowManagerService::removePIPWindow(const QWidget* window)
 {
+    pruneDeletedWindows();
     const auto found = std::find_if(m_pipFrames.begin(), m_pipFrames.end(),
                                     [window](const PIPWindowFrame& entry) { return entry.window == window; });
     if (found != m_pipFrames.end())

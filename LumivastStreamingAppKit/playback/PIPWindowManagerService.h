@@ -29,8 +29,9 @@ struct ToolAccessoryWindowEntry {
 
 // The one keeper of the process's picture-in-picture windows (container scope): where a new
 // one goes, which are open, and which accessory windows their tool windows have opened.
-// Windows are compared by identity; a window deleted while listed stays listed as an empty
-// pointer. Frames are y-up (platform/WindowGeometry.h). Main thread only: placing a further
+// Windows are compared by identity; a window deleted while listed (one that went without
+// removePIPWindow()) is dropped before the list is read, counted or copied, while a closed one
+// that still exists stays listed. Frames are y-up (platform/WindowGeometry.h). Main thread only: placing a further
 // window computes its frame off the main thread, and records it and calls back on the main
 // queue.
 class PIPWindowManagerService {
@@ -52,6 +53,10 @@ public:
     virtual void closeToolWindows(const QWidget* tool) = 0;
     // Forgets the accessory windows recorded for the tool window; the others keep their order.
     virtual void removeToolWindows(const QWidget* tool) = 0;
+    // Moves an accessory window of a picture-in-picture window's tool window where it covers no
+    // other picture-in-picture window (pipAccessoryWindowOrigin()); a tool window of no
+    // picture-in-picture window places it below or above itself as usual.
+    virtual void positionAccessoryWindow(QWidget* accessoryWindow, const QWidget* tool) = 0;
 
     // The first window: records and returns its frame, firstPIPWindowFrame() of its size and
     // minimum size, the "pipWindowFrame" preference and the visible frame of the screen that
@@ -89,13 +94,14 @@ public:
     // The gap between stacked picture-in-picture windows.
     double padding() const { return pipWindowPadding; }
 
-    const std::vector<PIPWindowFrame>& pipFrames() const override { return m_pipFrames; }
+    const std::vector<PIPWindowFrame>& pipFrames() const override;
     const std::vector<ToolAccessoryWindowEntry>& toolAccessoryWindows() const override { return m_toolAccessoryWindows; }
     void appendToolAccessoryWindow(QWidget* accessoryWindow, QWidget* tool) override;
 
     void dimPIPWindows(const QWidget* window) override;
     void closeToolWindows(const QWidget* tool) override;
     void removeToolWindows(const QWidget* tool) override;
+    void positionAccessoryWindow(QWidget* accessoryWindow, const QWidget* tool) override;
 
     platform::Rect addPIPWindow(QWidget* window) override;
     PIPVerticalPlacement verticalPlacement(const platform::Rect& lastFrame, const platform::Rect& screenFrame) const override;
@@ -112,8 +118,12 @@ private:
     void place(QWidget* window, const platform::Rect& lastFrame, const platform::Rect& screenFrame,
                PIPVerticalPlacement placement, PlacementCompletion completion);
 
+    void pruneDeletedWindows() const;
+    QList<platform::Rect> recordedFrames() const;
+
     std::shared_ptr<PreferencesService> m_preferencesService;
-    std::vector<PIPWindowFrame> m_pipFrames;
+    // Pruned of deleted windows by every read.
+    mutable std::vector<PIPWindowFrame> m_pipFrames;
     std::vector<ToolAccessoryWindowEntry> m_toolAccessoryWindows;
     // Placements hold it weakly: a result that arrives after the manager is gone does nothing.
     std::shared_ptr<BasePIPWindowManagerService*> m_self = std::make_shared<BasePIPWindowManagerService*>(this);

@@ -129,4 +129,58 @@ std::optional<Rect> placedPIPWindowFrame(PIPVerticalPlacement placement, const R
     return std::nullopt;
 }
 
+platform::Point pipCornerOrigin(PIPDefaultPosition position, const platform::Size& size, const Rect& visibleFrame)
+{
+    const double left = minX(visibleFrame);
+    const double right = maxX(visibleFrame) - size.width;
+    const double bottom = minY(visibleFrame);
+    const double top = maxY(visibleFrame) - size.height;
+    switch (position) {
+    case PIPDefaultPosition::topLeft:
+        return {left, top};
+    case PIPDefaultPosition::topRight:
+        return {right, top};
+    case PIPDefaultPosition::bottomLeft:
+        return {left, bottom};
+    case PIPDefaultPosition::bottomRight:
+        return {right, bottom};
+    }
+    return {left, bottom};
+}
+
+std::optional<platform::Point> pipAccessoryWindowOrigin(const platform::Size& accessory, const platform::ReferenceWindow& tool,
+                                                        const std::optional<Rect>& parentVisibleFrame,
+                                                        const QList<Rect>& recorded, double padding)
+{
+    constexpr double margin = 10;
+    const Rect window{0, 0, accessory.width, accessory.height};
+    const bool below = platform::canBePlacedBelow(window, tool);
+    const platform::Point placement = platform::originRelativeTo(window, tool, below);
+    if (recorded.size() == 1 || !tool.parentFrame || !parentVisibleFrame)
+        return placement;
+    const Rect& parent = *tool.parentFrame;
+    const Rect& visible = *parentVisibleFrame;
+    const Rect placed{placement.x, placement.y, accessory.width, accessory.height};
+    const bool overlapsNone = std::none_of(recorded.cbegin(), recorded.cend(), [&](const Rect& frame) { return intersects(placed, frame); });
+
+    if (below) {
+        if (overlapsNone && placement.y > minY(visible))
+            return placement;
+        if (tool.parentScreenFrame && maxY(parent) + margin + accessory.height < maxY(*tool.parentScreenFrame))
+            return platform::Point{parent.x + parent.width / 2 - accessory.width / 2, maxY(parent) + padding};
+    } else if (overlapsNone && maxY(visible) > parent.y + accessory.height + margin) {
+        return placement;
+    }
+
+    const std::optional<Rect>& screen = tool.parentScreenFrame;
+    double x = 0;
+    if (screen && minX(*screen) < parent.x - accessory.width - margin)
+        x = parent.x - accessory.width - margin;
+    else if (screen && maxX(*screen) > maxX(parent) + accessory.width + margin)
+        x = maxX(parent) + margin;
+    else
+        return std::nullopt;
+    return platform::Point{x, std::max(maxY(parent) - accessory.height, parent.y)};
+}
+
 } // namespace lumivast

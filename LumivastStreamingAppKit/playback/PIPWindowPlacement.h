@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
 
 #include <QList>
 
@@ -51,5 +52,31 @@ PIPVerticalPlacement pipVerticalPlacement(const platform::Rect& lastFrame, const
 std::optional<platform::Rect> placedPIPWindowFrame(PIPVerticalPlacement placement, const platform::Rect& lastFrame,
                                                    const platform::Rect& visibleFrame, const QList<platform::Rect>& recorded,
                                                    double padding = pipWindowPadding);
+
+// The origin that puts a window of `size` into a corner of the visible frame, flush with its
+// edges.
+platform::Point pipCornerOrigin(PIPDefaultPosition position, const platform::Size& size, const platform::Rect& visibleFrame);
+
+// Where an accessory window of `accessory` size opened from `tool` (a picture-in-picture
+// window's tool window; its parent is the picture-in-picture window, P) goes, so that it covers
+// no other picture-in-picture window. `parentVisibleFrame` (V) is that of the parent's screen,
+// `recorded` the frames of the open picture-in-picture windows, `padding` (p) their gap; m = 10.
+// The default is the tool window's own placement of a child: below it when it fits there
+// (platform::canBePlacedBelow), else above (platform::originRelativeTo).
+//  1. One recorded window, or no parent or no screen for it: the default.
+//  2. The default below: kept when it overlaps no recorded frame and its y lies above V's
+//     bottom; otherwise centred over the parent, p above it, when P's top plus m and the
+//     accessory's height stays below the top of the screen that wholly holds the parent;
+//     otherwise 4.
+//  3. The default above: kept when it overlaps no recorded frame and V's top lies above P's
+//     bottom plus the accessory's height and m; otherwise 4.
+//  4. Beside the parent, m from it, its top edge with P's (its bottom edge when it is taller):
+//     on the left when it fits between the screen's left edge and P, else on the right when it
+//     fits there; else where it is (none).
+std::optional<platform::Point> pipAccessoryWindowOrigin(const platform::Size& accessory,
+                                                        const platform::ReferenceWindow& tool,
+                                                        const std::optional<platform::Rect>& parentVisibleFrame,
+                                                        const QList<platform::Rect>& recorded,
+                                                        double padding = pipWindowPadding);
 
 } // namespace lumivast

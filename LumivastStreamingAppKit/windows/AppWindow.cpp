@@ -3,27 +3,26 @@
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/WindowBackgroundDrag.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QToolBar>
-#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace lumivast {
 
-AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent)
+AppWindow::AppWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , m_backgroundDrag(new WindowBackgroundDrag(this, [this] { return isInPIP(); }, [this] { return m_pipService; }))
 {
     setObjectName(QStringLiteral("AppWindow"));
     setAcceptDrops(true);
@@ -37,89 +36,9 @@ bool AppWindow::isInPIP() const
     return m_pipService && m_pipService->pipState().isOn();
 }
 
-void AppWindow::watchWindowHandle()
+const platform::WindowDragState& AppWindow::dragState() const
 {
-    QWindow* handle = windowHandle();
-    if (handle == m_watchedHandle)
-        return;
-    if (m_watchedHandle)
-        m_watchedHandle->removeEventFilter(this);
-    m_watchedHandle = handle;
-    if (handle)
-        handle->installEventFilter(this);
-}
-
-bool AppWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_watchedHandle) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton)
-                mouseDown(mouse->globalPosition());
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() & Qt::LeftButton)
-                mouseDragged(mouse->globalPosition());
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                mouseUp();
-            break;
-        default:
-            break;
-        }
-    }
-    // Whatever the window did, the widgets (a web page too) still get the event.
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void AppWindow::mouseDown(const QPointF& globalPosition)
-{
-    m_isPIPPress = isInPIP();
-    if (!m_isPIPPress)
-        return;
-    const platform::Rect frame = platform::windowFrame(this);
-    const platform::Point pointer =
-        platform::flippedPoint({globalPosition.x(), globalPosition.y()}, platform::primaryScreenHeight());
-    m_dragState.initialLocation = platform::Point{pointer.x - frame.x, pointer.y - frame.y};
-}
-
-void AppWindow::mouseDragged(const QPointF& globalPosition)
-{
-    if (!isInPIP() || !m_isPIPPress)
-        return;
-    platform::dragFrame(this, m_dragState, globalPosition);
-    didEndDragging();
-}
-
-void AppWindow::mouseUp()
-{
-    const bool wasPIPPress = std::exchange(m_isPIPPress, false);
-    if (!isInPIP() || !wasPIPPress)
-        return;
-    platform::constrainFrameToScreen(this);
-    m_dragState.setDragging(false);
-    didEndDragging();
-}
-
-void AppWindow::didEndDragging()
-{
-    const bool moving = m_dragState.isDragging;
-    if (moving) {
-        hideToolWindows(this);
-    } else {
-        const QPointer<AppWindow> weakSelf(this);
-        platform::MainQueue::asyncAfter(showToolWindowDelaySeconds, [weakSelf] {
-            if (weakSelf)
-                showToolWindow(weakSelf);
-        });
-    }
-    if (m_pipService)
-        m_pipService->setPIPWindowIsMoving(moving);
+    return m_backgroundDrag->dragState();
 }
 
 void AppWindow::keyPressEvent(QKeyEvent* event)
@@ -196,7 +115,7 @@ void AppWindow::hideEvent(QHideEvent* event)
 void AppWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    watchWindowHandle();
+    m_backgroundDrag->watchWindowHandle();
 }
 
 void AppWindow::moveEvent(QMoveEvent* event)

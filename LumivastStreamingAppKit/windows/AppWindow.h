@@ -7,12 +7,10 @@
 #include "LumivastStreamingAppKit/windows/ToolWindow.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <memory>
 
 class QAction;
-class QWindow;
 
 namespace lumivast {
 
@@ -22,6 +20,7 @@ class AppWindowToolbarController;
 class ChromeService;
 class MainMenu;
 class PIPService;
+class WindowBackgroundDrag;
 
 // The main window coordinator, as the window controller and its window reach it.
 class AppWindowControllerDelegate : public platform::WeaklyReferenced<AppWindowControllerDelegate> {
@@ -65,9 +64,8 @@ public:
 
 // The window of every main window. Besides what a QMainWindow does:
 //  - while its content is in picture-in-picture (its picture-in-picture service is on), a left
-//    press anywhere in it, a web view included, starts a drag of the whole window; the release
-//    slides it back inside its screen (0.25 s) and the tool windows come back 0.25 s later.
-//    The window sees every left-button event before the widgets and lets it through;
+//    press anywhere in it, a web view included, starts a drag of the whole window, as a
+//    picture-in-picture window's does (WindowBackgroundDrag);
 //  - its keys: Space plays or pauses the content; Ctrl+P (exactly, not with Shift) turns
 //    picture-in-picture on in browser mode or off, outside full screen; Ctrl+B goes back;
 //    Escape hides the window's channel selector;
@@ -80,7 +78,6 @@ class AppWindow : public QMainWindow, public PIPContentStateProvider, public Win
     Q_OBJECT
 public:
     static constexpr int animationResizeTimeMs = 250;
-    static constexpr double showToolWindowDelaySeconds = 0.25;
     // No smaller: the toolbar and a page stay usable, and a stored frame below it is not restored.
     static constexpr QSize minimumWindowSize{400, 300};
 
@@ -104,7 +101,7 @@ public:
     // toolbar hides or shows.
     void toggleToolbarShown(const QAction* sender);
 
-    const platform::WindowDragState& dragState() const { return m_dragState; }
+    const platform::WindowDragState& dragState() const;
 
     // Shows the main menu's menus in the window's menu bar: the very menus, so that a change to
     // one shows in every window. No menu bar while the main menu is empty.
@@ -115,7 +112,6 @@ public:
     WindowState windowState() const override { return WindowState::normal; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -127,19 +123,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
 
 private:
-    void watchWindowHandle();
-    void mouseDown(const QPointF& globalPosition);
-    void mouseDragged(const QPointF& globalPosition);
-    void mouseUp();
-    void didEndDragging();
-
     platform::WeakReference<AppWindowDelegate> m_delegate;
     std::shared_ptr<PIPService> m_pipService;
     PIPContentState m_contentState = PIPContentState::normal;
-    platform::WindowDragState m_dragState;
     bool m_isFullScreen = false;
-    bool m_isPIPPress = false;
-    QPointer<QWindow> m_watchedHandle;
+    WindowBackgroundDrag* m_backgroundDrag;
 };
 
 } // namespace lumivast

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
 
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -53,14 +54,7 @@ AppWindowContentViewController::~AppWindowContentViewController() = default;
 void AppWindowContentViewController::installMouseTrackingArea()
 {
     setMouseTracking(true);
-    QWindow* window = this->window()->windowHandle();
-    if (m_trackedWindow == window)
-        return;
-    if (m_trackedWindow)
-        m_trackedWindow->removeEventFilter(this);
-    m_trackedWindow = window;
-    if (window)
-        window->installEventFilter(this);
+    platform::followWindowHandle(m_trackedWindow, this, this);
 }
 
 QWidget* AppWindowContentViewController::toolContentViewController()

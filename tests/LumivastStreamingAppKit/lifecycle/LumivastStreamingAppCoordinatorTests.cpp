@@ -3,14 +3,18 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+
+#include "support/TestFilm.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 using namespace lumivast;
 using namespace lumivast::test;
@@ -415,6 +419,70 @@ TEST_F(AppCoordinatorTest, contentSettingsStayWithTheirWindowAndGoIntoPictureInP
     EXPECT_NEAR(windowOf(*restored)->windowOpacity(), 0.8, 1e-9);
     EXPECT_EQ(pageFilter(*content), brightened);
     EXPECT_EQ(windowOf(*second)->windowOpacity(), 1.0);
+}
+
+TEST_F(AppCoordinatorTest, aPlayingPageGoesIntoPictureInPictureWithCtrlPAndBackWithoutReloading)
+{
+    const QByteArray film = filmBytes();
+    ASSERT_FALSE(film.isEmpty()) << "ffmpeg made no film";
+    const QByteArray watchPage = R"html(<html><head><title>/watch</title></head><body style="margin:0;background:#000">
+<video id="v" muted autoplay style="display:block;width:100vw;height:100vh" src="/film.webm"></video>
+<script>window.loadStarts = 0; document.getElementById('v').addEventListener('loadstart', function () { window.loadStarts++; });</script>
+</body></html>)html";
+    server.setHandler([film, watchPage](const RecordedRequest& request) {
+        if (request.path == "/film.webm")
+            return filmResponse(request, film);
+        if (request.path == "/watch")
+            return CannedResponse{200, {{"Content-Type", "text/html"}}, watchPage};
+        return CannedResponse{200, {{"Content-Type", "text/html"}}, "<html><head><title>" + request.path + "</title></head></html>"};
+    });
+    recordAnUpdate();
+    makeApp();
+    const auto window = openLoadedWindow();
+    const auto content = window->contentCoordinator();
+    const auto services = window->appWindowControllerFactory()->appWindowControllerServiceFactory();
+    services->navigationService()->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/watch")), false));
+    ASSERT_TRUE(showsPage(*content, "/watch"));
+    QWebEnginePage* page = content->currentWebView()->page();
+    const auto run = [&](const QString& script) {
+        const auto answer = std::make_shared<std::optional<QVariant>>();
+        page->runJavaScript(script, [answer](const QVariant& value) { *answer = value; });
+        runMainQueueUntil([&] { return answer->has_value(); }, webTimeoutMs);
+        return answer->value_or(QVariant());
+    };
+    const auto time = [&] { return run("document.getElementById('v').currentTime").toDouble(); };
+    run("document.getElementById('v').play(); window.kept = 42; 1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return time() > 0.3; }, webTimeoutMs)) << "the film plays";
+    const double beforePIP = time();
+
+    // Typed into the page, as a user would: the page leaves the key to its window.
+    ASSERT_TRUE(activate(windowOf(*window)));
+    content->currentWebView()->setFocus();
+    QTest::keyClick(windowOf(*window)->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(runMainQueueUntil([&] { return services->pipService()->pipState().isOn(); }, webTimeoutMs));
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        return app->pipWindowCoordinators().size() == 1 && windowOf(*app->pipWindowCoordinators().front())
+               && windowOf(*app->pipWindowCoordinators().front())->isVisible();
+    }));
+    const auto pip = app->pipWindowCoordinators().front();
+    EXPECT_EQ(content->currentWebView()->page(), page) << "the same page";
+    EXPECT_EQ(content->currentWebView()->window(), windowOf(*pip));
+    EXPECT_TRUE(runMainQueueUntil([&] { return time() > beforePIP + 0.2; }, webTimeoutMs)) << "it plays on";
+    const double inPIP = time();
+    runMainQueueFor(1000); // a frame drawn in the new window
+    EXPECT_TRUE(windowOf(*pip)->grab().save(QDir(testArtifactsFolder("playback")).filePath("pip-window-playing.png")));
+
+    // Back through the window's own button.
+    pip->pipWindowController()->touchBar().item(TouchBarItemIdentifier::pipItem)->action();
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1 && app->pipWindowCoordinators().isEmpty(); }));
+    const auto restored = mainWindows().front();
+    EXPECT_EQ(restored->contentCoordinator(), content);
+    EXPECT_EQ(content->currentWebView()->page(), page);
+    EXPECT_EQ(content->currentWebView()->window(), windowOf(*restored));
+    EXPECT_GE(time(), inPIP) << "not restarted";
+    EXPECT_EQ(run("window.kept").toInt(), 42);
+    EXPECT_EQ(run("window.loadStarts").toInt(), 1);
+    EXPECT_EQ(requestsFor("/watch"), 1);
 }
 
 TEST_F(AppCoordinatorTest, pictureInPictureFromFullScreenClosesTheMainWindowAtOnce)

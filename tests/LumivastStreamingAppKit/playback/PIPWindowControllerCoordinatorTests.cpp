@@ -2,6 +2,8 @@
 
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
@@ -167,12 +169,20 @@ public:
 struct PIPCoordinatorFixture : ::testing::Test {
     QTemporaryDir folder;
     platform::UserDefaults defaults{folder.filePath("defaults.plist")};
+    Dispatcher dispatcher;
+    std::shared_ptr<StoreBasedPreferencesService> preferences = std::make_shared<StoreBasedPreferencesService>(defaults, dispatcher);
     std::shared_ptr<di::Container> container = std::make_shared<di::Container>([](const std::string&) {});
     std::shared_ptr<RecordingWindowManager> manager = std::make_shared<RecordingWindowManager>();
 
     void SetUp() override
     {
         container->containerScope()->define<PIPWindowManagerService>([manager = manager](di::Resolver&) { return manager; });
+        // The windows the storyboard makes read their preferences from the process's container.
+        mainContainer().transientScope()->define<PreferencesService>([this](di::Resolver&) { return preferences; });
+    }
+    void TearDown() override
+    {
+        mainContainer().transientScope()->define<PreferencesService>([](di::Resolver&) { return nullptr; });
     }
 
     std::shared_ptr<Content> makeContent(QSize size = {480, 270})

@@ -40,6 +40,12 @@ struct PIPWindowManagerFixture : ::testing::Test {
     std::shared_ptr<StoreBasedPreferencesService> preferences = std::make_shared<StoreBasedPreferencesService>(defaults, dispatcher);
     std::shared_ptr<BasePIPWindowManagerService> manager = std::make_shared<BasePIPWindowManagerService>(preferences);
     Rect visible = platform::visibleFrame(*QGuiApplication::primaryScreen());
+    // Where picture-in-picture windows read their preferences.
+    std::shared_ptr<di::Container> container = [this] {
+        auto made = std::make_shared<di::Container>([](const std::string&) {});
+        made->containerScope()->define<PreferencesService>([this](di::Resolver&) { return preferences; });
+        return made;
+    }();
 
     // Frames handed to completions, in order.
     QList<Rect> reported;
@@ -89,7 +95,7 @@ TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheScreenOrGive
         SCOPED_TRACE(row.name);
         preferences->update({{preference::pipWindowFrame, row.stored}});
         test::runMainQueue();
-        PIPWindow window;
+        PIPWindow window(container);
         window.resize(1280, 720);
         const Rect frame = manager->addPIPWindow(&window);
         EXPECT_EQ(text(frame), text(row.expected));
@@ -179,6 +185,54 @@ TEST_F(PIPWindowManagerFixture, removingAWindowForgetsItsFirstRecordAndBringsThe
     ASSERT_EQ(manager->pipFrames().size(), 2u);
     EXPECT_EQ(manager->pipFrames()[0].window, &second);
     EXPECT_EQ(text(manager->pipFrames()[1].frame), text({0, 324, 200, 150}));
+}
+
+TEST_F(PIPWindowManagerFixture, aDeletedWindowIsForgottenBeforeTheListIsReadAndAClosedOneIsKept)
+{
+    auto* deleted = new DimmableWindow;
+    DimmableWindow closed;
+    DimmableWindow open;
+    const Rect reference{visible.x + 100, visible.y, 300, 200};
+    manager->addPIPFrame(deleted, reference);
+    manager->addPIPFrame(&closed, {visible.x + 800, visible.y, 300, 200});
+    // Where a window goes above the reference: the deleted window's frame is no obstacle there.
+    manager->addPIPFrame(deleted, {reference.x, reference.y + 212, 300, 200});
+    manager->addPIPFrame(&open, {visible.x + 400, visible.y, 300, 200});
+    closed.close();
+    delete deleted;
+
+    ASSERT_EQ(manager->pipFrames().size(), 2u) << "nor is it counted";
+    EXPECT_EQ(manager->pipFrames().front().window, &closed) << "the oldest open window is the reference";
+    EXPECT_EQ(manager->pipFrames().back().window, &open);
+
+    QWidget placed;
+    manager->placeWindowBeside(&placed, reference, visible, record());
+    ASSERT_TRUE(runMainQueueUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(text(reported.front()), text({reference.x, reference.y + 212, 300, 200}));
+}
+
+TEST_F(PIPWindowManagerFixture, anAccessoryWindowIsMovedWhereThePlacementSays)
+{
+    // A picture-in-picture window with its tool window below it, and a second window where the
+    // panel would go under the tool window: it goes over the first window instead.
+    const Rect parentFrame{visible.x + 250, visible.y + 300, 300, 150};
+    DimmableWindow parent;
+    platform::setWindowFrame(&parent, parentFrame);
+    auto* tool = new QWidget(&parent, Qt::Tool | Qt::FramelessWindowHint);
+    platform::setWindowFrame(tool, {parentFrame.x, parentFrame.y - 50, 300, 40});
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    platform::setWindowFrame(&panel, {0, 0, 200, 120});
+    DimmableWindow other;
+    manager->addPIPFrame(&parent, parentFrame);
+    manager->addPIPFrame(&other, {visible.x + 300, visible.y + 100, 200, 100});
+
+    manager->positionAccessoryWindow(&panel, tool);
+    EXPECT_EQ(text(platform::windowFrame(&panel)), text({visible.x + 300, visible.y + 462, 200, 120}));
+
+    // Alone, it goes under the tool window.
+    manager->removePIPWindow(&other);
+    manager->positionAccessoryWindow(&panel, tool);
+    EXPECT_EQ(text(platform::windowFrame(&panel)), text({visible.x + 300, visible.y + 120, 200, 120}));
 }
 
 } // namespace

@@ -134,3 +134,70 @@ TEST(PIPWindowPlacement, eachChainTriesItsStepsInOrderAroundTheRecordedWindows)
         EXPECT_EQ(text(placedPIPWindowFrame(c.placement, c.reference, visible, c.recorded)), text(c.frame));
     }
 }
+
+TEST(PIPWindowPlacement, aCornerPutsTheWindowFlushIntoThatCornerOfTheVisibleFrame)
+{
+    struct Case {
+        PIPDefaultPosition position;
+        platform::Point origin;
+    };
+    const Case cases[] = {
+        {PIPDefaultPosition::bottomRight, {960, 23}},
+        {PIPDefaultPosition::bottomLeft, {0, 23}},
+        {PIPDefaultPosition::topLeft, {0, 630}},
+        {PIPDefaultPosition::topRight, {960, 630}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.position));
+        EXPECT_EQ(pipCornerOrigin(c.position, {480, 270}, visible), c.origin);
+    }
+}
+
+TEST(PIPWindowPlacement, anAccessoryWindowAvoidsTheOtherPictureInPictureWindows)
+{
+    const Rect screen{0, 0, 1440, 900};
+    const platform::Size panel{300, 200};
+    // A picture-in-picture window with its tool window 10 below it, or 10 above it.
+    const auto below = [&](Rect parent) {
+        return platform::ReferenceWindow{{parent.x, parent.y - 50, parent.width, 40}, parent, screen};
+    };
+    const auto above = [&](Rect parent) {
+        return platform::ReferenceWindow{{parent.x, platform::maxY(parent) + 10, parent.width, 40}, parent, screen};
+    };
+    const Rect middle{500, 400, 400, 225};
+    const Rect high{500, 600, 400, 225};
+    const Rect highLeft{100, 600, 400, 225};
+    const Rect highWide{100, 600, 1200, 225};
+    const Rect low{500, 100, 400, 225};
+    struct Case {
+        const char* name;
+        platform::ReferenceWindow tool;
+        QList<Rect> others; // besides the parent
+        std::optional<platform::Point> origin;
+    };
+    const Case cases[] = {
+        {"one window: under the tool window", below(middle), {}, platform::Point{550, 140}},
+        {"below, free", below(middle), {{1000, 600, 300, 200}}, platform::Point{550, 140}},
+        {"below, blocked: over the parent", below(middle), {{600, 100, 300, 200}}, platform::Point{550, 637}},
+        {"below and over blocked: left of the parent", below(high), {{600, 300, 300, 200}}, platform::Point{190, 625}},
+        {"no room on the left: right of it", below(highLeft), {{150, 300, 300, 200}}, platform::Point{510, 625}},
+        {"no room on either side: where it is", below(highWide), {{550, 300, 300, 200}}, std::nullopt},
+        {"above, free", above(low), {{1000, 600, 300, 200}}, platform::Point{550, 385}},
+        {"above, blocked: left of the parent", above(low), {{550, 400, 300, 200}}, platform::Point{190, 125}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<Rect> recorded{*c.tool.parentFrame};
+        recorded.append(c.others);
+        EXPECT_EQ(pipAccessoryWindowOrigin(panel, c.tool, visible, recorded), c.origin);
+    }
+
+    // A tool window of no picture-in-picture window (above it, then: no parent reaches below it),
+    // or one whose window is on no screen, places its panel as it would anyway.
+    platform::ReferenceWindow orphan = below(middle);
+    orphan.parentFrame.reset();
+    orphan.parentScreenFrame.reset();
+    const QList<Rect> blocking{middle, {0, 0, 1440, 800}};
+    EXPECT_EQ(pipAccessoryWindowOrigin(panel, orphan, visible, blocking), (platform::Point{550, 400}));
+    EXPECT_EQ(pipAccessoryWindowOrigin(panel, below(middle), std::nullopt, blocking), (platform::Point{550, 140}));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPointF;
+class QWindow;
+class QWidget;
+
+namespace lumivast {
+
+class PIPService;
+
+// Drags a window by a press anywhere in it, the way the main window moves in picture-in-picture
+// and a picture-in-picture window always does. It watches the window's handle, which sees every
+// left-button event before the widgets (a web view too), and lets each one through: the page
+// under the pointer still gets its clicks.
+//
+// A press starts a drag when `dragsNow` says so then. Each drag event moves the window by the
+// pointer's offset from where the press began (platform::dragFrame: the top edge stays below the
+// top of the main screen's visible frame; an event not right of and above the window's
+// bottom-left corner ends the drag). The release slides the window back into its screen's
+// visible frame (0.25 s). After each event the window gives its movement notice: while it
+// moves, its tool windows (with their accessory windows) are hidden and detached and the
+// picture-in-picture service says it is moving; otherwise its tool window comes back 0.25 s
+// later (not for a dimmed window) and the service stops saying so at once.
+//
+// With a resize band, a press within that many pixels of an edge asks the window system to
+// resize the window from that edge instead; where it cannot, the press drags. Main thread only.
+class WindowBackgroundDrag : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double toolWindowReturnDelaySeconds = 0.25;
+
+    using Condition = std::function<bool()>;
+    using ServiceSource = std::function<std::shared_ptr<PIPService>()>;
+
+    // Neither callback may be empty. The drag belongs to the window (Qt parent).
+    WindowBackgroundDrag(QWidget* window, Condition dragsNow, ServiceSource pipService);
+
+    // The window's handle changes when it is made again: called when the window shows.
+    void watchWindowHandle();
+    void setResizeBand(int pixels) { m_resizeBand = pixels; }
+
+    const platform::WindowDragState& dragState() const { return m_dragState; }
+    bool isDragging() const { return m_dragState.isDragging; }
+    // None before the first press in the window; false while the left button is down there,
+    // true after its release.
+    std::optional<bool> mouseUp() const { return m_mouseUp; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void mouseDown(const QPointF& globalPosition, const QPointF& localPosition);
+    void mouseDragged(const QPointF& globalPosition);
+    void mouseReleased();
+    bool startsSystemResize(const QPointF& localPosition);
+    void giveMovementNotice();
+
+    QWidget* m_window;
+    Condition m_dragsNow;
+    ServiceSource m_pipService;
+    platform::WindowDragState m_dragState;
+    std::optional<bool> m_mouseUp;
+    bool m_isDragPress = false;
+    int m_resizeBand = 0;
+    QPointer<QWindow> m_watchedHandle;
+};
+
+} // namespace lumivast

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <unistd.h>
+
+namespace lumivast::test {
+
+// What a test or benchmark program sets before it makes its QApplication: no display needed
+// (offscreen, unless a platform is set); Chromium's sandbox off when running as root, where it
+// refuses to start; and the standard stores in `home`, never in the user's folders.
+inline void prepareTestProcess(const QTemporaryDir& home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, (home.path() + "/" + variable).toUtf8());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+} // namespace lumivast::test

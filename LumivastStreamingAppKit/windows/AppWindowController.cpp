@@ -170,7 +170,7 @@ void AppWindowController::restoreWindowFrame()
 {
     QWidget* window = this->window();
     if (const std::optional<platform::Rect> frame = NSRectPreference(preferences(), preference::windowFrame).value())
-        platform::setWindowFrame(window, *frame);
+        platform::setWindowContentFrame(window, *frame);
     else
         platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
 }
@@ -187,7 +187,7 @@ void AppWindowController::saveWindowFrame()
         return;
     if (isInPIP() && !m_viewModel->hasSinglePIPWindow())
         return;
-    NSRectPreference(preferences(), preference::windowFrame).setValue(platform::windowFrame(window));
+    NSRectPreference(preferences(), preference::windowFrame).setValue(platform::windowContentFrame(window));
 }
 
 // ---- view model

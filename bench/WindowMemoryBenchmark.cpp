@@ -3,6 +3,8 @@
 // first main window, with four, and once three are closed again. The application is the
 // framework's own launch (BaseAppDelegate) on a fresh profile, its pages local files.
 //
+// the pages come from a local server.
+//
 //   build/bench/WindowMemoryBenchmark
 #include "LumivastStreamingAppKit/core/AnalyticsService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
@@ -16,6 +18,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "support/EventLoop.h"
+#include "support/TestHttpServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,11 +109,14 @@ void settle()
 void openAndCloseThreeMainWindows(benchmark::State& state)
 {
     QTemporaryDir profile;
-    QFile home(profile.filePath("home.html"));
-    home.open(QIODevice::WriteOnly);
-    home.write("<html><head><title>Home</title></head><body><h1>Home</h1><p>A page of the benchmark.</p></body></html>");
-    home.close();
-    qputenv("LUMIVAST_DEFAULT_SITE", QUrl::fromLocalFile(home.fileName()).toEncoded());
+    test::TestHttpServer site;
+    site.setDefaultResponse({200, {{"Content-Type", "text/html"}},
+                             "<html><head><title>Home</title></head><body><h1>Home</h1><p>A page.</p></body></html>"});
+    qputenv("LUMIVAST_DEFAULT_SITE", site.url("/home").toUtf8());
+    // Every outside host refuses at once: the window's first page waits for the remote flags.
+    for (const char* variable : {"LUMIVAST_STATIC_PAGES_HOST", "LUMIVAST_WEB_HOST", "LUMIVAST_ANALYTICS_ENDPOINT",
+                                 "LUMIVAST_API_BASE_URL", "LUMIVAST_GEOLOCATION_ENDPOINT", "LUMIVAST_SEARCH_SUGGESTION_HOST"})
+        qputenv(variable, "http://127.0.0.1:9");
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, profile.filePath(variable).toUtf8());
 
@@ -130,7 +136,9 @@ void openAndCloseThreeMainWindows(benchmark::State& state)
         controller->getStartedButton()->click();
     }
     if (!runMainQueueUntil([&] { return allLoaded(app, 1); }, 60'000)) {
-        state.SkipWithError("the first main window did not load its page");
+            state.SkipWithError("the first main window did not load its page");
+        delegate.releaseWindows();
+        platform::deleteDueWidgets();
         return;
     }
     settle();
@@ -152,7 +160,8 @@ void openAndCloseThreeMainWindows(benchmark::State& state)
         for (const auto& window : mainWindows(app).mid(1))
             window->windowController->window()->close();
         runMainQueueUntil([&] { return processTree(int(::getpid())).size() < processes; }, 30'000);
-        settle();
+        // Past the application's last release of freed memory after a window closes.
+        runMainQueueFor(10'000);
         after = pssMiB();
     }
     state.counters["before_MiB"] = before;

@@ -411,7 +411,8 @@ void LumivastStreamingAppCoordinator::appWindowCoordinatorDidClose(AppWindowCont
     if (!hasMainWindow())
         coordinator.saveSelectedNavigation();
     // Once the window and its pages are deleted, what the allocator kept of them is returned.
-    platform::MainQueue::asyncAfter(freedMemoryReleaseDelaySeconds, [] { platform::releaseFreedMemory(); });
+    for (const double delay : freedMemoryReleaseDelaysSeconds)
+        platform::MainQueue::asyncAfter(delay, [] { platform::releaseFreedMemory(); });
 }
 
 // ---- preferences and sheets

@@ -63,7 +63,7 @@ struct LumivastStreamingAppCoordinatorEnvironment {
 //
 // When the last main window closes, it saves its selected navigation (as quitting does with the
 // current one): the program may go on in the tray, or end with no main window left to ask. A
-// second after a main window has closed, the memory it freed goes back to the system.
+// few seconds after a main window has closed, the memory it freed goes back to the system.
 //
 // It opens the pop-up windows of pages (WebPopupWindowOpener). Main thread only.
 class LumivastStreamingAppCoordinator : public AppCoordinator,
@@ -76,7 +76,8 @@ public:
     using Environment = LumivastStreamingAppCoordinatorEnvironment;
 
     static constexpr double pipEntryCloseDelaySeconds = 0.4;
-    static constexpr double freedMemoryReleaseDelaySeconds = 1.0;
+    // A closed window's pages let go of their engine's memory over several seconds.
+    static constexpr double freedMemoryReleaseDelaysSeconds[] = {2.0, 8.0};
 
     // Takes the factory's preferences, app trace and persistence services, and rebuilds the
     // "Channels" menu and the status item whenever the stored channels change.

@@ -155,6 +155,8 @@ TEST_F(ApplicationRunnerTest, aQuitRequestRunsWillTerminateOnceWhileTheWindowsAr
     };
 
     EXPECT_EQ(run({}), 0);
+    // Showing the window may make the application active meanwhile.
+    delegate.calls.removeAll("didBecomeActive");
     EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "willTerminate"}));
     EXPECT_TRUE(shownAtTermination);
     EXPECT_TRUE(log.isEmpty());

@@ -201,7 +201,10 @@ TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNev
     EXPECT_EQ(*writes, 1);
     const std::optional<platform::Rect> stored = NSRectPreference(preferences, preference::windowFrame).value();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->x, 220);
+    // The window without its decoration: the outside was moved to 220, the inside starts past
+    // the left edge's decoration, and restoring it must not grow it by the title bar.
+    EXPECT_EQ(stored->x, 220 + (window->geometry().x() - window->frameGeometry().x()));
+    EXPECT_EQ(*stored, platform::windowContentFrame(window));
 
     // Closing in full screen keeps the frame from before.
     window->toggleWindowFullScreen();

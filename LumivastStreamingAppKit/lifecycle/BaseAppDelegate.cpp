@@ -26,6 +26,7 @@
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
 #include "LumivastStreamingAppKit/engagement/RatingHandler.h"
+#include "LumivastStreamingAppKit/engagement/RatingPromptDialog.h"
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
@@ -163,21 +164,27 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
         return service;
     });
     scope->given<AnalyticsService>().define<AppTransferService>(
-        [](const std::shared_ptr<AnalyticsService>& analyticsService, di::Resolver&) {
+        [defaults](const std::shared_ptr<AnalyticsService>& analyticsService, di::Resolver&) {
+            AppTransferServiceEnvironment environment = AppTransferServiceEnvironment::standard();
+            environment.userDefaults = defaults;
             return std::make_shared<BaseAppTransferService>(
                 analyticsService, BaseAppTransferService::bundleFileSuffix(platform::Bundle::main().bundleIdentifier()), true,
-                3600.0);
+                3600.0, std::move(environment));
         });
     scope->given<AppTraceService>()
         .given<AppTransferService>()
         .given<WhatsNewService>()
         .given<UserFeedbackService>()
-        .define<FlowHandlerService>([dispatcher](const std::shared_ptr<AppTraceService>& appTraceService,
-                                                 const std::shared_ptr<AppTransferService>& appTransferService,
-                                                 const std::shared_ptr<WhatsNewService>& whatsNewService,
-                                                 const std::shared_ptr<UserFeedbackService>& userFeedbackService, di::Resolver&) {
+        .define<FlowHandlerService>([dispatcher, defaults, weakContainer](const std::shared_ptr<AppTraceService>& appTraceService,
+                                                                          const std::shared_ptr<AppTransferService>& appTransferService,
+                                                                          const std::shared_ptr<WhatsNewService>& whatsNewService,
+                                                                          const std::shared_ptr<UserFeedbackService>& userFeedbackService,
+                                                                          di::Resolver&) {
+            FlowHandlerEnvironment environment;
+            environment.cachedInstruction = [defaults] { return BaseAppTransferService::cachedInstruction(*defaults); };
+            environment.ratingPrompt = std::make_shared<RatingPromptDialog>(weakContainer);
             return std::make_shared<BaseFlowHandlerService>(appTraceService, appTransferService, whatsNewService,
-                                                            userFeedbackService, FlowDebugFlags{}, *dispatcher);
+                                                            userFeedbackService, FlowDebugFlags{}, *dispatcher, std::move(environment));
         });
     scope->define<NavigationService>(
         [weakContainer](di::Resolver&) { return std::make_shared<BaseNavigationService>(weakContainer.lock()); });
@@ -301,8 +308,14 @@ void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification
         [](const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<AppProperties>& appProperties,
            di::Resolver&) { return std::make_shared<BaseRatingHandler>(appTraceService, appProperties); });
     scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
-        return BaseTopDomainsService::make(QStringLiteral("TopDomains.csv"));
+        // A package without its list has no suggestions of that kind; nothing to tell the user.
+        BaseTopDomainsService::Made made = BaseTopDomainsService::make(QStringLiteral("TopDomains.csv"));
+        if (auto* service = std::get_if<std::shared_ptr<BaseTopDomainsService>>(&made))
+            return std::move(*service);
+        return nullptr;
     });
+    // Made now, so the list loads while the first window opens rather than on the first keystroke.
+    m_container->require<TopDomainsService>();
 
     m_flowHandler = m_container->require<FlowHandlerService>();
     m_appCoordinator = m_container->require<AppCoordinator>();
@@ -383,6 +396,8 @@ void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>& urls)
         m_appCoordinator->requestNavigationInMainWindow(*action.navigationUrl);
     if (action.showsAllWindows)
         m_appCoordinator->showAllWindows();
+    if (action.showsUnableToOpenAlert)
+        m_showUnableToOpenAlert();
 }
 
 void BaseAppDelegate::droppedText(const QString& text)

@@ -90,7 +90,8 @@ struct BaseAppDelegateConfig {
 // windows are followed; with a launch configuration the analytics client starts its periodic
 // reports; AppProperties ("AppProperties" of the package), RatingHandler (transient, on
 // AppTraceService and AppProperties) and TopDomainsService ("TopDomains.csv" of the package)
-// are defined, the first and the last resolving to nothing without their file; the flow handler
+// are defined, the first and the last resolving to nothing without their file, and the
+// top-domain service is resolved at once, which starts loading its list; the flow handler
 // is resolved (which makes the usage trace, its launch bookkeeping and the app coordinator);
 // the app coordinator is resolved, kept for good and started (onboarding or the first main
 // window); the flow handler hears every change of its history store; the status item is
@@ -154,10 +155,11 @@ public:
     virtual bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // URLs and files (as file URLs) opened with the program, as OpenedUrlHandling decides. The
     // navigation goes to a main window (AppCoordinator::requestNavigationInMainWindow()); then all
-    // windows are shown.
+    // windows are shown. A URL it may not open brings the warning "Error" / "Unable to open the
+    // selected URL".
     virtual void applicationOpenUrls(const QList<platform::Url>& urls);
-    // Text handed to the "droppedText" service: a URL goes to a main window as an opened URL
-    // does; other text brings the warning "Error" / "Unable to open the selected URL".
+    // Text handed to the "droppedText" service: a web address or an existing file goes to a main
+    // window as an opened URL does; other text brings the same warning.
     virtual void droppedText(const QString& text);
     // Once the event loop has ended: the app coordinator lets go of every window, so that the web
     // pages go before the web profile. Nothing without an app coordinator.

@@ -79,6 +79,7 @@ const ByteSet& allowedSet(AllowedCharacters allowed)
     static const ByteSet password = makeSet("!$&'()*+,-.;=_~");
     static const ByteSet alphanumerics = makeSet("");
     static const ByteSet queryValue = makeSet("!$&'()*+,-./:;=?@_~", "&=+#");
+    static const ByteSet webSearchQueryValue = makeSet("-._~!$'()*,:");
     switch (allowed) {
     case AllowedCharacters::urlQueryAllowed: return query;
     case AllowedCharacters::urlPathAllowed: return path;
@@ -88,6 +89,7 @@ const ByteSet& allowedSet(AllowedCharacters allowed)
     case AllowedCharacters::urlPasswordAllowed: return password;
     case AllowedCharacters::alphanumerics: return alphanumerics;
     case AllowedCharacters::urlQueryValueAllowed: return queryValue;
+    case AllowedCharacters::webSearchQueryValueAllowed: return webSearchQueryValue;
     }
     return alphanumerics;
 }
@@ -608,6 +610,13 @@ std::optional<QString> Url::queryItemValue(const QString& name) const
 bool Url::isFileUrl() const
 {
     return scheme().compare(u"file", Qt::CaseInsensitive) == 0;
+}
+
+bool Url::isWebAddress() const
+{
+    const QString name = scheme();
+    const bool web = name.compare(u"http", Qt::CaseInsensitive) == 0 || name.compare(u"https", Qt::CaseInsensitive) == 0;
+    return web && !host().value_or(QString()).isEmpty();
 }
 
 QString Url::localPath() const

@@ -25,6 +25,9 @@ enum class AllowedCharacters {
     urlPasswordAllowed,
     alphanumerics, // ASCII letters and digits only, so the result is always valid URL text
     urlQueryValueAllowed, // query allowed minus "&", "=", "+", "#": a value that cannot split fields
+    // Unreserved characters and "!$'()*,:": a search text that no server reads otherwise, be it
+    // as form data ("+", "&", "=", ";") or as a path ("/", "?").
+    webSearchQueryValueAllowed,
 };
 
 QString percentEncoded(const QString& text, AllowedCharacters allowed);
@@ -68,6 +71,8 @@ public:
     std::optional<QString> queryItemValue(const QString& name) const;
 
     bool isFileUrl() const;                 // scheme "file" in any case
+    // Scheme "http" or "https" in any case, with a host that is not empty.
+    bool isWebAddress() const;
     // The decoded path of a file URL, without a final "/" (except for "/" itself).
     QString localPath() const;
     // The last segment of the decoded path, a final "/" ignored; "/" for the root path.

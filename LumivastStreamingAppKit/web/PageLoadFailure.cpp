@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/web/PageLoadFailure.h"
 
-#include "LumivastAPIKit/EnvironmentSetting.h"
-
 #include <QStringList>
 
 #include <map>
@@ -80,11 +78,6 @@ std::optional<int> urlErrorCode(int engineErrorCode)
     return found->second;
 }
 
-QString webSearchEngineAddress()
-{
-    return api::environmentSetting("LUMIVAST_WEB_SEARCH_URL", QStringLiteral("https://www.google.com"));
-}
-
 QString errorPageSearchQuery(const QString& host)
 {
     static const QString encoded = QStringLiteral("=\"#%/<>?@\\^`{|}");
@@ -108,7 +101,7 @@ std::optional<ErrorPage> makeErrorPage(const QString& message, const std::option
     ErrorPage page;
     page.address = url->absoluteString();
     page.host = url->host().value_or(page.address);
-    page.searchURL = searchEngineAddress + QStringLiteral("/search?q=") + errorPageSearchQuery(page.host);
+    page.searchURL = webSearchPrefix(searchEngineAddress) + errorPageSearchQuery(page.host);
 
     // The address and host come from the page that failed: never markup.
     const QString quote = QStringLiteral("\"");

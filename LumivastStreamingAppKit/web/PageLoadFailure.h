@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/WebSearchEngine.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <QString>
@@ -23,10 +24,6 @@ std::optional<QString> httpErrorText(int statusCode);
 // certificate error, ...).
 std::optional<int> urlErrorCode(int engineErrorCode);
 
-// The address of the web search engine that the error page's search link uses: the setting
-// LUMIVAST_WEB_SEARCH_URL, "https://www.google.com" by default.
-QString webSearchEngineAddress();
-
 // The search text for a host: blanks become "+", then "=", '"', "#", "%", "/", "<", ">", "?",
 // "@", "\", "^", "`", "{", "|" and "}" are percent-encoded; every other character stays.
 QString errorPageSearchQuery(const QString& host);
@@ -34,7 +31,7 @@ QString errorPageSearchQuery(const QString& host);
 struct ErrorPage {
     QString address;   // the failed URL's text
     QString host;      // its host, or the address when it has none
-    QString searchURL; // search engine address + "/search?q=" + the host's search text
+    QString searchURL; // webSearchPrefix() of the engine + the host's search text
     QString html;      // the page, with every inserted text and attribute HTML-escaped
 };
 

@@ -4,11 +4,13 @@
 #include "Lumivast_Streaming/VLCBasedMediaService.h"
 #include "Lumivast_Streaming/fakes/RecordingAnalyticsSDK.h"
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
 
+#include "support/EventLoop.h"
 #include "support/RecordingAnalyticsHelper.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -153,6 +155,24 @@ TEST(AppDelegate, theFrameworkKeepsItsServicesAndSettingsWhereTheDelegateKeepsIt
     EXPECT_NE(std::dynamic_pointer_cast<lumivast::BaseChromeService>(launch.container->require<lumivast::ChromeService>()),
               nullptr);
     EXPECT_EQ(launch.defaults.string("AppleShowScrollBars"), "WhenScrolling");
+}
+
+TEST(AppDelegate, theLaunchLoadsThePackagedTopDomainList)
+{
+    Launch launch(std::make_shared<RecordingAnalyticsSDK>());
+    launch.run();
+    const auto topDomains = std::dynamic_pointer_cast<lumivast::BaseTopDomainsService>(
+        launch.container->require<lumivast::TopDomainsService>());
+    ASSERT_TRUE(topDomains);
+    ASSERT_TRUE(lumivast::test::runMainQueueUntil([&] { return topDomains->isLoaded(); }));
+    const QList<lumivast::platform::Url> list = topDomains->topDomains();
+    EXPECT_GE(list.size(), 150);
+    EXPECT_LE(list.size(), 250);
+    // The sites of the built-in channels are among them.
+    for (const char* prefix : {"netflix", "youtube", "hulu", "twitch", "disneyplus", "primevideo", "roku", "pluto"}) {
+        SCOPED_TRACE(prefix);
+        EXPECT_EQ(topDomains->topDomainsStartingWith(prefix, 10).size(), 1);
+    }
 }
 
 TEST(AppDelegate, willFinishBuildsTheMainMenuWithTheEntriesDidFinishSets)

@@ -1,0 +1,120 @@
+#include "LumivastStreamingAppKit/address-bar/AddressBarUrlConverter.h"
+
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using lumivast::AddressBarUrlConverter;
+using lumivast::platform::Url;
+
+namespace {
+
+const QString kEngine = QStringLiteral("https://search.test");
+
+std::optional<QString> converted(const QString& text)
+{
+    const std::optional<Url> url = AddressBarUrlConverter::url(text, kEngine);
+    return url ? std::optional<QString>(url->absoluteString()) : std::nullopt;
+}
+
+QString searchFor(const QString& query)
+{
+    return kEngine + "/search?q=" + query;
+}
+
+TEST(AddressBarUrlConverter, opensWhatIsAnAddressAsTypedAndSearchesForTheRest)
+{
+    const struct {
+        const char* name;
+        QString text;
+        std::optional<QString> url;
+    } rows[] = {
+        {"empty", "", std::nullopt},
+        {"a file URL", "file:///home/user/Videos/Trip.mp4", "file:///home/user/Videos/Trip.mp4"},
+        {"a file URL with a blank in its path", "file:///home/user/My Videos/a.mp4",
+         searchFor("file:%2F%2F%2Fhome%2Fuser%2FMy+Videos%2Fa.mp4")},
+        {"a URL keeps its letter case", "https://Example.COM/Watch?V=AbC", "https://Example.COM/Watch?V=AbC"},
+        {"the program's own scheme", "lumivastStreaming://NETFLIX_URL", "lumivastStreaming://NETFLIX_URL"},
+        {"the empty page", "about:blank", "about:blank"},
+        // The parser reads what precedes the colon as a scheme: no search is made.
+        {"a host and a port", "localhost:8080", "localhost:8080"},
+        {"a dotted host and a port", "example.com:8080", "example.com:8080"},
+        {"https with a blank", "https://example.com/a b", std::nullopt},
+        {"http with a blank", "http://a b", std::nullopt},
+        {"about with a blank", "about: blank", std::nullopt},
+        // The three prefixes are case-sensitive: this one is searched for.
+        {"upper-case scheme with a blank", "HTTPS://a b", searchFor("HTTPS:%2F%2Fa+b")},
+        {"a host name, letter case kept", "Example.COM", "https://Example.COM"},
+        {"a host name with a path", "www.Example.co.uk/Some/Path", "https://www.Example.co.uk/Some/Path"},
+        {"an IP address", "10.0.0.1", "https://10.0.0.1"},
+        {"a final dot", "example.", searchFor("example.")},
+        {"a final dot and a blank", "example. ", searchFor("example.+")},
+        {"a host then a blank", "example.com ", searchFor("example.com+")},
+        {"a blank before a host", " example.com", searchFor("+example.com")},
+        {"a blank in a path", "example.com/a b", searchFor("example.com%2Fa+b")},
+        {"a host name that no URL holds", "example.com#a#b", searchFor("example.com%23a%23b")},
+        {"one word", "foo", searchFor("foo")},
+        {"words", "star wars", searchFor("star+wars")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(converted(row.text), row.url);
+    }
+}
+
+TEST(AddressBarUrlConverter, aSearchTextReachesTheEngineAsTyped)
+{
+    const struct {
+        QString text;
+        QString query;
+    } rows[] = {
+        // "&" and ";" would end the value, a bare "+" would be read as a blank.
+        {"Tom & Jerry", "Tom+%26+Jerry"},
+        {"c++ 100%", "c%2B%2B+100%25"},
+        {"a;b=c", "a%3Bb%3Dc"},
+        {"a/b?c#d", "a%2Fb%3Fc%23d"},
+        {"say \"hi\" <now>", "say+%22hi%22+%3Cnow%3E"},
+        {"@{x|y}^`\\", "%40%7Bx%7Cy%7D%5E%60%5C"},
+        // Without them the text would be no URL, and Return would do nothing.
+        {"crème brûlée", "cr%C3%A8me+br%C3%BBl%C3%A9e"},
+        {"東京", "%E6%9D%B1%E4%BA%AC"},
+        {"it's (fun), ok!:~*$-_", "it's+(fun),+ok!:~*$-_"},
+        {"tab\there", "tab%09here"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(converted(row.text), searchFor(row.query));
+    }
+}
+
+TEST(AddressBarUrlConverter, searchesWithTheEngineOfTheSetting)
+{
+    const lumivast::test::ScopedEnvironment engine("LUMIVAST_WEB_SEARCH_URL", "http://127.0.0.1:8123");
+    EXPECT_EQ(AddressBarUrlConverter::url("star wars")->absoluteString(), "http://127.0.0.1:8123/search?q=star+wars");
+}
+
+TEST(AddressBarUrlConverter, theLastDomainComponentIsWhatFollowsTheLastDot)
+{
+    const struct {
+        QString text;
+        std::optional<QString> component;
+    } rows[] = {
+        {"example.com", "com"},
+        {"www.example.co.uk", "uk"},
+        {"example", std::nullopt},
+        {"", std::nullopt},
+        {"example.", std::nullopt},
+        {"example. \t\n", std::nullopt},
+        {"example.com \n", "com"},
+        {"a..b", "b"},
+        {".b", "b"},
+        // Only the ends of the last component are trimmed.
+        {"a b. c d ", "c d"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(AddressBarUrlConverter::lastDomainComponent(row.text), row.component);
+    }
+}
+
+} // namespace

@@ -1,9 +1,8 @@
 // What three main windows cost and what closing them gives back: the proportional set size (PSS)
 // of the process tree (the application and the web engine's processes it started) with the
 // first main window, with four, and once three are closed again. The application is the
-// framework's own launch (BaseAppDelegate) on a fresh profile, its pages local files.
-//
-// the pages come from a local server.
+// framework's own launch (BaseAppDelegate) on a fresh profile, its pages served by a local
+// server on 127.0.0.1.
 //
 //   build/bench/WindowMemoryBenchmark
 #include "LumivastStreamingAppKit/core/AnalyticsService.h"
@@ -136,7 +135,7 @@ void openAndCloseThreeMainWindows(benchmark::State& state)
         controller->getStartedButton()->click();
     }
     if (!runMainQueueUntil([&] { return allLoaded(app, 1); }, 60'000)) {
-            state.SkipWithError("the first main window did not load its page");
+        state.SkipWithError("the first main window did not load its page");
         delegate.releaseWindows();
         platform::deleteDueWidgets();
         return;

@@ -280,12 +280,14 @@ TEST_F(WindowControllerFixture, aStoredFrameOpensOnTheScreenOrGivesWayToTheDefau
                                             screenRect.height + 2 * decoration};
         EXPECT_TRUE(platform::contains(withDecoration, content)) << content.toString().toStdString();
 
-        // Closing stores where the window is: a frame that opens as it is.
+        // Closing stores where the window's inside is: a frame that opens as it is, without
+        // growing by the decoration each time.
+        const platform::Rect shownInside = platform::windowContentFrame(window);
         window->close();
         runMainQueue();
         const std::optional<platform::Rect> stored = NSRectPreference(preferences, preference::windowFrame).value();
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->toString().toStdString(), frame.toString().toStdString());
+        EXPECT_EQ(stored->toString().toStdString(), shownInside.toString().toStdString());
         restored.reset();
         runMainQueue();
     }

@@ -99,6 +99,14 @@ def close(s, window):
     wait_until(lambda: s.desktop.window(window.id) is None, f"{window} to close")
 
 
+def close_the_only_window(s):
+    """From a first start, the main window on the default site closed again: no window left."""
+    window = first_start(s)
+    showing(s, "/home")
+    close(s, window)
+    wait_until(lambda: not s.program.main_windows(), "no main window")
+
+
 def stays_running(s, failure, seconds=3):
     """A negative: the program is still there a while later."""
     deadline = time.monotonic() + seconds
@@ -235,10 +243,7 @@ def _(s):
 
 @journey("tray-keeps-the-program", "closing the last window leaves the program in the tray; its Show brings a main window back")
 def _(s):
-    window = first_start(s)
-    showing(s, "/home")
-    close(s, window)
-    wait_until(lambda: not s.program.main_windows(), "no main window")
+    close_the_only_window(s)
     stays_running(s, "the program ended with its last window")
     check(s.desktop.tray_icon(), "the tray lost the program's icon")
     choose_from_tray_menu(s, "Down")  # the menu's first entry: "Show Lumivast Streaming"
@@ -286,10 +291,7 @@ def _(s):
 
 @journey("later-starts-with-no-window", "with the last window closed, a later start with a URL opens a main window with it")
 def _(s):
-    window = first_start(s)
-    showing(s, "/home")
-    close(s, window)
-    wait_until(lambda: not s.program.main_windows(), "no main window")
+    close_the_only_window(s)
     s.program.start_again(s.site.url("/back"))
     showing(s, "/back")
     check(len(s.program.main_windows()) == 1, "more than one main window opened")

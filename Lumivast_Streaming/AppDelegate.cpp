@@ -13,6 +13,7 @@ namespace lumivast {
 
 const QString AppDelegate::analyticsAccountPlaceholder = QStringLiteral("UA-0000000-00");
 const QString AppDelegate::appSecretPlaceholder = QStringLiteral("00000000-0000-0000-0000-000000000000");
+const QString AppDelegate::analyticsAppName = QStringLiteral("Lumivast Streaming");
 
 namespace {
 
@@ -46,7 +47,8 @@ AppDelegate::~AppDelegate() = default;
 std::optional<BaseAppDelegateConfig> AppDelegate::baseAppDelegateConfig() const
 {
     return BaseAppDelegateConfig{api::environmentSetting("LUMIVAST_ANALYTICS_ACCOUNT", analyticsAccountPlaceholder),
-                                 QStringLiteral("Netflix"), QStringLiteral("1.0")};
+                                 api::environmentSetting("LUMIVAST_ANALYTICS_APP_NAME", analyticsAppName),
+                                 QStringLiteral("1.0")};
 }
 
 void AppDelegate::applicationWillFinishLaunching(const platform::Notification& notification)

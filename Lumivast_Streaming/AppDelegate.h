@@ -23,11 +23,13 @@ class HostedAnalyticsSDK;
 //
 // The measurement-protocol account and the hosted service's secret are settings
 // ($LUMIVAST_ANALYTICS_ACCOUNT, $LUMIVAST_HOSTED_ANALYTICS_SECRET) with placeholders of their
-// form as defaults; neither is ever logged.
+// form as defaults; neither is ever logged. The name the reports give is the program's own,
+// also a setting ($LUMIVAST_ANALYTICS_APP_NAME).
 class AppDelegate : public BaseAppDelegate {
 public:
     static const QString analyticsAccountPlaceholder;
     static const QString appSecretPlaceholder;
+    static const QString analyticsAppName;
 
     struct Dependencies {
         // mainContainer() when empty; the framework defines its services there too.
@@ -42,7 +44,8 @@ public:
     explicit AppDelegate(Dependencies dependencies);
     ~AppDelegate() override;
 
-    // A new value on every read: the account setting, "Netflix", "1.0".
+    // A new value on every read: the account setting, the name setting ("Lumivast Streaming"),
+    // "1.0".
     std::optional<BaseAppDelegateConfig> baseAppDelegateConfig() const override;
     void applicationWillFinishLaunching(const platform::Notification& notification) override;
     void applicationDidFinishLaunching(const platform::Notification& notification) override;

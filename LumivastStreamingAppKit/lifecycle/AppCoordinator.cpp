@@ -11,4 +11,9 @@ std::shared_ptr<AppWindowContentViewControllerCoordinator> AppCoordinator::curre
     return window ? window->contentCoordinator() : nullptr;
 }
 
+void AppCoordinator::releaseAllWindows()
+{
+    childCoordinators().clear();
+}
+
 } // namespace lumivast

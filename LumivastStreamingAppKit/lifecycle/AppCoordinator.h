@@ -2,6 +2,7 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/lifecycle/GlobalPreferenceTab.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerContentContext.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
@@ -46,6 +47,14 @@ public:
     virtual std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() = 0;
     // Brings back every main and picture-in-picture window, or opens a first main window.
     virtual void showAllWindows() = 0;
+    // Requests the URL (NavigationService::requestNavigation(url, true): a playable file becomes a
+    // local-file navigation) in a main window: the current one; without one, the main window that
+    // finishing the onboarding opens while the onboarding is under way, else a new main window,
+    // which opens with it. A URL, a file or text handed to the application goes here.
+    virtual void requestNavigationInMainWindow(const platform::Url& url) = 0;
+    // Lets go of every window, with its content and pages: for the end of the program, once the
+    // event loop has stopped. Nothing is closed or saved; the windows are deleted later.
+    virtual void releaseAllWindows();
     // Pauses and hides every main and picture-in-picture window.
     virtual void hideAllWindows() = 0;
     // Picture-in-picture windows included.

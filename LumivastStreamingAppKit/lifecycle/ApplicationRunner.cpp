@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/lifecycle/LaunchArguments.h"
 #include "LumivastStreamingAppKit/lifecycle/SingleInstance.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/RuntimeDirectory.h"
 #include "LumivastStreamingAppKit/platform/TerminationSignals.h"
 
@@ -79,6 +80,24 @@ public:
 
     void startActiveState() { m_active = QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
+    // Every way of quitting comes here: Quit in a menu or the tray (QCoreApplication::quit()),
+    // the last window closing, a termination signal. The termination steps run while the windows
+    // are still there, so the current window can save its selection; Qt's own quit would close
+    // them first, and a window could refuse.
+    void terminate()
+    {
+        willTerminate();
+        QCoreApplication::exit(0);
+    }
+
+    // Once, whichever way the event loop ends.
+    void willTerminate()
+    {
+        if (std::exchange(m_terminated, true))
+            return;
+        m_delegate.applicationWillTerminate(notification("ApplicationWillTerminate"));
+    }
+
 private:
     void deliver(const InstanceRequest& request)
     {
@@ -98,7 +117,26 @@ private:
     BaseAppDelegate& m_delegate;
     bool m_launched = false;
     bool m_active = false;
+    bool m_terminated = false;
     QList<InstanceRequest> m_pending;
+};
+
+// Turns the application's quit requests into the session's termination.
+class QuitRequests : public QObject {
+public:
+    explicit QuitRequests(Session& session) : m_session(session) { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        m_session.terminate();
+        return true;
+    }
+
+private:
+    Session& m_session;
 };
 
 } // namespace
@@ -112,10 +150,9 @@ int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
 
     // Before the socket appears: whoever sees it may already send a signal.
     platform::TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, [](int signalNumber) {
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, [&session](int signalNumber) {
         platform::systemLog(QStringLiteral("Quitting on %1").arg(platform::TerminationSignals::name(signalNumber)));
-        // exit() rather than quit(): a window that refuses to close must not keep the process.
-        QCoreApplication::exit(0);
+        session.terminate();
     });
 
     const std::optional<QString> directory =
@@ -140,16 +177,21 @@ int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
 
     // Every connection below has this context, so that none outlives run().
     QObject context;
-    QObject::connect(application, &QCoreApplication::aboutToQuit, &context, [&session, &delegate] {
-        delegate.applicationWillTerminate(session.notification("ApplicationWillTerminate"));
-    });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, &context, [&session] { session.willTerminate(); });
+    QuitRequests quitRequests(session);
     session.startActiveState();
     QObject::connect(application, &QGuiApplication::applicationStateChanged, &context,
                      [&session](Qt::ApplicationState state) { session.applicationStateChanged(state); });
 
     delegate.applicationWillFinishLaunching(session.notification("ApplicationWillFinishLaunching"));
     QTimer::singleShot(0, &context, [&session, own = arguments.ownRequests()] { session.didFinishLaunching(own); });
-    return application->exec();
+    const int exitCode = application->exec();
+
+    // The engine releases the web profile with the application object; the pages using it, and
+    // the windows holding them, go first, so that what they keep (cookies, storage) is written.
+    delegate.releaseWindows();
+    platform::deleteDueWidgets();
+    return exitCode;
 }
 
 } // namespace lumivast

@@ -18,10 +18,14 @@ class BaseAppDelegate;
 // the instance: will-finish, then the event loop, whose first turn runs did-finish and then this
 // start's own URLs and text. The requests of later starts reach the delegate (reopen with whether
 // a window is visible, opened URLs, dropped text) once did-finish has run, each with a line in the
-// system log. SIGTERM and SIGINT end the event loop as a quit does, after a line in the system
-// log; will-terminate runs as it ends. Application-state changes become did-become-active and
-// will-/did-resign-active. A QGuiApplication (or QApplication) must exist; run() returns the exit
-// code, with every connection it made undone.
+// system log. Every way of quitting takes one road: a quit request (QCoreApplication::quit(), from
+// a menu, the tray or the last window closing) and SIGTERM or SIGINT (after a line in the system
+// log) run will-terminate at once, with every window still open, then end the event loop with 0;
+// an event loop ended otherwise runs will-terminate as it ends. Will-terminate runs once. After
+// the loop the delegate lets go of its windows, which are deleted before run() returns.
+// Application-state changes become did-become-active and will-/did-resign-active. A
+// QGuiApplication (or QApplication) must exist; run() returns the exit code, with every
+// connection it made undone.
 class ApplicationRunner {
 public:
     struct Options {

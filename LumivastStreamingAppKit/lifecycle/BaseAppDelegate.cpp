@@ -50,6 +50,7 @@
 #include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
+#include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
 #include "LumivastStreamingAppKit/windows/DraggingOperationView.h"
@@ -237,11 +238,16 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
                 };
             }
             environment.activateApplication = [activation] { activation->activateIgnoringOtherApps(); };
+            environment.statusItemShownDidChange = [activation](bool shown) { activation->setStatusItemShown(shown); };
             environment.openURL = [weakSelf](AppWindowControllerCoordinator& window, const platform::Url& url) {
                 if (const std::shared_ptr<BaseAppDelegate*> self = weakSelf.lock())
                     (*self)->openStatusItemURL(window, url);
             };
             return std::make_shared<BaseStatusItemService>(appCoordinator, std::move(environment));
+        });
+    scope->given<AppCoordinator>().define<WebPopupWindowOpener>(
+        [](const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
+            return std::dynamic_pointer_cast<WebPopupWindowOpener>(appCoordinator);
         });
 }
 
@@ -372,36 +378,23 @@ bool BaseAppDelegate::applicationShouldHandleReopen(bool)
 {
     if (m_appCoordinator) {
         m_appCoordinator->showAllWindows();
+        // A start of the program shows the user a main window, also when only picture-in-picture
+        // windows were open.
+        if (!m_appCoordinator->isAnyMainWindowVisible())
+            m_appCoordinator->openNewWindow(WindowMode::newWindow);
         m_appCoordinator->refreshStatusItem();
     }
     return true;
 }
 
-std::shared_ptr<NavigationService> BaseAppDelegate::currentNavigationService(bool openingWindow, bool& shownAll)
-{
-    // The container's own navigation service is watched by no window: a request there is lost.
-    if (!m_appCoordinator)
-        return nullptr;
-    std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator();
-    if (!window && openingWindow) {
-        m_appCoordinator->showAllWindows();
-        shownAll = true;
-        window = m_appCoordinator->currentAppWindowCoordinator();
-    }
-    if (!window || !window->appWindowControllerFactory())
-        return nullptr;
-    return window->appWindowControllerFactory()->navigationService();
-}
-
 void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>& urls)
 {
+    if (!m_appCoordinator)
+        return;
     const OpenedUrlAction action = OpenedUrlHandling::actionForOpenedUrls(urls);
-    bool shownAll = false;
-    if (action.navigationUrl) {
-        if (const std::shared_ptr<NavigationService> navigation = currentNavigationService(true, shownAll))
-            navigation->requestNavigation(*action.navigationUrl, true);
-    }
-    if (action.showsAllWindows && m_appCoordinator && !shownAll)
+    if (action.navigationUrl)
+        m_appCoordinator->requestNavigationInMainWindow(*action.navigationUrl);
+    if (action.showsAllWindows)
         m_appCoordinator->showAllWindows();
     if (action.showsUnableToOpenAlert)
         m_showUnableToOpenAlert();
@@ -410,13 +403,16 @@ void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>& urls)
 void BaseAppDelegate::droppedText(const QString& text)
 {
     const OpenedUrlAction action = OpenedUrlHandling::actionForDroppedText(text);
-    bool shownAll = false;
-    if (action.navigationUrl) {
-        if (const std::shared_ptr<NavigationService> navigation = currentNavigationService(true, shownAll))
-            navigation->requestNavigation(*action.navigationUrl, true);
-    }
+    if (action.navigationUrl && m_appCoordinator)
+        m_appCoordinator->requestNavigationInMainWindow(*action.navigationUrl);
     if (action.showsUnableToOpenAlert)
         m_showUnableToOpenAlert();
+}
+
+void BaseAppDelegate::releaseWindows()
+{
+    if (m_appCoordinator)
+        m_appCoordinator->releaseAllWindows();
 }
 
 void BaseAppDelegate::panicAction()

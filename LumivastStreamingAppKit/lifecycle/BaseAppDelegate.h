@@ -78,7 +78,9 @@ struct BaseAppDelegateConfig {
 //   ContentViewerService
 //   AddressBarService          on PersistenceService, SiteService
 //   PIPWindowManagerService    on PreferencesService
-//   StatusItemService          on AppCoordinator
+//   StatusItemService          on AppCoordinator; while it is in the tray the program outlives
+//                              its last window
+//   WebPopupWindowOpener       the AppCoordinator, when it opens pop-up windows
 // A service whose dependency resolves to nothing resolves to nothing, with the container's
 // line, until the dependency can be made: AnalyticsService comes from the program at did-finish,
 // AppProperties from did-finish. Calling will-finish again redefines all and drops what was made.
@@ -148,17 +150,20 @@ public:
     virtual void applicationDidResignActive(const platform::Notification& notification);
 
     // A start of the program while it runs, with nothing to open: shows all windows (a first
-    // main window when there is none) and refreshes the status item. Answers true.
+    // main window when there is none), opens a main window when none is visible then (only
+    // picture-in-picture windows were there), and refreshes the status item. Answers true.
     virtual bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // URLs and files (as file URLs) opened with the program, as OpenedUrlHandling decides. The
-    // navigation goes to the current main window, or, when there is none, to the one that
-    // showing all windows opens; then all windows are shown. A URL it may not open brings the
-    // warning "Error" / "Unable to open the selected URL".
+    // navigation goes to a main window (AppCoordinator::requestNavigationInMainWindow()); then all
+    // windows are shown. A URL it may not open brings the warning "Error" / "Unable to open the
+    // selected URL".
     virtual void applicationOpenUrls(const QList<platform::Url>& urls);
-    // Text handed to the "droppedText" service: a web address or an existing file goes to the
-    // current main window (or the one that showing all windows opens when there is none); other
-    // text brings the same warning.
+    // Text handed to the "droppedText" service: a web address or an existing file goes to a main
+    // window as an opened URL does; other text brings the same warning.
     virtual void droppedText(const QString& text);
+    // Once the event loop has ended: the app coordinator lets go of every window, so that the web
+    // pages go before the web profile. Nothing without an app coordinator.
+    void releaseWindows();
 
     // Hides every window when one is visible; else brings the program forward and shows all
     // windows (a first main window when there is none). Nothing without an app coordinator.
@@ -282,9 +287,6 @@ private:
     std::function<void()> m_showUnableToOpenAlert;
     // Pointer moves over picture-in-picture windows; installed during did-finish.
     std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
-    // The navigation service of the current main window; with `openingWindow`, showing all
-    // windows first opens one when there is none. Sets `shownAll` when it showed them.
-    std::shared_ptr<NavigationService> currentNavigationService(bool openingWindow, bool& shownAll);
 
     // The services made later hold it weakly, to tell whether the delegate still exists.
     std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);

@@ -9,16 +9,24 @@ namespace {
 
 const QString textOption = QStringLiteral("--text");
 
-platform::Url urlForArgument(const QString& argument, const QString& currentDirectory)
+std::optional<platform::Url> absoluteUrl(const QString& argument)
 {
-    const QString path = QDir(currentDirectory).absoluteFilePath(argument);
-    const QFileInfo file(path);
-    if (file.exists())
-        return platform::Url::fileUrl(QDir::cleanPath(path), file.isDir());
     const std::optional<platform::Url> url = platform::Url::fromString(argument);
     if (url && !url->scheme().isEmpty())
+        return url;
+    // An IRI: letters beyond ASCII written as they read ("https://a.example/café"), encoded here.
+    const QUrl iri(argument, QUrl::StrictMode);
+    if (iri.isValid() && !iri.scheme().isEmpty())
+        return platform::Url::fromQUrl(iri);
+    return std::nullopt;
+}
+
+platform::Url urlForArgument(const QString& argument, const QString& currentDirectory)
+{
+    if (const std::optional<platform::Url> url = absoluteUrl(argument))
         return *url;
-    return platform::Url::fileUrl(QDir::cleanPath(path));
+    const QString path = QDir(currentDirectory).absoluteFilePath(argument);
+    return platform::Url::fileUrl(QDir::cleanPath(path), QFileInfo(path).isDir());
 }
 
 } // namespace

@@ -13,10 +13,10 @@ namespace lumivast {
 
 // What the command line asks the program to open:
 //   lumivast-streaming [--text <text>] [URL or file ...]
-// An argument naming an existing file or folder (relative to the current folder) is that path's
-// file URL; else text that is a URL with a scheme is that URL ("https://…", "file:///…",
-// "lumivast-streaming://weblink?url=…"); anything else is taken for a path that does not
-// exist yet. "--text <text>" or "--text=<text>" is text for the "droppedText" service (the last
+// An argument that is an absolute URL, with a scheme, is that URL ("https://…", "file:///…",
+// "lumivast-streaming://weblink?url=…"), also when written with letters beyond ASCII
+// ("https://a.example/café", encoded then); anything else is a path, relative to the current
+// folder, and becomes its file URL (a folder's ends in "/"). "--text <text>" or "--text=<text>" is text for the "droppedText" service (the last
 // one counts). Other arguments starting with "-" belong to Qt or the web engine and are passed
 // over; after "--" every argument is a URL or file.
 struct LaunchArguments {

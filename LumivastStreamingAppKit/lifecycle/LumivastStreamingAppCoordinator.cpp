@@ -16,13 +16,16 @@
 #include "LumivastStreamingAppKit/lifecycle/ChannelsMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
+#include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -128,10 +131,7 @@ bool LumivastStreamingAppCoordinator::isOnBoardingDue() const
 
 void LumivastStreamingAppCoordinator::runLaunchOnBoarding()
 {
-    onBoardingCoordinator([](LumivastStreamingAppCoordinator& self) {
-        self.openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
-        self.removeOnBoardingCoordinators();
-    })->start();
+    onBoardingCoordinator([](LumivastStreamingAppCoordinator& self) { self.finishOnBoarding(true); })->start();
 
     const std::shared_ptr<FeatureFlagsService> flags = OptionalRequirement<FeatureFlagsService>(m_environment.resolver).get();
     if (!flags)
@@ -146,7 +146,16 @@ void LumivastStreamingAppCoordinator::runLaunchOnBoarding()
 
 void LumivastStreamingAppCoordinator::showOnBoarding()
 {
-    onBoardingCoordinator([](LumivastStreamingAppCoordinator& self) { self.removeOnBoardingCoordinators(); })->start();
+    onBoardingCoordinator([](LumivastStreamingAppCoordinator& self) { self.finishOnBoarding(false); })->start();
+}
+
+void LumivastStreamingAppCoordinator::finishOnBoarding(bool opensMainWindow)
+{
+    if (const std::shared_ptr<AppWindowControllerCoordinator> waiting = std::exchange(m_windowAfterOnBoarding, nullptr))
+        openMainWindow(waiting);
+    else if (opensMainWindow)
+        openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+    removeOnBoardingCoordinators();
 }
 
 std::shared_ptr<OnBoardingWindowCoordinator>
@@ -204,10 +213,58 @@ std::shared_ptr<AppWindowControllerCoordinator>
 LumivastStreamingAppCoordinator::openMainWindow(const AppWindowControllerContentContext& contentContext, WindowMode windowMode)
 {
     std::shared_ptr<AppWindowControllerCoordinator> coordinator = makeAppWindowControllerCoordinator(contentContext, windowMode);
+    openMainWindow(coordinator);
+    return coordinator;
+}
+
+void LumivastStreamingAppCoordinator::openMainWindow(const std::shared_ptr<AppWindowControllerCoordinator>& coordinator)
+{
     coordinator->setDelegate(shared_from_this());
     m_childCoordinators.append(coordinator);
     coordinator->start();
-    return coordinator;
+}
+
+bool LumivastStreamingAppCoordinator::hasMainWindow() const
+{
+    return std::any_of(m_childCoordinators.cbegin(), m_childCoordinators.cend(), [](const auto& child) {
+        return dynamic_cast<AppWindowControllerCoordinator*>(child.get()) != nullptr;
+    });
+}
+
+void LumivastStreamingAppCoordinator::requestNavigationInMainWindow(const platform::Url& url)
+{
+    std::shared_ptr<AppWindowControllerCoordinator> window = currentAppWindowCoordinator();
+    const bool duringOnBoarding = !window && firstCoordinatorOfType<OnBoardingWindowCoordinator>(m_childCoordinators);
+    const bool opensWindow = !window && !duringOnBoarding;
+    if (duringOnBoarding) {
+        if (!m_windowAfterOnBoarding)
+            m_windowAfterOnBoarding =
+                makeAppWindowControllerCoordinator(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+        window = m_windowAfterOnBoarding;
+    } else if (opensWindow) {
+        window = makeAppWindowControllerCoordinator(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+    }
+    // Before a new window starts: it opens with the request instead of loading a page first.
+    if (const std::shared_ptr<AppWindowControllerFactory>& factory = window->appWindowControllerFactory())
+        factory->navigationService()->requestNavigation(url, true);
+    if (opensWindow)
+        openMainWindow(window);
+}
+
+void LumivastStreamingAppCoordinator::releaseAllWindows()
+{
+    m_windowAfterOnBoarding.reset();
+    m_pipWindowCoordinators.clear();
+    m_childCoordinators.clear();
+}
+
+QWebEnginePage* LumivastStreamingAppCoordinator::openWindowForPopup(const WebViewConfiguration& configuration)
+{
+    const std::shared_ptr<AppWindowControllerCoordinator> window =
+        openMainWindow(AppWindowControllerContentContext::newWindow(configuration), WindowMode::tab);
+    const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = window->contentCoordinator();
+    TransparentWKWebView* webView = content ? content->currentWebView() : nullptr;
+    return webView ? webView->page() : nullptr;
 }
 
 void LumivastStreamingAppCoordinator::openNewWindow(WindowMode mode)
@@ -297,6 +354,11 @@ void LumivastStreamingAppCoordinator::showAllWindows()
         refreshStatusItem();
         return;
     }
+    // The onboarding window closed with its title bar is the way back to a main window.
+    if (!hasMainWindow()) {
+        if (const auto onBoarding = firstCoordinatorOfType<OnBoardingWindowCoordinator>(m_childCoordinators))
+            onBoarding->start();
+    }
     // Copies: starting a window may change the lists.
     for (const std::shared_ptr<WindowCoordinator>& child : QList(m_childCoordinators)) {
         if (auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child))
@@ -339,12 +401,18 @@ void LumivastStreamingAppCoordinator::hideAllWindows()
 
 void LumivastStreamingAppCoordinator::appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator)
 {
-    for (qsizetype index = 0; index < m_childCoordinators.size(); ++index) {
-        if (m_childCoordinators[index].get() == &coordinator) {
-            m_childCoordinators.removeAt(index);
-            return;
-        }
-    }
+    const auto closing = std::find_if(m_childCoordinators.begin(), m_childCoordinators.end(),
+                                      [&](const auto& child) { return child.get() == &coordinator; });
+    if (closing == m_childCoordinators.end())
+        return;
+    // Alive for the saving below.
+    const std::shared_ptr<WindowCoordinator> closed = *closing;
+    m_childCoordinators.erase(closing);
+    if (!hasMainWindow())
+        coordinator.saveSelectedNavigation();
+    // Once the window and its pages are deleted, what the allocator kept of them is returned.
+    for (const double delay : freedMemoryReleaseDelaysSeconds)
+        platform::MainQueue::asyncAfter(delay, [] { platform::releaseFreedMemory(); });
 }
 
 // ---- preferences and sheets
@@ -582,6 +650,9 @@ void LumivastStreamingAppCoordinator::showPIPWindow(const std::shared_ptr<AppWin
     }
     pip->setDelegate(PIPWindowControllerDelegate::weakReference());
     pip->start();
+    // Without a menu bar of its own, the window would take no command key (Ctrl+Q included).
+    if (QWidget* window = windowOf(*pip))
+        m_environment.mainMenu->installKeyEquivalents(window);
 }
 
 void LumivastStreamingAppCoordinator::closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator)

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 
 #include <QList>
@@ -56,17 +57,27 @@ struct LumivastStreamingAppCoordinatorEnvironment {
 // picture-in-picture window was asked to open (at once from full screen); when the content's
 // picture-in-picture ends, a new main window (as a tab) takes it back with its services.
 // Hiding all windows pauses the main windows' videos unless "playVideoWhenHidden" is set or the
-// window's content is in picture-in-picture, and always the picture-in-picture windows'. A
-// sheet is a window-modal dialog on the first main window. Main thread only.
+// window's content is in picture-in-picture, and always the picture-in-picture windows'. Showing
+// all windows while the onboarding is under way and no main window is there shows the onboarding
+// window again. A sheet is a window-modal dialog on the first main window.
+//
+// When the last main window closes, it saves its selected navigation (as quitting does with the
+// current one): the program may go on in the tray, or end with no main window left to ask. A
+// few seconds after a main window has closed, the memory it freed goes back to the system.
+//
+// It opens the pop-up windows of pages (WebPopupWindowOpener). Main thread only.
 class LumivastStreamingAppCoordinator : public AppCoordinator,
                                         public AppWindowCoordinatorDelegate,
                                         public GlobalPreferencesCoordinatorDelegate,
                                         public PIPWindowControllerDelegate,
+                                        public WebPopupWindowOpener,
                                         public std::enable_shared_from_this<LumivastStreamingAppCoordinator> {
 public:
     using Environment = LumivastStreamingAppCoordinatorEnvironment;
 
     static constexpr double pipEntryCloseDelaySeconds = 0.4;
+    // A closed window's pages let go of their engine's memory over several seconds.
+    static constexpr double freedMemoryReleaseDelaysSeconds[] = {2.0, 8.0};
 
     // Takes the factory's preferences, app trace and persistence services, and rebuilds the
     // "Channels" menu and the status item whenever the stored channels change.
@@ -90,6 +101,8 @@ public:
     void openNewWindow(WindowMode mode) override;
     std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() override;
     void showAllWindows() override;
+    void requestNavigationInMainWindow(const platform::Url& url) override;
+    void releaseAllWindows() override;
     void hideAllWindows() override;
     bool isAnyWindowVisible() override;
     bool isAnyMainWindowVisible() override;
@@ -134,15 +147,25 @@ public:
     // ---- PIPWindowControllerDelegate
     void pipWindowControllerDidEnd(const std::shared_ptr<PIPWindowContent>& contentCoordinator) override;
 
+    // ---- WebPopupWindowOpener: a new main window in tab mode, with its own service set, whose
+    // page is made in the opener's profile and loads nothing itself.
+    QWebEnginePage* openWindowForPopup(const WebViewConfiguration& configuration) override;
+
 private:
     bool isOnBoardingDue() const;
     void runLaunchOnBoarding();
     // The first onboarding coordinator; made and added with `onComplete` when there is none.
     std::shared_ptr<OnBoardingWindowCoordinator> onBoardingCoordinator(void (*onComplete)(LumivastStreamingAppCoordinator&));
     void removeOnBoardingCoordinators();
+    // Opens the main window made for requests that came during the onboarding, else, when
+    // `opensMainWindow`, a new one; then drops the onboarding.
+    void finishOnBoarding(bool opensMainWindow);
+    bool hasMainWindow() const;
     void featureFlagsDidChange(FeatureFlagsService& service, const std::optional<QStringList>& identifiers);
     std::shared_ptr<AppWindowControllerCoordinator> openMainWindow(const AppWindowControllerContentContext& contentContext,
                                                                    WindowMode windowMode);
+    // Gives the made coordinator this coordinator as delegate, adds it and starts it.
+    void openMainWindow(const std::shared_ptr<AppWindowControllerCoordinator>& coordinator);
     std::shared_ptr<AppWindowControllerCoordinator> mainWindowCoordinatorShowing(const QWidget* window) const;
     ContentViewer* currentContentViewer();
     void noteActivatedWindow(const QWindow* focusWindow);
@@ -158,6 +181,9 @@ private:
     Environment m_environment;
     HistoryActionCreator m_historyActionCreator;
     QPointer<QWidget> m_lastActivatedWindow;
+    // Made, not yet opened: the main window that finishing the onboarding opens, when something
+    // was asked of a main window meanwhile.
+    std::shared_ptr<AppWindowControllerCoordinator> m_windowAfterOnBoarding;
     // Lives as long as the coordinator: the application's focus changes are heard through it.
     std::unique_ptr<QObject> m_activationWatcher;
     // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.

@@ -41,6 +41,13 @@ QMenu* MainMenu::menu(const QString& title) const
     return nullptr;
 }
 
+void MainMenu::installKeyEquivalents(QWidget* window) const
+{
+    // A menu's entries take their keys in the windows its own action belongs to.
+    for (QMenu* menu : menus())
+        window->addAction(menu->menuAction());
+}
+
 void MainMenu::removeAllMenus()
 {
     m_menus.clear();

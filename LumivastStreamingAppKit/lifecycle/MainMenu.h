@@ -36,6 +36,10 @@ public:
     QMenu* menu(const QString& title) const;
     // Deletes every menu.
     void removeAllMenus();
+    // Makes the menus' key equivalents work in a window that shows no menu bar (a
+    // picture-in-picture window), as they do in a main window; the menus themselves stay hidden.
+    // Menus added later are not included.
+    void installKeyEquivalents(QWidget* window) const;
 
 private:
     std::vector<std::unique_ptr<platform::OwnedWidget<QMenu>>> m_menus;

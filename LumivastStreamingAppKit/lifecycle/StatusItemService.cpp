@@ -124,6 +124,13 @@ void BaseStatusItemService::buildStatusItem()
     platform::addMenuItems(menu, std::move(tail));
 
     m_statusItem->show();
+    reportStatusItemShown();
+}
+
+void BaseStatusItemService::reportStatusItemShown()
+{
+    if (m_environment.statusItemShownDidChange)
+        m_environment.statusItemShownDidChange(m_statusItem && QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void BaseStatusItemService::refreshShowHideMenuItem()
@@ -231,6 +238,7 @@ void BaseStatusItemService::statusItemPreferenceDidChange()
     if (hidden && m_statusItem) {
         m_statusItem->hide();
         m_statusItem.reset();
+        reportStatusItemShown();
     } else if (!hidden && !m_statusItem) {
         buildStatusItem();
     }

@@ -53,6 +53,9 @@ struct StatusItemServiceEnvironment {
     std::function<void()> terminate;
     // Brings the application forward before its windows are shown again; none does nothing.
     std::function<void()> activateApplication;
+    // Told whether the item is in the tray (built, and the desktop has a tray) each time it is
+    // built or removed; none tells nobody.
+    std::function<void(bool shown)> statusItemShownDidChange;
     // Opens a feedback mail through that main window's workspace service; none leaves the mail
     // unopened (the opinion is stored all the same).
     std::function<void(AppWindowControllerCoordinator& window, const platform::Url& url)> openURL;
@@ -117,6 +120,7 @@ private:
     void refreshRecentsMenuItem();
     void statusItemPreferenceDidChange();
     bool isStatusItemHidden() const;
+    void reportStatusItemShown();
     void removeEntry(const char* identifier);
     void insertEntryAfter(std::unique_ptr<QAction> entry, const QList<const char*>& identifiers);
     platform::MenuItemHandler handlerFor(Handler handler) const;

@@ -25,12 +25,23 @@ void ApplicationActivation::setActivationPolicy(ActivationPolicy policy)
 {
     m_policy = policy;
     const bool accessory = policy == ActivationPolicy::accessory;
-    QApplication::setQuitOnLastWindowClosed(!accessory);
+    applyQuitOnLastWindowClosed();
     // Windows not made yet get the hint when they are shown; making them here would be waste.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (isMainWindow(widget) && widget->testAttribute(Qt::WA_WState_Created))
             m_windowSystem->setSkipTaskbar(widget, accessory);
     }
+}
+
+void ApplicationActivation::setStatusItemShown(bool shown)
+{
+    m_statusItemShown = shown;
+    applyQuitOnLastWindowClosed();
+}
+
+void ApplicationActivation::applyQuitOnLastWindowClosed()
+{
+    QApplication::setQuitOnLastWindowClosed(m_policy == ActivationPolicy::regular && !m_statusItemShown);
 }
 
 void ApplicationActivation::activateIgnoringOtherApps()

@@ -10,4 +10,11 @@ void deleteWidgetLater(QWidget* widget)
         widget->deleteLater();
 }
 
+void deleteDueWidgets()
+{
+    // Each pass deletes what the previous one let go of; the chains windows make are short.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace lumivast::platform

@@ -11,6 +11,11 @@ namespace lumivast::platform {
 // ending and no widget may be touched.
 void deleteWidgetLater(QWidget* widget);
 
+// Deletes at once the widgets whose deletion is due, for when no event loop will run again (the
+// end of the program). A deletion may let go of the owner of another widget, due in turn (a
+// window's pages hold its controller, which owns the window): those go too.
+void deleteDueWidgets();
+
 // A widget owned by an object that is no widget (a coordinator, a window controller). Qt may
 // parent the widget or delete it (a window that deletes itself when closed); the pointer is then
 // empty. Whatever is still there when the owner lets go is deleted with deleteWidgetLater().

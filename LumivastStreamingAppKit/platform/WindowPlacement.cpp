@@ -91,6 +91,19 @@ std::optional<Rect> restorableFrame(const std::optional<Rect>& stored, const QWi
     return restorableFrame(*stored, {double(minimum.width()), double(minimum.height())}, visibleFrames());
 }
 
+Rect windowContentFrame(const QWidget* window)
+{
+    return yUpFrame(window->geometry());
+}
+
+void setWindowContentFrame(QWidget* window, const Rect& frame)
+{
+    // Placing the inside (not move(), which places the outside) has the window manager keep the
+    // decorations around the given rectangle.
+    const QPoint topLeft = qtTopLeft(frame);
+    window->setGeometry(topLeft.x(), topLeft.y(), qRound(frame.width), qRound(frame.height));
+}
+
 void setWindowOrigin(QWidget* window, const Point& origin)
 {
     const Rect frame = windowFrame(window);

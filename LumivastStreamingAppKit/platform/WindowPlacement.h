@@ -37,6 +37,12 @@ void setWindowFrame(QWidget* window, const Rect& frame);
 // screen, for the window's minimum size. None when the window should take its default frame
 // instead (nothing stored, or a frame of no use).
 std::optional<Rect> restorableFrame(const std::optional<Rect>& stored, const QWidget* window);
+// The window's frame without the window manager's decorations (Qt's geometry()), in y-up
+// coordinates: what a window keeps in the preferences and is given back. Decorations are known
+// only once the window is shown, and vary between desktops; a window restored from its frame with
+// decorations would grow by them at every start.
+Rect windowContentFrame(const QWidget* window);
+void setWindowContentFrame(QWidget* window, const Rect& frame);
 void setWindowOrigin(QWidget* window, const Point& origin);
 // Centres the window, keeping its size, on the main screen's visible frame (a window's
 // "center()"). Nothing without a screen.

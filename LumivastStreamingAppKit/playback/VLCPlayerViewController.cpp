@@ -1,5 +1,9 @@
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/Navigation.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
@@ -36,7 +40,69 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     connect(&m_mediaHudAutoHideTimer, &QTimer::timeout, this, &VLCPlayerViewController::autoHideMediaControlsHud);
 }
 
-VLCPlayerViewController::~VLCPlayerViewController() = default;
+VLCPlayerViewController::~VLCPlayerViewController()
+{
+    m_mediaPlayer.reset();
+    if (m_fileAccessor)
+        m_fileAccessor->stopAccessing();
+}
+
+void VLCPlayerViewController::setViewModel(std::shared_ptr<VLCPlayerViewModel> viewModel)
+{
+    m_viewModel = std::move(viewModel);
+    m_navigationObserver = {};
+    const std::shared_ptr<NavigationService> navigation = m_viewModel ? m_viewModel->navigationService : nullptr;
+    if (!navigation)
+        return;
+    // A file asked for before the window showed its player plays all the same.
+    if (const std::optional<Navigation>& requested = navigation->requestedNavigation(); requested && requested->asLocalFile())
+        navigationDidChange(*requested);
+    const QPointer<VLCPlayerViewController> self(this);
+    m_navigationObserver = navigation->observeNavigationRequests([self](const Navigation& requested) {
+        if (self)
+            self->navigationDidChange(requested);
+    });
+}
+
+void VLCPlayerViewController::navigationDidChange(const Navigation& navigation)
+{
+    if (m_mediaPlayer && m_mediaPlayer->isPlaying())
+        m_mediaPlayer->pause();
+    if (const Navigation::LocalFile* file = navigation.asLocalFile(); file && file->accessor)
+        loadLocalFile(file->accessor);
+}
+
+void VLCPlayerViewController::loadLocalFile(const std::shared_ptr<LocalFileAccessor>& accessor)
+{
+    if (!m_mediaPlayer && !makeMediaPlayer())
+        return;
+    if (m_fileAccessor)
+        m_fileAccessor->stopAccessing();
+    m_fileAccessor = accessor;
+    m_mediaPlayer->loadMedia(m_fileAccessor->startAccessing());
+}
+
+bool VLCPlayerViewController::makeMediaPlayer()
+{
+    const std::shared_ptr<MediaService> media = OptionalRequirement<MediaService>().get();
+    if (!media)
+        return false;
+    m_videoView = media->makeVideoView(rect());
+    m_videoView->setParent(this);
+    m_videoView->setGeometry(rect());
+    m_videoView->lower();
+    m_videoView->show();
+    m_mediaPlayer = media->makeMediaPlayer(m_videoView);
+    if (m_mediaPlayer)
+        m_mediaPlayer->setDelegate(MediaPlayerDelegate::weakReference());
+    return m_mediaPlayer != nullptr;
+}
+
+void VLCPlayerViewController::playerStateDidChange(const platform::Notification&)
+{
+    if (m_stateChange)
+        m_stateChange(*this);
+}
 
 void VLCPlayerViewController::setMediaControlsHudHidden(bool hidden)
 {
@@ -61,12 +127,20 @@ void VLCPlayerViewController::autoHideMediaControlsHud()
 
 ContentViewerVideoState VLCPlayerViewController::videoContentState() const
 {
-    return ContentViewerVideoState::noVideo();
+    if (!m_mediaPlayer)
+        return ContentViewerVideoState::noVideo();
+    return m_mediaPlayer->isPlaying() ? ContentViewerVideoState::playing() : ContentViewerVideoState::paused();
 }
 
-void VLCPlayerViewController::perform(const ContentViewerCommand&)
+void VLCPlayerViewController::perform(const ContentViewerCommand& command)
 {
-    // Nothing plays yet: no command finds a player.
+    if (!m_mediaPlayer)
+        return;
+    const bool playing = m_mediaPlayer->isPlaying();
+    if (command.isPlay() || (command.isTogglePlayPause() && !playing))
+        m_mediaPlayer->play();
+    else if (command.isPause() || (command.isTogglePlayPause() && playing))
+        m_mediaPlayer->pause();
 }
 
 void VLCPlayerViewController::showEvent(QShowEvent* event)
@@ -79,6 +153,8 @@ void VLCPlayerViewController::showEvent(QShowEvent* event)
 void VLCPlayerViewController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_videoView)
+        m_videoView->setGeometry(rect());
     layoutMediaControlsHud();
 }
 

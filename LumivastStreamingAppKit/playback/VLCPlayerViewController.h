@@ -2,6 +2,8 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/playback/MediaService.h"
 #include "LumivastStreamingAppKit/web/ContentViewer.h"
 
 #include <QPointer>
@@ -14,6 +16,8 @@ namespace lumivast {
 
 class ContentSettingService;
 class ContentViewerService;
+class LocalFileAccessor;
+class Navigation;
 class NavigationService;
 class SiteService;
 
@@ -25,12 +29,16 @@ struct VLCPlayerViewModel {
     std::shared_ptr<SiteService> siteService;
 };
 
-// The native player tab of a main window. Until it plays media it is an empty black screen
-// with its controls overlay: no video, and play, pause and togglePlayPause find nothing to
-// act on. Each time it is about to show it becomes the window's current content viewer.
-// Main thread only.
+// The native player tab of a main window: an empty black screen with its controls overlay until
+// the window's navigation service asks for a local file (already when the view model is set, or
+// later), which it then plays through the container's MediaService in a video view under the
+// overlay. Another navigation pauses what plays. Without a media service nothing plays. As the
+// window's content viewer it reports no video without a player, else playing or paused (no
+// rate), and takes play, pause and togglePlayPause. Each time it is about to show it becomes
+// the window's current content viewer. Main thread only.
 class VLCPlayerViewController : public QWidget,
                                 public ContentViewer,
+                                public MediaPlayerDelegate,
                                 public Storyboardable<VLCPlayerViewController> {
     Q_OBJECT
 public:
@@ -40,7 +48,9 @@ public:
     ~VLCPlayerViewController() override;
 
     const std::shared_ptr<VLCPlayerViewModel>& viewModel() const { return m_viewModel; }
-    void setViewModel(std::shared_ptr<VLCPlayerViewModel> viewModel) { m_viewModel = std::move(viewModel); }
+    void setViewModel(std::shared_ptr<VLCPlayerViewModel> viewModel);
+    // None until a local file was asked for and a media service made one.
+    MediaPlayer* mediaPlayer() const { return m_mediaPlayer.get(); }
 
     // The controls overlay along the bottom edge.
     QWidget* mediaControlsHud() const { return m_mediaControlsHud; }
@@ -60,12 +70,25 @@ public:
     std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
     std::optional<ContentViewerType> contentViewerKind() const override { return ContentViewerType::local; }
 
+    // ---- MediaPlayerDelegate
+    void playerStateDidChange(const platform::Notification& event) override;
+    void playerTimeDidChange(const platform::Notification&) override {}
+    void playerDidReachEnd() override {}
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void layoutMediaControlsHud();
+    void navigationDidChange(const Navigation& navigation);
+    void loadLocalFile(const std::shared_ptr<LocalFileAccessor>& accessor);
+    bool makeMediaPlayer();
+
+    platform::NotificationToken m_navigationObserver;
+    QWidget* m_videoView = nullptr;
+    std::unique_ptr<MediaPlayer> m_mediaPlayer;
+    std::shared_ptr<LocalFileAccessor> m_fileAccessor;
 
     std::shared_ptr<VLCPlayerViewModel> m_viewModel;
     QWidget* m_mediaControlsHud;

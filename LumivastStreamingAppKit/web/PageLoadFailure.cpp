@@ -112,7 +112,7 @@ std::optional<ErrorPage> makeErrorPage(const QString& message, const std::option
         QStringLiteral("<style>"),
         QString(),
         QStringLiteral("body,a {"),
-        QStringLiteral("font-family: Helvetica;"),
+        QStringLiteral("font-family: Helvetica, sans-serif;"),
         QStringLiteral("color: white;"),
         QStringLiteral("background-color: black;"),
         QStringLiteral("}"),

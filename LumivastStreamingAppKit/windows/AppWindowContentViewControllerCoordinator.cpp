@@ -154,7 +154,7 @@ void AppWindowContentViewControllerCoordinator::start()
         if (QWidget* window = m_windowController->window()) {
             if (const std::optional<platform::Rect> frame = platform::restorableFrame(
                     NSRectPreference(m_preferencesService, preference::windowFrame).value(), window))
-                platform::setWindowFrame(window, *frame);
+                platform::setWindowContentFrame(window, *frame);
             else
                 platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
         }
@@ -171,6 +171,12 @@ void AppWindowContentViewControllerCoordinator::start()
 
 void AppWindowContentViewControllerCoordinator::loadInitialNavigation()
 {
+    // A request made before the window started (a file or URL handed to the program) is what the
+    // window opens with, a file in the player.
+    if (const std::optional<Navigation>& requested = m_navigationService->requestedNavigation()) {
+        navigationDidChange(*requested);
+        return;
+    }
     std::optional<Navigation> navigation = m_siteService->selectedNavigation();
     if (!navigation)
         navigation = Navigation::defaultSite(*m_appProperties, *m_factory->resolver());

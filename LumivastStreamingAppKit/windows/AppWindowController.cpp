@@ -173,7 +173,7 @@ void AppWindowController::restoreWindowFrame()
     QWidget* window = this->window();
     if (const std::optional<platform::Rect> frame =
             platform::restorableFrame(NSRectPreference(preferences(), preference::windowFrame).value(), window))
-        platform::setWindowFrame(window, *frame);
+        platform::setWindowContentFrame(window, *frame);
     else
         platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
 }
@@ -192,7 +192,7 @@ void AppWindowController::saveWindowFrame()
         return;
     // A frame that would not be restored (off every screen, below the minimum size) would only
     // replace a good one.
-    const platform::Rect frame = platform::windowFrame(window);
+    const platform::Rect frame = platform::windowContentFrame(window);
     if (platform::restorableFrame(frame, window))
         NSRectPreference(preferences(), preference::windowFrame).setValue(frame);
 }

@@ -6,7 +6,6 @@
 
 #include <vlc/vlc.h>
 
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <limits>
@@ -49,14 +48,16 @@ std::unique_ptr<LibVlcPlayer> LibVlcPlayer::make(std::shared_ptr<Library> librar
     // The video's window takes no input, so clicks and keys reach the widgets.
     libvlc_video_set_mouse_input(player, 0);
     libvlc_video_set_key_input(player, 0);
-    // libVLC's video outputs for X11 draw into an X window; other platforms have none to give.
-    if (view && QGuiApplication::platformName() == QLatin1String("xcb"))
-        libvlc_media_player_set_xwindow(player, uint32_t(view->winId()));
-    return std::unique_ptr<LibVlcPlayer>(new LibVlcPlayer(std::move(library), player));
+    std::shared_ptr<VideoFrames> frames = view ? view->frames() : nullptr;
+    if (frames) {
+        libvlc_video_set_format_callbacks(player, &VideoFrames::format, &VideoFrames::cleanup);
+        libvlc_video_set_callbacks(player, &VideoFrames::lock, &VideoFrames::unlock, &VideoFrames::display, frames.get());
+    }
+    return std::unique_ptr<LibVlcPlayer>(new LibVlcPlayer(std::move(library), player, std::move(frames)));
 }
 
-LibVlcPlayer::LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player)
-    : m_library(std::move(library)), m_player(player)
+LibVlcPlayer::LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames)
+    : m_library(std::move(library)), m_player(player), m_frames(std::move(frames))
 {
     libvlc_event_manager_t* events = libvlc_media_player_event_manager(m_player);
     for (const libvlc_event_e type : kStateEvents)
@@ -99,6 +100,8 @@ void LibVlcPlayer::videoOutputsChanged(unsigned generation, int count)
 {
     if (generation == m_generation) {
         m_videoOutputs = count;
+        if (m_frames)
+            m_frames->setVisibleSize(videoSize());
         // The filter belongs to each output, and a playback may replace its first output (one
         // made for hardware decoding, then one for software): it goes on at the next time
         // report, once pictures flow.

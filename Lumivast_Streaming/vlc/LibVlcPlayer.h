@@ -11,6 +11,7 @@ struct libvlc_event_t;
 namespace lumivast::vlc {
 
 class Library;
+class VideoFrames;
 class VideoView;
 
 // A Player over libVLC. libVLC reports on its own threads, where it must not be called
@@ -21,7 +22,7 @@ class LibVlcPlayer final : public Player {
     Q_OBJECT
 
 public:
-    // A player on the library that draws into `view` (none: a player without a picture);
+    // A player on the library whose pictures go to `view` (none: a player without a picture);
     // empty when the library is absent or libVLC cannot make a player.
     static std::unique_ptr<LibVlcPlayer> make(std::shared_ptr<Library> library, VideoView* view);
 
@@ -49,7 +50,7 @@ public:
     QSize videoSize() const override;
 
 private:
-    LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player);
+    LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames);
     static void handleEvent(const libvlc_event_t* event, void* player);
     void seekBy(qint64 milliseconds);
     void videoOutputsChanged(unsigned generation, int count);
@@ -60,6 +61,8 @@ private:
 
     std::shared_ptr<Library> m_library;
     libvlc_media_player_t* m_player;
+    // Where the pictures are decoded; it outlives the player's decoding, released last.
+    std::shared_ptr<VideoFrames> m_frames;
     std::optional<float> m_brightness;
     std::optional<float> m_saturation;
     std::optional<float> m_contrast;

@@ -133,7 +133,7 @@ TEST(AppDelegate, theLaunchStartsTheAnalyticsReportsOnceWithTheProgramsConfigura
     const ScopedEnvironment account("LUMIVAST_ANALYTICS_ACCOUNT", kAccount);
     Launch launch(std::make_shared<RecordingAnalyticsSDK>());
     launch.run();
-    EXPECT_EQ(launch.analyticsClient->calls, QStringList{"begin " + QString::fromLatin1(kAccount) + " Netflix 1.0"});
+    EXPECT_EQ(launch.analyticsClient->calls, QStringList{"begin " + QString::fromLatin1(kAccount) + " Lumivast Streaming 1.0"});
 }
 
 TEST(AppDelegate, theStandInHandsTheLaunchEventsOnOnlyOnceStarted)
@@ -207,8 +207,12 @@ TEST(AppDelegate, givesTheSameConfigurationOnEveryReadWithTheAccountFromItsSetti
         const ScopedEnvironment account("LUMIVAST_ANALYTICS_ACCOUNT", kAccount);
         const std::optional<BaseAppDelegateConfig> config = delegate.baseAppDelegateConfig();
         ASSERT_TRUE(config);
-        EXPECT_EQ(*config, (BaseAppDelegateConfig{QString::fromLatin1(kAccount), "Netflix", "1.0"}));
+        EXPECT_EQ(*config, (BaseAppDelegateConfig{QString::fromLatin1(kAccount), "Lumivast Streaming", "1.0"}));
         EXPECT_EQ(delegate.baseAppDelegateConfig(), config);
+    }
+    {
+        const ScopedEnvironment name("LUMIVAST_ANALYTICS_APP_NAME", "Other Name");
+        EXPECT_EQ(delegate.baseAppDelegateConfig()->appName, "Other Name");
     }
     const ScopedEnvironment blank("LUMIVAST_ANALYTICS_ACCOUNT", "");
     EXPECT_EQ(delegate.baseAppDelegateConfig()->analyticsAccount, AppDelegate::analyticsAccountPlaceholder);

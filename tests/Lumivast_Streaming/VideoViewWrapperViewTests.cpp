@@ -50,7 +50,8 @@ TEST(VideoViewWrapperView, placesItsSurfaceWhenThePlayersPictureIsKnown)
     ASSERT_NE(view.wrappedVideoView(), nullptr);
     EXPECT_EQ(view.wrappedVideoView()->parentWidget(), &view);
     EXPECT_EQ(view.wrappedVideoView()->geometry(), QRect(0, 0, 1000, 800));
-    EXPECT_TRUE(view.wrappedVideoView()->testAttribute(Qt::WA_NativeWindow));
+    // Pictures arrive in memory: no window of the display server is made for them.
+    EXPECT_FALSE(view.wrappedVideoView()->testAttribute(Qt::WA_NativeWindow));
 
     auto made = std::make_unique<FakePlayer>();
     FakePlayer* player = made.get();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/WindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 
 #include <QAction>
 #include <QList>
@@ -35,6 +38,15 @@ public:
     }
     std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() override { return currentWindowCoordinator; }
     void showAllWindows() override { calls << "showAllWindows"; }
+    // The current window's navigation service takes the URL; without a current window,
+    // nextWindowCoordinator becomes the current one first.
+    void requestNavigationInMainWindow(const platform::Url& url) override
+    {
+        if (!currentWindowCoordinator)
+            currentWindowCoordinator = std::exchange(nextWindowCoordinator, nullptr);
+        if (currentWindowCoordinator && currentWindowCoordinator->appWindowControllerFactory())
+            currentWindowCoordinator->appWindowControllerFactory()->navigationService()->requestNavigation(url, true);
+    }
     void hideAllWindows() override { calls << "hideAllWindows"; }
     bool isAnyWindowVisible() override { return anyWindowVisible; }
     bool isAnyMainWindowVisible() override { return anyMainWindowVisible; }
@@ -102,6 +114,7 @@ public:
     std::shared_ptr<AppCoordinatorFactory> factory;
     std::shared_ptr<AppWindowControllerCoordinator> madeWindowCoordinator;
     std::shared_ptr<AppWindowControllerCoordinator> currentWindowCoordinator;
+    std::shared_ptr<AppWindowControllerCoordinator> nextWindowCoordinator;
     std::shared_ptr<SiteService> siteService;
     bool anyWindowVisible = false;
     bool anyMainWindowVisible = false;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QCloseEvent>
 #include <QWidget>
 
 #include <csignal>
@@ -133,6 +134,32 @@ TEST_F(ApplicationRunnerTest, terminationSignalsQuitCleanlyThroughWillTerminate)
         ::sigaction(signalNumber, nullptr, &action);
         EXPECT_EQ(action.sa_handler, SIG_DFL);
     }
+}
+
+TEST_F(ApplicationRunnerTest, aQuitRequestRunsWillTerminateOnceWhileTheWindowsAreStillOpen)
+{
+    // A window that would refuse to close must not keep the program either.
+    class Stubborn : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    Stubborn window;
+    bool shownAtTermination = false;
+    delegate.hook = [&](const QString& call) {
+        if (call == "didFinish") {
+            window.show();
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        } else if (call == "willTerminate") {
+            shownAtTermination = window.isVisible();
+        }
+    };
+
+    EXPECT_EQ(run({}), 0);
+    // Showing the window may make the application active meanwhile.
+    delegate.calls.removeAll("didBecomeActive");
+    EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "willTerminate"}));
+    EXPECT_TRUE(shownAtTermination);
+    EXPECT_TRUE(log.isEmpty());
 }
 
 TEST_F(ApplicationRunnerTest, laterStartsReachTheDelegateOnceItHasLaunched)

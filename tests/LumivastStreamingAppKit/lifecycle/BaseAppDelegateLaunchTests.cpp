@@ -49,18 +49,10 @@ public:
     void trackScreen(const QString&, const std::optional<AnalyticsProperties>&) override {}
 };
 
-// The application coordinator: records what it is asked; showing all windows with no main
-// window opens the one the test prepared, as the real coordinator opens a first one.
-class WindowOpeningCoordinator : public test::RecordingAppCoordinator {
-public:
-    void showAllWindows() override
-    {
-        RecordingAppCoordinator::showAllWindows();
-        if (!currentWindowCoordinator && openedByShowAll)
-            currentWindowCoordinator = std::exchange(openedByShowAll, nullptr);
-    }
-    std::shared_ptr<AppWindowControllerCoordinator> openedByShowAll;
-};
+// The application coordinator: records what it is asked; a URL for a main window while there
+// is none goes to the one the test prepared (nextWindowCoordinator), as the real coordinator
+// opens one for it.
+using WindowOpeningCoordinator = test::RecordingAppCoordinator;
 
 // The framework's delegate with the test's coordinator and launch configuration; its Share
 // menu updates land in the coordinator's list, so that the launch's order reads from one list.
@@ -131,7 +123,7 @@ protected:
     void TearDown() override
     {
         coordinator->currentWindowCoordinator.reset();
-        coordinator->openedByShowAll.reset();
+        coordinator->nextWindowCoordinator.reset();
         windows.clear();
         delegate.reset();
         test::runMainQueue();
@@ -423,23 +415,24 @@ TEST_F(BaseAppDelegateLaunchTest, urlsAndTextFromOutsideThatWouldRunOrReadSometh
     }
 }
 
-TEST_F(BaseAppDelegateLaunchTest, withoutMainWindowTheOneShowingAllOpensTakesTheUrlOrText)
+TEST_F(BaseAppDelegateLaunchTest, withoutMainWindowTheCoordinatorsNextOneTakesTheUrlOrText)
 {
     launchAndForget();
 
-    coordinator->openedByShowAll = makeWindow();
+    coordinator->nextWindowCoordinator = makeWindow();
     delegate->applicationOpenUrls({url("https://b.example/1")});
     ASSERT_TRUE(coordinator->currentWindowCoordinator);
     EXPECT_EQ(describe(requestedIn(coordinator->currentWindowCoordinator)), "https://b.example/1");
     EXPECT_EQ(coordinator->calls, QStringList{"showAllWindows"});
 
+    // Text shows no window beyond the one it needs.
     coordinator->calls.clear();
     coordinator->currentWindowCoordinator.reset();
-    coordinator->openedByShowAll = makeWindow();
+    coordinator->nextWindowCoordinator = makeWindow();
     delegate->droppedText("https://d.example/");
     ASSERT_TRUE(coordinator->currentWindowCoordinator);
     EXPECT_EQ(describe(requestedIn(coordinator->currentWindowCoordinator)), "https://d.example/");
-    EXPECT_EQ(coordinator->calls, QStringList{"showAllWindows"});
+    EXPECT_TRUE(coordinator->calls.isEmpty());
 
     // A URL that may not be opened opens no window: it warns.
     coordinator->calls.clear();
@@ -479,12 +472,18 @@ TEST_F(BaseAppDelegateLaunchTest, reopenActivityAndPanicGoToTheCoordinator)
 {
     launchAndForget();
 
+    coordinator->anyMainWindowVisible = true;
     for (const bool visible : {false, true}) {
         SCOPED_TRACE(visible);
         coordinator->calls.clear();
         EXPECT_TRUE(delegate->applicationShouldHandleReopen(visible));
         EXPECT_EQ(coordinator->calls, (QStringList{"showAllWindows", "refreshStatusItem"}));
     }
+    // Showing all windows left no main window visible (only picture-in-picture ones): one opens.
+    coordinator->anyMainWindowVisible = false;
+    coordinator->calls.clear();
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_EQ(coordinator->calls, (QStringList{"showAllWindows", "openNewWindow(newWindow)", "refreshStatusItem"}));
 
     coordinator->calls.clear();
     coordinator->anyWindowVisible = true;

@@ -27,7 +27,7 @@ TEST(LaunchArguments, pathsBecomeFileUrlsAndUrlsStayAsWritten)
     ASSERT_TRUE(QDir(folder.path()).mkpath("Shows"));
     QFile movie(folder.filePath("My Movie.mkv"));
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
-    // A file whose name reads like a URL is the file.
+    // A file whose name reads like a URL: the URL wins.
     QFile colon(folder.filePath("http:clip.mp4"));
     ASSERT_TRUE(colon.open(QIODevice::WriteOnly));
     const QString base = "file://" + QString(QUrl::toPercentEncoding(folder.path(), "/"));
@@ -43,8 +43,12 @@ TEST(LaunchArguments, pathsBecomeFileUrlsAndUrlsStayAsWritten)
         {{folder.filePath("My Movie.mkv")}, {base + "/My%20Movie.mkv"}, std::nullopt},
         {{"./Shows/../My Movie.mkv"}, {base + "/My%20Movie.mkv"}, std::nullopt},
         {{"Shows"}, {base + "/Shows/"}, std::nullopt},
-        {{"http:clip.mp4"}, {base + "/http:clip.mp4"}, std::nullopt},
+        {{"http:clip.mp4"}, {"http:clip.mp4"}, std::nullopt},
+        {{"./http:clip.mp4"}, {base + "/http:clip.mp4"}, std::nullopt},
         {{"missing.mp4"}, {base + "/missing.mp4"}, std::nullopt},
+        {{"https://a.example/caf\u00e9?q=\u00fc"}, {"https://a.example/caf%C3%A9?q=%C3%BC"}, std::nullopt},
+        {{"https://b\u00fccher.example/"}, {"https://xn--bcher-kva.example/"}, std::nullopt},
+        {{"caf\u00e9.mp4"}, {base + "/caf%C3%A9.mp4"}, std::nullopt},
         {{"lumivast-streaming://weblink?url=https://a.example/", "https://b.example/x y"},
          {"lumivast-streaming://weblink?url=https://a.example/", base + "/https:/b.example/x%20y"}, std::nullopt},
         {{"file:///videos/a%20b.mp4"}, {"file:///videos/a%20b.mp4"}, std::nullopt},

@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 using namespace lumivast;
 using namespace lumivast::test;
@@ -525,4 +527,144 @@ TEST_F(AppCoordinatorTest, commandsWithoutAnyWindowDoNothing)
     app->handleMenuItemAction(LumivastMenuItemAction::openLocation());
     ASSERT_EQ(mainWindows().size(), 1);
     EXPECT_TRUE(mainWindows().front()->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
+}
+
+TEST_F(AppCoordinatorTest, aUrlHandedToTheProgramReachesAMainWindowWhateverIsOpen)
+{
+    const auto url = [this](const char* path) { return *platform::Url::fromString(server.url(path)); };
+
+    // During the launch onboarding: the main window that Get Started opens takes it, and opens
+    // with it rather than with the default site.
+    makeApp();
+    app->start();
+    app->requestNavigationInMainWindow(url("/early"));
+    EXPECT_TRUE(mainWindows().isEmpty()) << "the onboarding stays alone until it is finished";
+    finishOnBoarding();
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/early"));
+    EXPECT_EQ(requestsFor("/home"), 0);
+
+    // With a main window: that window, no other.
+    app->requestNavigationInMainWindow(url("/second"));
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/second"));
+
+    // With only a picture-in-picture window: a new main window, the picture-in-picture one kept.
+    const auto services = mainWindows().front()->appWindowControllerFactory()->appWindowControllerServiceFactory();
+    const auto content = mainWindows().front()->contentCoordinator();
+    services->pipService()->togglePIP(PIPMode::theater);
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
+    app->requestNavigationInMainWindow(url("/third"));
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/third"));
+    EXPECT_EQ(app->pipWindowCoordinators().size(), 1);
+
+    // With no window at all.
+    app->closePIPWindows(content);
+    windowOf(*mainWindows().front())->close();
+    ASSERT_TRUE(runMainQueueUntil([&] { return app->childCoordinators().isEmpty(); }));
+    app->requestNavigationInMainWindow(url("/fourth"));
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/fourth"));
+}
+
+TEST_F(AppCoordinatorTest, showingAllWindowsBringsBackAClosedOnboardingWhileNoMainWindowIsThere)
+{
+    makeApp();
+    app->start();
+    windowOf(*onBoarding())->close();
+    ASSERT_FALSE(app->isAnyWindowVisible());
+    app->showAllWindows();
+    EXPECT_TRUE(windowOf(*onBoarding())->isVisible());
+    EXPECT_TRUE(mainWindows().isEmpty());
+}
+
+TEST_F(AppCoordinatorTest, aClosedMainWindowGoesWithItsContentAndPagesAndTheLastOneKeepsItsSelection)
+{
+    recordAnUpdate();
+    makeApp();
+    openLoadedWindow();
+    struct Closed {
+        std::weak_ptr<AppWindowControllerCoordinator> coordinator;
+        std::weak_ptr<AppWindowContentViewControllerCoordinator> content;
+        QPointer<QWidget> window;
+        QPointer<QWidget> page;
+        std::weak_ptr<platform::WindowController> controller;
+    };
+    QList<Closed> closed;
+    for (int opened = 0; opened < 3; ++opened) {
+        const auto window = openLoadedWindow();
+        closed.append({window, window->contentCoordinator(), windowOf(*window), window->contentCoordinator()->currentWebView(),
+                       window->windowController});
+    }
+    ASSERT_EQ(mainWindows().size(), 4);
+    for (const Closed& window : closed)
+        window.window->close();
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1; }));
+    platform::deleteDueWidgets();
+    for (const Closed& window : closed) {
+        EXPECT_TRUE(window.coordinator.expired());
+        EXPECT_TRUE(window.content.expired());
+        EXPECT_TRUE(window.controller.expired()) << window.controller.use_count();
+        EXPECT_FALSE(window.window);
+        EXPECT_FALSE(window.page);
+    }
+    EXPECT_FALSE(defaults->object("selectedNavigation").isValid()) << "a main window is still open";
+
+    // The last one: its selection is kept, for the start after a quit without any window.
+    const auto last = mainWindows().front();
+    windowOf(*last)->close();
+    ASSERT_TRUE(runMainQueueUntil([&] { return app->childCoordinators().isEmpty(); }));
+    EXPECT_EQ(defaults->object("selectedNavigation").toMap().value("url"), server.url("/home"));
+}
+
+TEST_F(AppCoordinatorTest, releasingAllWindowsLetsGoOfEveryWindow)
+{
+    recordAnUpdate();
+    makeApp();
+    const std::weak_ptr<AppWindowControllerCoordinator> main = openLoadedWindow();
+    const QPointer<QWidget> page = main.lock()->contentCoordinator()->currentWebView();
+    app->showPIPWindow(openLoadedWindow()->contentCoordinator());
+    app->releaseAllWindows();
+    EXPECT_TRUE(app->childCoordinators().isEmpty());
+    EXPECT_TRUE(app->pipWindowCoordinators().isEmpty());
+    EXPECT_TRUE(main.expired());
+    platform::deleteDueWidgets();
+    EXPECT_FALSE(page);
+}
+
+TEST_F(AppCoordinatorTest, aPopupOpensInANewTabWindowOfItsOwnWhosePageIsReturned)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto opener = openLoadedWindow();
+    QWebEngineProfile* profile = opener->contentCoordinator()->currentWebView()->page()->profile();
+
+    QWebEnginePage* popup = app->openWindowForPopup(WebViewConfiguration{profile});
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(mainWindows().size(), 2);
+    const auto window = mainWindows().back();
+    EXPECT_EQ(window->windowMode(), WindowMode::tab);
+    EXPECT_EQ(popup, window->contentCoordinator()->currentWebView()->page());
+    EXPECT_EQ(popup->profile(), profile);
+    EXPECT_NE(window->appWindowControllerFactory()->appWindowControllerServiceFactory(),
+              opener->appWindowControllerFactory()->appWindowControllerServiceFactory());
+}
+
+TEST_F(AppCoordinatorTest, aPictureInPictureWindowTakesTheMenusKeys)
+{
+    recordAnUpdate();
+    makeApp();
+    auto* file = mainMenu.addMenu(std::make_unique<QMenu>(QStringLiteral("File")));
+    int quits = 0;
+    QAction* quit = file->addAction(QStringLiteral("Quit"), [&] { ++quits; });
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    const auto services = openLoadedWindow()->appWindowControllerFactory()->appWindowControllerServiceFactory();
+    services->pipService()->togglePIP(PIPMode::theater);
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
+    QWidget* pip = windowOf(*app->pipWindowCoordinators().front());
+    ASSERT_TRUE(activate(pip));
+    QTest::keyClick(pip, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
 }

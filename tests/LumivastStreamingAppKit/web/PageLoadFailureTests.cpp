@@ -114,7 +114,7 @@ TEST(PageLoadFailure, theErrorPageShowsMessageAddressRetryAndSearch)
     EXPECT_EQ(page->address, "https://www.example.com/missing?a=1");
     EXPECT_EQ(page->host, "www.example.com");
     EXPECT_EQ(page->searchURL, "https://search.test/search?q=www.example.com");
-    EXPECT_TRUE(page->html.startsWith("<!DOCTYPE html>\n<html>\n<head>\n<style>\n\nbody,a {\nfont-family: Helvetica;\n"));
+    EXPECT_TRUE(page->html.startsWith("<!DOCTYPE html>\n<html>\n<head>\n<style>\n\nbody,a {\nfont-family: Helvetica, sans-serif;\n"));
     EXPECT_TRUE(page->html.endsWith(
         "<body>\n"
         "<h2>Page Not Found - Error 404</h2>\n"

@@ -186,6 +186,14 @@ TEST_F(WebPageFixture, failedLoadsShowTheErrorPage)
     EXPECT_EQ(run("document.querySelectorAll('a')[1].getAttribute('href')").toString(),
               webSearchEngineAddress() + "/search?q=127.0.0.1");
     saveGrab("error-page-404.png");
+    // Drawn in a sans-serif face, whether Helvetica is there or not: never the serif default.
+    const QString measure = QStringLiteral(
+        "(family => { const text = document.createElement('span'); if (family) text.style.fontFamily = family;"
+        " text.textContent = 'Page Not Found - Error 404'; document.body.appendChild(text);"
+        " const width = text.getBoundingClientRect().width; text.remove(); return width; })(%1)");
+    const double pageFace = run(measure.arg("''")).toDouble();
+    EXPECT_GT(pageFace, 0.0);
+    EXPECT_NE(pageFace, run(measure.arg("'serif'")).toDouble());
 
     load("/private");
     ASSERT_TRUE(waitForText("Unknown Error"));

@@ -203,7 +203,10 @@ TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNev
     EXPECT_EQ(*writes, 1);
     const std::optional<platform::Rect> stored = NSRectPreference(preferences, preference::windowFrame).value();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->x, 220);
+    // The window without its decoration: the outside was moved to 220, the inside starts past
+    // the left edge's decoration, and restoring it must not grow it by the title bar.
+    EXPECT_EQ(stored->x, 220 + (window->geometry().x() - window->frameGeometry().x()));
+    EXPECT_EQ(*stored, platform::windowContentFrame(window));
 
     // Closing in full screen keeps the frame from before.
     window->toggleWindowFullScreen();
@@ -277,12 +280,14 @@ TEST_F(WindowControllerFixture, aStoredFrameOpensOnTheScreenOrGivesWayToTheDefau
                                             screenRect.height + 2 * decoration};
         EXPECT_TRUE(platform::contains(withDecoration, content)) << content.toString().toStdString();
 
-        // Closing stores where the window is: a frame that opens as it is.
+        // Closing stores where the window's inside is: a frame that opens as it is, without
+        // growing by the decoration each time.
+        const platform::Rect shownInside = platform::windowContentFrame(window);
         window->close();
         runMainQueue();
         const std::optional<platform::Rect> stored = NSRectPreference(preferences, preference::windowFrame).value();
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->toString().toStdString(), frame.toString().toStdString());
+        EXPECT_EQ(stored->toString().toStdString(), shownInside.toString().toStdString());
         restored.reset();
         runMainQueue();
     }

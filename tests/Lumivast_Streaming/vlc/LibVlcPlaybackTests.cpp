@@ -4,13 +4,13 @@
 #include "Lumivast_Streaming/vlc/Library.h"
 #include "Lumivast_Streaming/vlc/VideoView.h"
 #include "support/EventLoop.h"
+#include "support/TestVideo.h"
 #include "Lumivast_Streaming/fakes/RecordingPlayerDelegate.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <QImage>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -32,16 +32,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-        ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is missing: run scripts/install-deps";
         videoPath = folder.filePath("test source.mp4");
-        QProcess process;
-        process.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y",
-                               "-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25",
-                               "-f", "lavfi", "-i", "sine=duration=3",
-                               "-c:v", "mpeg4", "-c:a", "aac", "-shortest", videoPath});
-        ASSERT_TRUE(process.waitForFinished(60'000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QString failure = lumivast::test::makeTestVideo(
+            videoPath, {"-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
+                        "sine=duration=3", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"});
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 
         library = vlc::Library::make({"--vout=vdummy", "--aout=adummy", "--play-and-pause", "--no-video-title-show"});
         ASSERT_NE(library, nullptr);
@@ -95,6 +90,12 @@ TEST_F(LibVlcPlayback, playsAVideoToItsEndAndReportsOnTheMainThread)
     EXPECT_EQ(adapter->adapatedVLCMediaPlayer()->state(), vlc::PlayerState::paused);
     // The 4:3 picture was fitted into the 16:9 view.
     EXPECT_EQ(view.wrappedVideoView()->geometry(), QRect(80, 0, 480, 360));
+    // And it reached the view, without a window of the display server: the last frame, in colour.
+    const QImage picture = view.wrappedVideoView()->frames()->latest();
+    ASSERT_EQ(picture.size(), QSize(320, 240));
+    EXPECT_NE(picture.pixelColor(160, 120), QColor(Qt::black));
+    const QImage shown = view.wrappedVideoView()->grab().toImage();
+    EXPECT_NE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::black));
 }
 
 TEST_F(LibVlcPlayback, anAdapterReleasedWhilePlayingStopsAndHearsNothingMore)

@@ -1,0 +1,450 @@
+"""The road every journey takes: a desktop of its own, a local web site, the real program.
+
+A journey gets a `Session`: an X server (Xvfb) with a window manager (openbox) and a tray
+(trayer), a web site on 127.0.0.1 that records what it is asked, and the built program with
+fresh XDG folders and every outside host on that site. The session drives the program as a
+user would (keys, clicks, the tray menu, a second start) and reads what a user would notice:
+requests reaching the site, the settings file, window geometry, the processes still running,
+and the program's output. Everything waits on a condition with a deadline; nothing sleeps
+blindly.
+"""
+
+import contextlib
+import http.server
+import os
+import plistlib
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.parse
+
+SCREEN = (1440, 900)
+# Generous: a loaded machine (CI on two cores, the web engine's processes starting) is slow, and a
+# deadline only costs time when something is wrong.
+TIMEOUT = 60.0
+
+
+class JourneyFailure(AssertionError):
+    pass
+
+
+def wait_until(condition, what, timeout=TIMEOUT, interval=0.1):
+    """Polls `condition` until it returns something true, and returns that; fails with `what`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise JourneyFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def check(condition, what):
+    if not condition:
+        raise JourneyFailure(what)
+
+
+# ---- the local web site ------------------------------------------------------------------------
+
+def page(title, body="", head=""):
+    return (f"<!DOCTYPE html><html><head><meta charset='utf-8'><title>{title}</title>{head}</head>"
+            f"<body style='background:#234;color:#fff;font-family:sans-serif'>"
+            f"<h1>{title}</h1>{body}</body></html>")
+
+
+class Site:
+    """A web site on 127.0.0.1. A path answers with the page set for it, else a page titled by
+    the path; "/missing..." answers 404. Every request is recorded, in order."""
+
+    def __init__(self):
+        self.pages = {}
+        self.requests = []
+        self._lock = threading.Lock()
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                site._record(self.path)
+                status, content_type, body = site._answer(self.path)
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                self.rfile.read(length)
+                site._record(self.path)
+                self.send_response(200)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+
+    @property
+    def base(self):
+        return f"http://127.0.0.1:{self._server.server_address[1]}"
+
+    @property
+    def host(self):
+        return f"127.0.0.1:{self._server.server_address[1]}"
+
+    def url(self, path):
+        return self.base + path
+
+    def _record(self, path):
+        with self._lock:
+            self.requests.append(urllib.parse.unquote(path))
+
+    def _answer(self, path):
+        path = urllib.parse.unquote(path)
+        bare = path.split("?")[0]
+        if bare in self.pages:
+            return 200, "text/html; charset=utf-8", self.pages[bare].encode()
+        if bare.startswith("/missing"):
+            return 404, "text/html; charset=utf-8", page("Not here").encode()
+        if bare.endswith(".json") or bare.startswith("/appmessages") or bare.startswith("/geolocation"):
+            return 200, "application/json", b"{}"
+        return 200, "text/html; charset=utf-8", page(bare).encode()
+
+    def requested(self, path):
+        with self._lock:
+            return any(request.split("?")[0] == path for request in self.requests)
+
+    def count(self, path):
+        with self._lock:
+            return sum(1 for request in self.requests if request.split("?")[0] == path)
+
+    def close(self):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+# ---- the desktop -------------------------------------------------------------------------------
+
+class Window:
+    """A top-level window as the window manager shows it: the client area's place and size."""
+
+    def __init__(self, wid, x, y, width, height, title):
+        self.id, self.x, self.y, self.width, self.height, self.title = wid, x, y, width, height, title
+
+    @property
+    def geometry(self):
+        return (self.x, self.y, self.width, self.height)
+
+    def __repr__(self):
+        return f"Window({self.id}, {self.geometry}, {self.title!r})"
+
+
+class Desktop:
+    """An X server of its own with openbox and a tray. Tools run with its DISPLAY."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = []
+        read, write = os.pipe()
+        self.processes.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=self._log("xvfb")))
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        check(number, "Xvfb did not start")
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=self._log("openbox")))
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.tool("xprop", "-root", check=False),
+                   "the window manager")
+        self.processes.append(subprocess.Popen(
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28",
+             "--SetDockType", "true", "--transparent", "false", "--tint", "0x333333"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=self._log("trayer")))
+        wait_until(lambda: self.search("--class", "trayer"), "the tray")
+
+    def _log(self, name):
+        return open(os.path.join(self.folder, f"{name}.log"), "wb")
+
+    def tool(self, *command, check=True, timeout=30):
+        done = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout)
+        if check and done.returncode != 0:
+            raise JourneyFailure(f"{' '.join(command)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def search(self, *criteria):
+        out = self.tool("xdotool", "search", *criteria, check=False)
+        return [int(line) for line in out.split()]
+
+    def window(self, wid):
+        """The window, or None when it is gone or not shown."""
+        done = subprocess.run(["xwininfo", "-id", str(wid)], env=self.env, capture_output=True, text=True)
+        if done.returncode != 0:
+            return None
+        info = done.stdout
+        if "Map State: IsViewable" not in info:
+            return None
+        value = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
+        title = re.search(r'xwininfo: Window id: \S+ (.*)', info).group(1)
+        title = title[1:-1] if title.startswith('"') else ""
+        return Window(wid, value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                      value("Height"), title)
+
+    def windows_of(self, pid):
+        """The shown top-level windows of a process, in the order X made them."""
+        found = [self.window(wid) for wid in self.search("--pid", str(pid))]
+        return [w for w in found if w is not None]
+
+    def key(self, window, *keys):
+        self.activate(window)
+        self.tool("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.tool("xdotool", "type", "--delay", "20", text)
+
+    def activate(self, window):
+        self.tool("xdotool", "windowactivate", "--sync", str(window.id), check=False, timeout=15)
+        wait_until(lambda: self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id),
+                   f"{window} to take the keyboard", timeout=15)
+
+    def click(self, x, y, button=1):
+        self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+
+    def click_in(self, window, dx, dy, button=1):
+        self.click(window.x + dx, window.y + dy, button)
+
+    def screenshot(self, path, window=None):
+        """A PNG of the screen, or of the window's area."""
+        command = ["import", "-window", "root"]
+        if window:
+            command += ["-crop", f"{window.width}x{window.height}+{window.x}+{window.y}", "+repage"]
+        self.tool(*command, path)
+
+    def pixels(self, x, y, width, height):
+        """The RGB bytes of a part of the screen."""
+        done = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                               "-depth", "8", "rgb:-"], env=self.env, capture_output=True, timeout=30)
+        check(done.returncode == 0, f"no screenshot: {done.stderr.decode(errors='replace')}")
+        return done.stdout
+
+    def tray_icon(self):
+        """The place of the first icon in the tray, or None when the tray is empty."""
+        for wid in self.search("--class", "trayer"):
+            tray = self.window(wid)
+            if tray and tray.width > 4:
+                return (tray.x + min(tray.width, tray.height) // 2, tray.y + tray.height // 2)
+        return None
+
+    def close(self):
+        for process in reversed(self.processes):
+            with contextlib.suppress(ProcessLookupError):
+                process.terminate()
+        for process in reversed(self.processes):
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait(5)
+
+
+# ---- the program -------------------------------------------------------------------------------
+
+def process_tree(pid):
+    """The process and every descendant still running."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[0] != "Z":
+            children.setdefault(int(fields[1]), []).append(int(entry))
+    tree, pending = [], [pid]
+    while pending:
+        current = pending.pop()
+        if os.path.exists(f"/proc/{current}"):
+            tree.append(current)
+        pending.extend(children.get(current, []))
+    return tree
+
+
+def pss_kib(pids):
+    total = 0
+    for pid in pids:
+        with contextlib.suppress(OSError):
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+    return total
+
+
+class Program:
+    """The built program on the session's desktop, with folders of its own that outlive a run, so
+    a later start is a returning user's."""
+
+    def __init__(self, executable, desktop, site, folder):
+        self.executable, self.desktop, self.site, self.folder = executable, desktop, site, folder
+        self.process = None
+        self.runs = 0
+        for name in ("run", "config", "data", "cache", "home"):
+            os.makedirs(os.path.join(folder, name), exist_ok=True)
+        os.chmod(os.path.join(folder, "run"), 0o700)
+        local, host = site.base, site.host
+        self.env = dict(desktop.env,
+                        XDG_RUNTIME_DIR=os.path.join(folder, "run"), XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                        XDG_DATA_HOME=os.path.join(folder, "data"), XDG_CACHE_HOME=os.path.join(folder, "cache"),
+                        HOME=os.path.join(folder, "home"), QT_QPA_PLATFORM="xcb",
+                        LUMIVAST_STATIC_PAGES_HOST=local, LUMIVAST_WEB_HOST=local,
+                        LUMIVAST_SEARCH_SUGGESTION_HOST=local, LUMIVAST_ANALYTICS_ENDPOINT=local + "/collect",
+                        LUMIVAST_API_BASE_URL=local + "/", LUMIVAST_GEOLOCATION_ENDPOINT=local + "/geolocation",
+                        LUMIVAST_WEB_SEARCH_URL=local, LUMIVAST_DEFAULT_SITE=local + "/home",
+                        LUMIVAST_STORE_HOST=host, LUMIVAST_HULU_AUTH_HOST=host, LUMIVAST_HULU_HOME_HOST=host)
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"):
+            self.env.pop(name, None)
+        if os.geteuid() == 0:
+            # The web engine's sandbox refuses to run as root.
+            self.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+
+    # -- running
+
+    def start(self, *arguments):
+        check(not self.running, "the program is already running")
+        self.runs += 1
+        self.output_path = os.path.join(self.folder, f"run-{self.runs}.log")
+        self._output = open(self.output_path, "wb")
+        self.process = subprocess.Popen([self.executable, *arguments], env=self.env, cwd=self.folder,
+                                        stdout=self._output, stderr=subprocess.STDOUT)
+        return self
+
+    @property
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def start_again(self, *arguments):
+        """A later start while the program runs: it hands its arguments over and ends."""
+        done = subprocess.run([self.executable, *arguments], env=self.env, cwd=self.folder, capture_output=True,
+                              text=True, timeout=TIMEOUT)
+        check(done.returncode == 0, f"the later start ended with {done.returncode}: {done.stdout}{done.stderr}")
+
+    def processes(self):
+        """The program's process and the web engine's processes it started."""
+        return process_tree(self.pid) if self.running else []
+
+    def wait_for_exit(self, what="the program to end", timeout=TIMEOUT, processes=()):
+        """Waits for the program, and for `processes` (taken while it ran: once it is gone, its
+        helpers belong to no one) to end; returns its exit code."""
+        wait_until(lambda: not self.running, what, timeout)
+        wait_until(lambda: not [pid for pid in processes if os.path.exists(f"/proc/{pid}")],
+                   "the web engine's processes to end with the program", timeout=20)
+        self._output.close()
+        return self.process.returncode
+
+    def terminate(self):
+        self.process.send_signal(signal.SIGTERM)
+
+    def kill(self):
+        if self.running:
+            for pid in process_tree(self.pid):
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+            self.process.wait(10)
+
+    def output(self):
+        with open(self.output_path, "rb") as log:
+            return log.read().decode(errors="replace")
+
+    def wait_for_output(self, text, count=1, timeout=TIMEOUT):
+        return wait_until(lambda: self.output().count(text) >= count, f"{count} × {text!r} in the program's output",
+                          timeout)
+
+    # -- what the user sees
+
+    def windows(self):
+        return self.desktop.windows_of(self.pid) if self.running else []
+
+    def main_windows(self):
+        """Shown windows that are main windows: the onboarding window (fixed 560 × 340) and the
+        small picture-in-picture windows aside."""
+        return [w for w in self.windows() if w.width >= 600 and w.height >= 400]
+
+    def wait_for_windows(self, count, what=None, kind="main"):
+        windows = self.main_windows if kind == "main" else self.windows
+        return wait_until(lambda: (lambda found: found if len(found) == count else None)(windows()),
+                          what or f"{count} main window(s)")
+
+    def wait_for_window_titled(self, title):
+        return wait_until(lambda: next((w for w in self.windows() if w.title == title), None),
+                          f"a window titled {title!r}")
+
+    def onboarding_window(self):
+        return next((w for w in self.windows() if (w.width, w.height) == (560, 340)), None)
+
+    # -- what it keeps
+
+    def settings(self):
+        folder = os.path.join(self.folder, "config", "Lumivast")
+        files = [name for name in os.listdir(folder) if name.endswith(".plist")] if os.path.isdir(folder) else []
+        if not files:
+            return {}
+        with open(os.path.join(folder, files[0]), "rb") as stored:
+            return plistlib.load(stored)
+
+    def selected_url(self):
+        return (self.settings().get("selectedNavigation") or {}).get("url")
+
+    def stored_frame(self):
+        return (self.settings().get("preferences") or {}).get("windowFrame")
+
+    def pss_kib(self):
+        return pss_kib(process_tree(self.pid))
+
+
+class Session:
+    """One journey's world: desktop, site, program, and where its pictures go."""
+
+    def __init__(self, executable, artifacts, name):
+        self.name = name
+        self.artifacts = artifacts
+        self.folder = tempfile.mkdtemp(prefix=f"journey-{name}-")
+        self.desktop = Desktop(self.folder)
+        self.site = Site()
+        self.program = Program(executable, self.desktop, self.site, os.path.join(self.folder, "user"))
+
+    def screenshot(self, label="", window=None):
+        os.makedirs(self.artifacts, exist_ok=True)
+        path = os.path.join(self.artifacts, f"{self.name}{'-' + label if label else ''}.png")
+        self.desktop.screenshot(path, window)
+        return path
+
+    def close(self, keep=False):
+        try:
+            if self.program.running:
+                self.program.kill()
+        finally:
+            self.site.close()
+            self.desktop.close()
+            if keep:
+                print(f"journey folder kept: {self.folder}")
+            else:
+                shutil.rmtree(self.folder, ignore_errors=True)

@@ -17,6 +17,7 @@
 #include "LumivastStreamingAppKit/windows/ToolBarButton.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QWebEngineScript>
@@ -218,6 +219,9 @@ TEST_F(MediaSurfaces, inPictureInPictureTheOverlayComesWithThePointerAndPlaysPau
     // The pointer leaves and enters the picture-in-picture window.
     leave(contentView);
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->controlsHidden() && panel->isHidden(); }));
+    // The pointer rests over the video now: the check a second after picture-in-picture began
+    // finds it inside and leaves the panel up.
+    QCursor::setPos(contentView->mapToGlobal(contentView->rect().center()));
     enter(contentView);
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible() && platform::viewAlpha(panel->contentView()) == 1.0; }));
     EXPECT_EQ(panel->window(), windowOf(*pip));

@@ -281,6 +281,7 @@ TEST_F(PipControlsLayout, thePanelLiesCentredNearTheBottomOfTheContentAndFollows
     // A hidden widget hears of its resizes only once shown: the content is on screen, as in use.
     window->show();
     ASSERT_TRUE(runMainQueueUntil([&] { return content->isVisible(); }));
+    window->resize(640, 360);
     content->resize(640, 360);
     EXPECT_TRUE(centredNearTheBottom());
 

@@ -45,6 +45,7 @@ protected:
     std::shared_ptr<AppWindowControllerCoordinator> window;
     std::shared_ptr<AppWindowContentViewControllerCoordinator> content;
     std::shared_ptr<AppWindowControllerServiceFactory> services;
+    const QPoint pointerAtStart = QCursor::pos();
 
     void SetUp() override
     {
@@ -70,6 +71,8 @@ protected:
 
     void TearDown() override
     {
+        // The pointer goes back where it was: a later test's windows would hear it enter.
+        QCursor::setPos(pointerAtStart);
         window.reset();
         content.reset();
         services.reset();

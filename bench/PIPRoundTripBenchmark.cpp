@@ -186,7 +186,7 @@ private:
     std::shared_ptr<BaseContentViewService> m_viewer = std::make_shared<BaseContentViewService>();
 };
 
-const QByteArray filmPage = R"html(<html><head><title>Film</title></head><body style="margin:0;background:#000">
+const QByteArray autoplayingFilmPage = R"html(<html><head><title>Film</title></head><body style="margin:0;background:#000">
 <video id="v" muted loop autoplay width="480" height="270" src="/film.webm"></video></body></html>)html";
 
 void pictureInPictureRoundTrips(benchmark::State& state)
@@ -200,7 +200,7 @@ void pictureInPictureRoundTrips(benchmark::State& state)
     server.setHandler([film](const RecordedRequest& request) {
         if (request.path == "/film.webm")
             return filmResponse(request, film);
-        return CannedResponse{200, {{"Content-Type", "text/html"}}, filmPage};
+        return CannedResponse{200, {{"Content-Type", "text/html"}}, autoplayingFilmPage};
     });
 
     QTemporaryDir folder;

@@ -65,8 +65,12 @@ Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, boo
 
 Point originBesideView(const Size& child, const Rect& viewOnScreen, const Rect& windowFrame)
 {
-    return {minX(viewOnScreen) + viewOnScreen.width * 0.5 + windowFrame.width - child.width,
-            minY(viewOnScreen) + windowFrame.height - child.height - 48};
+    // Measured from the view's own place on screen: offsets taken from the window's size alone
+    // put the child beyond the window's right edge and above its top, off the screen for a
+    // window near the top.
+    const double centred = minX(viewOnScreen) + viewOnScreen.width * 0.5 - child.width * 0.5;
+    const double x = std::max(minX(windowFrame), std::min(centred, maxX(windowFrame) - child.width));
+    return {x, minY(viewOnScreen) - childGap - child.height};
 }
 
 DragStep dragFrame(WindowDragState& state, const Rect& frame, const Point& location,

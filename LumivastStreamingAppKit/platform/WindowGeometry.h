@@ -73,9 +73,11 @@ bool canBePlacedBelow(const Rect& window, const ReferenceWindow& reference);
 // reference's bottom.
 Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, bool below);
 
-// Origin for a child window of the given size beside a view: `viewOnScreen` is the view's
-// frame in screen coordinates, `windowFrame` the frame of the view's window. The offsets
-// (the window's whole width and height, 48 points) are the panels' own layout.
+// Origin for a child window of the given size hanging from a view: `viewOnScreen` is the
+// view's frame in screen coordinates, `windowFrame` the frame of the view's window. The child's
+// top edge lies `childGap` points below the view; it is centred on the view, moved back inside
+// the window's left and right edges where it would reach past them.
+constexpr double childGap = 6;
 Point originBesideView(const Size& child, const Rect& viewOnScreen, const Rect& windowFrame);
 
 // What the main window keeps while the user drags it by its content.

@@ -1,49 +1,60 @@
 #include "LumivastStreamingAppKit/playback/ChromeMediaControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
 
 namespace lumivast {
 
-ChromeMediaViewController::ChromeMediaViewController(std::shared_ptr<ContentViewerService> contentViewerService, QWidget* parent)
-    : QWidget(parent), m_contentViewerService(std::move(contentViewerService))
+LVChromeMediaControllerFactory::LVChromeMediaControllerFactory(std::shared_ptr<ContentViewerService> contentViewerService,
+                                                               std::shared_ptr<PIPService> pipService, QWidget* anchoringView,
+                                                               std::shared_ptr<di::Resolver> resolver)
+    : m_historyFavIconProvider(std::move(resolver)),
+      m_contentViewerService(std::move(contentViewerService)),
+      m_pipService(std::move(pipService)),
+      m_anchoringView(anchoringView)
 {
-    setObjectName(QStringLiteral("ChromeMediaViewController"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Media Controls"), this));
-    resize(280, 120);
 }
 
-void ChromeMediaViewController::hideEvent(QHideEvent* event)
+std::unique_ptr<ChromeMediaControlsControllerViewModel> LVChromeMediaControllerFactory::makeViewModel() const
 {
-    QWidget::hideEvent(event);
-    if (isWindow()) {
-        if (ChromeMediaViewControllerDelegate* delegate = m_delegate.get())
-            delegate->chromeMediaViewControllerDidClose();
-    }
+    return std::make_unique<ChromeMediaControlsControllerViewModel>(m_contentViewerService, m_pipService,
+                                                                    m_historyFavIconProvider.get());
+}
+
+ChromeMediaControllerCoordinator::ChromeMediaControllerCoordinator(std::shared_ptr<ChromeMediaControllerFactory> factory)
+    : m_factory(std::move(factory)), m_anchoringView(m_factory->anchoringView())
+{
+}
+
+ChromeMediaControlsViewController* ChromeMediaControllerCoordinator::chromeMediaControlsViewController() const
+{
+    return qobject_cast<ChromeMediaControlsViewController*>(viewController());
 }
 
 void ChromeMediaControllerCoordinator::start()
 {
-    auto* panel = qobject_cast<ChromeMediaViewController*>(viewController());
+    ChromeMediaControlsViewController* panel = chromeMediaControlsViewController();
     if (!panel) {
-        panel = m_factory->makeChromeMediaViewController();
-        panel->setDelegate(ChromeMediaViewControllerDelegate::weakReference());
+        panel = new ChromeMediaControlsViewController(m_factory->makeViewModel());
+        panel->setDelegate(ChromeMediaControlsDelagate::weakReference());
         setViewController(panel);
     }
-    if (panel->isVisible()) {
-        panel->raise();
+    if (m_window) {
+        platform::positionRelativeTo(m_window, m_anchoringView);
+        m_window->raise();
+        m_window->activateWindow();
         return;
     }
-    platform::attachAsVibrantChild(panel, m_factory->anchoringView());
+    platform::attachAsVibrantChild(panel, m_anchoringView);
+    if (panel->isWindow() && panel->isVisible())
+        m_window = panel;
 }
 
-void ChromeMediaControllerCoordinator::chromeMediaViewControllerDidClose()
+void ChromeMediaControllerCoordinator::mediaControlsWillDisappear()
 {
     if (ChromeMediaControllerCoordinatorDelegate* delegate = m_delegate.get())
-        delegate->removeChromeMediaCoordinators();
+        delegate->mediaControlsWillDisappear();
 }
 
 } // namespace lumivast

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/playback/ChromeMediaControlsViewController.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,60 +12,37 @@
 
 namespace lumivast {
 
+class ChromeMediaControlsControllerViewModel;
 class ContentViewerService;
+class HistoryFavIconProvider;
 class PIPService;
-
-// The media controls panel of a page's video; it tells its delegate when it closes.
-class ChromeMediaViewControllerDelegate : public platform::WeaklyReferenced<ChromeMediaViewControllerDelegate> {
-public:
-    virtual ~ChromeMediaViewControllerDelegate() = default;
-    virtual void chromeMediaViewControllerDidClose() = 0;
-};
-
-class ChromeMediaViewController : public QWidget {
-    Q_OBJECT
-public:
-    explicit ChromeMediaViewController(std::shared_ptr<ContentViewerService> contentViewerService, QWidget* parent = nullptr);
-
-    void setDelegate(platform::WeakReference<ChromeMediaViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
-
-protected:
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    std::shared_ptr<ContentViewerService> m_contentViewerService;
-    platform::WeakReference<ChromeMediaViewControllerDelegate> m_delegate;
-};
 
 class ChromeMediaControllerFactory {
 public:
     virtual ~ChromeMediaControllerFactory() = default;
 
-    virtual std::shared_ptr<ContentViewerService> contentViewerService() const = 0;
-    virtual std::shared_ptr<PIPService> pipService() const = 0;
-    // None once Qt has deleted it.
+    // The toolbar view the panel hangs from; none once Qt has deleted it.
     virtual QWidget* anchoringView() const = 0;
-    // A new panel at every call.
-    virtual ChromeMediaViewController* makeChromeMediaViewController() const = 0;
+    // A new view model at every call, on the window's services.
+    virtual std::unique_ptr<ChromeMediaControlsControllerViewModel> makeViewModel() const = 0;
 };
 
+// Made by the window content factory with the window's own services; the favicon provider is
+// the application's, resolved in `resolver` at every makeViewModel(), which stops the process
+// when none is defined (the launch defines it).
 class LVChromeMediaControllerFactory : public ChromeMediaControllerFactory {
 public:
     LVChromeMediaControllerFactory(std::shared_ptr<ContentViewerService> contentViewerService,
-                                   std::shared_ptr<PIPService> pipService, QWidget* anchoringView)
-        : m_contentViewerService(std::move(contentViewerService)), m_pipService(std::move(pipService)), m_anchoringView(anchoringView)
-    {
-    }
+                                   std::shared_ptr<PIPService> pipService, QWidget* anchoringView,
+                                   std::shared_ptr<di::Resolver> resolver = sharedMainContainer());
 
-    std::shared_ptr<ContentViewerService> contentViewerService() const override { return m_contentViewerService; }
-    std::shared_ptr<PIPService> pipService() const override { return m_pipService; }
+    const std::shared_ptr<ContentViewerService>& contentViewerService() const { return m_contentViewerService; }
+    const std::shared_ptr<PIPService>& pipService() const { return m_pipService; }
     QWidget* anchoringView() const override { return m_anchoringView; }
-    ChromeMediaViewController* makeChromeMediaViewController() const override
-    {
-        return new ChromeMediaViewController(m_contentViewerService);
-    }
+    std::unique_ptr<ChromeMediaControlsControllerViewModel> makeViewModel() const override;
 
 private:
+    Requirement<HistoryFavIconProvider> m_historyFavIconProvider;
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     std::shared_ptr<PIPService> m_pipService;
     QPointer<QWidget> m_anchoringView;
@@ -73,24 +52,35 @@ private:
 class ChromeMediaControllerCoordinatorDelegate : public platform::WeaklyReferenced<ChromeMediaControllerCoordinatorDelegate> {
 public:
     virtual ~ChromeMediaControllerCoordinatorDelegate() = default;
-    // The panel closed: the delegate drops every media-controls coordinator.
-    virtual void removeChromeMediaCoordinators() = 0;
+    // The panel's window is going away: the delegate drops every media-controls coordinator,
+    // so the next request makes a new panel.
+    virtual void mediaControlsWillDisappear() = 0;
 };
 
-// Shows the media controls in a child window of the anchoring view's window, beside the view.
-// The panel is made on the first start and shown again by later ones. Main thread only.
-class ChromeMediaControllerCoordinator : public ViewControllerCoordinator, public ChromeMediaViewControllerDelegate {
+// Shows the media controls in a dark child window of the anchoring view's window, beside the
+// view (close button kept). The panel is made on the first start; a later start places its
+// window again beside the view and raises it. Nothing shows while the view is in no window.
+// Main thread only.
+class ChromeMediaControllerCoordinator : public ViewControllerCoordinator, public ChromeMediaControlsDelagate {
 public:
-    explicit ChromeMediaControllerCoordinator(std::shared_ptr<ChromeMediaControllerFactory> factory) : m_factory(std::move(factory)) {}
+    explicit ChromeMediaControllerCoordinator(std::shared_ptr<ChromeMediaControllerFactory> factory);
 
     ChromeMediaControllerCoordinatorDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(platform::WeakReference<ChromeMediaControllerCoordinatorDelegate> delegate) { m_delegate = std::move(delegate); }
 
     void start() override;
-    void chromeMediaViewControllerDidClose() override;
+
+    ChromeMediaControlsViewController* chromeMediaControlsViewController() const;
+    // The panel's child window, once shown; none before and once Qt has deleted it.
+    QWidget* window() const { return m_window; }
+
+    // Passed to the delegate.
+    void mediaControlsWillDisappear() override;
 
 private:
     std::shared_ptr<ChromeMediaControllerFactory> m_factory;
+    QPointer<QWidget> m_anchoringView;
+    QPointer<QWidget> m_window;
     platform::WeakReference<ChromeMediaControllerCoordinatorDelegate> m_delegate;
 };
 

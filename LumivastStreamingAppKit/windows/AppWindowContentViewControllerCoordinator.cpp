@@ -8,13 +8,16 @@
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/BrowserViewController.h"
+#include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
@@ -51,24 +54,6 @@ void togglePIPState(PIPService& service, PIPMode mode)
 }
 
 } // namespace
-
-const QList<float>& playbackRateFactors()
-{
-    static const QList<float> factors{0.5f, 0.8f, 1.0f, 1.2f, 1.5f, 1.8f, 2.0f, 3.0f};
-    return factors;
-}
-
-std::optional<float> steppedPlaybackRate(float rate, bool faster)
-{
-    const QList<float>& factors = playbackRateFactors();
-    const qsizetype index = factors.indexOf(rate);
-    if (index < 0)
-        return std::nullopt;
-    const qsizetype next = faster ? index + 1 : index - 1;
-    if (next < 0 || next >= factors.size())
-        return std::nullopt;
-    return factors[next];
-}
 
 QPoint moreActionsMenuLocation(int anchorHeight, std::optional<bool> isToolbarItem, int itemCount)
 {
@@ -146,6 +131,13 @@ void AppWindowContentViewControllerCoordinator::start()
                 childCoordinators.append(
                     std::make_shared<VLCPlayerViewControllerCoordinator>(m_factory->makeVLCPlayerControllerFactory(tabs)));
             childCoordinator<VLCPlayerViewControllerCoordinator>()->start();
+        }
+        if (content && !childCoordinator<PipControlsViewControllerCoordinator>()) {
+            auto controls = std::make_shared<PipControlsViewControllerCoordinator>(content, m_pipService);
+            controls->setDelegate(PipControlsViewControllerCoordinatorDelegate::weakReference());
+            childCoordinators.append(controls);
+            controls->start();
+            bindPipControlsToSelectedTab();
         }
     }
 
@@ -239,6 +231,39 @@ void AppWindowContentViewControllerCoordinator::showScreen(const ViewControllerC
         return;
     m_siteService->setActiveTab(tab);
     contentTabView()->setCurrentWidget(controller);
+    bindPipControlsToSelectedTab();
+}
+
+ContentViewer* AppWindowContentViewControllerCoordinator::selectedTabViewer() const
+{
+    QStackedWidget* tabs = contentTabView();
+    QWidget* selected = tabs ? tabs->currentWidget() : nullptr;
+    if (!selected)
+        return nullptr;
+    if (const auto browser = browserCoordinator(); browser && selected == tabViewController(browser.get()))
+        return browser.get();
+    if (selected == tabViewController(playerCoordinator().get()))
+        return playerViewController();
+    return nullptr;
+}
+
+PipControlsViewController* AppWindowContentViewControllerCoordinator::pipControlsViewController() const
+{
+    const auto controls = childCoordinator<PipControlsViewControllerCoordinator>();
+    return controls ? controls->pipControlsViewController() : nullptr;
+}
+
+void AppWindowContentViewControllerCoordinator::bindPipControlsToSelectedTab()
+{
+    PipControlsViewController* panel = pipControlsViewController();
+    if (!panel)
+        return;
+    if (ContentViewer* previous = panel->contentViewer())
+        previous->onContentViewerStateChange({});
+    ContentViewer* viewer = selectedTabViewer();
+    m_pipControlsViewer = viewer ? std::make_unique<ContentViewerRelay>(*viewer, m_contentViewerService) : nullptr;
+    panel->setContentViewer(m_pipControlsViewer.get());
+    panel->bindContentViewer();
 }
 
 void AppWindowContentViewControllerCoordinator::navigationDidChange(const Navigation& navigation)
@@ -258,14 +283,13 @@ void AppWindowContentViewControllerCoordinator::navigationDidChange(const Naviga
 
 void AppWindowContentViewControllerCoordinator::stepPlaybackRate(bool faster)
 {
-    const std::optional<float> rate = m_contentViewerService->contentViewState().value().rate();
-    if (!rate)
-        return;
-    const std::optional<float> next = steppedPlaybackRate(*rate, faster);
+    const std::optional<float> factor = m_contentViewerService->contentViewState().value().rate();
+    const std::optional<PlaybackRate> rate = factor ? PlaybackRate::fromFactor(*factor) : std::nullopt;
+    const std::optional<PlaybackRate> next = rate ? rate->stepped(faster) : std::nullopt;
     if (!next)
         return;
     if (ContentViewer* viewer = m_contentViewerService->contentViewer())
-        viewer->perform(ContentViewerCommand::playbackRate(*next));
+        viewer->perform(ContentViewerCommand::playbackRate(next->factor()));
 }
 
 void AppWindowContentViewControllerCoordinator::increasePlaybackRate()
@@ -287,6 +311,8 @@ bool AppWindowContentViewControllerCoordinator::isPlayerInFront() const
 
 void AppWindowContentViewControllerCoordinator::contentMouseEntered()
 {
+    if (PipControlsViewController* panel = pipControlsViewController())
+        panel->setControlsHidden(false);
     if (!isPlayerInFront())
         return;
     if (VLCPlayerViewController* player = playerViewController()) {
@@ -297,6 +323,8 @@ void AppWindowContentViewControllerCoordinator::contentMouseEntered()
 
 void AppWindowContentViewControllerCoordinator::contentMouseExited()
 {
+    if (PipControlsViewController* panel = pipControlsViewController())
+        panel->setControlsHidden(true);
     if (!isPlayerInFront())
         return;
     if (VLCPlayerViewController* player = playerViewController())
@@ -422,6 +450,8 @@ void AppWindowContentViewControllerCoordinator::showContentSettings(QWidget* pre
 
 void AppWindowContentViewControllerCoordinator::showChromeMediaControls(QWidget* anchoringView)
 {
+    if (m_pipService->pipState().isOn())
+        return;
     if (!childCoordinator<ChromeMediaControllerCoordinator>()) {
         auto media = std::make_shared<ChromeMediaControllerCoordinator>(m_factory->makeChromeMediaControllerFactory(anchoringView));
         media->setDelegate(ChromeMediaControllerCoordinatorDelegate::weakReference());
@@ -459,6 +489,8 @@ void AppWindowContentViewControllerCoordinator::removeContentSettingsCoordinator
     childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
         return dynamic_cast<ContentSettingsViewControllerCoordinator*>(child.get()) != nullptr;
     });
+    if (PipControlsViewController* panel = pipControlsViewController())
+        panel->setPipContentSettingState(PipContentSettingState::notVisible);
 }
 
 void AppWindowContentViewControllerCoordinator::removeChromeMediaCoordinators()
@@ -466,6 +498,26 @@ void AppWindowContentViewControllerCoordinator::removeChromeMediaCoordinators()
     childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
         return dynamic_cast<ChromeMediaControllerCoordinator*>(child.get()) != nullptr;
     });
+}
+
+void AppWindowContentViewControllerCoordinator::mediaControlsWillDisappear()
+{
+    removeChromeMediaCoordinators();
+}
+
+void AppWindowContentViewControllerCoordinator::hideWindows()
+{
+    if (const std::shared_ptr<AppCoordinator> app = m_factory->resolver()->require<AppCoordinator>())
+        app->hideAllWindows();
+}
+
+void AppWindowContentViewControllerCoordinator::openContentSettings()
+{
+    PipControlsViewController* panel = pipControlsViewController();
+    if (!panel)
+        return;
+    showContentSettings(panel->window(), panel->contentSettingsButton(), true);
+    panel->setPipContentSettingState(PipContentSettingState::visible);
 }
 
 void AppWindowContentViewControllerCoordinator::cacheCleanerDidFinish()

@@ -12,6 +12,7 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowContent.h"
+#include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/BrowserViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
@@ -32,6 +33,7 @@ class AppProperties;
 class AppTraceService;
 class AppWindowContentControllerFactory;
 class AppWindowControllerServiceFactory;
+class ContentViewerRelay;
 class FeatureFlagsService;
 class MenuItemService;
 class PreferencesService;
@@ -52,12 +54,6 @@ public:
     virtual void contentNeedsTouchBarUpdate() = 0;
 };
 
-// The playback rate steps, slowest first.
-const QList<float>& playbackRateFactors();
-// The next (`faster`) or previous step from a rate that is exactly one of the steps; none at
-// either end and for any other rate.
-std::optional<float> steppedPlaybackRate(float rate, bool faster);
-
 // Where the additional-actions menu opens in its anchor (top-down, the anchor's own
 // coordinates): 10 points left of it and 8 below it for a toolbar item (true or none); for the
 // control bar (false) so far above it that a menu of `itemCount` items of 18 points ends 2
@@ -69,9 +65,10 @@ QPoint moreActionsMenuLocation(int anchorHeight, std::optional<bool> isToolbarIt
 // the front for every navigation the window's navigation service requests, keeps the toolbar
 // mode in step with it, forwards back/forward/reload to the current page, steps the playback
 // rate, shows the player's controls while the pointer moves over it, and shows the menus and
-// accessory screens the window asks for. It survives picture-in-picture: the content moves to a
-// picture-in-picture window and later into another main window (setWindowController()),
-// children and pages included. Main thread only.
+// accessory screens the window asks for. It lays the overlay controls over the content, bound to
+// the tab in front and shown as the pointer comes and goes. It survives picture-in-picture: the
+// content moves to a picture-in-picture window and later into another main window
+// (setWindowController()), children and pages included. Main thread only.
 class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinator,
                                                   public PIPWindowContent,
                                                   public WebNavigationHandler,
@@ -79,6 +76,7 @@ class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinat
                                                   public BrowserViewControllerCoordinatorDelegate,
                                                   public ContentSettingsCoordinatorDelegate,
                                                   public ChromeMediaControllerCoordinatorDelegate,
+                                                  public PipControlsViewControllerCoordinatorDelegate,
                                                   public MiniBrowserControlsViewControllerDelegate,
                                                   public CacheCleanerViewControllerCoordinatorDelegate {
 public:
@@ -129,7 +127,8 @@ public:
     // The web view of the browser's last page; none while a link is missing.
     TransparentWKWebView* currentWebView() const;
 
-    // Steps the current viewer's rate when it reports one of the steps.
+    // Steps the current viewer's rate to the next faster or slower PlaybackRate when it reports
+    // one of them; nothing past either end.
     void increasePlaybackRate();
     void decreasePlaybackRate();
 
@@ -147,6 +146,7 @@ public:
     // A coordinator made with `floating` (over presenter's window) or as a popover of the
     // presenter at the anchor; a later call while it lives shows the same one, as it was made.
     void showContentSettings(QWidget* presenter, QWidget* anchoringView, bool floating) override;
+    // Only while the window is not in picture-in-picture.
     void showChromeMediaControls(QWidget* anchoringView);
     void toggleVolumeAccessory(QWidget* anchoringView, bool hide) override;
 
@@ -164,7 +164,8 @@ public:
 
     // ---- AppWindowContentViewControllerDelegate
     // Entering shows the player's controls for 4 s, leaving hides them, moving shows them
-    // again; only while the player is in front.
+    // again; only while the player is in front. Entering and leaving also show and hide the
+    // overlay controls (in picture-in-picture only).
     void contentMouseEntered() override;
     void contentMouseExited() override;
     void contentMouseMoved() override;
@@ -180,7 +181,15 @@ public:
 
     // ---- children's delegates
     void removeContentSettingsCoordinators() override;
-    void removeChromeMediaCoordinators() override;
+    void removeChromeMediaCoordinators();
+    // Drops the media controls' coordinators.
+    void mediaControlsWillDisappear() override;
+    // Through the application coordinator resolved from the factory's resolver; nothing
+    // without one.
+    void hideWindows() override;
+    // The content settings, floating over the overlay's window; the overlay stays as it is
+    // until they close.
+    void openContentSettings() override;
     // Reloads the current page.
     void cacheCleanerDidFinish() override;
 
@@ -194,6 +203,10 @@ private:
     void showScreen(const ViewControllerCoordinator* child, SiteServiceTab tab);
     void loadInitialNavigation();
     void stepPlaybackRate(bool faster);
+    // The viewer of the tab in front: the browser or the native player; none for the blank page.
+    ContentViewer* selectedTabViewer() const;
+    PipControlsViewController* pipControlsViewController() const;
+    void bindPipControlsToSelectedTab();
     void popUp(QMenu* menu, QWidget* view, const QPoint& location);
 
     std::shared_ptr<AppWindowContentControllerFactory> m_factory;
@@ -214,6 +227,9 @@ private:
     std::shared_ptr<AppWindowContentViewControllerCoordinator*> m_self =
         std::make_shared<AppWindowContentViewControllerCoordinator*>(this);
     platform::NotificationToken m_navigationServiceObserver;
+    // What the overlay controls are bound to: the tab's viewer, heard through the window's
+    // content viewer service, which keeps the viewer's own closure.
+    std::unique_ptr<ContentViewerRelay> m_pipControlsViewer;
 };
 
 } // namespace lumivast

@@ -110,7 +110,8 @@ std::shared_ptr<CacheCleanerViewControllerCoordinator> LVAppWindowContentFactory
 
 std::shared_ptr<ChromeMediaControllerFactory> LVAppWindowContentFactory::makeChromeMediaControllerFactory(QWidget* anchoringView) const
 {
-    return std::make_shared<LVChromeMediaControllerFactory>(m_services.contentViewerService, m_services.pipService, anchoringView);
+    return std::make_shared<LVChromeMediaControllerFactory>(m_services.contentViewerService, m_services.pipService, anchoringView,
+                                                            m_resolver);
 }
 
 MiniBrowserControlsViewController* LVAppWindowContentFactory::makeMiniBrowserControlsViewController() const

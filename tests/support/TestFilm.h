@@ -28,6 +28,12 @@ inline QByteArray filmBytes()
     return bytes;
 }
 
+// A page titled "Film" with the film (muted, looping, not started) and a button.
+inline const QByteArray filmPage = R"html(<html><head><title>Film</title></head><body style="margin:0">
+<video id="v" muted loop width="320" height="180" src="/film.webm"></video>
+<button id="full" style="width:200px;height:60px" onclick="document.getElementById('v').requestFullscreen()">full screen</button>
+</body></html>)html";
+
 // The film in byte ranges, as media players ask for it when they seek.
 inline CannedResponse filmResponse(const RecordedRequest& request, const QByteArray& film)
 {
@@ -42,6 +48,18 @@ inline CannedResponse filmResponse(const RecordedRequest& request, const QByteAr
              {"Accept-Ranges", "bytes"},
              {"Content-Range", QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(film.size()).toUtf8()}},
             film.mid(first, last - first + 1)};
+}
+
+// Serves the film page at "/film" and the film at "/film.webm"; 404 for the rest.
+inline TestHttpServer::Handler filmServer(const QByteArray& film)
+{
+    return [film](const RecordedRequest& request) {
+        if (request.path == "/film.webm")
+            return filmResponse(request, film);
+        if (request.path == "/film")
+            return CannedResponse{200, {{"Content-Type", "text/html"}}, filmPage};
+        return CannedResponse{404, {}, {}};
+    };
 }
 
 } // namespace lumivast::test

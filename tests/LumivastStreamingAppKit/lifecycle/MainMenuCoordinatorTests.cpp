@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 #include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
@@ -106,8 +107,8 @@ TEST_F(MainMenuCoordinatorTest, videoEntriesReachTheCurrentWindowsViewer)
     const Row rows[] = {
         {"Jump Forward 30 Seconds", ContentViewerCommand::relativeJump(30.0)},
         {"Jump Back 10 Seconds", ContentViewerCommand::relativeJump(-10.0)},
-        {"Faster", ContentViewerCommand::playbackRate(*steppedPlaybackRate(1.0f, true))},
-        {"Slower", ContentViewerCommand::playbackRate(*steppedPlaybackRate(1.0f, false))},
+        {"Faster", ContentViewerCommand::playbackRate(PlaybackRate(PlaybackRate::oneQuarter).factor())},
+        {"Slower", ContentViewerCommand::playbackRate(PlaybackRate(PlaybackRate::eighth).factor())},
         {"Normal Speed", ContentViewerCommand::playbackRate(1.0f)},
     };
     for (const Row& row : rows) {

@@ -135,10 +135,25 @@ TEST(WindowGeometry, aWindowFitsBelowOnlyAboveTheParentScreensBottomAndUnderTheP
     }
 }
 
-TEST(WindowGeometry, aChildBesideAViewIsPlacedByTheViewAndItsWindow)
+TEST(WindowGeometry, aChildHangsCentredBelowAViewAndStaysWithinItsWindowsSides)
 {
-    // x = 40 + 100 / 2 + 800 - 200; y = 300 + 600 - 150 - 48
-    EXPECT_EQ(originBesideView({200, 150}, {40, 300, 100, 30}, {0, 0, 800, 600}), (Point{690, 702}));
+    struct Case {
+        const char* name;
+        Rect view;
+        Point expected;
+    };
+    // A 200 x 150 child in an 800 x 600 window at (100, 100); y grows upwards: the child's top
+    // edge (y + 150) lies 6 below the view's bottom edge.
+    const Case cases[] = {
+        {"in the middle", {400, 600, 100, 30}, {350, 444}},
+        {"near the left edge", {110, 600, 40, 30}, {100, 444}},
+        {"near the right edge", {860, 600, 32, 30}, {700, 444}},
+        {"a view wider than the child", {200, 500, 400, 30}, {300, 344}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(originBesideView({200, 150}, c.view, {100, 100, 800, 600}), c.expected);
+    }
 }
 
 TEST(WindowGeometry, aDragFollowsThePointerFromWhereItBegan)

@@ -13,11 +13,6 @@ using namespace lumivast::test;
 
 namespace {
 
-const QByteArray filmPage = R"html(<html><head><title>Film</title></head><body style="margin:0">
-<video id="v" muted loop width="320" height="180" src="/film.webm"></video>
-<button id="full" style="width:200px;height:60px" onclick="document.getElementById('v').requestFullscreen()">full screen</button>
-</body></html>)html";
-
 class PageVideoControl : public WebPageFixture {
 protected:
     QList<bool> statuses;
@@ -32,13 +27,7 @@ protected:
         WebPageFixture::SetUp();
         const QByteArray film = filmBytes();
         ASSERT_FALSE(film.isEmpty()) << "ffmpeg could not make the test video";
-        server.setHandler([film](const RecordedRequest& request) {
-            if (request.path == "/film.webm")
-                return filmResponse(request, film);
-            if (request.path == "/film")
-                return CannedResponse{200, {{"Content-Type", "text/html"}}, filmPage};
-            return CannedResponse{404, {}, {}};
-        });
+        server.setHandler(filmServer(film));
         makePage("/film");
         showAndLoad();
         // The page's script finds the video once it has its size.

@@ -1,12 +1,15 @@
 #include "WindowContentFixture.h"
 
+#include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/BrowserViewController.h"
+#include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "support/RecordingContentViewer.h"
@@ -104,7 +107,9 @@ TEST(WindowContentTables, playbackRatesStepThroughTheEightFactorsOnlyFromAnExact
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(row.rate).arg(row.faster).toStdString());
-        EXPECT_EQ(steppedPlaybackRate(row.rate, row.faster), row.expected);
+        const std::optional<PlaybackRate> rate = PlaybackRate::fromFactor(row.rate);
+        const std::optional<PlaybackRate> next = rate ? rate->stepped(row.faster) : std::nullopt;
+        EXPECT_EQ(next ? std::optional(next->factor()) : std::nullopt, row.expected);
     }
 }
 
@@ -134,7 +139,8 @@ TEST_F(ContentCoordinatorFixture, startFillsTheWindowWithBlankBrowserAndPlayerTa
     EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::browser(true));
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
     EXPECT_TRUE(installedToolbar());
-    EXPECT_EQ(coordinator->childCoordinators.size(), 2);
+    // The browser, the player and the overlay controls.
+    EXPECT_EQ(coordinator->childCoordinators.size(), 3);
     // No stored frame: the window takes its share of the main screen.
     const platform::Rect expected = platform::centredFrame(
         platform::sizeRelativeToScreen(0.6, 0.65, platform::visibleFrame(*platform::mainScreen())),
@@ -148,7 +154,7 @@ TEST_F(ContentCoordinatorFixture, startFillsTheWindowWithBlankBrowserAndPlayerTa
     // Another start (the content back in a window) builds nothing again.
     coordinator->start();
     EXPECT_EQ(tabs()->count(), 3);
-    EXPECT_EQ(coordinator->childCoordinators.size(), 2);
+    EXPECT_EQ(coordinator->childCoordinators.size(), 3);
 }
 
 TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTheToolbarFollowsOnlyAChangedTab)
@@ -329,4 +335,55 @@ TEST_F(ContentCoordinatorFixture, aSecondContentSettingsRequestReusesThePanelUnt
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_TRUE(second->displayContext().asFloating());
+}
+
+TEST_F(ContentCoordinatorFixture, theOverlayControlsLieOverTheContentAndFollowTheTabInFrontAndThePointer)
+{
+    startAndShow();
+    const auto controls = coordinator->childCoordinator<PipControlsViewControllerCoordinator>();
+    ASSERT_TRUE(controls);
+    EXPECT_EQ(controls->rootViewController(), coordinator->contentViewController());
+    EXPECT_EQ(controls->delegate(), static_cast<PipControlsViewControllerCoordinatorDelegate*>(coordinator.get()));
+    PipControlsViewController* panel = controls->pipControlsViewController();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->parentWidget(), coordinator->contentViewController());
+    EXPECT_EQ(panel->pipService(), pip);
+
+    const auto boundViewer = [&]() -> ContentViewer* {
+        const auto* relay = dynamic_cast<const ContentViewerRelay*>(panel->contentViewer());
+        return relay ? relay->viewer() : nullptr;
+    };
+    EXPECT_EQ(boundViewer(), static_cast<ContentViewer*>(coordinator->browserCoordinator().get()));
+    const ContentViewer* browserRelay = panel->contentViewer();
+
+    // The player's tab: the overlay takes the player; the relay it had no longer reports.
+    navigation->requestNavigation(fileNavigation());
+    ASSERT_TRUE(runMainQueueUntil([&] { return tabs()->currentWidget() == coordinator->playerViewController(); }));
+    EXPECT_EQ(boundViewer(), static_cast<ContentViewer*>(coordinator->playerViewController()));
+    EXPECT_NE(panel->contentViewer(), browserRelay);
+
+    // The pointer: nothing outside picture-in-picture, the panel inside it.
+    coordinator->contentMouseEntered();
+    runMainQueueFor(PipControlsViewController::fadeMs + 100);
+    EXPECT_TRUE(panel->controlsHidden());
+    pip->setPIPState(PIPState::on(PIPMode::browser));
+    coordinator->contentMouseEntered();
+    EXPECT_FALSE(panel->controlsHidden());
+    EXPECT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
+    coordinator->contentMouseExited();
+    EXPECT_TRUE(panel->controlsHidden());
+    EXPECT_TRUE(runMainQueueUntil([&] { return panel->isHidden(); }));
+}
+
+TEST_F(ContentCoordinatorFixture, theMediaControlsAreNotShownInPictureInPicture)
+{
+    struct NoFavIcons : HistoryFavIconProvider {
+        void favIcon(const platform::Url&, std::function<void(const QImage&)>) override {}
+    };
+    container->containerScope()->define<HistoryFavIconProvider>([](di::Resolver&) { return std::make_shared<NoFavIcons>(); });
+    startAndShow();
+    auto* anchor = new QToolButton(mainWindow());
+    pip->setPIPState(PIPState::on(PIPMode::theater));
+    coordinator->showChromeMediaControls(anchor);
+    EXPECT_FALSE(coordinator->childCoordinator<ChromeMediaControllerCoordinator>());
 }

@@ -173,7 +173,8 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
     // Asking again while it is up presents nothing new.
     coordinator->showCacheCleaner();
     EXPECT_EQ(cleanerCoordinator->containerViewController(), sheet);
-    EXPECT_EQ(coordinator->childCoordinators.size(), 3);
+    // The browser, the player, the overlay controls and the one cleaner.
+    EXPECT_EQ(coordinator->childCoordinators.size(), 4);
 
     sheet->prompt()->allSitesButton()->click();
     EXPECT_EQ(cleaner->calls, QStringList{"all"});

@@ -408,7 +408,7 @@ def my_videos_row_changes(s, dialog, row, before):
 
 
 @journey("my-videos", "File > My Videos… (Ctrl+Shift+O) opens over the main window; a folder granted there lists its "
-                      "videos, one opens in the player and plays; the grant is kept")
+                      "videos, one opens in the player and plays; the grant outlives a restart")
 def _(s):
     videos = os.path.join(s.folder, "videos")
     os.makedirs(videos)
@@ -439,6 +439,14 @@ def _(s):
     wait_until(lambda: s.desktop.window(dialog.id) is None, "My Videos to close once a video is chosen")
     frames_advance(s, s.program.main_windows()[0])
     s.screenshot()
+
+    quit_cleanly(s, "ctrl+q")
+    s.program.start()
+    window = s.program.wait_for_windows(1)[0]
+    s.desktop.key(window, "ctrl+shift+o")
+    dialog = s.program.wait_for_window_titled("My Videos")
+    my_videos_row_changes(s, dialog, 1, empty)  # the folder is still granted: "Add Folder" is second
+    s.screenshot("kept")
 
 
 @journey("whats-new", "Help > What's New shows the release notes as a sheet on the main window; Escape ends it")

@@ -38,6 +38,7 @@ def journey(name, checks):
 
 # Where things are in the windows the program draws, in points from the window's top-left corner.
 GET_STARTED = (280, 286)       # the onboarding window's button (560 × 340, button centred at the bottom)
+MY_VIDEOS_ROW = (200, 64, 33)  # "My Videos": the list's first row (under its 46-point bar) and the rows' pitch
 APPLICATION_MENU = (60, 10)    # the menu bar's first title, "Lumivast Streaming"
 PIP_BUTTON_FROM_RIGHT = (27, 41)  # the toolbar's last button
 
@@ -157,6 +158,11 @@ def open_file(s, window, path):
     s.desktop.key(window, "ctrl+o")
     dialog = wait_until(lambda: next((w for w in s.program.windows() if w.id not in before and w.height > 300), None),
                         "the file dialog")
+    choose_in_file_dialog(s, dialog, path)
+
+
+def choose_in_file_dialog(s, dialog, path):
+    """Types a path into a file or folder dialog and takes it."""
     s.desktop.activate(dialog)
     s.desktop.type(path)
     # The name field's completion list may take the first Return.
@@ -179,6 +185,12 @@ def frames_advance(s, window):
 
     first = wait_until(lambda: (lambda p: p if max(p) > 64 else None)(picture()), "a picture in the player")
     wait_until(lambda: picture() != first, "the picture to change")
+
+
+def over(window, host):
+    """Whether `window`'s middle lies on `host`."""
+    middle = (window.x + window.width // 2, window.y + window.height // 2)
+    return host.x <= middle[0] < host.x + host.width and host.y <= middle[1] < host.y + host.height
 
 
 def make_video(folder, name="clip.mp4", seconds=30):
@@ -375,6 +387,90 @@ def _(s):
     s.desktop.click_in(opener, opener.width * 3 // 4, opener.height // 2)
     showing(s, "/popup-script")
     check(len(s.program.main_windows()) == 3, f"{len(s.program.main_windows())} main windows, not 3")
+    s.screenshot()
+
+
+def my_videos_row(dialog, row):
+    x, first, pitch = MY_VIDEOS_ROW
+    return x, first + row * pitch
+
+
+def my_videos_row_pixels(s, dialog, row):
+    """The picture of a row of the My Videos list: one colour when the row is empty."""
+    _, middle = my_videos_row(dialog, row)
+    return s.desktop.pixels(dialog.x, dialog.y + middle - 14, dialog.width, 28)
+
+
+def my_videos_row_changes(s, dialog, row, before):
+    """Waits until a row shows something else than `before`, and something."""
+    wait_until(lambda: (lambda now: now != before and len(set(now[i:i + 3] for i in range(0, len(now), 3))) > 1)(
+        my_videos_row_pixels(s, dialog, row)), f"row {row} of My Videos to change")
+
+
+@journey("my-videos", "File > My Videos… (Ctrl+Shift+O) opens over the main window; a folder granted there lists its "
+                      "videos, one opens in the player and plays; the grant outlives a restart")
+def _(s):
+    videos = os.path.join(s.folder, "videos")
+    os.makedirs(videos)
+    make_video(videos)
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+shift+o")
+    dialog = s.program.wait_for_window_titled("My Videos")
+    check(over(dialog, window), f"My Videos opened at {dialog.geometry}, not over the main window at {window.geometry}")
+    s.screenshot("empty")
+    s.desktop.key(dialog, "Escape")
+    wait_until(lambda: s.desktop.window(dialog.id) is None, "Escape to close My Videos")
+
+    s.desktop.key(window, "ctrl+shift+o")
+    dialog = s.program.wait_for_window_titled("My Videos")
+    empty = my_videos_row_pixels(s, dialog, 1)
+    s.desktop.click_in(dialog, *my_videos_row(dialog, 0))  # the only row: "Add Folder"
+    chooser = s.program.wait_for_window_titled("Choose your directory")
+    choose_in_file_dialog(s, chooser, videos)
+    wait_until(lambda: s.program.settings().get("folderBookmarks"), "the folder's grant in the settings")
+    my_videos_row_changes(s, dialog, 1, empty)  # "Add Folder" moved down under the granted folder
+    s.screenshot("granted")
+    add_folder = my_videos_row_pixels(s, dialog, 1)
+    s.desktop.click_in(dialog, *my_videos_row(dialog, 0))  # the granted folder
+    my_videos_row_changes(s, dialog, 1, add_folder)  # the way back up, then the video
+    s.screenshot("folder")
+    s.desktop.click_in(dialog, *my_videos_row(dialog, 1))  # under the way back up: the video
+    wait_until(lambda: s.desktop.window(dialog.id) is None, "My Videos to close once a video is chosen")
+    frames_advance(s, s.program.main_windows()[0])
+    s.screenshot()
+
+    quit_cleanly(s, "ctrl+q")
+    s.program.start()
+    window = s.program.wait_for_windows(1)[0]
+    s.desktop.key(window, "ctrl+shift+o")
+    dialog = s.program.wait_for_window_titled("My Videos")
+    my_videos_row_changes(s, dialog, 1, empty)  # the folder is still granted: "Add Folder" is second
+    s.screenshot("kept")
+
+
+@journey("whats-new", "Help > What's New shows the release notes as a sheet on the main window; Escape ends it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    choose_from_application_menu(s, window, "Left", "Down")  # the last menu, Help; its second entry
+    sheet = s.program.wait_for_window_titled("What's New")
+    check(over(sheet, window), f"What's New opened at {sheet.geometry}, not over the main window at {window.geometry}")
+    s.screenshot()
+    s.desktop.key(sheet, "Escape")
+    wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to end What's New")
+    check(len(s.program.main_windows()) == 1, "the main window went with the sheet")
+
+
+@journey("picture-in-picture-and-back", "Ctrl+P in the picture-in-picture window brings its page back to a main window")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    pip = enter_pip(s, window)
+    s.desktop.key(pip, "ctrl+p")
+    wait_until(lambda: s.program.main_windows() and not pip_window(s), "a main window instead of the picture-in-picture one")
+    showing(s, "/home")
+    check(s.site.count("/home") == 1, "the page loaded again instead of coming back")
     s.screenshot()
 
 

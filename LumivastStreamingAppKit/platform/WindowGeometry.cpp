@@ -63,6 +63,14 @@ Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, boo
     return {x, maxY(a) + 10};
 }
 
+Rect channelSelectorFrame(const Rect& mainContentFrame, bool fullScreen)
+{
+    constexpr double width = 594;
+    constexpr double height = 610;
+    const double top = fullScreen ? maxY(mainContentFrame) : maxY(mainContentFrame) - 48;
+    return {mainContentFrame.x + mainContentFrame.width * 0.5 - width * 0.5, top - height, width, height};
+}
+
 Point originBesideView(const Size& child, const Rect& viewOnScreen, const Rect& windowFrame)
 {
     // Measured from the view's own place on screen: offsets taken from the window's size alone

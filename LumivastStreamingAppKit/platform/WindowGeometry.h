@@ -73,6 +73,12 @@ bool canBePlacedBelow(const Rect& window, const ReferenceWindow& reference);
 // reference's bottom.
 Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, bool below);
 
+// The frame of a main window's channel selector, 594 x 610: centred on the main window's
+// content (its frame without the window manager's title bar, where its toolbar starts), the
+// top edge 48 points below the content's top edge, clear of the toolbar; in full screen at
+// that top edge itself.
+Rect channelSelectorFrame(const Rect& mainContentFrame, bool fullScreen);
+
 // Origin for a child window of the given size hanging from a view: `viewOnScreen` is the
 // view's frame in screen coordinates, `windowFrame` the frame of the view's window. The child's
 // top edge lies `childGap` points below the view; it is centred on the view, moved back inside

@@ -73,6 +73,11 @@ Rect windowFrame(const QWidget* window)
     return yUpFrame(window->frameGeometry());
 }
 
+Rect contentFrame(const QWidget* window)
+{
+    return yUpFrame(window->geometry());
+}
+
 void setWindowFrame(QWidget* window, const Rect& frame)
 {
     // Qt sizes the inside of a window but places its outside; the decorations make the difference.

@@ -32,6 +32,8 @@ QScreen* mainScreen();
 QList<Rect> visibleFrames();
 
 Rect windowFrame(const QWidget* window);
+// The window's frame without the window manager's decorations.
+Rect contentFrame(const QWidget* window);
 void setWindowFrame(QWidget* window, const Rect& frame);
 // Where the window opens again at a frame stored in an earlier run: restorableFrame() on every
 // screen, for the window's minimum size. None when the window should take its default frame

@@ -1,0 +1,328 @@
+#include "LumivastStreamingAppKit/channels/ChannelSelectorRootViewController.h"
+
+#include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/windows/ViewControllerContainment.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace lumivast {
+
+// ---- ChannelSelectorRootViewController
+
+namespace {
+
+QWidget* place(const char* name, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QLatin1String(name));
+    return view;
+}
+
+} // namespace
+
+ChannelSelectorRootViewController::ChannelSelectorRootViewController(QWidget* parent)
+    : QWidget(parent),
+      m_addressBarContainer(place("addressBarControllerContainerView", this)),
+      m_tabSelectorContainer(place("tabSelectorContainerView", this)),
+      m_pagesContainer(place("channelSelectorControllerContainerView", this)),
+      m_toolbarContainer(place("toolbarContainerView", this)),
+      m_suggestionContainer(place("autoSuggestionContainverView", this))
+{
+    setObjectName(QStringLiteral("ChannelSelectorRootViewController"));
+    auto* contentStackView = new QVBoxLayout(this);
+    contentStackView->setContentsMargins(0, 12, 0, 0);
+    contentStackView->setSpacing(0);
+    // The address bar's own height; its place keeps it while empty so the pages stay put.
+    m_addressBarContainer->setFixedHeight(44);
+    contentStackView->addWidget(m_addressBarContainer);
+    contentStackView->addSpacing(8);
+    m_tabSelectorContainer->setFixedHeight(36);
+    contentStackView->addWidget(m_tabSelectorContainer);
+    contentStackView->addSpacing(8);
+    contentStackView->addWidget(m_pagesContainer, 1);
+    m_toolbarContainer->setFixedHeight(toolbarHeight);
+    contentStackView->addWidget(m_toolbarContainer);
+    // Over the pages, outside the stack.
+    m_suggestionContainer->hide();
+}
+
+void ChannelSelectorRootViewController::loadViewIfNeeded()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    viewDidLoad();
+}
+
+void ChannelSelectorRootViewController::viewDidLoad()
+{
+    if (ChannelSelectorRootControllerDelegate* delegate = m_delegate.get()) {
+        delegate->showToolbar(m_toolbarContainer);
+        delegate->showAddressBar(m_addressBarContainer);
+        delegate->showChannelSelectorTabs(m_pagesContainer);
+        delegate->showTabSelector(m_tabSelectorContainer);
+        delegate->showAutoSuggestion(m_suggestionContainer);
+    }
+    if (m_viewContext) {
+        auto previous = std::make_shared<std::optional<ChannelSelectorViewContext>>();
+        m_disposeBag.add(m_viewContext->observe([this, previous](const ChannelSelectorViewContext& context) {
+            const std::optional<ChannelSelectorViewContext> before = std::exchange(*previous, context);
+            viewContextDidChange(before, context);
+        }));
+    }
+    if (m_toolbarState) {
+        m_disposeBag.add(m_toolbarState->observe([this](const ToolbarState& state) {
+            m_toolbarContainer->setFixedHeight(state == ToolbarState::visible ? toolbarHeight : 0);
+        }));
+    }
+}
+
+void ChannelSelectorRootViewController::viewContextDidChange(std::optional<ChannelSelectorViewContext> previous,
+                                                             ChannelSelectorViewContext context)
+{
+    switch (context) {
+    case ChannelSelectorViewContext::autoSuggestion:
+        placeSuggestionContainer();
+        m_suggestionContainer->show();
+        m_suggestionContainer->raise();
+        break;
+    case ChannelSelectorViewContext::detailSearch:
+        m_suggestionContainer->hide();
+        break;
+    case ChannelSelectorViewContext::channelSelector:
+        // Back from a title's detail opened from the list: the list comes back.
+        if (previous == ChannelSelectorViewContext::detailSearch && m_viewContext)
+            m_viewContext->setValue(ChannelSelectorViewContext::autoSuggestion);
+        else
+            m_suggestionContainer->hide();
+        break;
+    }
+}
+
+void ChannelSelectorRootViewController::placeSuggestionContainer()
+{
+    const int top = m_addressBarContainer->geometry().bottom() + 1;
+    m_suggestionContainer->setGeometry(0, top, width(), height() - top);
+}
+
+void ChannelSelectorRootViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSuggestionContainer();
+}
+
+void ChannelSelectorRootViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    placeSuggestionContainer();
+    if (ChannelSelectorRootControllerDelegate* delegate = m_delegate.get())
+        delegate->applyChannelSelectorContext();
+}
+
+// ---- LVChannelSelectorRootControllerFactory
+
+LVChannelSelectorRootControllerFactory::LVChannelSelectorRootControllerFactory(
+    ChannelSelectorContext context, platform::TabViewController* rootViewController, std::shared_ptr<PersistenceService> persistenceService,
+    platform::Property<EditMode> editMode, std::shared_ptr<AddressBarService> addressBarService,
+    std::shared_ptr<NavigationService> navigationService, std::shared_ptr<SiteService> siteService)
+    : m_context(std::move(context)),
+      m_rootViewController(rootViewController),
+      m_persistenceService(std::move(persistenceService)),
+      m_editMode(std::move(editMode)),
+      m_addressBarService(std::move(addressBarService)),
+      m_navigationService(std::move(navigationService)),
+      m_siteService(std::move(siteService)),
+      m_viewController(new ChannelSelectorRootViewController)
+{
+}
+
+LVChannelSelectorRootControllerFactory::~LVChannelSelectorRootControllerFactory() = default;
+
+std::shared_ptr<ViewControllerCoordinator> LVChannelSelectorRootControllerFactory::makeAddressBarCoordinator(QWidget*) const
+{
+    return nullptr;
+}
+
+std::shared_ptr<ChannelSelectorTabViewControllerCoordinator>
+LVChannelSelectorRootControllerFactory::makeChannelSelectorTabCoordinator(QWidget* containerView) const
+{
+    auto factory = std::make_shared<LVChannelSelectorContainerTabControllerFactory>(viewController(), containerView, m_navigationService,
+                                                                                     m_persistenceService, m_editMode, m_context);
+    return std::make_shared<ChannelSelectorTabViewControllerCoordinator>(std::move(factory));
+}
+
+std::shared_ptr<ChannelSelectorToolbarViewControllerCoordinator>
+LVChannelSelectorRootControllerFactory::makeToolbarCoordinator(QWidget* containerView) const
+{
+    auto factory = std::make_shared<LVChannelSelectorToolbarControllerFactory>(viewController(), containerView, m_toolbarState);
+    return std::make_shared<ChannelSelectorToolbarViewControllerCoordinator>(std::move(factory));
+}
+
+std::shared_ptr<ViewControllerCoordinator> LVChannelSelectorRootControllerFactory::makeAutoSuggestionCoordinator(QWidget*) const
+{
+    return nullptr;
+}
+
+// ---- ChannelSelectorRootViewControllerCoordinator
+
+ChannelSelectorRootViewControllerCoordinator::ChannelSelectorRootViewControllerCoordinator(
+    std::shared_ptr<ChannelSelectorRootControllerFactory> factory)
+    : m_factory(std::move(factory)),
+      m_persistenceService(m_factory->persistenceService()),
+      m_editMode(m_factory->editMode()),
+      m_context(m_factory->channelSelectorContext()),
+      m_viewContext(m_factory->viewContext())
+{
+}
+
+ChannelSelectorRootViewController* ChannelSelectorRootViewControllerCoordinator::rootViewController() const
+{
+    return qobject_cast<ChannelSelectorRootViewController*>(viewController());
+}
+
+void ChannelSelectorRootViewControllerCoordinator::start()
+{
+    if (!viewController()) {
+        ChannelSelectorRootViewController* root = m_factory->viewController();
+        root->setDelegate(ChannelSelectorRootControllerDelegate::weakReference());
+        root->setToolbarState(m_factory->toolbarState());
+        root->setViewContext(m_viewContext);
+        setViewController(root);
+        root->loadViewIfNeeded();
+    }
+    if (platform::TabViewController* tabs = m_factory->rootViewController())
+        tabs->setTabViewItems(tabs->tabViewItems() << viewController());
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showToolbar(QWidget* containerView)
+{
+    auto toolbar = childCoordinator<ChannelSelectorToolbarViewControllerCoordinator>();
+    if (!toolbar) {
+        toolbar = m_factory->makeToolbarCoordinator(containerView);
+        childCoordinators.append(toolbar);
+    }
+    toolbar->start();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showAddressBar(QWidget* containerView)
+{
+    if (!m_addressBarCoordinator) {
+        m_addressBarCoordinator = m_factory->makeAddressBarCoordinator(containerView);
+        if (!m_addressBarCoordinator)
+            return;
+        childCoordinators.append(m_addressBarCoordinator);
+    }
+    m_addressBarCoordinator->start();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showChannelSelectorTabs(QWidget* containerView)
+{
+    auto pages = childCoordinator<ChannelSelectorTabViewControllerCoordinator>();
+    if (!pages) {
+        pages = m_factory->makeChannelSelectorTabCoordinator(containerView);
+        pages->setDelegate(ChannelSelectorTabViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(pages);
+    }
+    pages->start();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showTabSelector(QWidget* containerView)
+{
+    auto tabs = childCoordinator<ChannelTabSelectorViewControllerCoordinator>();
+    if (!tabs) {
+        tabs = std::make_shared<ChannelTabSelectorViewControllerCoordinator>(containerView, m_context);
+        tabs->setDelegate(ChannelTabSelectorViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(tabs);
+    }
+    tabs->start();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showAutoSuggestion(QWidget* containerView)
+{
+    if (!m_autoSuggestionCoordinator) {
+        m_autoSuggestionCoordinator = m_factory->makeAutoSuggestionCoordinator(containerView);
+        if (!m_autoSuggestionCoordinator)
+            return;
+        childCoordinators.append(m_autoSuggestionCoordinator);
+    }
+    m_autoSuggestionCoordinator->start();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::applyChannelSelectorContext()
+{
+    if (const ChannelSelectorContext::ChannelSelector* grid = m_context.asChannelSelector()) {
+        if (grid->editorContext && grid->editorContext->asUrl()) {
+            if (ChannelSelectorRootViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+                delegate->showChannelEditor(*grid->editorContext);
+        }
+        return;
+    }
+    if (const auto tabs = childCoordinator<ChannelTabSelectorViewControllerCoordinator>())
+        tabs->applyContext();
+    if (const auto pages = childCoordinator<ChannelSelectorTabViewControllerCoordinator>())
+        pages->applyContext();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showMediaDetail(const MediaItem& item)
+{
+    if (const auto tabs = childCoordinator<ChannelTabSelectorViewControllerCoordinator>()) {
+        if (ChannelTabSelectorViewController* controller = tabs->tabSelectorViewController())
+            controller->segmentedControl()->selectTab(ChannelSelectorTab::tavrin);
+    }
+    if (const auto pages = childCoordinator<ChannelSelectorTabViewControllerCoordinator>()) {
+        if (const auto discovery = pages->childCoordinator<TavrinViewControllerCoordinator>())
+            discovery->showMediaDetail(item);
+    }
+    m_viewContext.setValue(ChannelSelectorViewContext::detailSearch);
+}
+
+bool ChannelSelectorRootViewControllerCoordinator::handleKeyDown(QKeyEvent* event)
+{
+    if (m_viewContext.value() != ChannelSelectorViewContext::autoSuggestion || !m_autoSuggestionCoordinator)
+        return false;
+    QWidget* list = m_autoSuggestionCoordinator->viewController();
+    if (!list)
+        return false;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(), ushort(event->count()));
+    QCoreApplication::sendEvent(list, &copy);
+    return true;
+}
+
+void ChannelSelectorRootViewControllerCoordinator::didSelectTab(ChannelSelectorTab tab)
+{
+    if (const auto pages = childCoordinator<ChannelSelectorTabViewControllerCoordinator>())
+        pages->select(tab);
+}
+
+void ChannelSelectorRootViewControllerCoordinator::closeChannelSelector()
+{
+    if (ChannelSelectorRootViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->closeChannelSelector();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showEmptyChannelEditor()
+{
+    if (ChannelSelectorRootViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->showEmptyChannelEditor();
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showChannelEditor(const Channel& channel)
+{
+    if (ChannelSelectorRootViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->showChannelEditor(ChannelEditorContext::channel(channel));
+}
+
+void ChannelSelectorRootViewControllerCoordinator::layoutRootView()
+{
+    if (ChannelSelectorRootViewController* root = rootViewController()) {
+        if (QLayout* layout = root->layout())
+            layout->activate();
+    }
+}
+
+} // namespace lumivast

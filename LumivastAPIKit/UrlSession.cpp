@@ -1,7 +1,10 @@
 #include "LumivastAPIKit/UrlSession.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -10,10 +13,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace lumivast::api {
 
@@ -78,6 +85,52 @@ private:
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;
     bool m_stopRegistered = false;
+};
+
+// Qt's disk cache opens an entry's file with a blocking open and reads it whole: a FIFO in an
+// entry's place would hold the loader thread, and every later request with it, for good; a
+// huge file would fill memory. So an entry is read only when it is a regular file no larger
+// than the whole cache may grow; anything else is a miss, and is removed from the cache.
+class CheckedDiskCache final : public QNetworkDiskCache {
+public:
+    QNetworkCacheMetaData metaData(const QUrl& url) override
+    {
+        return isReadable(url) ? QNetworkDiskCache::metaData(url) : QNetworkCacheMetaData();
+    }
+
+    QIODevice* data(const QUrl& url) override { return isReadable(url) ? QNetworkDiskCache::data(url) : nullptr; }
+
+    // Where Qt keeps the entry of a URL. Qt does not tell, so this follows its own naming: under
+    // "data8", the first 8 bytes of the SHA-1 of the URL without password and fragment, read as
+    // a little-endian number, in base 36, cut to 8 characters; the last character picks one of
+    // 16 folders. A test pins it against the files Qt writes.
+    static QString entryPath(const QString& cacheDirectory, const QUrl& url)
+    {
+        QUrl clean = url;
+        clean.setPassword(QString());
+        clean.setFragment(QString());
+        const QByteArray hash = QCryptographicHash::hash(clean.toEncoded(), QCryptographicHash::Sha1);
+        qint64 number = 0;
+        std::memcpy(&number, hash.constData(), sizeof number);
+        const QByteArray id = QByteArray::number(qFromLittleEndian(number), 36).left(8);
+        const uint folder = uint(uchar(id.back())) % 16;
+        return QDir(cacheDirectory).absolutePath() + QStringLiteral("/data8/") + QString::number(folder, 16)
+            + QLatin1Char('/') + QString::fromLatin1(id) + QStringLiteral(".d");
+    }
+
+private:
+    bool isReadable(const QUrl& url)
+    {
+        if (!url.isValid())
+            return true;
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(entryPath(cacheDirectory(), url)).constData(), &status) != 0)
+            return true; // no entry: Qt answers the miss itself
+        if (S_ISREG(status.st_mode) && status.st_size <= maximumCacheSize())
+            return true;
+        remove(url);
+        return false;
+    }
 };
 
 bool sameName(const QByteArray& a, const QByteArray& b)
@@ -167,7 +220,7 @@ struct UrlSession::Impl {
             manager->setCache(nullptr);
             return;
         }
-        auto* cache = new QNetworkDiskCache;
+        auto* cache = new CheckedDiskCache;
         cache->setCacheDirectory(directory);
         manager->setCache(cache);
     }

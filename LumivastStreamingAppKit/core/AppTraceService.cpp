@@ -56,47 +56,6 @@ qint64 integerValue(const QVariant& value)
     }
 }
 
-QString describe(const QVariant& value);
-
-QString describeText(const QString& text)
-{
-    for (const QChar c : text) {
-        if (!c.isLetterOrNumber() && c != u'_' && c != u'.')
-            return platform::quotedForLog(text);
-    }
-    return text.isEmpty() ? QStringLiteral("\"\"") : text;
-}
-
-// One line in the dictionary notation of the platform's property lists.
-QString describe(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::UnknownType:
-        return QStringLiteral("nil");
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QString:
-        return describeText(value.toString());
-    case QMetaType::QDateTime:
-        return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-    case QMetaType::QVariantList: {
-        QStringList items;
-        for (const QVariant& item : value.toList())
-            items << describe(item);
-        return u'(' + items.join(QStringLiteral(", ")) + u')';
-    }
-    case QMetaType::QVariantMap: {
-        QString text = QStringLiteral("{");
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            text += describeText(it.key()) + QStringLiteral(" = ") + describe(it.value()) + QStringLiteral("; ");
-        return text + u'}';
-    }
-    default:
-        return value.toString();
-    }
-}
-
 } // namespace
 
 std::optional<EstimatedDate> EstimatedDate::fromDictionary(const QVariantMap& dictionary)
@@ -243,7 +202,7 @@ void BaseAppTraceService::setTraceValue(const QVariant& value, const QString& ke
         state.remove(key);
     m_userDefaults.set(kHistoryState, state);
     m_userDefaults.synchronize();
-    platform::systemLog(QStringLiteral("New Trace : ") + describe(traceDescription()));
+    platform::systemLog(QStringLiteral("New Trace : ") + platform::propertyListDescription(traceDescription()));
 }
 
 void BaseAppTraceService::recordLaunch()

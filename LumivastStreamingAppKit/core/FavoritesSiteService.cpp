@@ -4,7 +4,9 @@
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
+#include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 namespace lumivast {
 
@@ -52,9 +54,23 @@ QList<SiteIdentifier> BaseFavoritesSiteService::favoriteSites(const platform::Us
     if (!rawValues)
         return {};
     QList<SiteIdentifier> sites;
+    QSet<QString> seen;
     for (const QString& rawValue : *rawValues) {
-        if (std::optional<SiteIdentifier> site = SiteIdentifier::fromRawValue(rawValue))
-            sites.append(*site);
+        if (sites.size() == maximumImportedSites)
+            break;
+        const std::optional<SiteIdentifier> site = SiteIdentifier::fromRawValue(rawValue);
+        const std::optional<platform::Url> url = site ? site->defaultURL() : std::nullopt;
+        if (!url || !url->isWebAddress())
+            continue;
+        // QUrl writes scheme and host in lower case: "HTTPS://A.example" is "https://a.example/".
+        QUrl address = url->toQUrl().adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+        if (address.path().isEmpty())
+            address.setPath(QStringLiteral("/"));
+        const QString key = address.toString();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        sites.append(*site);
     }
     return sites;
 }

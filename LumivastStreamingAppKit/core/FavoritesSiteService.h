@@ -40,8 +40,14 @@ public:
     void saveFavoriteSites(const QList<SiteIdentifier>& sites) override;
     void importFavoriteSites();
 
-    // The stored favourites: empty when the value is missing or not an array of texts; texts
-    // that name no site and form no URL are skipped.
+    // An import makes no more channels than this: a stored list of thousands would otherwise
+    // fill the database and hold the program while it does.
+    static constexpr qsizetype maximumImportedSites = 100;
+
+    // The stored favourites, as channels take them: empty when the value is missing or not an
+    // array of texts. Only sites with a web address (http or https, with a host) count, each
+    // once (the first of texts naming the same address), the first `maximumImportedSites` of
+    // them; texts that name no site and form no URL are skipped.
     static QList<SiteIdentifier> favoriteSites(const platform::UserDefaults& defaults);
 
 private:

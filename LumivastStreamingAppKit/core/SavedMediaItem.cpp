@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 
-#include "LumivastStreamingAppKit/discovery/MediaItem.h"
+#include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 
 namespace lumivast {
 
@@ -17,7 +17,7 @@ std::optional<QString> firstValue(const QList<platform::QueryItem>& items, QLati
 
 } // namespace
 
-SavedMediaItem SavedMediaItem::fromMediaItem(const MediaItem& mediaItem)
+SavedMediaItem SavedMediaItem::fromMediaItem(const tavrin::MediaItem& mediaItem)
 {
     return {mediaItem.uniqueIdentifier(), mediaItem.showTitle().value_or(mediaItem.title()), mediaItem.posterURL()};
 }

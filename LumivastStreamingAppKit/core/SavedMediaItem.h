@@ -8,7 +8,9 @@
 
 namespace lumivast {
 
+namespace tavrin {
 class MediaItem;
+}
 
 // What the content service needs to find a saved title again.
 struct JustWatchReference {
@@ -26,7 +28,7 @@ struct SavedMediaItem {
     std::optional<platform::Url> posterURL;
 
     // The show title of an episode or season, else the item's own title.
-    static SavedMediaItem fromMediaItem(const MediaItem& mediaItem);
+    static SavedMediaItem fromMediaItem(const tavrin::MediaItem& mediaItem);
 
     // The "identifier" and "mediatype" query values of a "justwatch" id (names in any case);
     // none for any other text.

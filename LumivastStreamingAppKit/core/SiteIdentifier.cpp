@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/SiteHostPattern.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 
 #include <QMap>
@@ -264,6 +265,15 @@ std::optional<platform::Url> SiteIdentifier::defaultURL(const SiteURLLocalizatio
                                                                      : properties->defaultSite();
     }
     return localizedSiteURL(*siteURLKey(), localization);
+}
+
+std::optional<QString> siteHostPattern(SiteIdentifier::Site site)
+{
+    for (const HostPattern& pattern : kHostPatterns) {
+        if (pattern.site == site)
+            return QString::fromLatin1(pattern.pattern);
+    }
+    return std::nullopt;
 }
 
 } // namespace lumivast

@@ -4,9 +4,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace lumivast {
+
+enum class AppTransferInstructionPresentationMode;
+struct PopUpMessageEnvironment;
+struct PopUpMessageModel;
 
 // The user's answer to the rating prompt.
 struct RatingPromptResponse {
@@ -47,6 +52,18 @@ public:
     static void trackExitPip();
     static void trackSupportPage();
     static void trackPlayTrailer();
+
+    // Shows a new pop-up message at once (several may be open), recording "showPopupMessage"
+    // (category "UI", metadata {"context": context}). `modal` attaches it as a sheet to the
+    // window of the first BrowserWindowProviding plug-in; any other mode, or no such window,
+    // opens it as a window of its own, centred on the screen. Once the user has followed its link
+    // or closed it, the pop-up goes, "closePopupMessage" is recorded (with the same category and
+    // metadata) and the completion runs, once.
+    static void showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
+                                 const QString& context, std::function<void()> completion);
+    static void showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
+                                 const QString& context, std::function<void()> completion,
+                                 const PopUpMessageEnvironment& environment);
 };
 
 } // namespace lumivast

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/windows/CustomBorderedButton.h"
 
@@ -42,7 +43,7 @@ OnBoardingWindowController::OnBoardingWindowController()
 
     auto* icon = new QLabel(window);
     icon->setAlignment(Qt::AlignCenter);
-    if (const std::optional<QImage> image = platform::Bundle::main().image(QStringLiteral("lumivastStreaming")))
+    if (const std::optional<QImage> image = ImageAssets::main().image(QStringLiteral("lumivastStreaming")))
         icon->setPixmap(QPixmap::fromImage(*image).scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     auto* title = makeLabel(QStringLiteral("Welcome to %1").arg(platform::Bundle::main().name()), 18, true, window);

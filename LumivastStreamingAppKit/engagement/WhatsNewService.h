@@ -28,21 +28,21 @@ LUMIVAST_DI_TYPE(LumivastStreamingAppKit, WhatsNewService)
 class BaseWhatsNewService : public WhatsNewService {
 public:
     // The app coordinator presents the sheet.
-    explicit BaseWhatsNewService(std::shared_ptr<AppCoordinator> appCoordinator)
-        : m_appCoordinator(std::move(appCoordinator))
-    {
-    }
+    explicit BaseWhatsNewService(std::shared_ptr<AppCoordinator> appCoordinator);
 
     const std::shared_ptr<AppCoordinator>& appCoordinator() const { return m_appCoordinator; }
 
-    // Makes the What's New window controller when there is none, and has the app coordinator
-    // present its window as a sheet; a request while the sheet is up presents the same window.
-    // Without a controller, or a controller without a window, no sheet: the completion runs at once.
+    // Makes the What's New window controller when there is none (or its window is gone), and has
+    // the app coordinator present its window as a sheet; a request while the sheet is up
+    // presents the same window again. Without a controller, a controller without a window, or
+    // no main window to carry the sheet, nothing shows: the controller is let go and the
+    // completion runs at once.
     void showWhatsNew(std::function<void()> completion) override;
     // The menu's request, with no completion.
     void showWhatsNew() { showWhatsNew({}); }
 
-    // Makes the What's New window controller; none while no such screen exists.
+    // Makes the What's New window controller: the scene "whatsNewWindowController" of the
+    // "Main" storyboard unless replaced.
     std::function<std::shared_ptr<platform::WindowController>()> makeWindowController;
     // The What's New window while its sheet is requested or showing; none at creation.
     std::shared_ptr<platform::WindowController> windowController;

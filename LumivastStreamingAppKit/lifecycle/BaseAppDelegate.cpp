@@ -26,6 +26,7 @@
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
 #include "LumivastStreamingAppKit/engagement/RatingHandler.h"
+#include "LumivastStreamingAppKit/engagement/RatingPromptDialog.h"
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
@@ -162,21 +163,27 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
         return service;
     });
     scope->given<AnalyticsService>().define<AppTransferService>(
-        [](const std::shared_ptr<AnalyticsService>& analyticsService, di::Resolver&) {
+        [defaults](const std::shared_ptr<AnalyticsService>& analyticsService, di::Resolver&) {
+            AppTransferServiceEnvironment environment = AppTransferServiceEnvironment::standard();
+            environment.userDefaults = defaults;
             return std::make_shared<BaseAppTransferService>(
                 analyticsService, BaseAppTransferService::bundleFileSuffix(platform::Bundle::main().bundleIdentifier()), true,
-                3600.0);
+                3600.0, std::move(environment));
         });
     scope->given<AppTraceService>()
         .given<AppTransferService>()
         .given<WhatsNewService>()
         .given<UserFeedbackService>()
-        .define<FlowHandlerService>([dispatcher](const std::shared_ptr<AppTraceService>& appTraceService,
-                                                 const std::shared_ptr<AppTransferService>& appTransferService,
-                                                 const std::shared_ptr<WhatsNewService>& whatsNewService,
-                                                 const std::shared_ptr<UserFeedbackService>& userFeedbackService, di::Resolver&) {
+        .define<FlowHandlerService>([dispatcher, defaults, weakContainer](const std::shared_ptr<AppTraceService>& appTraceService,
+                                                                          const std::shared_ptr<AppTransferService>& appTransferService,
+                                                                          const std::shared_ptr<WhatsNewService>& whatsNewService,
+                                                                          const std::shared_ptr<UserFeedbackService>& userFeedbackService,
+                                                                          di::Resolver&) {
+            FlowHandlerEnvironment environment;
+            environment.cachedInstruction = [defaults] { return BaseAppTransferService::cachedInstruction(*defaults); };
+            environment.ratingPrompt = std::make_shared<RatingPromptDialog>(weakContainer);
             return std::make_shared<BaseFlowHandlerService>(appTraceService, appTransferService, whatsNewService,
-                                                            userFeedbackService, FlowDebugFlags{}, *dispatcher);
+                                                            userFeedbackService, FlowDebugFlags{}, *dispatcher, std::move(environment));
         });
     scope->define<NavigationService>(
         [weakContainer](di::Resolver&) { return std::make_shared<BaseNavigationService>(weakContainer.lock()); });
@@ -396,6 +403,8 @@ void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>& urls)
     }
     if (action.showsAllWindows && m_appCoordinator && !shownAll)
         m_appCoordinator->showAllWindows();
+    if (action.showsUnableToOpenAlert)
+        m_showUnableToOpenAlert();
 }
 
 void BaseAppDelegate::droppedText(const QString& text)

@@ -152,11 +152,12 @@ public:
     virtual bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // URLs and files (as file URLs) opened with the program, as OpenedUrlHandling decides. The
     // navigation goes to the current main window, or, when there is none, to the one that
-    // showing all windows opens; then all windows are shown.
+    // showing all windows opens; then all windows are shown. A URL it may not open brings the
+    // warning "Error" / "Unable to open the selected URL".
     virtual void applicationOpenUrls(const QList<platform::Url>& urls);
-    // Text handed to the "droppedText" service: a URL goes to the current main window (or the
-    // one that showing all windows opens when there is none); other text brings the warning
-    // "Error" / "Unable to open the selected URL".
+    // Text handed to the "droppedText" service: a web address or an existing file goes to the
+    // current main window (or the one that showing all windows opens when there is none); other
+    // text brings the same warning.
     virtual void droppedText(const QString& text);
 
     // Hides every window when one is visible; else brings the program forward and shows all

@@ -367,15 +367,15 @@ void LumivastStreamingAppCoordinator::globalPreferencesCoordinatorDidClose()
     });
 }
 
-void LumivastStreamingAppCoordinator::presentSheet(QWidget* window, std::function<void(int result)> completionHandler)
+bool LumivastStreamingAppCoordinator::presentSheet(QWidget* window, std::function<void(int result)> completionHandler)
 {
     if (m_childCoordinators.isEmpty() || !window)
-        return;
+        return false;
     auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(m_childCoordinators.front());
     AppWindowController* controller = main ? main->appWindowController() : nullptr;
     QWidget* host = controller ? controller->getWindow() : nullptr;
     if (!host)
-        return;
+        return false;
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         QObject::connect(
             dialog, &QDialog::finished, dialog,
@@ -388,6 +388,7 @@ void LumivastStreamingAppCoordinator::presentSheet(QWidget* window, std::functio
         new SheetEndWatcher(window, std::move(completionHandler));
     }
     platform::presentAsSheet(window, host);
+    return true;
 }
 
 // ---- menus and the status item

@@ -96,7 +96,7 @@ public:
     bool isSoleFullScreenWindow(const AppWindowControllerCoordinator& coordinator) override;
     void showOnBoarding() override;
     void showGlobalPreferences(GlobalPreferenceTab tab) override;
-    void presentSheet(QWidget* window, std::function<void(int result)> completionHandler) override;
+    bool presentSheet(QWidget* window, std::function<void(int result)> completionHandler) override;
     void updateChannelsMenu() override;
     void refreshStatusItem() override;
     void closeChannelSelectorWindows() override;

@@ -2,19 +2,37 @@
 
 #include "LumivastStreamingAppKit/platform/Log.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace lumivast::OpenedUrlHandling {
 
 namespace {
 
-OpenedUrlAction navigateAndShowAll(platform::Url url)
+const OpenedUrlAction unableToOpen{std::nullopt, false, true};
+
+// A file or a link to one: a folder would show its listing, and a FIFO or device would hang the
+// page that reads it.
+bool isExistingFile(const QString& path)
 {
-    return {std::move(url), true, false};
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-bool isWebUrl(const platform::Url& url)
+// The address a URL from outside may open, if any.
+std::optional<platform::Url> navigableUrl(const platform::Url& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (url.isFileUrl())
+        return isExistingFile(url.localPath()) ? std::optional(url) : std::nullopt;
+    if (url.host().value_or(QString()).compare(weblinkHost, Qt::CaseInsensitive) == 0) {
+        const std::optional<QString> inner = url.queryItemValue(QStringLiteral("url"));
+        std::optional<platform::Url> target = inner ? platform::Url::fromString(*inner) : std::nullopt;
+        if (target && target->isWebAddress())
+            return target;
+        return std::nullopt;
+    }
+    if (url.isWebAddress())
+        return url;
+    return std::nullopt;
 }
 
 } // namespace
@@ -24,32 +42,24 @@ OpenedUrlAction actionForOpenedUrls(const QList<platform::Url>& urls)
     if (urls.isEmpty())
         return {};
     const platform::Url& url = urls.front();
-    if (url.isFileUrl()) {
+    if (url.isFileUrl())
         platform::standardOutput(QStringLiteral("File ") + url.absoluteString());
-        return navigateAndShowAll(url);
-    }
-    const std::optional<QString> host = url.host();
-    if (!host || host->isEmpty())
-        return {};
-    if (*host != weblinkHost)
-        return navigateAndShowAll(url);
-
-    const std::optional<QString> inner = url.queryItemValue(QStringLiteral("url"));
-    if (!inner || inner->isEmpty())
-        return {};
-    std::optional<platform::Url> target = platform::Url::fromString(*inner);
-    if (!target || !isWebUrl(*target))
-        return {};
-    return navigateAndShowAll(std::move(*target));
+    if (std::optional<platform::Url> target = navigableUrl(url))
+        return {std::move(*target), true, false};
+    return unableToOpen;
 }
 
 OpenedUrlAction actionForDroppedText(const std::optional<QString>& text)
 {
-    if (text) {
-        if (std::optional<platform::Url> url = platform::Url::fromString(*text))
-            return {std::move(*url), false, false};
-    }
-    return {std::nullopt, false, true};
+    if (!text)
+        return unableToOpen;
+    // A path is text too, though no URL: "/home/me/clip.mkv".
+    if (text->startsWith(QLatin1Char('/')) && isExistingFile(*text))
+        return {platform::Url::fileUrl(QDir::cleanPath(*text)), false, false};
+    const std::optional<platform::Url> url = platform::Url::fromString(*text);
+    if (std::optional<platform::Url> target = url ? navigableUrl(*url) : std::nullopt)
+        return {std::move(*target), false, false};
+    return unableToOpen;
 }
 
 } // namespace lumivast::OpenedUrlHandling

@@ -28,16 +28,19 @@ inline const QString weblinkHost = QStringLiteral("weblink");
 inline const QString unableToOpenAlertTitle = QStringLiteral("Error");
 inline const QString unableToOpenAlertText = QStringLiteral("Unable to open the selected URL");
 
-// Only the first URL counts. A file URL is navigated to (its line "File <url>" goes to standard
-// output); files opened with the application arrive as file URLs and take the same road. A URL
-// without a host does nothing. Host "weblink" (exactly so) navigates to its first "url" query
-// item, and only when that is an http or https URL: a page must not be able to send the window to
-// a "javascript:", "file:" or other URL through a link. Any other host navigates to the URL
-// itself. Every URL navigated to also shows all windows.
+// URLs and text come from outside: any program, or a link on any page, may hand them over. So
+// only two kinds reach a window: a web address (http or https, with a host) and an existing
+// local file (a file URL, or for text also an absolute path), which takes the local-file road.
+// A "weblink" URL (its host compared without letter case) stands for its first "url" query
+// item, which must itself be a web address. Anything else ("javascript:", "data:", a missing
+// file, another scheme) brings the "Unable to open the selected URL" alert.
+
+// Only the first URL counts; none does nothing. A file URL also writes its line "File <url>" to
+// standard output; files opened with the application arrive as file URLs. Every URL navigated
+// to also shows all windows.
 OpenedUrlAction actionForOpenedUrls(const QList<platform::Url>& urls);
 
-// Text that is a URL is navigated to, without showing any window; any other text, or none,
-// shows the alert.
+// Text navigates without showing any window.
 OpenedUrlAction actionForDroppedText(const std::optional<QString>& text);
 
 } // namespace OpenedUrlHandling

@@ -1,8 +1,11 @@
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ReferenceDate.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
@@ -98,6 +101,69 @@ bool nestingWithinLimit(const QByteArray& xml)
     return true;
 }
 
+// libplist keeps a date as seconds in a double, but hands it in and out as 32-bit seconds from
+// the reference date, which reach from 1932-12-13 to 2069-01-19 only: a date beyond them would
+// wrap (2099 read back as 1932). Its text form has no such limit, so those dates pass through
+// the library as text. Years run from 1 to 9999, as four-digit years do.
+constexpr int firstYear = 1;
+constexpr int lastYear = 9999;
+
+bool fitsLibraryDate(qint64 secondsFromReference)
+{
+    // The ends themselves are what the library gives for any date beyond them.
+    return secondsFromReference > std::numeric_limits<int32_t>::min()
+        && secondsFromReference < std::numeric_limits<int32_t>::max();
+}
+
+std::optional<QDateTime> dateFromText(const QByteArray& text)
+{
+    // Written by the library: "2099-01-01T00:00:00Z", its year not padded ("1-01-01T...").
+    static const QRegularExpression form(QStringLiteral("^(-?\\d{1,9})-(\\d\\d)-(\\d\\d)T(\\d\\d):(\\d\\d):(\\d\\d)Z$"));
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(text));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, Qt::UTC);
+}
+
+// The date of a node whose seconds the library cannot hand out.
+std::optional<QDateTime> wideDate(plist_t node)
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    if (!xml)
+        return std::nullopt;
+    const QByteArray document(xml, qsizetype(length));
+    plist_to_xml_free(xml);
+    const qsizetype start = document.indexOf("<date>");
+    const qsizetype end = document.indexOf("</date>");
+    if (start < 0 || end < start)
+        return std::nullopt;
+    return dateFromText(document.mid(start + 6, end - start - 6));
+}
+
+plist_t wideDateNode(const QDateTime& date)
+{
+    const QDate day = date.date();
+    const QTime time = date.time();
+    const QByteArray document = QStringLiteral("<plist version=\"1.0\"><date>%1-%2-%3T%4:%5:%6Z</date></plist>")
+                                    .arg(day.year(), 4, 10, QLatin1Char('0'))
+                                    .arg(day.month(), 2, 10, QLatin1Char('0'))
+                                    .arg(day.day(), 2, 10, QLatin1Char('0'))
+                                    .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                                    .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                                    .arg(time.second(), 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+    plist_t node = nullptr;
+    plist_from_xml(document.constData(), uint32_t(document.size()), &node);
+    // Never expected: the text is the library's own form. A node is needed all the same.
+    return node ? node : plist_new_date(0, 0);
+}
+
 std::optional<QVariant> fromNode(plist_t node, int depth)
 {
     switch (plist_get_node_type(node)) {
@@ -130,6 +196,10 @@ std::optional<QVariant> fromNode(plist_t node, int depth)
         int32_t seconds = 0;
         int32_t microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
+        // A date no calendar holds reads as an invalid one, which normalizing drops, rather than
+        // making the whole document unreadable.
+        if (!fitsLibraryDate(seconds))
+            return QVariant(wideDate(node).value_or(QDateTime()));
         const qint64 milliseconds = (qint64(seconds) + referenceDateOffset) * 1000 + microseconds / 1000;
         return QVariant(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC));
     }
@@ -199,6 +269,8 @@ plist_t toNode(const QVariant& value)
         return plist_new_string(value.toString().toUtf8().constData());
     case QMetaType::QDateTime: {
         const qint64 seconds = value.toDateTime().toSecsSinceEpoch() - referenceDateOffset;
+        if (!fitsLibraryDate(seconds))
+            return wideDateNode(value.toDateTime());
         return plist_new_date(int32_t(seconds), 0);
     }
     case QMetaType::QByteArray: {
@@ -296,10 +368,10 @@ private:
             return refuse(path, QStringLiteral("an invalid date"));
         const qint64 milliseconds = date.toMSecsSinceEpoch();
         const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
-        const qint64 fromReference = seconds - referenceDateOffset;
-        if (fromReference < std::numeric_limits<int32_t>::min() || fromReference > std::numeric_limits<int32_t>::max())
-            return refuse(path, QStringLiteral("a date outside 1932-12-13 to 2069-01-19"));
-        return QVariant(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
+        const QDateTime whole = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        if (whole.date().year() < firstYear || whole.date().year() > lastYear)
+            return refuse(path, QStringLiteral("a date outside the years 1 to 9999"));
+        return QVariant(whole);
     }
 
     std::optional<QVariant> normalizeList(const QVariantList& list, const QString& path, int depth)
@@ -401,8 +473,7 @@ static bool isNormalized(const QVariant& value, int depth)
         const QDateTime date = value.toDateTime();
         if (!date.isValid() || date.timeSpec() != Qt::UTC || date.toMSecsSinceEpoch() % 1000 != 0)
             return false;
-        const qint64 fromReference = date.toSecsSinceEpoch() - referenceDateOffset;
-        return fromReference >= std::numeric_limits<int32_t>::min() && fromReference <= std::numeric_limits<int32_t>::max();
+        return date.date().year() >= firstYear && date.date().year() <= lastYear;
     }
     case QMetaType::QVariantList: {
         if (depth >= maximumDepth)
@@ -481,3 +552,50 @@ std::optional<QVariant> normalizedReplacing(const QVariant& value, const QVarian
 }
 
 } // namespace lumivast::platform::PropertyList
+
+namespace lumivast::platform {
+
+namespace {
+
+QString describeText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'.')
+            return quotedForLog(text);
+    }
+    return text.isEmpty() ? QStringLiteral("\"\"") : text;
+}
+
+} // namespace
+
+QString propertyListDescription(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("nil");
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QString:
+        return describeText(value.toString());
+    case QMetaType::QDateTime:
+        return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    case QMetaType::QVariantList: {
+        QStringList items;
+        for (const QVariant& item : value.toList())
+            items << propertyListDescription(item);
+        return u'(' + items.join(QStringLiteral(", ")) + u')';
+    }
+    case QMetaType::QVariantMap: {
+        QString text = QStringLiteral("{");
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            text += describeText(it.key()) + QStringLiteral(" = ") + propertyListDescription(it.value()) + QStringLiteral("; ");
+        return text + u'}';
+    }
+    default:
+        return value.toString();
+    }
+}
+
+
+} // namespace lumivast::platform

@@ -12,9 +12,8 @@ namespace lumivast::platform {
 //   bool <-> bool, integer <-> qint64, real <-> double, string <-> QString,
 //   date <-> QDateTime (UTC), data <-> QByteArray, array <-> QVariantList,
 //   dict <-> QVariantMap.
-// Limits of the XML form as libplist writes it: dates keep whole seconds and lie between
-// 1932-12-13 and 2069-01-19 (32-bit seconds from 1 January 2001); text holds no NUL character;
-// lists and dictionaries nest at most `maximumDepth` deep.
+// Limits of the XML form as libplist writes it: dates keep whole seconds and lie in the years 1
+// to 9999; text holds no NUL character; lists and dictionaries nest at most `maximumDepth` deep.
 namespace PropertyList {
 
 inline constexpr int maximumDepth = 256;
@@ -43,6 +42,11 @@ std::optional<QVariant> normalizedReplacing(const QVariant& value, const QVarian
                                             QStringList* dropped = nullptr);
 
 } // namespace PropertyList
+
+// One line in the dictionary notation of property lists, for log lines:
+// {key = value; "other key" = (1, 2); flag = 1; missing = nil; }; texts other than plain words
+// are quoted.
+QString propertyListDescription(const QVariant& value);
 
 // The value when it holds exactly a T, without the conversions QVariant would make
 // (a number read as text, text read as a number).

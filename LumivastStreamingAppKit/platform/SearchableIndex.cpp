@@ -6,14 +6,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumivast::platform {
 
@@ -72,10 +80,33 @@ std::optional<QString> writeItems(const QString& filePath, const QList<Searchabl
         return QStringLiteral("The search items cannot be stored.");
     if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
         return QStringLiteral("Cannot make the folder of %1.").arg(filePath);
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit())
+    // A new file renamed over the path replaces whatever stands there, a link included. Written
+    // in place, or with QSaveFile, a link would be followed and the file it names overwritten.
+    QTemporaryFile file(filePath + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(*xml) != xml->size() || !file.flush() || ::fsync(file.handle()) != 0)
         return QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString());
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(filePath).constData()) != 0)
+        return QStringLiteral("Cannot write %1: %2").arg(filePath, QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
     return std::nullopt;
+}
+
+// The file's bytes when it is a regular file of sane size; none for anything else. A link is
+// not followed: the index is our own file, never one it names. Opened without blocking and
+// checked once open, so that a FIFO or device put in its place never stalls the read.
+std::optional<QByteArray> readIndexFile(const QString& filePath)
+{
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaximumFileSize)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(kMaximumFileSize);
 }
 
 } // namespace
@@ -158,11 +189,10 @@ void FileSearchableIndex::indexSearchableItems(const QList<SearchableItem>& item
 
 QList<SearchableItem> FileSearchableIndex::readItems(const QString& filePath)
 {
-    QFile file(filePath);
-    const QFileInfo info(filePath);
-    if (!info.isFile() || info.size() > kMaximumFileSize || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readIndexFile(filePath);
+    if (!bytes)
         return {};
-    const std::optional<QVariant> parsed = PropertyList::parse(file.read(kMaximumFileSize));
+    const std::optional<QVariant> parsed = PropertyList::parse(*bytes);
     if (!parsed)
         return {};
     QList<SearchableItem> items;

@@ -52,7 +52,9 @@ public:
 // Each call reads the file on the background pool, drops the items that have expired, replaces
 // those with a new item's identifier (a new one is appended), writes the file atomically and
 // then hands the outcome to the completion on the main queue. Calls on one index run in the
-// order they were made. A file that is no such list counts as empty and is replaced.
+// order they were made. A file that is no such list, or no regular file at all (a link, a
+// FIFO, a device), counts as empty and is replaced: the new file takes the path's place, so a
+// link there is replaced itself and what it names is never touched.
 class FileSearchableIndex : public SearchableIndex {
 public:
     using Clock = std::function<QDateTime()>;
@@ -65,7 +67,8 @@ public:
 
     void indexSearchableItems(const QList<SearchableItem>& items, Completion completion) override;
 
-    // The items the file holds now, expired ones included; empty for no or an unreadable file.
+    // The items the file holds now, expired ones included; empty for no, an unreadable or a
+    // not regular file.
     // Reads the disk: not for the main thread beyond tests.
     static QList<SearchableItem> readItems(const QString& filePath);
 

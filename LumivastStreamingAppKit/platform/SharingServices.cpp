@@ -8,16 +8,6 @@
 
 namespace lumivast::platform {
 
-namespace {
-
-bool isWebAddress(const Url& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-} // namespace
-
 ShareService::ShareService(QString name, QString title, QIcon image, Perform perform)
     : ShareService(name, title, std::move(image),
                    QStringLiteral("<ShareService: %1 [%2]>").arg(title, name), std::move(perform))
@@ -47,7 +37,7 @@ QList<ShareService> DesktopSharingServices::sharingServicesForItems(const QList<
     if (items.isEmpty())
         return {};
     QList<ShareService> services{email()};
-    if (std::all_of(items.begin(), items.end(), isWebAddress))
+    if (std::all_of(items.begin(), items.end(), [](const Url& url) { return url.isWebAddress(); }))
         services.append(openInBrowser());
     return services;
 }
@@ -77,7 +67,7 @@ ShareService DesktopSharingServices::openInBrowser() const
                         QIcon::fromTheme(QStringLiteral("internet-web-browser")),
                         [opener = m_opener](const QList<Url>& items) {
                             // Anything but a web address would start some other program.
-                            if (!opener || items.isEmpty() || !std::all_of(items.begin(), items.end(), isWebAddress))
+                            if (!opener || items.isEmpty() || !std::all_of(items.begin(), items.end(), [](const Url& url) { return url.isWebAddress(); }))
                                 return false;
                             bool opened = true;
                             for (const Url& item : items)

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -15,6 +16,42 @@ QWidget* presenterOf(const QWidget* sheet)
     return sheet->property(presenterProperty).value<QPointer<QWidget>>();
 }
 
+// A sheet goes with its window: when the window is hidden (closed, or all windows hidden), the
+// sheet is dismissed, so whoever waits for its end hears it.
+class SheetHostWatcher : public QObject {
+public:
+    SheetHostWatcher(QWidget* sheet, QWidget* host) : QObject(sheet), m_sheet(sheet), m_host(host)
+    {
+        host->installEventFilter(this);
+    }
+    ~SheetHostWatcher() override
+    {
+        if (m_host)
+            m_host->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_host && event->type() == QEvent::Hide && !event->spontaneous() && m_sheet)
+            dismissSheet(m_sheet);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_sheet;
+    QPointer<QWidget> m_host;
+};
+
+void stopWatchingHost(QWidget* sheet)
+{
+    // Not findChildren(): without a meta-object of its own the watcher's type would match every child.
+    for (QObject* child : sheet->children()) {
+        if (auto* watcher = dynamic_cast<SheetHostWatcher*>(child))
+            watcher->deleteLater();
+    }
+}
+
 } // namespace
 
 void presentAsSheet(QWidget* sheet, QWidget* presenter)
@@ -22,11 +59,17 @@ void presentAsSheet(QWidget* sheet, QWidget* presenter)
     QWidget* window = presenter ? presenter->window() : nullptr;
     if (!sheet || !window || window == sheet)
         return;
-    sheet->setParent(window, Qt::Dialog | Qt::FramelessWindowHint);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setProperty(presenterProperty, QVariant::fromValue(QPointer<QWidget>(presenter)));
-    const QPoint topCentre = window->mapToGlobal(QPoint(window->width() / 2, 0));
-    sheet->move(topCentre.x() - sheet->width() / 2, topCentre.y());
+    // Presenting a sheet that shows already brings it forward: a new parent would hide it first,
+    // which ends it for whoever waits for its end.
+    if (!(isPresentedAsSheet(sheet) && sheet->parentWidget() == window)) {
+        sheet->setParent(window, Qt::Dialog | Qt::FramelessWindowHint);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setProperty(presenterProperty, QVariant::fromValue(QPointer<QWidget>(presenter)));
+        stopWatchingHost(sheet);
+        new SheetHostWatcher(sheet, window);
+        const QPoint topCentre = window->mapToGlobal(QPoint(window->width() / 2, 0));
+        sheet->move(topCentre.x() - sheet->width() / 2, topCentre.y());
+    }
     sheet->show();
     sheet->raise();
     sheet->activateWindow();
@@ -36,8 +79,14 @@ void dismissSheet(QWidget* sheet)
 {
     if (!sheet)
         return;
-    sheet->hide();
+    stopWatchingHost(sheet);
     sheet->setProperty(presenterProperty, QVariant());
+    sheet->hide();
+}
+
+bool isPresentedAsSheet(const QWidget* sheet)
+{
+    return sheet && sheet->isVisible() && presenterOf(sheet);
 }
 
 QList<QWidget*> presentedSheets(const QWidget* presenter)

@@ -10,11 +10,14 @@ namespace lumivast::platform {
 // edge, that blocks that window (and only it) until it is dismissed. The presenter is the
 // widget (a view controller) that presents it; it must be in a window. Main thread only.
 
-// Makes the sheet a dialog of the presenter's window and shows it. Nothing when the presenter
-// is in no window of its own.
+// Makes the sheet a dialog of the presenter's window and shows it; a sheet that shows already is
+// brought forward. Nothing when the presenter is in no window of its own. The sheet is
+// dismissed when the window is hidden or closed.
 void presentAsSheet(QWidget* sheet, QWidget* presenter);
 // Hides the sheet and frees the window; the sheet is not deleted.
 void dismissSheet(QWidget* sheet);
+// Whether the widget is a sheet on show.
+bool isPresentedAsSheet(const QWidget* sheet);
 // The visible sheets the presenter presents, in the order they were presented.
 QList<QWidget*> presentedSheets(const QWidget* presenter);
 

@@ -612,6 +612,13 @@ bool Url::isFileUrl() const
     return scheme().compare(u"file", Qt::CaseInsensitive) == 0;
 }
 
+bool Url::isWebAddress() const
+{
+    const QString name = scheme();
+    const bool web = name.compare(u"http", Qt::CaseInsensitive) == 0 || name.compare(u"https", Qt::CaseInsensitive) == 0;
+    return web && !host().value_or(QString()).isEmpty();
+}
+
 QString Url::localPath() const
 {
     return withoutFinalSlash(path());

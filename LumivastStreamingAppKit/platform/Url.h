@@ -71,6 +71,8 @@ public:
     std::optional<QString> queryItemValue(const QString& name) const;
 
     bool isFileUrl() const;                 // scheme "file" in any case
+    // Scheme "http" or "https" in any case, with a host that is not empty.
+    bool isWebAddress() const;
     // The decoded path of a file URL, without a final "/" (except for "/" itself).
     QString localPath() const;
     // The last segment of the decoded path, a final "/" ignored; "/" for the root path.

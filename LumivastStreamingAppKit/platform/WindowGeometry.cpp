@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/platform/WindowGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumivast::platform {
 
@@ -98,6 +99,43 @@ Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame)
     if (y + frame.height > maxY(visibleFrame))
         y = maxY(visibleFrame) - frame.height;
     return {x, y, frame.width, frame.height};
+}
+
+std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList<Rect>& frames)
+{
+    std::optional<qsizetype> best;
+    double bestArea = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const Rect& other = frames[i];
+        const double width = std::min(maxX(frame), maxX(other)) - std::max(minX(frame), minX(other));
+        const double height = std::min(maxY(frame), maxY(other)) - std::max(minY(frame), minY(other));
+        if (width <= 0 || height <= 0)
+            continue;
+        const double area = width * height;
+        if (area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+std::optional<Rect> restorableFrame(const Rect& stored, const Size& minimumSize, const QList<Rect>& visibleFrames)
+{
+    if (!std::isfinite(stored.x) || !std::isfinite(stored.y) || !std::isfinite(stored.width) || !std::isfinite(stored.height))
+        return std::nullopt;
+    // A window of less than a point cannot be seen, let alone grabbed.
+    const double minimumWidth = std::max(minimumSize.width, 1.0);
+    const double minimumHeight = std::max(minimumSize.height, 1.0);
+    if (stored.width < minimumWidth || stored.height < minimumHeight)
+        return std::nullopt;
+    const std::optional<qsizetype> screen = mostOverlappedFrameIndex(stored, visibleFrames);
+    if (!screen)
+        return std::nullopt;
+    const Rect& visible = visibleFrames[*screen];
+    const Rect shrunk{stored.x, stored.y, std::max(std::min(stored.width, visible.width), minimumWidth),
+                      std::max(std::min(stored.height, visible.height), minimumHeight)};
+    return constrainedFrame(shrunk, visible);
 }
 
 } // namespace lumivast::platform

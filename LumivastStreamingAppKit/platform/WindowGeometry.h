@@ -114,4 +114,16 @@ DragStep dragFrame(WindowDragState& state, const Rect& frame, const Point& locat
 // frame ends aligned with its right and top edges.
 Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame);
 
+// The index of the frame, in the order given, that shares the largest area with `frame` (the
+// first of equals); none when it overlaps none of them (touching edges do not count).
+std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList<Rect>& frames);
+
+// Where a window opens again at a frame stored in an earlier run, on screens of these visible
+// frames. None, so that the window takes its default frame, when the stored frame is no use:
+// a number that is not finite, a width or height below `minimumSize` (and never below one
+// point), or no overlap with any visible frame. Otherwise the frame is shrunk to the visible
+// frame it overlaps most (never below the minimum) and moved onto it, so that the window lies
+// on that screen; a frame that already does is returned unchanged.
+std::optional<Rect> restorableFrame(const Rect& stored, const Size& minimumSize, const QList<Rect>& visibleFrames);
+
 } // namespace lumivast::platform

@@ -71,6 +71,14 @@ QScreen* mainScreen()
     return QGuiApplication::primaryScreen();
 }
 
+QList<Rect> visibleFrames()
+{
+    QList<Rect> frames;
+    for (const QScreen* screen : QGuiApplication::screens())
+        frames.append(visibleFrame(*screen));
+    return frames;
+}
+
 Rect windowFrame(const QWidget* window)
 {
     return yUpFrame(window->frameGeometry());
@@ -84,6 +92,14 @@ void setWindowFrame(QWidget* window, const Rect& frame)
     window->resize(qRound(frame.width) - (outside.width() - inside.width()),
                    qRound(frame.height) - (outside.height() - inside.height()));
     window->move(qtTopLeft(frame));
+}
+
+std::optional<Rect> restorableFrame(const std::optional<Rect>& stored, const QWidget* window)
+{
+    if (!stored || !window)
+        return std::nullopt;
+    const QSize minimum = window->minimumSize();
+    return restorableFrame(*stored, {double(minimum.width()), double(minimum.height())}, visibleFrames());
 }
 
 void setWindowOrigin(QWidget* window, const Point& origin)

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QPointF>
 
+#include <optional>
+
 class QScreen;
 class QWidget;
 
@@ -25,9 +27,15 @@ Rect screenFrame(const QScreen& screen);
 Rect visibleFrame(const QScreen& screen);
 // The screen of the active window, else the primary screen; none without screens.
 QScreen* mainScreen();
+// The visible frame of every screen, in Qt's order (the primary first).
+QList<Rect> visibleFrames();
 
 Rect windowFrame(const QWidget* window);
 void setWindowFrame(QWidget* window, const Rect& frame);
+// Where the window opens again at a frame stored in an earlier run: restorableFrame() on every
+// screen, for the window's minimum size. None when the window should take its default frame
+// instead (nothing stored, or a frame of no use).
+std::optional<Rect> restorableFrame(const std::optional<Rect>& stored, const QWidget* window);
 void setWindowOrigin(QWidget* window, const Point& origin);
 // Centres the window, keeping its size, on the main screen's visible frame (a window's
 // "center()"). Nothing without a screen.

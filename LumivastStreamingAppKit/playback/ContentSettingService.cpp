@@ -2,7 +2,23 @@
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace lumivast {
+
+namespace {
+
+// A volume fit to store, or none for a number that is no volume at all.
+std::optional<double> acceptedVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return std::nullopt;
+    return std::clamp(volume, 0.0, 1.0);
+}
+
+} // namespace
 
 BaseContentSettingService::BaseContentSettingService()
 {
@@ -101,14 +117,20 @@ void BaseContentSettingService::toggleVideoMute()
 
 void BaseContentSettingService::setUserVideoVolume(double volume)
 {
-    publishVolume(volume);
-    m_userVolumeObserver.send(volume);
+    const std::optional<double> accepted = acceptedVolume(volume);
+    if (!accepted)
+        return;
+    publishVolume(*accepted);
+    m_userVolumeObserver.send(*accepted);
 }
 
 void BaseContentSettingService::updateVideoVolume(double volume, bool isMuted)
 {
+    const std::optional<double> accepted = acceptedVolume(volume);
+    if (!accepted)
+        return;
     setVideoMuted(isMuted);
-    publishVolume(volume);
+    publishVolume(*accepted);
 }
 
 } // namespace lumivast

@@ -61,6 +61,9 @@ public:
     // Silences a sounding volume, keeping it, or restores the kept one; the mute state is not
     // touched. The resulting volume always goes to userVolumeObserver.
     virtual void toggleVideoMute() = 0;
+    // The two volume writers below take a volume as a number from anywhere (a page's script, a
+    // slider): one that is not finite is dropped whole, with nothing changed and nothing sent;
+    // a finite one is clamped to 0.0 ... 1.0 first.
     // A volume the user chose: stored, published, and sent to the page.
     virtual void setUserVideoVolume(double volume) = 0;
     // What the page's video reports: the mute state first, then the volume. Nothing goes back

@@ -1,8 +1,18 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 
 namespace lumivast {
+
+BasePIPService::BasePIPService(std::shared_ptr<di::Resolver> resolver) : m_pipWindowManagerService(std::move(resolver))
+{
+}
+
+std::shared_ptr<PIPWindowManagerService> BasePIPService::pipWindowManagerService() const
+{
+    return m_pipWindowManagerService.get();
+}
 
 void BasePIPService::togglePIP(PIPMode mode)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 
@@ -35,6 +36,8 @@ private:
 // The screen corner a picture-in-picture window snaps to.
 enum class PIPDefaultPosition { topLeft, topRight, bottomLeft, bottomRight };
 
+class PIPWindowManagerService;
+
 // One main window's picture-in-picture state. Toggles post "PIPServiceChange" with the
 // service as object and no user info; the window coordinators, the page and the controls
 // react to it. Those who write the state with setPIPState() post the notification
@@ -48,6 +51,9 @@ public:
     virtual platform::PassthroughSubject<PIPDefaultPosition>& pipPosition() = 0;
     // True while a picture-in-picture window (or the main window) is being dragged.
     virtual bool pipWindowIsMoving() const = 0;
+    // The process's one picture-in-picture window manager, resolved again at every call; the
+    // process stops when none is defined.
+    virtual std::shared_ptr<PIPWindowManagerService> pipWindowManagerService() const = 0;
 
     // Off becomes on(mode); on in either mode becomes off (a toggle never switches modes).
     // Then posts "PIPServiceChange".
@@ -63,13 +69,15 @@ public:
 
 class BasePIPService : public PIPService {
 public:
-    BasePIPService() = default;
+    // The window manager is looked up in `resolver`.
+    explicit BasePIPService(std::shared_ptr<di::Resolver> resolver = sharedMainContainer());
     BasePIPService(const BasePIPService&) = delete;
     BasePIPService& operator=(const BasePIPService&) = delete;
 
     PIPState pipState() const override { return m_pipState; }
     platform::PassthroughSubject<PIPDefaultPosition>& pipPosition() override { return m_pipPosition; }
     bool pipWindowIsMoving() const override { return m_pipWindowIsMoving; }
+    std::shared_ptr<PIPWindowManagerService> pipWindowManagerService() const override;
 
     void togglePIP(PIPMode mode) override;
     void setPIPState(const PIPState& state) override { m_pipState = state; }
@@ -78,6 +86,7 @@ public:
     [[nodiscard]] platform::NotificationToken observe(std::function<void(const PIPState&)> handler) override;
 
 private:
+    Requirement<PIPWindowManagerService> m_pipWindowManagerService;
     bool m_pipWindowIsMoving = false;
     PIPState m_pipState = PIPState::off();
     platform::PassthroughSubject<PIPDefaultPosition> m_pipPosition;

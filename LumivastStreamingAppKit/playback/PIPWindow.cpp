@@ -14,6 +14,7 @@ PIPWindow::PIPWindow(QWidget* parent)
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
+    setMinimumSize(minimumWindowSize);
     // Qt leaves tool windows out of the count that quits the program with its last window; the
     // content lives on here after its main window closed.
     setAttribute(Qt::WA_QuitOnClose, true);

@@ -17,6 +17,9 @@ class PIPService;
 class PIPWindow : public QWidget, public PIPContentStateProvider {
     Q_OBJECT
 public:
+    // A video still worth watching; a stored frame below it is not restored.
+    static constexpr QSize minimumWindowSize{160, 90};
+
     explicit PIPWindow(QWidget* parent = nullptr);
 
     // Writing only stores it; the tool-window code reads it.

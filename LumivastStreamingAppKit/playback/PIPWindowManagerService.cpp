@@ -62,8 +62,14 @@ platform::Rect BasePIPWindowManagerService::addPIPWindow(QWidget* window)
     const std::optional<platform::Rect> stored =
         m_preferencesService ? NSRectPreference(m_preferencesService, preference::pipWindowFrame).value() : std::nullopt;
     const platform::Rect current = platform::windowFrame(window);
+    // A stored frame comes back on the screen it overlaps most, which need not be the window's.
+    const QList<platform::Rect> screens = platform::visibleFrames();
+    const std::optional<qsizetype> storedScreen = stored ? platform::mostOverlappedFrameIndex(*stored, screens) : std::nullopt;
+    const QSize minimum = window->minimumSize();
     const platform::Rect frame =
-        firstPIPWindowFrame({current.width, current.height}, stored, platform::visibleFrame(*screen));
+        firstPIPWindowFrame({current.width, current.height}, stored,
+                            storedScreen ? screens[*storedScreen] : platform::visibleFrame(*screen),
+                            {double(minimum.width()), double(minimum.height())});
     m_pipFrames.push_back({window, frame});
     return frame;
 }

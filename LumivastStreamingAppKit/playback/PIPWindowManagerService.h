@@ -53,9 +53,10 @@ public:
     // Forgets the accessory windows recorded for the tool window; the others keep their order.
     virtual void removeToolWindows(const QWidget* tool) = 0;
 
-    // The first window: records and returns its frame on its screen, firstPIPWindowFrame() of
-    // its size, the "pipWindowFrame" preference and the screen's visible frame. A window
-    // without screen gets the zero rectangle and is not recorded.
+    // The first window: records and returns its frame, firstPIPWindowFrame() of its size and
+    // minimum size, the "pipWindowFrame" preference and the visible frame of the screen that
+    // preference overlaps most (else the window's own screen). A window without screen gets
+    // the zero rectangle and is not recorded.
     virtual platform::Rect addPIPWindow(QWidget* window) = 0;
     // How a further window goes against `lastFrame` on a screen of visible frame `screenFrame`.
     virtual PIPVerticalPlacement verticalPlacement(const platform::Rect& lastFrame,

@@ -75,12 +75,15 @@ std::optional<Rect> beside(const Rect& reference, const Rect& visibleFrame, cons
 
 } // namespace
 
-Rect firstPIPWindowFrame(const platform::Size& windowSize, const std::optional<Rect>& storedFrame, const Rect& visibleFrame)
+Rect firstPIPWindowFrame(const platform::Size& windowSize, const std::optional<Rect>& storedFrame, const Rect& visibleFrame,
+                         const platform::Size& minimumSize)
 {
+    if (storedFrame) {
+        if (const std::optional<Rect> restored = platform::restorableFrame(*storedFrame, minimumSize, {visibleFrame}))
+            return *restored;
+    }
     const Rect& v = visibleFrame;
-    Rect frame = storedFrame && hasArea(*storedFrame)
-                     ? *storedFrame
-                     : Rect{0, 0, std::min(windowSize.width, 0.25 * v.width), std::min(windowSize.height, 0.25 * v.height)};
+    Rect frame{0, 0, std::min(windowSize.width, 0.25 * v.width), std::min(windowSize.height, 0.25 * v.height)};
     if (frame.x < minX(v))
         frame.x = minX(v);
     else if (maxX(frame) > minX(v) + v.width)

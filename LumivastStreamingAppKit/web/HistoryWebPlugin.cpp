@@ -32,12 +32,6 @@ QString hostOf(const platform::Url& url)
     return url.host().value_or(QString());
 }
 
-bool isWebAddress(const platform::Url& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !hostOf(url).isEmpty();
-}
-
 } // namespace
 
 HistoryWebPlugin::HistoryWebPlugin(std::shared_ptr<SiteService> siteService, AddToHistory recordVisit)
@@ -90,7 +84,7 @@ HistoryWebPlugin::HistoryWebPlugin(std::shared_ptr<SiteService> siteService, Add
 
 void HistoryWebPlugin::addToHistory(const platform::Url& address)
 {
-    if (!isWebAddress(address))
+    if (!address.isWebAddress())
         return;
     if (address != m_currentHistoryURL) {
         if (m_currentTitleURL != address && m_currentTitle && m_currentTitleURL)
@@ -117,7 +111,7 @@ void HistoryWebPlugin::setMediaTitle(const QString& title, const platform::Url& 
 
 void HistoryWebPlugin::addCurrentPrimeContentToHistory()
 {
-    if (!m_currentPrimeVideoId || !m_currentPrimeVideoURL || !isWebAddress(*m_currentPrimeVideoURL))
+    if (!m_currentPrimeVideoId || !m_currentPrimeVideoURL || !m_currentPrimeVideoURL->isWebAddress())
         return;
     m_addToHistory(*m_currentPrimeVideoURL);
     applyFiledTitle(*m_currentPrimeVideoId, *m_currentPrimeVideoURL);

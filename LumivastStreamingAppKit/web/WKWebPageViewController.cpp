@@ -16,6 +16,7 @@
 #include "LumivastStreamingAppKit/web/GeolocationWebPlugin.h"
 #include "LumivastStreamingAppKit/web/HistoryWebPlugin.h"
 #include "LumivastStreamingAppKit/web/LMVWKPreferences.h"
+#include "LumivastStreamingAppKit/web/LocalPageIsolation.h"
 #include "LumivastStreamingAppKit/web/PageTitle.h"
 #include "LumivastStreamingAppKit/web/PageVideoScripts.h"
 #include "LumivastStreamingAppKit/web/PreferencesWebPlugin.h"
@@ -150,6 +151,7 @@ void WKWebPageViewController::createWebView(const std::function<void(Transparent
     auto* webView = new TransparentWKWebView(m_mainContentView);
     auto* page = new quillet::QuilletWebPage(profile, webView);
     LMVWKPreferences::apply(*page->settings());
+    page->setUrlRequestInterceptor(new LocalPageRequestInterceptor(page));
     webView->setPage(page);
     m_page = page;
 

@@ -157,7 +157,8 @@ public:
     // ---- VideosWebPluginDelegate
     void videoStateDidChange(bool visible, bool paused, std::optional<float> playbackRate, bool isZoomable) override;
     // The page's own volume and mute state go to the content setting service (the mute state
-    // first, the volume at single precision); nothing goes back to the page.
+    // first, the volume at single precision; a number beyond that range counts as no number);
+    // nothing goes back to the page.
     void volumeDidChange(double volume, bool muted) override;
 
     // ---- TransparentWkWebViewDelegate: forwarded to the delegate.

@@ -15,6 +15,9 @@
 
 #include <QWebEngineFullScreenRequest>
 
+#include <cmath>
+#include <limits>
+
 namespace lumivast {
 
 namespace {
@@ -99,7 +102,11 @@ void WKWebPageViewController::postVideoStatus(bool paused)
 
 void WKWebPageViewController::volumeDidChange(double volume, bool muted)
 {
-    m_contentSettingService->updateVideoVolume(double(float(volume)), muted);
+    // Narrowing a number beyond the float range is undefined: such a number is as unusable as
+    // infinity, which the service drops.
+    const bool fitsFloat = std::isfinite(volume) && std::abs(volume) <= std::numeric_limits<float>::max();
+    m_contentSettingService->updateVideoVolume(fitsFloat ? double(float(volume)) : std::numeric_limits<double>::infinity(),
+                                               muted);
 }
 
 // ---- styling and settings ----------------------------------------------------------------

@@ -27,6 +27,7 @@ AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("AppWindow"));
     setAcceptDrops(true);
+    setMinimumSize(minimumWindowSize);
 }
 
 AppWindow::~AppWindow() = default;

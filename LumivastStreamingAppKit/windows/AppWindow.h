@@ -81,6 +81,8 @@ class AppWindow : public QMainWindow, public PIPContentStateProvider, public Win
 public:
     static constexpr int animationResizeTimeMs = 250;
     static constexpr double showToolWindowDelaySeconds = 0.25;
+    // No smaller: the toolbar and a page stay usable, and a stored frame below it is not restored.
+    static constexpr QSize minimumWindowSize{400, 300};
 
     explicit AppWindow(QWidget* parent = nullptr);
     ~AppWindow() override;

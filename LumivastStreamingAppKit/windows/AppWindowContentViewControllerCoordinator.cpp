@@ -152,7 +152,8 @@ void AppWindowContentViewControllerCoordinator::start()
     if (m_windowController) {
         m_windowController->setContentViewController(viewController());
         if (QWidget* window = m_windowController->window()) {
-            if (const std::optional<platform::Rect> frame = NSRectPreference(m_preferencesService, preference::windowFrame).value())
+            if (const std::optional<platform::Rect> frame = platform::restorableFrame(
+                    NSRectPreference(m_preferencesService, preference::windowFrame).value(), window))
                 platform::setWindowFrame(window, *frame);
             else
                 platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);

@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
@@ -169,7 +170,8 @@ void AppWindowController::applyWindowLevel()
 void AppWindowController::restoreWindowFrame()
 {
     QWidget* window = this->window();
-    if (const std::optional<platform::Rect> frame = NSRectPreference(preferences(), preference::windowFrame).value())
+    if (const std::optional<platform::Rect> frame =
+            platform::restorableFrame(NSRectPreference(preferences(), preference::windowFrame).value(), window))
         platform::setWindowFrame(window, *frame);
     else
         platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
@@ -187,7 +189,11 @@ void AppWindowController::saveWindowFrame()
         return;
     if (isInPIP() && !m_viewModel->hasSinglePIPWindow())
         return;
-    NSRectPreference(preferences(), preference::windowFrame).setValue(platform::windowFrame(window));
+    // A frame that would not be restored (off every screen, below the minimum size) would only
+    // replace a good one.
+    const platform::Rect frame = platform::windowFrame(window);
+    if (platform::restorableFrame(frame, window))
+        NSRectPreference(preferences(), preference::windowFrame).setValue(frame);
 }
 
 // ---- view model
@@ -240,8 +246,11 @@ void AppWindowController::bindViewModel()
         [this](const BrowserVideoState& state) { m_toolbarController->setBrowserVideoState(state); }));
     m_disposeBag.add(model.isZoomAvailable.observe([this](const bool& available) { m_toolbarController->setShouldShowContentModeButton(available); }));
 
-    if (AppWindow* window = getWindow())
+    if (AppWindow* window = getWindow()) {
         window->setPIPService(model.pipService());
+        // A window that takes content back from picture-in-picture shows it as it was set.
+        window->setWindowOpacity(model.contentSettingService()->windowOpacity());
+    }
     const ContentViewerVideoState current = model.contentViewerService()->contentViewState().value();
     m_lastVideoState = current;
     takeVideoState(current);

@@ -12,6 +12,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewState.h"
+#include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
 
 #include <QPointer>
@@ -52,7 +53,8 @@ struct AppWindowControllerEnvironment {
 class AppWindowController : public platform::WindowController,
                             public AppWindowDelegate,
                             public AppWindowToolbarControllerDelegate,
-                            public IOCPlugin {
+                            public IOCPlugin,
+                            public BrowserWindowProviding {
 public:
     using Environment = AppWindowControllerEnvironment;
 
@@ -67,7 +69,7 @@ public:
     ~AppWindowController() override;
 
     // The window, built on first access; none when it is gone.
-    AppWindow* getWindow() const { return qobject_cast<AppWindow*>(window()); }
+    AppWindow* getWindow() const override { return qobject_cast<AppWindow*>(window()); }
     // Builds the window when needed, shows it and brings it forward.
     void showWindow();
 

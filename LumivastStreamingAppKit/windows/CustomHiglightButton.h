@@ -32,6 +32,13 @@ public:
 
     bool isMouseInRect() const { return m_isMouseInRect; }
 
+    // 1 by default; 0 draws no border in any state.
+    void setBorderWidth(qreal width)
+    {
+        mutableLook().borderWidth = width;
+        update();
+    }
+
 protected:
     void updateLookForDrawing() override;
     void hoverChanged(bool inside) override;

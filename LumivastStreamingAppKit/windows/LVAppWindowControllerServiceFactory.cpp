@@ -31,7 +31,7 @@ LVAppWindowControllerServiceFactory::LVAppWindowControllerServiceFactory(std::we
     : m_resolver(std::move(resolver)),
       m_preferencesService(std::move(preferencesService)),
       m_chromeService(std::make_shared<BaseChromeService>()),
-      m_pipService(std::make_shared<BasePIPService>()),
+      m_pipService(std::make_shared<BasePIPService>(m_resolver)),
       m_channelSelectorContext(ChannelSelectorContext::channelSelector()),
       m_navigationService(std::make_shared<BaseNavigationService>(m_resolver)),
       m_contentViewerService(std::make_shared<BaseContentViewService>()),

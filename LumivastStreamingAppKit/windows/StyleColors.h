@@ -24,7 +24,11 @@ inline QColor white()
 {
     return QColor(255, 255, 255);
 }
-// The desktop's named mid and light greys (white 0.5 and 2/3).
+// The desktop's named dark, mid and light greys (white 1/3, 0.5 and 2/3).
+inline QColor darkGray()
+{
+    return grey(85);
+}
 inline QColor gray()
 {
     return grey(128);

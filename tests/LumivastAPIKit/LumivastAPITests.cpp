@@ -1,6 +1,6 @@
 #include "LumivastAPIKit/LumivastAPI.h"
 
-#include "Completions.h"
+#include "support/Completions.h"
 #include "support/TestHttpServer.h"
 
 #include <QElapsedTimer>

@@ -1,12 +1,20 @@
 #include "LumivastAPIKit/UrlSession.h"
 
-#include "Completions.h"
+#include "support/Completions.h"
 #include "support/TestHttpServer.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using lumivast::api::UrlError;
@@ -218,6 +226,74 @@ TEST(UrlSession, cachesByTheProtocolsRulesOnlyWithADirectory)
         before = server.requestCount();
     }
     EXPECT_FALSE(QDir(directory.filePath("ephemeral")).exists());
+}
+
+TEST(UrlSession, aCacheEntryThatIsNoRegularFileOfSaneSizeIsAMissAndIsRemoved)
+{
+    TestHttpServer server;
+    server.setResponse("/cacheable", {200, {{"Cache-Control", "max-age=600"}}, "fresh"});
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString elsewhere = directory.filePath("elsewhere");
+    {
+        QFile huge(elsewhere);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(200) * 1024 * 1024)); // sparse: no disk is used
+    }
+
+    const struct {
+        const char* name;
+        std::function<bool(const QString& entry)> replace;
+    } rows[] = {
+        {"a FIFO", [](const QString& entry) {
+             return QFile::remove(entry) && ::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0;
+         }},
+        {"a link to a large file", [&](const QString& entry) { return QFile::remove(entry) && QFile::link(elsewhere, entry); }},
+        {"a link to a device", [](const QString& entry) { return QFile::remove(entry) && QFile::link("/dev/zero", entry); }},
+        {"a file larger than the whole cache", [](const QString& entry) {
+             QFile file(entry);
+             return file.open(QIODevice::ReadWrite) && file.resize(qint64(60) * 1024 * 1024);
+         }},
+        {"a folder", [](const QString& entry) { return QFile::remove(entry) && QDir().mkdir(entry); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString cache = directory.filePath(QString("cache-%1").arg(server.requestCount()));
+        UrlSession session(UrlSession::Configuration{false, cache});
+        const int before = server.requestCount();
+        load(session, get(server.url("/cacheable")));
+
+        QStringList entries;
+        for (QDirIterator it(cache, {"*.d"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            entries << it.next();
+        ASSERT_EQ(entries.size(), 1) << qPrintable(entries.join(", "));
+        const QString entry = entries.front();
+        ASSERT_TRUE(row.replace(entry));
+
+        Completions<UrlResult> completions;
+        session.dataTask(get(server.url("/cacheable")), [&](const UrlResult& result) { completions.add(result); });
+        const bool answered = completions.waitFor(1, std::chrono::seconds(10));
+        if (!answered) {
+            // A reader stuck on the FIFO gets its end, so the loader thread is not lost for good.
+            const int fd = ::open(QFile::encodeName(entry).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ASSERT_TRUE(answered);
+        const auto* response = std::get_if<UrlResponse>(&completions.calls().at(0).value);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->body, "fresh");
+        EXPECT_EQ(server.requestCount() - before, 2); // the second one missed the cache
+        const QFileInfo after(entry);
+        EXPECT_FALSE(after.isSymLink());
+        if (QString(row.name) != "a folder") { // a folder cannot be removed as a file; it stays a miss
+            struct stat status = {};
+            EXPECT_TRUE(::lstat(QFile::encodeName(entry).constData(), &status) != 0 || S_ISREG(status.st_mode));
+            EXPECT_LE(after.size(), 1024 * 1024);
+        }
+    }
+    // What the links named is untouched.
+    EXPECT_EQ(QFileInfo(elsewhere).size(), qint64(200) * 1024 * 1024);
 }
 
 TEST(UrlSession, decodesACompressedBodyEvenWhenTheCallerAsksForCompression)

@@ -44,11 +44,12 @@ public:
     {
         calls << QStringLiteral("showGlobalPreferences(%1)").arg(tab == GlobalPreferenceTab::general ? "general" : "?");
     }
-    void presentSheet(QWidget* window, std::function<void(int)> completionHandler) override
+    bool presentSheet(QWidget* window, std::function<void(int)> completionHandler) override
     {
         calls << "presentSheet";
         presentedSheets << window;
         sheetCompletion = std::move(completionHandler);
+        return sheetBegins;
     }
 
     void updateChannelsMenu() override { calls << "updateChannelsMenu"; }
@@ -106,6 +107,8 @@ public:
     bool anyMainWindowVisible = false;
     bool soleFullScreenWindow = false;
     bool canNavigate = false;
+    // What presentSheet() answers: whether a sheet began.
+    bool sheetBegins = true;
 };
 
 } // namespace lumivast::test

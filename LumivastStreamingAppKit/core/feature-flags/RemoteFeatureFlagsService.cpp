@@ -8,12 +8,11 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/ReferenceDate.h"
+#include "LumivastStreamingAppKit/platform/WebAddress.h"
 
 #include <QSet>
 
 #include <nlohmann/json.hpp>
-
-#include <charconv>
 
 namespace lumivast {
 
@@ -23,26 +22,6 @@ const QString RemoteFeatureFlagsService::defaultWebHost = QStringLiteral("www.lu
 namespace {
 
 constexpr double kFallbackDelaySeconds = 0.01;
-
-QString origin(const QString& host)
-{
-    QString text = host.contains(QStringLiteral("://")) ? host : QStringLiteral("https://") + host;
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    return text;
-}
-
-// The shortest decimal that reads back as the same number, always with a fraction ("12.0").
-QString secondsSinceReferenceDate(const QDateTime& date)
-{
-    const double seconds = double(platform::referenceDate().msecsTo(date)) / 1000.0;
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
-    QString text = error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString::number(seconds, 'f', 3);
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
-}
 
 // An identifier or version with characters that would change the URL's shape stays one
 // path segment.
@@ -125,15 +104,15 @@ void RemoteFeatureFlagsService::refreshIfNeeded()
 QUrl RemoteFeatureFlagsService::primaryUrl() const
 {
     const QString suffix = m_settings.bundleIdentifier.isEmpty() ? QString() : u'-' + pathText(m_settings.bundleIdentifier);
-    return QUrl(origin(m_settings.staticPagesHost) + QStringLiteral("/appmessages/environment") + suffix + u'-'
+    return QUrl(platform::webOrigin(m_settings.staticPagesHost) + QStringLiteral("/appmessages/environment") + suffix + u'-'
                 + pathText(m_settings.shortVersion) + QStringLiteral(".json?t=")
-                + secondsSinceReferenceDate(m_settings.now()));
+                + platform::secondsSinceReferenceDateText(m_settings.now()));
 }
 
 QUrl RemoteFeatureFlagsService::fallbackUrl() const
 {
     const QString suffix = m_settings.bundleIdentifier.isEmpty() ? QString() : u'-' + pathText(m_settings.bundleIdentifier);
-    return QUrl(origin(m_settings.webHost) + QStringLiteral("/streaming/config/environment") + suffix + u'-'
+    return QUrl(platform::webOrigin(m_settings.webHost) + QStringLiteral("/streaming/config/environment") + suffix + u'-'
                 + pathText(m_settings.shortVersion) + QStringLiteral(".json"));
 }
 

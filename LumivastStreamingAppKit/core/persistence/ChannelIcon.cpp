@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
 
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -13,7 +13,7 @@ std::optional<QImage> bundledSiteImage(const SiteIdentifier& site)
     const std::optional<QString> name = site.imageName();
     if (!name)
         return std::nullopt;
-    return platform::Bundle::main().image(*name);
+    return ImageAssets::main().image(*name);
 }
 
 QImage paintedWhite(const QImage& image)

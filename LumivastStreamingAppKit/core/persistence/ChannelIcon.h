@@ -14,7 +14,8 @@ namespace lumivast {
 // A site's picture; none when the site has none.
 using SiteImageProvider = std::function<std::optional<QImage>(const SiteIdentifier& site)>;
 
-// The image asset named by the site ("images/<name>.png" of the application package).
+// The image asset named by the site, from ImageAssets::main(): the package's picture, else the
+// site's lettermark.
 std::optional<QImage> bundledSiteImage(const SiteIdentifier& site);
 
 // Every pixel that is not fully transparent becomes white; transparency stays.

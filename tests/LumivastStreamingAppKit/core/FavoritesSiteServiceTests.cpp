@@ -109,3 +109,48 @@ TEST_F(FavoritesFixture, savingStoresRawValuesAtOnceAndFillsAnEmptyChannelList)
     EXPECT_EQ(defaults.list("favoriteSites"), QVariantList({"espn"}));
     EXPECT_EQ(persistence->getChannels().size(), 2);
 }
+
+TEST_F(FavoritesFixture, theLaunchImportTakesEachWebAddressOnceAndAtMostAHundred)
+{
+    QStringList thousands;
+    for (int i = 0; i < 10000; ++i)
+        thousands << "netflix" << QString("https://site%1.example/").arg(i % 250);
+    QStringList first100;
+    first100 << "netflix";
+    for (int i = 0; i < 99; ++i)
+        first100 << QString("https://site%1.example/").arg(i);
+
+    const struct {
+        const char* name;
+        QStringList stored;
+        QStringList channelUrls;
+    } rows[] = {
+        {"scripts, files and other schemes make no channel",
+         {"javascript:alert(document.cookie)", "file:///etc/passwd", "data:text/html,<script></script>", "ftp://a.example/",
+          "about:blank", "lumivast-streaming://weblink?url=https://a.example/", "http:///no-host", "https://a.example/tv"},
+         {"https://a.example/tv"}},
+        {"each address once, as first listed",
+         {"hulu", "https://a.example/", "hulu", "HTTPS://A.EXAMPLE", "https://a.example/./", "http://a.example/", "hulu"},
+         {"https://www.hulu.com/", "https://a.example/", "http://a.example/"}},
+        {"twenty thousand entries", thousands, first100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir databaseFolder;
+        persistence = std::make_shared<RealmPersistenceService>(databaseFolder.filePath("default.realm"));
+        defaults.set("favoriteSites", row.stored);
+        makeService(); // the import at launch
+        QStringList urls;
+        for (const Channel& channel : persistence->getChannels())
+            urls << channel.channelURL.url().value_or(*platform::Url::fromString("none:")).absoluteString();
+        if (QString(row.name) == "twenty thousand entries") {
+            ASSERT_EQ(urls.size(), BaseFavoritesSiteService::maximumImportedSites);
+            EXPECT_EQ(urls.first(), "https://www.netflix.com/");
+            EXPECT_EQ(urls.mid(1), first100.mid(1));
+            // The stored list is the user's: it stays as it was.
+            EXPECT_EQ(defaults.list("favoriteSites")->size(), row.stored.size());
+        } else {
+            EXPECT_EQ(urls, row.channelUrls);
+        }
+    }
+}

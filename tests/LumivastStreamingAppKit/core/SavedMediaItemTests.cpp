@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
-#include "LumivastStreamingAppKit/discovery/MediaItem.h"
+
+#include "support/StubMediaItem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,31 +9,26 @@ using platform::Url;
 
 namespace {
 
-class DiscoveredTitle : public MediaItem {
-public:
-    DiscoveredTitle(std::optional<QString> showTitle, std::optional<Url> poster)
-        : m_showTitle(std::move(showTitle)), m_poster(std::move(poster))
-    {
-    }
-    QString uniqueIdentifier() const override { return "justwatch:///?jw_entity_id=ts1&identifier=1&mediatype=show"; }
-    std::optional<QString> showTitle() const override { return m_showTitle; }
-    QString title() const override { return "Episode 1"; }
-    std::optional<Url> posterURL() const override { return m_poster; }
-
-private:
-    std::optional<QString> m_showTitle;
-    std::optional<Url> m_poster;
-};
+// An episode of a show when it has a show title, else a film.
+test::StubMediaItem discoveredTitle(std::optional<QString> showTitle, std::optional<Url> poster)
+{
+    test::MediaItemValues values;
+    values.uniqueIdentifier = "justwatch:///?jw_entity_id=ts1&identifier=1&mediatype=show";
+    values.showTitle = std::move(showTitle);
+    values.title = "Episode 1";
+    values.posterURL = std::move(poster);
+    return test::StubMediaItem(std::move(values));
+}
 
 TEST(SavedMediaItem, takesTheShowTitleOfAnEpisode)
 {
     const std::optional<Url> poster = Url::fromString("https://images.example/poster/1.jpg");
-    const SavedMediaItem episode = SavedMediaItem::fromMediaItem(DiscoveredTitle("The Show", poster));
+    const SavedMediaItem episode = SavedMediaItem::fromMediaItem(discoveredTitle("The Show", poster));
     EXPECT_EQ(episode.id, "justwatch:///?jw_entity_id=ts1&identifier=1&mediatype=show");
     EXPECT_EQ(episode.title, "The Show");
     EXPECT_EQ(episode.posterURL, poster);
 
-    const SavedMediaItem film = SavedMediaItem::fromMediaItem(DiscoveredTitle(std::nullopt, std::nullopt));
+    const SavedMediaItem film = SavedMediaItem::fromMediaItem(discoveredTitle(std::nullopt, std::nullopt));
     EXPECT_EQ(film.title, "Episode 1");
     EXPECT_EQ(film.posterURL, std::nullopt);
 }

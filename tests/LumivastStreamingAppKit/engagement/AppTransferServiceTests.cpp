@@ -1,10 +1,25 @@
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/ReferenceDate.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+
+#include "support/EventLoop.h"
+#include "support/TestHttpServer.h"
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 using namespace lumivast;
 
 namespace {
+
+using Mode = AppTransferInstructionPresentationMode;
 
 TEST(BaseAppTransferService, theFileSuffixIsTheBundleIdentifierAfterADashAndNoneWithoutOne)
 {
@@ -13,4 +28,267 @@ TEST(BaseAppTransferService, theFileSuffixIsTheBundleIdentifierAfterADashAndNone
     EXPECT_EQ(BaseAppTransferService::bundleFileSuffix(""), std::nullopt);
 }
 
+constexpr double kNow = 800'000'000.5;
+
+std::optional<AppTransferInstruction> decoded(const char* json)
+{
+    const nlohmann::json document = nlohmann::json::parse(json, nullptr, false);
+    return AppTransferInstruction::fromJson(document, kNow);
+}
+
+TEST(AppTransferInstruction, decodesItsKeysStrictlyAndRejectsOnTheFirstMissingRequiredOne)
+{
+    const char* const required = R"("title": "T", "body": "B", "CTA": "C", "url": "https://apps.example.com/x")";
+    const struct {
+        const char* name;
+        std::string json;
+        bool accepted;
+        std::function<void(const AppTransferInstruction&)> check;
+    } rows[] = {
+        {"only the required keys: inactive, non-modal, stamped now", std::string("{") + required + "}", true,
+         [](const AppTransferInstruction& i) {
+             EXPECT_EQ(i.title, "T");
+             EXPECT_EQ(i.body, "B");
+             EXPECT_EQ(i.callToAction, "C");
+             EXPECT_EQ(i.appStoreURL.absoluteString(), "https://apps.example.com/x");
+             EXPECT_EQ(i.iconURL, std::nullopt);
+             EXPECT_FALSE(i.active);
+             EXPECT_EQ(i.presentationMode, Mode::nonModal);
+             EXPECT_EQ(i.timestamp, kNow);
+         }},
+        {"everything", std::string("{") + required + R"(, "iconURL": "https://apps.example.com/i.png", "active": true,
+                                                       "timestamp": 12.25, "mode": "modal", "other": [1, 2]})",
+         true,
+         [](const AppTransferInstruction& i) {
+             EXPECT_EQ(i.iconURL->absoluteString(), "https://apps.example.com/i.png");
+             EXPECT_TRUE(i.active);
+             EXPECT_EQ(i.timestamp, 12.25);
+             EXPECT_EQ(i.presentationMode, Mode::modal);
+         }},
+        {"an integer timestamp", std::string("{") + required + R"(, "timestamp": 12})", true,
+         [](const AppTransferInstruction& i) { EXPECT_EQ(i.timestamp, 12.0); }},
+        {"mode spelled otherwise", std::string("{") + required + R"(, "mode": "Modal"})", true,
+         [](const AppTransferInstruction& i) { EXPECT_EQ(i.presentationMode, Mode::nonModal); }},
+        {"mode not text", std::string("{") + required + R"(, "mode": 1})", true,
+         [](const AppTransferInstruction& i) { EXPECT_EQ(i.presentationMode, Mode::nonModal); }},
+        {"icon as a number", std::string("{") + required + R"(, "iconURL": 5})", true,
+         [](const AppTransferInstruction& i) { EXPECT_EQ(i.iconURL, std::nullopt); }},
+        {"icon no URL", std::string("{") + required + R"(, "iconURL": "an icon"})", true,
+         [](const AppTransferInstruction& i) { EXPECT_EQ(i.iconURL, std::nullopt); }},
+        {"active as text", std::string("{") + required + R"(, "active": "true"})", true,
+         [](const AppTransferInstruction& i) { EXPECT_FALSE(i.active); }},
+        {"active as a number", std::string("{") + required + R"(, "active": 1})", true,
+         [](const AppTransferInstruction& i) { EXPECT_FALSE(i.active); }},
+        {"timestamp as text", std::string("{") + required + R"(, "timestamp": "12"})", true,
+         [](const AppTransferInstruction& i) { EXPECT_EQ(i.timestamp, kNow); }},
+        {"timestamp as a Boolean", std::string("{") + required + R"(, "timestamp": true})", true,
+         [](const AppTransferInstruction& i) { EXPECT_EQ(i.timestamp, kNow); }},
+        {"no CTA", R"({"title": "T", "body": "B", "url": "https://apps.example.com/x"})", false, {}},
+        {"title as a number", R"({"title": 1, "body": "B", "CTA": "C", "url": "https://apps.example.com/x"})", false, {}},
+        {"empty url", R"({"title": "T", "body": "B", "CTA": "C", "url": ""})", false, {}},
+        {"url with a blank", R"({"title": "T", "body": "B", "CTA": "C", "url": "https://apps.example.com/a b"})", false, {}},
+        {"an array", "[1, 2]", false, {}},
+        {"a fragment", "\"text\"", false, {}},
+        {"no JSON", "{title", false, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<AppTransferInstruction> instruction = decoded(row.json.c_str());
+        ASSERT_EQ(instruction.has_value(), row.accepted);
+        if (instruction && row.check)
+            row.check(*instruction);
+    }
+}
+
+TEST(AppTransferInstruction, itsDictionaryReadsBackToTheSameValuesAlsoThroughTheDefaultsFile)
+{
+    QTemporaryDir folder;
+    const AppTransferInstruction withIcon{"T", "B", "C", *platform::Url::fromString("https://apps.example.com/x"),
+                                          platform::Url::fromString("https://apps.example.com/i.png"), true, Mode::modal,
+                                          12.25};
+    AppTransferInstruction withoutIcon = withIcon;
+    withoutIcon.iconURL.reset();
+    withoutIcon.active = false;
+    withoutIcon.presentationMode = Mode::nonModal;
+    for (const AppTransferInstruction& instruction : {withIcon, withoutIcon}) {
+        SCOPED_TRACE(instruction.iconURL ? "with icon" : "without icon");
+        EXPECT_EQ(instruction.dictionary().contains("iconURL"), instruction.iconURL.has_value());
+        EXPECT_EQ(AppTransferInstruction::fromDictionary(instruction.dictionary(), kNow), instruction);
+        {
+            platform::UserDefaults defaults(folder.filePath("defaults.plist"));
+            BaseAppTransferService::cacheInstruction(defaults, instruction);
+        }
+        platform::UserDefaults reread(folder.filePath("defaults.plist"));
+        EXPECT_EQ(AppTransferInstruction::fromDictionary(*reread.dictionary("appTransferInstruction"), kNow), instruction);
+    }
+}
+
+// The service over the local server, a user-defaults file of its own and a clock the test sets.
+class AppTransferServiceTest : public testing::Test {
+protected:
+    std::shared_ptr<BaseAppTransferService> makeService(std::optional<QString> suffix = QStringLiteral("-com.lumivast.streaming"),
+                                                        bool cacheBuster = true, QString host = {})
+    {
+        return std::make_shared<BaseAppTransferService>(
+            nullptr, std::move(suffix), cacheBuster, 3600,
+            AppTransferServiceEnvironment{host.isEmpty() ? server.baseUrl() : host, session, &defaults, [this] { return now; }});
+    }
+
+    // What a fetch delivered, once it has.
+    std::optional<AppTransferInstruction> fetch(BaseAppTransferService& service)
+    {
+        bool done = false;
+        std::optional<AppTransferInstruction> delivered;
+        service.fetchInstruction([&](const std::optional<AppTransferInstruction>& instruction) {
+            EXPECT_TRUE(platform::MainQueue::isCurrent());
+            done = true;
+            delivered = instruction;
+        });
+        EXPECT_TRUE(test::runMainQueueUntil([&] { return done; }));
+        return delivered;
+    }
+
+    static QByteArray document(const char* extra = "")
+    {
+        return QByteArray(R"({"title": "T", "body": "B", "CTA": "C", "url": "https://apps.example.com/x")") + extra + "}";
+    }
+
+    QTemporaryDir folder;
+    test::TestHttpServer server;
+    std::shared_ptr<api::UrlSession> session = api::UrlSession::ephemeral();
+    platform::UserDefaults defaults{folder.filePath("defaults.plist")};
+    QDateTime now = platform::referenceDate().addMSecs(800'000'000'500);
+    QStringList output;
+    platform::ScopedLogSink standardOutput{platform::ScopedLogSink::Channel::standardOutput,
+                                           [this](const QString& line) { output << line; }};
+};
+
 } // namespace
+
+TEST_F(AppTransferServiceTest, requestsTheDocumentOfTheBundleWithATimeQuery)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> suffix;
+        bool cacheBuster;
+        QByteArray path;
+        QByteArray query;
+    } rows[] = {
+        {"the registered service", QStringLiteral("-com.lumivast.streaming"), true, "/appmessages/transfer-com.lumivast.streaming.json",
+         "t=800000000.5"},
+        {"no bundle identifier", std::nullopt, true, "/appmessages/transfer.json", "t=800000000.5"},
+        {"no cache buster", QStringLiteral("-com.lumivast.streaming"), false, "/appmessages/transfer-com.lumivast.streaming.json", ""},
+        // An identifier cannot change the URL's shape.
+        {"an odd identifier", QStringLiteral("-a/b?c#d"), true, "/appmessages/transfer-a%2Fb%3Fc%23d.json", "t=800000000.5"},
+    };
+    server.setDefaultResponse(test::CannedResponse::json(200, document()));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto service = makeService(row.suffix, row.cacheBuster);
+        const int before = server.requestCount();
+        ASSERT_TRUE(fetch(*service));
+        ASSERT_EQ(server.requestCount(), before + 1);
+        const test::RecordedRequest request = server.requests().back();
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.path, row.path);
+        EXPECT_EQ(request.rawQuery, row.query);
+    }
+    // Whole seconds still carry a fraction.
+    now = platform::referenceDate().addSecs(1000);
+    EXPECT_EQ(makeService()->transferURL().query(), "t=1000.0");
+    // A host name is reached over HTTPS.
+    EXPECT_EQ(makeService(std::nullopt, false, "static.example.com")->transferURL().toString(),
+              "https://static.example.com/appmessages/transfer.json");
+}
+
+TEST_F(AppTransferServiceTest, everyReadableDocumentIsKeptWhateverItsStatusAndEveryFailureKeepsWhatWasKept)
+{
+    const auto service = makeService();
+    server.setResponse("/appmessages/transfer-com.lumivast.streaming.json",
+                       test::CannedResponse::json(500, document(R"(, "active": false, "timestamp": 5)")));
+    const std::optional<AppTransferInstruction> first = fetch(*service);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->timestamp, 5);
+    const QVariantMap kept = *defaults.dictionary("appTransferInstruction");
+    EXPECT_EQ(kept, first->dictionary());
+
+    const struct {
+        const char* name;
+        test::CannedResponse response;
+        QString printed;
+    } failures[] = {
+        {"no CTA", test::CannedResponse::json(200, R"({"title": "T", "body": "B", "url": "https://apps.example.com/x"})"), {}},
+        {"no JSON", test::CannedResponse::json(200, "<html></html>"), {}},
+        {"a list", test::CannedResponse::json(200, "[]"), {}},
+        {"empty", test::CannedResponse::json(200, ""), {}},
+        {"over 64 KiB", test::CannedResponse::json(200, document().append(QByteArray(70 * 1024, ' '))), "Error "},
+        {"no answer", test::CannedResponse{200, {}, {}, 0, true}, "Error "},
+    };
+    for (const auto& row : failures) {
+        SCOPED_TRACE(row.name);
+        output.clear();
+        server.setResponse("/appmessages/transfer-com.lumivast.streaming.json", row.response);
+        EXPECT_EQ(fetch(*service), std::nullopt);
+        EXPECT_EQ(defaults.dictionary("appTransferInstruction"), kept);
+        if (row.printed.isEmpty()) {
+            EXPECT_TRUE(output.isEmpty()) << output.join("\n").toStdString();
+        } else {
+            ASSERT_EQ(output.size(), 1);
+            EXPECT_TRUE(output.front().startsWith(row.printed)) << output.front().toStdString();
+        }
+    }
+}
+
+TEST_F(AppTransferServiceTest, aFetchEndingAfterTheServiceWentCompletesButKeepsNothing)
+{
+    server.setDefaultResponse(test::CannedResponse{200, {}, document(), 200});
+    auto service = makeService();
+    bool done = false;
+    std::optional<AppTransferInstruction> delivered;
+    service->fetchInstruction([&](const std::optional<AppTransferInstruction>& instruction) {
+        done = true;
+        delivered = instruction;
+    });
+    service.reset();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return done; }));
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(defaults.dictionary("appTransferInstruction"));
+}
+
+TEST_F(AppTransferServiceTest, theKeptInstructionServesForAnHourAfterItsTimestampAndNeverFromTheFuture)
+{
+    const double seconds = platform::secondsSinceReferenceDate(now);
+    const struct {
+        const char* name;
+        double age;
+        bool served;
+    } rows[] = {
+        {"fresh", 0, true},
+        {"an hour old", 3600, true},
+        {"a second older", 3601, false},
+        {"from the future", -10, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        output.clear();
+        AppTransferInstruction instruction = *decoded(document().constData());
+        instruction.timestamp = seconds - row.age;
+        BaseAppTransferService::cacheInstruction(defaults, instruction);
+        const std::optional<AppTransferInstruction> cached = BaseAppTransferService::cachedInstruction(defaults, now);
+        EXPECT_EQ(cached.has_value(), row.served);
+        if (row.served) {
+            ASSERT_EQ(output.size(), 1);
+            EXPECT_TRUE(output.front().startsWith("current instruction younger than 1h {")) << output.front().toStdString();
+            EXPECT_TRUE(output.front().contains("CTA = C;")) << output.front().toStdString();
+        } else {
+            EXPECT_TRUE(output.isEmpty());
+            // A stale entry stays until a fetch replaces it.
+            EXPECT_TRUE(defaults.dictionary("appTransferInstruction"));
+        }
+    }
+    BaseAppTransferService::cacheInstruction(defaults, std::nullopt);
+    EXPECT_FALSE(defaults.dictionary("appTransferInstruction"));
+    EXPECT_EQ(BaseAppTransferService::cachedInstruction(defaults, now), std::nullopt);
+    defaults.set("appTransferInstruction", QVariantMap{{"title", "only a title"}});
+    EXPECT_EQ(BaseAppTransferService::cachedInstruction(defaults, now), std::nullopt);
+}

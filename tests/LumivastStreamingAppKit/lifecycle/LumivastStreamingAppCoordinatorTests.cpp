@@ -286,13 +286,13 @@ TEST_F(AppCoordinatorTest, aSheetGoesOnTheFirstMainWindowOnly)
     ASSERT_EQ(app->childCoordinators().size(), 2);
 
     QDialog refused;
-    app->presentSheet(&refused, [](int) { ADD_FAILURE() << "no sheet without a main window first"; });
+    EXPECT_FALSE(app->presentSheet(&refused, [](int) { ADD_FAILURE() << "no sheet without a main window first"; }));
     EXPECT_FALSE(refused.isVisible());
 
     app->childCoordinators().removeFirst();
     auto* sheet = new QDialog;
     int result = -1;
-    app->presentSheet(sheet, [&](int value) { result = value; });
+    EXPECT_TRUE(app->presentSheet(sheet, [&](int value) { result = value; }));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->parentWidget(), windowOf(*main));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
@@ -367,6 +367,54 @@ TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
     ASSERT_TRUE(runMainQueueUntil([&] { return appTrace->pipCount() == 1; }));
     runMainQueueFor(300);
     EXPECT_EQ(appTrace->pipCount(), 1);
+}
+
+TEST_F(AppCoordinatorTest, contentSettingsStayWithTheirWindowAndGoIntoPictureInPictureAndBackWithTheContent)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto first = openLoadedWindow();
+    const auto second = openLoadedWindow();
+    const auto services = first->appWindowControllerFactory()->appWindowControllerServiceFactory();
+    const auto otherServices = second->appWindowControllerFactory()->appWindowControllerServiceFactory();
+    const std::shared_ptr<ContentSettingService> settings = services->contentSettingService();
+    ASSERT_NE(settings, otherServices->contentSettingService());
+    const auto content = first->contentCoordinator();
+    QWidget* firstWindow = windowOf(*first);
+    const auto pageFilter = [](AppWindowContentViewControllerCoordinator& shown) {
+        TransparentWKWebView* view = shown.currentWebView();
+        if (!view)
+            return QString("no page");
+        const auto answer = std::make_shared<std::optional<QString>>();
+        view->page()->runJavaScript("document.documentElement.style.filter",
+                                    [answer](const QVariant& value) { *answer = value.toString(); });
+        runMainQueueUntil([&] { return answer->has_value(); }, webTimeoutMs);
+        return answer->value_or(QString("no answer"));
+    };
+    const QString brightened = "brightness(1.5) saturate(1) contrast(1)";
+
+    settings->setVideoBrightness(1.5);
+    settings->setWindowOpacity(0.8);
+    EXPECT_TRUE(runMainQueueUntil([&] { return pageFilter(*content) == brightened; }, webTimeoutMs));
+    EXPECT_NEAR(firstWindow->windowOpacity(), 0.8, 1e-9);
+    EXPECT_EQ(pageFilter(*second->contentCoordinator()), "") << "the other window's page";
+    EXPECT_EQ(windowOf(*second)->windowOpacity(), 1.0) << "the other window";
+
+    services->pipService()->togglePIP(PIPMode::browser);
+    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
+    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1; }));
+    services->pipService()->togglePIP(PIPMode::browser);
+    ASSERT_EQ(mainWindows().size(), 2);
+    const auto restored = mainWindows().back();
+    ASSERT_NE(restored, second);
+    EXPECT_EQ(restored->appWindowControllerFactory()->appWindowControllerServiceFactory(), services);
+    EXPECT_EQ(restored->appWindowControllerFactory()->appWindowControllerServiceFactory()->contentSettingService(), settings);
+    EXPECT_EQ(restored->contentCoordinator(), content);
+    EXPECT_NEAR(windowOf(*restored)->windowOpacity(), 0.8, 1e-9);
+    EXPECT_EQ(pageFilter(*content), brightened);
+    EXPECT_EQ(windowOf(*second)->windowOpacity(), 1.0);
 }
 
 TEST_F(AppCoordinatorTest, pictureInPictureFromFullScreenClosesTheMainWindowAtOnce)

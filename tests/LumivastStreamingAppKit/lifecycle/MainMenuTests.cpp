@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
+#include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
@@ -403,9 +404,13 @@ TEST_F(MainMenuTest, whatsNewIsPresentedAsASheetAndReusedWhileUp)
     auto whatsNew = std::make_shared<BaseWhatsNewService>(coordinator);
     container->containerScope()->define<WhatsNewService>([whatsNew](di::Resolver&) { return whatsNew; });
 
-    // No screen to show: nothing is presented.
+    // The package's What's New screen is presented.
     entry("Help", "What's New")->trigger();
-    EXPECT_TRUE(coordinator->presentedSheets.isEmpty());
+    ASSERT_EQ(coordinator->presentedSheets.size(), 1);
+    EXPECT_TRUE(dynamic_cast<WhatsNewWindow*>(coordinator->presentedSheets.front()));
+    coordinator->sheetCompletion(0);
+    EXPECT_EQ(whatsNew->windowController, nullptr);
+    coordinator->presentedSheets.clear();
 
     int made = 0;
     QPointer<QWidget> sheet;

@@ -41,6 +41,37 @@ TEST(PropertyList, everyValueComesBackFromXmlWithItsType)
     }
 }
 
+TEST(PropertyList, datesRoundTripOverTheWholeRangeOfFourDigitYears)
+{
+    const QDateTime dates[] = {
+        utc(1, 1, 1, 0, 0, 0),
+        utc(1066, 10, 14, 9, 0, 0),
+        utc(1900, 1, 1, 0, 0, 0),
+        utc(1932, 12, 13, 20, 45, 51), // a second before what 32-bit seconds from 2001 reach
+        utc(1932, 12, 13, 20, 45, 52),
+        utc(1970, 1, 1, 0, 0, 0),
+        utc(2038, 1, 19, 3, 14, 8),
+        utc(2069, 1, 19, 3, 14, 7),
+        utc(2069, 1, 19, 3, 14, 8), // a second after: read back as 1932 once
+        utc(2099, 12, 31, 23, 59, 59),
+        utc(9999, 12, 31, 23, 59, 59),
+    };
+    for (const QDateTime& date : dates) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        const std::optional<QByteArray> xml = PropertyList::toXml(QVariantList{date, QVariantMap{{"when", date}}});
+        ASSERT_TRUE(xml);
+        const std::optional<QVariant> parsed = PropertyList::parse(*xml);
+        ASSERT_TRUE(parsed) << xml->toStdString();
+        EXPECT_TRUE(sameValue(*parsed, QVariantList{date, QVariantMap{{"when", date}}})) << xml->toStdString();
+    }
+
+    // Written by another program, with its year in four digits.
+    const std::optional<QVariant> read = PropertyList::parse(
+        "<plist version=\"1.0\"><array><date>2099-01-01T00:00:00Z</date><date>0001-01-01T00:00:00Z</date></array></plist>");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(sameValue(*read, QVariantList{utc(2099, 1, 1, 0, 0, 0), utc(1, 1, 1, 0, 0, 0)}));
+}
+
 TEST(PropertyList, aValueAlreadyInNormalFormIsKeptSharedAndNothingElseIs)
 {
     // Inside lists and dictionaries too, each value comes back as normalize would make it.
@@ -183,8 +214,8 @@ TEST(PropertyList, valuesItCannotHoldAreRefusedOrLeftOutWithTheirPlace)
         {"null", QVariant()},
         {"custom type", QUrl(QStringLiteral("https://example.com"))},
         {"invalid date", QDateTime()},
-        {"date after 2069", utc(2100, 1, 1, 0, 0, 0)},
-        {"date before 1932", utc(1900, 1, 1, 0, 0, 0)},
+        {"date after the year 9999", utc(10000, 1, 1, 0, 0, 0)},
+        {"date before the year 1", utc(-1, 12, 31, 23, 59, 59)},
         {"text with NUL", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")},
         {"unsigned above the signed range", std::numeric_limits<quint64>::max()},
     };

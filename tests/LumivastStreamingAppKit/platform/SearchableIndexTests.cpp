@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace lumivast;
 using platform::FileSearchableIndex;
@@ -111,6 +117,71 @@ TEST_F(FileSearchableIndexTest, aFileOfAnotherKindIsReplaced)
     indexAndWait({item("open_a", "A", kNow.addDays(1))}, outcome);
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(titles(FileSearchableIndex::readItems(path)), QStringList({"open_a=A"}));
+}
+
+TEST_F(FileSearchableIndexTest, whateverStandsAtThePathIsReplacedByANewFileNeverWrittenThrough)
+{
+    const QString victim = folder.filePath("victim.txt");
+    const QString fifo = folder.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<bool()> place;
+    } rows[] = {
+        {"a link to a file of the user's", [&] { return QFile::link(victim, path); }},
+        {"a link to a FIFO", [&] { return QFile::link(fifo, path); }},
+        {"a link to a device", [&] { return QFile::link("/dev/null", path); }},
+        {"a link to nowhere", [&] { return QFile::link(folder.filePath("nowhere/file"), path); }},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a damaged index", [&] {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("<?xml version=\"1.0\"?><plist><array><dict>") > 0;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's own text");
+        }
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(row.place());
+
+        Outcome outcome;
+        indexAndWait({item("open_a", "A", kNow.addDays(1))}, outcome);
+        EXPECT_FALSE(outcome.error) << qPrintable(outcome.error.value_or(QString()));
+        const QFileInfo written(path);
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_EQ(titles(FileSearchableIndex::readItems(path)), QStringList({"open_a=A"}));
+
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "the user's own text");
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath("nowhere")));
+        struct stat status = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        ASSERT_EQ(::stat("/dev/null", &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+    }
+    // No temporary file is left beside the index.
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"SearchableItems.plist"});
+}
+
+TEST_F(FileSearchableIndexTest, anItemExpiringAfter2069IsKeptAndReadBackWithItsDate)
+{
+    const QDateTime later(QDate(2099, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    Outcome first;
+    indexAndWait({item("open_a", "A", later)}, first);
+    Outcome second;
+    indexAndWait({item("open_b", "B", kNow.addDays(1))}, second);
+    const QList<SearchableItem> items = FileSearchableIndex::readItems(path);
+    EXPECT_EQ(titles(items), QStringList({"open_a=A", "open_b=B"}));
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.front().expirationDate, later);
 }
 
 TEST_F(FileSearchableIndexTest, aFileThatCannotBeWrittenIsReportedAsAnError)

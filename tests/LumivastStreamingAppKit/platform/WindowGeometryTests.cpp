@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace lumivast::platform;
 
 namespace {
@@ -211,4 +213,53 @@ TEST(WindowGeometry, constrainingKeepsTheFrameInTheVisibleFrame)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(text(constrainedFrame(c.frame, visible)), text(c.expected));
     }
+}
+
+TEST(WindowGeometry, aStoredFrameIsRestoredOnlyWhenUsableShrunkToAndMovedOntoTheScreenItOverlapsMost)
+{
+    // A 1440 x 900 primary screen with a panel at the bottom, and a 1920 x 1080 screen on its
+    // right, its bottom 100 points higher.
+    const Rect primary{0, 23, 1440, 877};
+    const Rect right{1440, 100, 1920, 1080};
+    const QList<Rect> screens{primary, right};
+    const Size minimum{400, 300};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Rect stored;
+        std::optional<Rect> expected;
+    };
+    const Case cases[] = {
+        {"inside stays to the point", {100.5, 200, 800, 600}, Rect{100.5, 200, 800, 600}},
+        {"exactly the minimum", {100, 100, 400, 300}, Rect{100, 100, 400, 300}},
+        {"partly off the left edge comes onto it", {-300, 200, 800, 600}, Rect{0, 200, 800, 600}},
+        {"mostly on the right screen goes there", {1300, 400, 800, 600}, Rect{1440, 400, 800, 600}},
+        {"on the right screen above the primary stays", {2000, 880, 800, 300}, Rect{2000, 880, 800, 300}},
+        {"larger than every screen takes the one it overlaps most", {0, 0, 1e9, 1e9}, right},
+        {"taller than its screen is shrunk and moved up", {100, -500, 800, 5000}, Rect{100, 23, 800, 877}},
+        {"beyond int on both sides lands on the wider screen", {-3e9, 50, 6e9, 500}, Rect{1440, 100, 1920, 500}},
+        {"off every screen", {5000, 5000, 800, 600}, std::nullopt},
+        {"off by a corner that touches only", {-800, -577, 800, 600}, std::nullopt},
+        {"under the panel only", {100, -300, 800, 323}, std::nullopt},
+        {"beyond int far away", {3e9, 3e9, 800, 600}, std::nullopt},
+        {"not a number", {nan, 100, 800, 600}, std::nullopt},
+        {"infinite size", {0, 0, infinity, 600}, std::nullopt},
+        {"no size", {100, 100, 0, 0}, std::nullopt},
+        {"negative size", {900, 700, -800, -600}, std::nullopt},
+        {"narrower than the minimum", {100, 100, 399, 600}, std::nullopt},
+        {"lower than the minimum", {100, 100, 800, 299.5}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Rect> restored = restorableFrame(c.stored, minimum, screens);
+        EXPECT_EQ(restored ? text(*restored) : "none", c.expected ? text(*c.expected) : "none");
+    }
+
+    // A screen smaller than the minimum keeps the minimum, on its top-right corner.
+    EXPECT_EQ(restorableFrame({0, 0, 800, 600}, minimum, {Rect{0, 0, 320, 240}}), (Rect{-80, -60, 400, 300}));
+    // Without any minimum, a point is the least a window can be.
+    EXPECT_FALSE(restorableFrame({10, 10, 0.5, 0.5}, {}, screens));
+    EXPECT_EQ(restorableFrame({10, 30, 1, 1}, {}, screens), (Rect{10, 30, 1, 1}));
+    EXPECT_FALSE(restorableFrame({10, 30, 800, 600}, minimum, {}));
 }

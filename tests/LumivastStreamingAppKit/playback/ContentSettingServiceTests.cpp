@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace lumivast;
@@ -95,6 +96,9 @@ TEST(ContentSettingService, muteToggleUserAndPageVolumes)
     };
     const Step nothing = [](auto&) {};
     const Step at06 = [](auto& s) { s.setUserVideoVolume(0.6); };
+    const Step mutedAt06 = [](auto& s) { s.setUserVideoVolume(0.6); s.setVideoMuted(true); };
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {"mute twice keeps the first volume", at06,
          [](auto& s) { s.setVideoMuted(true); s.setUserVideoVolume(0.2); s.setVideoMuted(true); },
@@ -113,6 +117,22 @@ TEST(ContentSettingService, muteToggleUserAndPageVolumes)
          [](auto& s) { s.updateVideoVolume(0.3, false); }, 0.3, false, std::nullopt, {0.3}, {false}, {}},
         {"a muted page report keeps the volume to restore", at06,
          [](auto& s) { s.updateVideoVolume(0.0, true); }, 0.0, true, 0.6, {0.0}, {true}, {}},
+        // A volume that is no number is dropped whole; any other is clamped to 0 ... 1. These rows
+        // start muted at 0.6, so that a report that gets through unmutes.
+        {"page: NaN", mutedAt06, [=](auto& s) { s.updateVideoVolume(nan, false); }, 0.6, true, 0.6, {}, {}, {}},
+        {"page: infinity", mutedAt06, [=](auto& s) { s.updateVideoVolume(infinity, false); }, 0.6, true, 0.6, {}, {}, {}},
+        {"page: minus infinity", mutedAt06, [=](auto& s) { s.updateVideoVolume(-infinity, false); }, 0.6, true, 0.6, {}, {}, {}},
+        {"page: negative", mutedAt06, [](auto& s) { s.updateVideoVolume(-0.5, false); }, 0.0, false, std::nullopt, {0.0}, {false}, {}},
+        {"page: above one", mutedAt06, [](auto& s) { s.updateVideoVolume(7.0, false); }, 1.0, false, std::nullopt, {1.0}, {false}, {}},
+        {"page: the largest number", mutedAt06, [](auto& s) { s.updateVideoVolume(std::numeric_limits<double>::max(), false); },
+         1.0, false, std::nullopt, {1.0}, {false}, {}},
+        {"page: in range", mutedAt06, [](auto& s) { s.updateVideoVolume(0.25, false); }, 0.25, false, std::nullopt, {0.25}, {false}, {}},
+        {"page: in range, muted", mutedAt06, [](auto& s) { s.updateVideoVolume(0.25, true); }, 0.25, true, 0.6, {0.25}, {}, {}},
+        {"user: NaN", mutedAt06, [=](auto& s) { s.setUserVideoVolume(nan); }, 0.6, true, 0.6, {}, {}, {}},
+        {"user: infinity", mutedAt06, [=](auto& s) { s.setUserVideoVolume(infinity); }, 0.6, true, 0.6, {}, {}, {}},
+        {"user: negative", mutedAt06, [](auto& s) { s.setUserVideoVolume(-1e-9); }, 0.0, true, 0.6, {0.0}, {}, {0.0}},
+        {"user: above one", mutedAt06, [](auto& s) { s.setUserVideoVolume(1.5); }, 1.0, true, 0.6, {1.0}, {}, {1.0}},
+        {"user: in range", mutedAt06, [](auto& s) { s.setUserVideoVolume(0.8); }, 0.8, true, 0.6, {0.8}, {}, {0.8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

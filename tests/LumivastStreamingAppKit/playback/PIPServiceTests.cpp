@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,35 @@ TEST(PIPService, aReleasedServiceCallsNoHandler)
     // Another object at the same address, or a stale post, must not reach the dead service.
     NotificationCenter::defaultCenter().post(NotificationName::pipServiceChange(), address);
     EXPECT_EQ(calls, 0);
+}
+
+TEST(PIPService, everyReadOfTheWindowManagerGivesTheContainersOneManager)
+{
+    auto container = std::make_shared<di::Container>([](const std::string&) {});
+    int made = 0;
+    container->containerScope()->define<PIPWindowManagerService>([&made](di::Resolver&) {
+        ++made;
+        return std::make_shared<BasePIPWindowManagerService>();
+    });
+    BasePIPService window(container);
+    BasePIPService other(container);
+    EXPECT_EQ(made, 0) << "resolved when read, not when made";
+    const std::shared_ptr<PIPWindowManagerService> first = window.pipWindowManagerService();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(window.pipWindowManagerService(), first);
+    EXPECT_EQ(other.pipWindowManagerService(), first);
+    EXPECT_EQ(made, 1);
+}
+
+TEST(PIPServiceDeath, readingTheWindowManagerOfAContainerWithoutOneStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            BasePIPService service(std::make_shared<di::Container>([](const std::string&) {}));
+            (void)service.pipWindowManagerService();
+        },
+        "");
 }
 
 } // namespace

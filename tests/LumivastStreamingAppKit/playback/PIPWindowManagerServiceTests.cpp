@@ -4,12 +4,14 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
+#include "LumivastStreamingAppKit/playback/PIPWindow.h"
 
 #include "support/EventLoop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,41 @@ TEST_F(PIPWindowManagerFixture, theFirstWindowIsRecordedWhereTheStoredFrameOrIts
     EXPECT_EQ(manager->pipFrames()[0].window, &first);
     EXPECT_EQ(text(manager->pipFrames()[0].frame), text(expected));
     EXPECT_EQ(manager->pipFrames()[1].window, &second);
+}
+
+// Also run on an X server (see tests/CMakeLists.txt): there a window really opens where it is put.
+TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheScreenOrGivesWayToTheDefault)
+{
+    const Rect byDefault = firstPIPWindowFrame({1280, 720}, std::nullopt, visible);
+    const struct {
+        const char* name;
+        QVariant stored;
+        Rect expected;
+    } rows[] = {
+        {"inside", "{{40, 50}, {320, 180}}", {40, 50, 320, 180}},
+        {"larger than the screen", "{{0, 0}, {1e9, 1e9}}", visible},
+        {"one point square", "{{40, 50}, {1, 1}}", byDefault},
+        {"smaller than the window can be", "{{40, 50}, {159, 90}}", byDefault},
+        {"off every screen", "{{-50000, 50}, {320, 180}}", byDefault},
+        {"not a number", "{{nan, 50}, {320, 180}}", byDefault},
+        {"no rectangle", "corner", byDefault},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        preferences->update({{preference::pipWindowFrame, row.stored}});
+        test::runMainQueue();
+        PIPWindow window;
+        window.resize(1280, 720);
+        const Rect frame = manager->addPIPWindow(&window);
+        EXPECT_EQ(text(frame), text(row.expected));
+        platform::setWindowFrame(&window, frame);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const Rect shown = platform::windowFrame(&window);
+        EXPECT_EQ(text(shown), text(row.expected));
+        EXPECT_TRUE(platform::contains(platform::screenFrame(*window.screen()), shown)) << text(shown);
+        manager->removePIPWindow(&window);
+    }
 }
 
 TEST_F(PIPWindowManagerFixture, aFurtherWindowIsRecordedAndReportedOnceTheFrameIsFound)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace lumivast;
 using platform::Rect;
 
@@ -38,6 +40,30 @@ TEST(PIPWindowPlacement, theFirstWindowTakesTheStoredFrameOrAQuarterOfTheScreenM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(text(firstPIPWindowFrame(c.window, c.stored, visible)), text(c.frame));
+    }
+}
+
+TEST(PIPWindowPlacement, aStoredFrameOfNoUseGivesTheDefaultAndATooLargeOneIsShrunkOntoTheScreen)
+{
+    const platform::Size minimum{160, 90};
+    const Rect byDefault{0, 23, 360, 219.25};
+    struct Case {
+        const char* name;
+        Rect stored;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"larger than the screen", {-100, -100, 5000, 3000}, visible},
+        {"wider than the screen, on its right half", {1000, 300, 2000, 270}, {0, 300, 1440, 270}},
+        {"one point square", {500, 400, 1, 1}, byDefault},
+        {"below the minimum height", {500, 400, 320, 89}, byDefault},
+        {"off the screen", {-2000, 400, 480, 270}, byDefault},
+        {"not finite", {500, 400, std::numeric_limits<double>::infinity(), 270}, byDefault},
+        {"the minimum", {500, 400, 160, 90}, {500, 400, 160, 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(firstPIPWindowFrame({1280, 720}, c.stored, visible, minimum)), text(c.frame));
     }
 }
 

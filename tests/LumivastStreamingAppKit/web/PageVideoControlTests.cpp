@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QWebEngineView>
 
+#include <limits>
+
 using namespace lumivast;
 using namespace lumivast::test;
 
@@ -213,4 +215,38 @@ TEST_F(WebPageFixture, withoutAWebViewZoomChangesOnlyTheState)
     EXPECT_EQ(callbacks, 1);
     unshown.perform(ContentViewerCommand::togglePlayPause()); // no video: nothing
     EXPECT_FALSE(unshown.canHandleNavigation(WebNavigationAction::togglePlayPause));
+}
+
+TEST_F(WebPageFixture, thePagesVolumeReportsReachTheWindowsServiceOnlyAsVolumes)
+{
+    WKWebPageViewController unshown(std::nullopt, WebPagePresentationMode::tab(), services(), WebViewConfiguration{&profile}, container);
+    VideosWebPlugin plugin(static_cast<VideosWebPluginDelegate&>(unshown).weakReference());
+    const auto report = [&](double volume, bool muted) {
+        plugin.handle("setVolumeValue",
+                      quillet::AnyCodable::array({quillet::AnyCodable::dictionary({{"volume", volume}, {"isVolumeMuted", muted}})}));
+    };
+    struct Case {
+        const char* name;
+        double reported;
+        bool muted;
+        double volume;
+        bool isMuted;
+    };
+    // Each row follows the one before; a dropped report changes nothing.
+    const Case cases[] = {
+        {"in range, narrowed", 0.3, false, double(0.3f), false},
+        {"beyond the float range", 1e300, true, double(0.3f), false},
+        {"the largest negative number", -std::numeric_limits<double>::max(), true, double(0.3f), false},
+        {"infinity", std::numeric_limits<double>::infinity(), true, double(0.3f), false},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), true, double(0.3f), false},
+        {"the largest float", double(std::numeric_limits<float>::max()), false, 1.0, false},
+        {"negative, muted", -2.5, true, 0.0, true},
+        {"above one, unmuted", 3.0, false, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report(c.reported, c.muted);
+        EXPECT_EQ(contentSettings->volume(), c.volume);
+        EXPECT_EQ(contentSettings->isVideoMuted(), c.isMuted);
+    }
 }

@@ -11,6 +11,8 @@
 #include "support/RecordingContentViewer.h"
 
 #include <QAction>
+#include <QScreen>
+#include <QTest>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -210,6 +212,80 @@ TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNev
     EXPECT_EQ(NSRectPreference(preferences, preference::windowFrame).value(), stored);
     EXPECT_EQ(coordinator.closes, 1);
     EXPECT_EQ(viewer.commands.back(), ContentViewerCommand::pause());
+}
+
+// Each edge of `a` within `tolerance` of the same edge of `b`.
+static bool isNear(const platform::Rect& a, const platform::Rect& b, double tolerance)
+{
+    return std::abs(platform::minX(a) - platform::minX(b)) <= tolerance && std::abs(platform::maxX(a) - platform::maxX(b)) <= tolerance
+        && std::abs(platform::minY(a) - platform::minY(b)) <= tolerance && std::abs(platform::maxY(a) - platform::maxY(b)) <= tolerance;
+}
+
+// Also run on an X server (see tests/CMakeLists.txt): there a window really opens where it is put.
+TEST_F(WindowControllerFixture, aStoredFrameOpensOnTheScreenOrGivesWayToTheDefaultAndNothingUnusableIsStoredAgain)
+{
+    QScreen* screen = platform::mainScreen();
+    ASSERT_TRUE(screen);
+    const platform::Rect visible = platform::visibleFrame(*screen);
+    const platform::Rect byDefault = platform::centredFrame(
+        platform::sizeRelativeToScreen(AppWindowController::relativeWindowWidth, AppWindowController::relativeWindowHeight, visible),
+        visible);
+    const double right = platform::maxX(visible);
+    const struct {
+        const char* name;
+        QVariant stored;
+        platform::Rect expected;
+    } rows[] = {
+        {"inside", "{{100, 100}, {640, 480}}", {100, 100, 640, 480}},
+        {"partly off the right edge", QString("{{%1, 100}, {640, 480}}").arg(right - 100), {right - 640, 100, 640, 480}},
+        {"off every screen", "{{50000, 50000}, {640, 480}}", byDefault},
+        {"a billion points square", "{{0, 0}, {1e9, 1e9}}", visible},
+        {"beyond int", "{{-3e9, 100}, {6e9, 480}}", {visible.x, 100, visible.width, 480}},
+        {"far beyond int", "{{1e300, 1e300}, {640, 480}}", byDefault},
+        {"not a number", "{{nan, 100}, {640, 480}}", byDefault},
+        {"infinite", "{{100, 100}, {inf, 480}}", byDefault},
+        {"three numbers", "{{100, 100}, {640}}", byDefault},
+        {"no size", "{{100, 100}, {0, 0}}", byDefault},
+        {"negative size", "{{700, 500}, {-640, -480}}", byDefault},
+        {"smaller than the window can be", "{{100, 100}, {56, 63}}", byDefault},
+        {"no rectangle", "somewhere", byDefault},
+        {"a number", 42, byDefault},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        preferences->update({{preference::windowFrame, row.stored}});
+        runMainQueue();
+        auto restored = std::make_shared<AppWindowController>(viewModel, WindowMode::newWindow,
+                                                              AppWindowControllerEnvironment{{}, container});
+        restored->showWindow();
+        AppWindow* window = restored->getWindow();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const platform::Rect frame = platform::windowFrame(window);
+        // Where the platform draws a decoration, the frame may differ by it: a window placed
+        // before it was shown knows no decoration yet.
+        const QRect inside = window->geometry();
+        const QRect outside = window->frameGeometry();
+        const double decoration = (outside.width() - inside.width()) + (outside.height() - inside.height());
+        const platform::Rect content =
+            platform::flippedFrame({double(inside.x()), double(inside.y()), double(inside.width()), double(inside.height())},
+                                   platform::primaryScreenHeight());
+        EXPECT_TRUE(isNear(frame, row.expected, decoration + 1)) // a frame lies on whole pixels
+            << frame.toString().toStdString() << " for " << row.expected.toString().toStdString();
+        const platform::Rect screenRect = platform::screenFrame(*window->screen());
+        const platform::Rect withDecoration{screenRect.x - decoration, screenRect.y - decoration, screenRect.width + 2 * decoration,
+                                            screenRect.height + 2 * decoration};
+        EXPECT_TRUE(platform::contains(withDecoration, content)) << content.toString().toStdString();
+
+        // Closing stores where the window is: a frame that opens as it is.
+        window->close();
+        runMainQueue();
+        const std::optional<platform::Rect> stored = NSRectPreference(preferences, preference::windowFrame).value();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->toString().toStdString(), frame.toString().toStdString());
+        restored.reset();
+        runMainQueue();
+    }
 }
 
 TEST_F(WindowControllerFixture, minimizingPausesUnlessVideosPlayWhenMinimized)

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,18 +208,25 @@ TEST_F(RealmPersistenceServiceTest, aFileLockedByAnotherProgramIsWaitedForNotRep
         const auto service = open();
         saveChannels(*service, 1);
     }
-    // Another program holds the file for longer than a statement waits.
+    // Another program holds the file for longer than a statement waits: until the program says
+    // that it waits for it.
     SqliteDatabase holder = raw();
     ASSERT_FALSE(holder.execute("BEGIN EXCLUSIVE"));
-    std::thread release([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    QStringList lines;
+    std::promise<void> saidWaiting;
+    platform::ScopedLogSink output(platform::ScopedLogSink::Channel::standardOutput, [&](const QString& line) {
+        lines << line;
+        if (lines.size() == 1)
+            saidWaiting.set_value();
+    });
+    std::thread release([&holder, said = saidWaiting.get_future()] {
+        said.wait_for(std::chrono::seconds(20));
         ASSERT_FALSE(holder.execute("COMMIT"));
     });
 
-    CapturedOutput output;
     const auto service = open();
     release.join();
-    EXPECT_EQ(output.lines, QStringList({QString("The database \"%1\" is locked by another program; waiting for it.").arg(path())}));
+    EXPECT_EQ(lines, QStringList({QString("The database \"%1\" is locked by another program; waiting for it.").arg(path())}));
     service->save(customChannel("after the wait", 0, "https://later.example/"));
     EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel")"), 2) << "the change is in the file";
 }

@@ -1,0 +1,44 @@
+#include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
+
+#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/windows/StyleColors.h"
+
+namespace lumivast {
+
+ChannelSelectorCollectionViewItemViewModel::ChannelSelectorCollectionViewItemViewModel(
+    ChannelCollectionViewItem channel, platform::Property<EditMode> editMode,
+    platform::WeakReference<ChannelSelectorCollectionViewItemViewModelDelegate> delegate)
+    : m_channel(std::move(channel)), m_delegate(std::move(delegate)), m_editMode(std::move(editMode))
+{
+}
+
+std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::image(int pixelSize) const
+{
+    if (const Channel* channel = m_channel.asChannel()) {
+        if (!channel->iconImage || pixelSize < 1)
+            return std::nullopt;
+        return platform::decodeImage(*channel->iconImage, QSize(pixelSize, pixelSize));
+    }
+    const QString asset = m_channel.asAction() == ChannelActionType::add ? QStringLiteral("add") : QStringLiteral("other");
+    std::optional<QImage> picture = ImageAssets::main().image(asset, pixelSize);
+    if (picture)
+        picture = tinted(*picture, Qt::white);
+    return picture;
+}
+
+QString ChannelSelectorCollectionViewItemViewModel::name() const
+{
+    if (const Channel* channel = m_channel.asChannel())
+        return channel->name;
+    return m_channel.asAction() == ChannelActionType::add ? QStringLiteral("Add") : QStringLiteral("Other");
+}
+
+QColor ChannelSelectorCollectionViewItemViewModel::backgroundColor() const
+{
+    if (m_channel.asChannel())
+        return style::grey(56);
+    return m_channel.asAction() == ChannelActionType::add ? style::clear() : style::darkGray();
+}
+
+} // namespace lumivast

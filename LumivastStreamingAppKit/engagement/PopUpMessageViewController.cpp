@@ -1,0 +1,214 @@
+#include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
+
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/ImageLoader.h"
+#include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/UrlOpener.h"
+#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/StyleColors.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumivast {
+
+namespace {
+
+constexpr int kWidth = 420;
+
+const platform::ImageLoader& defaultImageLoader()
+{
+    static const platform::ImageLoader* const loader = new platform::ImageLoader(
+        api::UrlSession::shared(), platform::ImageCache::shared(),
+        platform::ImageLoader::Limits{PopUpMessageEnvironment::imageBodyBytes,
+                                      std::chrono::milliseconds(PopUpMessageEnvironment::imageTimeoutMs)});
+    return *loader;
+}
+
+QImage scaledPlaceholder()
+{
+    const QImage image = PopUpMessageViewModel::placeholderImage();
+    if (image.isNull())
+        return image;
+    const int side = PopUpMessageViewController::imageSide;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QLabel* makeTextLabel(int pointSize, bool bold, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    // Downloaded text: never markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+PopUpMessageViewController::PopUpMessageViewController(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PopUpMessageViewController"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#PopUpMessageViewController { background-color: #282828; }"));
+    setFixedWidth(kWidth);
+}
+
+PopUpMessageViewController::~PopUpMessageViewController()
+{
+    // Gone before the user was done with it (its sheet's window closed): the caller still hears
+    // the end, later, out of the deletion under way.
+    if (!m_viewModel || m_hasReported || !m_viewModel->callback || QCoreApplication::closingDown() || !QCoreApplication::instance())
+        return;
+    platform::MainQueue::async([callback = m_viewModel->callback] { callback(nullptr); });
+}
+
+void PopUpMessageViewController::setEnvironment(PopUpMessageEnvironment environment)
+{
+    m_environment = std::move(environment);
+}
+
+void PopUpMessageViewController::showEvent(QShowEvent* event)
+{
+    loadViewIfNeeded();
+    QWidget::showEvent(event);
+}
+
+void PopUpMessageViewController::loadViewIfNeeded()
+{
+    if (isViewLoaded())
+        return;
+
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setText(QStringLiteral("×"));
+    m_closeButton->setToolTip(QStringLiteral("Close"));
+    m_closeButton->setAccessibleName(QStringLiteral("Close"));
+    static_cast<QToolButton*>(m_closeButton)->setAutoRaise(true);
+    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { color: rgb(225, 225, 225); font-size: 18px; border: none; }"
+                                                "QToolButton:hover { color: white; }"));
+    m_closeButton->setVisible(m_showsCloseButton);
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeButtonPressed(); });
+
+    m_iconImageView = new QLabel(this);
+    m_iconImageView->setObjectName(QStringLiteral("iconImageView"));
+    m_iconImageView->setFixedSize(imageSide, imageSide);
+    m_iconImageView->setAlignment(Qt::AlignCenter);
+
+    m_titleLabel = makeTextLabel(17, true, style::white(), this);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_messageLabel = makeTextLabel(12, false, style::grey(225), this);
+    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
+
+    m_linkButton = new CustomHiglightButton(this);
+    m_linkButton->setObjectName(QStringLiteral("linkButton"));
+    m_linkButton->configure(colorFromHexString(QStringLiteral("4c4c4c")), QIcon(), true);
+    m_linkButton->setMinimumSize(200, 34);
+    connect(m_linkButton, &QAbstractButton::clicked, this, [this] { linkButtonPressed(); });
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->setContentsMargins(0, 0, 0, 0);
+    closeRow->addStretch();
+    closeRow->addWidget(m_closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 8, 32, 28);
+    layout->setSpacing(12);
+    layout->addLayout(closeRow);
+    layout->addWidget(m_iconImageView, 0, Qt::AlignHCenter);
+    layout->addWidget(m_titleLabel);
+    layout->addWidget(m_messageLabel);
+    layout->addSpacing(6);
+    layout->addWidget(m_linkButton, 0, Qt::AlignHCenter);
+
+    updateContent();
+}
+
+void PopUpMessageViewController::setShowsCloseButton(bool shows)
+{
+    m_showsCloseButton = shows;
+    if (m_closeButton)
+        m_closeButton->setVisible(shows);
+}
+
+void PopUpMessageViewController::setViewModel(std::optional<PopUpMessageViewModel> viewModel)
+{
+    m_viewModel = std::move(viewModel);
+    m_hasReported = false;
+    updateContent();
+}
+
+void PopUpMessageViewController::updateContent()
+{
+    if (!isViewLoaded() || !m_viewModel)
+        return;
+    const PopUpMessageModel& model = m_viewModel->model;
+    m_titleLabel->setText(model.title);
+    m_messageLabel->setText(model.message);
+    m_linkButton->setText(model.cta);
+    // The label is drawn as it is: an "&" in it is no mnemonic, and makes no shortcut.
+    m_linkButton->setShortcut(QKeySequence());
+
+    platform::ImageViewOptions options;
+    options.placeholder = scaledPlaceholder();
+    options.thumbnailPixelSize = QSize(imageSide, imageSide);
+    const std::optional<QUrl> imageUrl = m_viewModel->imageRequestUrl();
+    m_isImageLoading = imageUrl.has_value();
+    const QPointer<PopUpMessageViewController> self(this);
+    platform::loadImage(
+        m_iconImageView, imageUrl, options,
+        [self](const std::optional<QImage>&) {
+            if (self)
+                self->m_isImageLoading = false;
+        },
+        m_environment.imageLoader ? *m_environment.imageLoader : defaultImageLoader());
+}
+
+void PopUpMessageViewController::linkButtonPressed()
+{
+    if (!m_viewModel || m_hasReported)
+        return;
+    if (const std::optional<platform::Url> link = m_viewModel->openableLinkUrl()) {
+        if (!m_environment.urlOpener)
+            m_environment.urlOpener = std::make_shared<platform::DesktopUrlOpener>();
+        m_environment.urlOpener->openUrl(*link);
+    }
+    report(window());
+}
+
+void PopUpMessageViewController::closeButtonPressed()
+{
+    if (!m_viewModel || m_hasReported)
+        return;
+    report(window());
+}
+
+void PopUpMessageViewController::windowDidHide()
+{
+    if (!m_viewModel || m_hasReported)
+        return;
+    report(nullptr);
+}
+
+void PopUpMessageViewController::report(QWidget* window)
+{
+    m_hasReported = true;
+    if (const PopUpMessageViewModel::Callback callback = m_viewModel->callback)
+        callback(window);
+}
+
+} // namespace lumivast

@@ -1,0 +1,111 @@
+#include "LumivastStreamingAppKit/core/Wireframe.h"
+
+#include "LumivastStreamingAppKit/core/IOCContainer.h"
+#include "LumivastStreamingAppKit/engagement/AppTransferInstruction.h"
+#include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
+#include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <memory>
+#include <vector>
+
+namespace lumivast {
+
+namespace {
+
+using PopUp = std::shared_ptr<PopUpMessageWindowController>;
+
+// The pop-ups on screen. Each keeps its controller here until the user is done with it.
+std::vector<PopUp>& openPopUps()
+{
+    static std::vector<PopUp> popUps;
+    return popUps;
+}
+
+void release(const std::weak_ptr<PopUpMessageWindowController>& popUp)
+{
+    const PopUp held = popUp.lock();
+    std::erase(openPopUps(), held);
+}
+
+QWidget* browserWindow()
+{
+    const std::vector<std::shared_ptr<BrowserWindowProviding>> providers =
+        IOCContainer::shared().pluginsThatConformTo<BrowserWindowProviding>();
+    return providers.empty() ? nullptr : providers.front()->getWindow();
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace
+
+void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
+                                 const QString& context, std::function<void()> completion)
+{
+    showPopupMessage(model, presentationMode, context, std::move(completion), PopUpMessageEnvironment{});
+}
+
+void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
+                                 const QString& context, std::function<void()> completion,
+                                 const PopUpMessageEnvironment& environment)
+{
+    const QString category = QStringLiteral("UI");
+    const AnalyticsProperties metadata{{QStringLiteral("context"), context}};
+    trackEvent(category, QStringLiteral("showPopupMessage"), metadata);
+
+    const PopUp popUp = PopUpMessageWindowController::instantiate(QStringLiteral("PopUpMessage"));
+    QWidget* window = popUp->window();
+    PopUpMessageViewController* content = popUp->popUpMessageViewController();
+    if (!window || !content)
+        return;
+    openPopUps().push_back(popUp);
+    content->setEnvironment(environment);
+    const std::weak_ptr<PopUpMessageWindowController> weakPopUp = popUp;
+    auto recordClose = [category, metadata] { trackEvent(category, QStringLiteral("closePopupMessage"), metadata); };
+
+    QWidget* host = presentationMode == AppTransferInstructionPresentationMode::modal ? browserWindow() : nullptr;
+    if (host) {
+        content->setViewModel(PopUpMessageViewModel{
+            model, [weakPopUp, recordClose, completion](QWidget* sheet) {
+                if (sheet) {
+                    platform::dismissSheet(sheet);
+                    recordClose();
+                }
+                release(weakPopUp);
+                if (completion)
+                    completion();
+            }});
+        content->setShowsCloseButton(true);
+        content->loadViewIfNeeded();
+        window->adjustSize();
+        platform::presentAsSheet(window, host);
+        return;
+    }
+
+    content->setViewModel(PopUpMessageViewModel{model, [weakPopUp, recordClose, completion](QWidget* shown) {
+                                                    if (shown)
+                                                        shown->close();
+                                                    recordClose();
+                                                    release(weakPopUp);
+                                                    if (completion)
+                                                        completion();
+                                                }});
+    content->loadViewIfNeeded();
+    window->adjustSize();
+    popUp->showWindow();
+    centreOnScreen(window);
+}
+
+} // namespace lumivast

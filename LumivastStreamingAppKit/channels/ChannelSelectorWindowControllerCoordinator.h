@@ -4,12 +4,20 @@
 #include "LumivastStreamingAppKit/core/WindowCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
 #include <memory>
 
 namespace lumivast {
 
 class NavigationService;
 class SiteService;
+
+namespace di {
+class Resolver;
+}
 
 // What the channel-selector coordinator needs of the main window coordinator.
 class SiteSelectorWindowCoordinatorDelegate : public platform::WeaklyReferenced<SiteSelectorWindowCoordinatorDelegate> {
@@ -27,6 +35,12 @@ public:
     virtual ~ChannelSelectorWindowControllerFactory() = default;
 
     virtual ChannelSelectorContext channelSelectorContext() const = 0;
+    // The selector's window, closed through the handler; none by default.
+    virtual QWidget* makeChannelSelectorView(std::function<void()> close)
+    {
+        (void)close;
+        return nullptr;
+    }
 };
 
 // The factory of a main window's channel selector: the main window (the selector's parent), the
@@ -35,15 +49,13 @@ class LVChannelSelectorWindowControllerFactory : public ChannelSelectorWindowCon
 public:
     LVChannelSelectorWindowControllerFactory(std::shared_ptr<platform::WindowController> parentWindowController,
                                              std::shared_ptr<SiteService> siteService,
-                                             std::shared_ptr<NavigationService> navigationService, ChannelSelectorContext context)
-        : m_parentWindowController(std::move(parentWindowController)),
-          m_siteService(std::move(siteService)),
-          m_navigationService(std::move(navigationService)),
-          m_context(std::move(context))
-    {
-    }
+                                             std::shared_ptr<NavigationService> navigationService, ChannelSelectorContext context,
+                                             std::shared_ptr<di::Resolver> resolver = nullptr);
 
     ChannelSelectorContext channelSelectorContext() const override { return m_context; }
+    // Over the main window: the address bar and its suggestion list, on the application's
+    // saved channels.
+    QWidget* makeChannelSelectorView(std::function<void()> close) override;
     const std::shared_ptr<platform::WindowController>& parentWindowController() const { return m_parentWindowController; }
     const std::shared_ptr<SiteService>& siteService() const { return m_siteService; }
     const std::shared_ptr<NavigationService>& navigationService() const { return m_navigationService; }
@@ -53,6 +65,7 @@ private:
     std::shared_ptr<SiteService> m_siteService;
     std::shared_ptr<NavigationService> m_navigationService;
     ChannelSelectorContext m_context;
+    std::shared_ptr<di::Resolver> m_resolver;
 };
 
 // Shows and hides one main window's channel selector. The main window coordinator keeps it
@@ -62,7 +75,7 @@ class ChannelSelectorWindowControllerCoordinator : public WindowCoordinator {
 public:
     // Takes the context from the factory, once.
     explicit ChannelSelectorWindowControllerCoordinator(std::shared_ptr<ChannelSelectorWindowControllerFactory> factory);
-    ~ChannelSelectorWindowControllerCoordinator() override = default;
+    ~ChannelSelectorWindowControllerCoordinator() override;
     ChannelSelectorWindowControllerCoordinator(const ChannelSelectorWindowControllerCoordinator&) = delete;
     ChannelSelectorWindowControllerCoordinator& operator=(const ChannelSelectorWindowControllerCoordinator&) = delete;
 
@@ -75,6 +88,9 @@ public:
 
     bool isOpen() const { return m_isOpen; }
 
+    // The selector's window while it is open; none from a factory that makes none.
+    QWidget* selectorView() const { return m_selectorView; }
+
     // Opens the selector; again while open it only brings it forward. The context stays the
     // one the coordinator was made with.
     virtual void start();
@@ -86,6 +102,10 @@ private:
     ChannelSelectorContext m_channelSelectorContext;
     platform::WeakReference<SiteSelectorWindowCoordinatorDelegate> m_delegate;
     bool m_isOpen = false;
+    QPointer<QWidget> m_selectorView;
+    // Handlers made for the selector's window hold it weakly.
+    std::shared_ptr<ChannelSelectorWindowControllerCoordinator*> m_self =
+        std::make_shared<ChannelSelectorWindowControllerCoordinator*>(this);
 };
 
 } // namespace lumivast

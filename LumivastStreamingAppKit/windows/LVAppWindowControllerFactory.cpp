@@ -82,7 +82,7 @@ std::shared_ptr<ChannelSelectorWindowControllerCoordinator>
 LVAppWindowControllerFactory::makeChannelSelectorWindowCoordinator(const ChannelSelectorContext& context)
 {
     auto selectorFactory = std::make_shared<LVChannelSelectorWindowControllerFactory>(
-        m_windowController, siteService(), navigationService(), context);
+        m_windowController, siteService(), navigationService(), context, m_environment.resolver);
     return std::make_shared<ChannelSelectorWindowControllerCoordinator>(std::move(selectorFactory));
 }
 

@@ -239,29 +239,18 @@ std::unique_ptr<QMenu> AddressBarViewController::makeShareMenu()
     const std::optional<platform::Url> url = m_viewModel->currentURL();
     if (!url)
         return nullptr;
-    auto menu = std::make_unique<QMenu>(QStringLiteral("Menu"));
-    menu->setObjectName(QStringLiteral("Menu"));
     const QPointer<AddressBarViewController> self(this);
     const platform::MenuItemHandler share = [self](QAction* item) {
         if (self)
             self->handleShareWithItem(item);
     };
-    platform::MenuItems items;
-    items.push_back(platform::makeMenuItem(QStringLiteral("Copy URL"), [self](QAction*) {
-        if (self)
-            self->copyURL();
-    }));
-    platform::setImageAsset(*items.back(), QStringLiteral("copyLink"), QStringLiteral("edit-copy"));
-    if (m_sharingServices) {
-        for (std::unique_ptr<QAction>& item : preferredSharingMenuItems(*m_sharingServices, share))
-            items.push_back(std::move(item));
-    }
-    items.push_back(platform::makeSeparatorItem());
-    if (m_sharingServices) {
-        for (std::unique_ptr<QAction>& item : filteredSharingItemsForMainMenu(*m_sharingServices, {*url}, share))
-            items.push_back(std::move(item));
-    }
-    platform::addMenuItems(*menu, std::move(items));
+    std::unique_ptr<QMenu> menu = makeAddressShareMenu(platform::makeMenuItem(QStringLiteral("Copy URL"),
+                                                                               [self](QAction*) {
+                                                                                   if (self)
+                                                                                       self->copyURL();
+                                                                               }),
+                                                       m_sharingServices.get(), *url, share);
+    menu->setObjectName(QStringLiteral("Menu"));
     return menu;
 }
 

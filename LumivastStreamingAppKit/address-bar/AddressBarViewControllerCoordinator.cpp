@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/platform/FillContainer.h"
 
-#include <QVBoxLayout>
 
 namespace lumivast {
 
@@ -52,17 +52,7 @@ void AddressBarViewControllerCoordinator::start()
         controller->setDelegate(AddressBarViewControllerDelegate::weakReference());
         setViewController(controller);
     }
-    QWidget* controller = viewController();
-    if (!m_rootView || !controller)
-        return;
-    if (!m_rootView->layout()) {
-        auto* fill = new QVBoxLayout(m_rootView);
-        fill->setContentsMargins(0, 0, 0, 0);
-    }
-    if (controller->parentWidget() != m_rootView)
-        m_rootView->layout()->addWidget(controller);
-    controller->setGeometry(m_rootView->rect());
-    controller->show();
+    platform::fillContainer(m_rootView, viewController());
 }
 
 void AddressBarViewControllerCoordinator::closeSelector()

@@ -7,9 +7,9 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/platform/FillContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 
-#include <QVBoxLayout>
 
 namespace lumivast {
 
@@ -62,16 +62,7 @@ void AutoSuggestionViewControllerCoordinator::start()
         controller->setDelegate(AutoSuggestionViewControllerDelegate::weakReference());
         setViewController(controller);
     }
-    QWidget* controller = viewController();
-    if (!m_rootView || !controller)
-        return;
-    if (!m_rootView->layout()) {
-        auto* fill = new QVBoxLayout(m_rootView);
-        fill->setContentsMargins(0, 0, 0, 0);
-    }
-    if (controller->parentWidget() != m_rootView)
-        m_rootView->layout()->addWidget(controller);
-    controller->show();
+    platform::fillContainer(m_rootView, viewController());
 }
 
 void AutoSuggestionViewControllerCoordinator::openURL(const platform::Url& url)

@@ -80,6 +80,9 @@ void ChannelSelectorStandIn::present()
     raise();
     activateWindow();
     focusAddressBar();
+    // What the user types replaces the page's address, as in any address field.
+    if (AddressBarViewController* bar = m_addressBar ? m_addressBar->addressBarViewController() : nullptr)
+        bar->addressBarTextField()->selectAll();
 }
 
 void ChannelSelectorStandIn::addressBarDidRequestClose()

@@ -1,6 +1,8 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorStandIn.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
@@ -23,7 +25,10 @@ QWidget* LVChannelSelectorWindowControllerFactory::makeChannelSelectorView(std::
 {
     QWidget* parent = m_parentWindowController ? m_parentWindowController->window() : nullptr;
     const std::shared_ptr<PersistenceService> persistence = OptionalRequirement<PersistenceService>(m_resolver).get();
-    if (!parent || !persistence || !m_siteService || !m_navigationService)
+    // Without the services the suggestion list reads (a program or test that registers none)
+    // there is no selector to show.
+    if (!parent || !persistence || !m_siteService || !m_navigationService
+        || !OptionalRequirement<AppProperties>(m_resolver).get() || !OptionalRequirement<WebAutocompleteService>(m_resolver).get())
         return nullptr;
     auto addressBarService = std::make_shared<BaseAddressBarService>(persistence, m_siteService);
     return new ChannelSelectorStandIn(parent, m_resolver, std::move(addressBarService), m_navigationService, persistence,

@@ -32,17 +32,6 @@ using lumivast::test::url;
 
 namespace {
 
-// Records each address the window is asked to open, with whether store links are translated.
-class RecordingNavigationService : public BaseNavigationService {
-public:
-    using BaseNavigationService::requestNavigation;
-    void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) override
-    {
-        requested.push_back(url.absoluteString() + (shouldTranslateItunesURL ? " (translated)" : ""));
-    }
-    std::vector<QString> requested;
-};
-
 struct RecordingBarDelegate : AddressBarViewControllerDelegate {
     ChannelSelectorViewContext viewContext() const override { return context; }
     void closeSelector() override { ++closes; }
@@ -60,7 +49,7 @@ public:
 };
 
 struct AddressBarViewTest : test::AddressBarFixture {
-    std::shared_ptr<RecordingNavigationService> navigation = std::make_shared<RecordingNavigationService>();
+    std::shared_ptr<test::RecordingNavigationService> navigation = std::make_shared<test::RecordingNavigationService>();
     std::shared_ptr<BaseAddressBarService> service = makeService();
     KeyProbe window;
     AddressBarViewController* bar = nullptr;
@@ -170,7 +159,7 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
         SCOPED_TRACE(c.name);
         delegate = RecordingBarDelegate();
         bar->setDelegate(delegate.weakReference());
-        navigation->requested.clear();
+        navigation->requested->clear();
         window.reached.clear();
         field()->setFocus();
         field()->clear();
@@ -196,7 +185,7 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
 
         EXPECT_EQ(delegate.closes, c.closes);
         EXPECT_EQ(delegate.commands, c.commands);
-        EXPECT_EQ(QStringList(navigation->requested.begin(), navigation->requested.end()),
+        EXPECT_EQ(QStringList(navigation->requested->begin(), navigation->requested->end()),
                   QStringList(c.navigations.begin(), c.navigations.end()));
         const bool passedOn = !window.reached.empty() || returns.count() > 0 || next->hasFocus();
         EXPECT_EQ(passedOn, c.passedOn);
@@ -274,12 +263,12 @@ TEST_F(AddressBarViewTest, theFolderOpensTheChosenFileAndClosesTheSelector)
 
     QTest::mouseClick(bar->folderButton(), Qt::LeftButton);
     EXPECT_EQ(panels, 1);
-    EXPECT_TRUE(navigation->requested.empty()) << "cancelled";
+    EXPECT_TRUE(navigation->requested->empty()) << "cancelled";
     EXPECT_EQ(delegate.closes, 0);
 
     chosen = film;
     QTest::mouseClick(bar->folderButton(), Qt::LeftButton);
-    EXPECT_EQ(navigation->requested, std::vector<QString>({film.absoluteString()}));
+    EXPECT_EQ(*navigation->requested, std::vector<QString>({film.absoluteString()}));
     EXPECT_EQ(delegate.closes, 1);
 }
 
@@ -349,7 +338,7 @@ struct RecordingCoordinatorDelegate : AddressBarViewControllerCoordinatorDelegat
 };
 
 struct AddressBarCoordinatorTest : test::AddressBarFixture {
-    std::shared_ptr<RecordingNavigationService> navigation = std::make_shared<RecordingNavigationService>();
+    std::shared_ptr<test::RecordingNavigationService> navigation = std::make_shared<test::RecordingNavigationService>();
     std::shared_ptr<BaseAddressBarService> service = makeService();
     platform::Property<ChannelSelectorViewContext> context{ChannelSelectorViewContext::channelSelector};
     QWidget root;

@@ -4,7 +4,6 @@
 #include "SuggestionListFixture.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
-#include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/windows/CustomClickButton.h"
 #include "support/TestArtifacts.h"
@@ -36,16 +35,6 @@ void leave(QWidget* widget)
     QEvent event(QEvent::Leave);
     QCoreApplication::sendEvent(widget, &event);
 }
-
-class RecordingNavigationService : public BaseNavigationService {
-public:
-    using BaseNavigationService::requestNavigation;
-    void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) override
-    {
-        calls->push_back("open " + url.absoluteString() + (shouldTranslateItunesURL ? " (translated)" : ""));
-    }
-    std::shared_ptr<std::vector<QString>> calls;
-};
 
 struct RecordingRoot : AutoSuggestionViewControllerCoordinatorDelegate {
     void focusAddressBar() override { calls->push_back("focus"); }
@@ -137,32 +126,21 @@ TEST_F(SuggestionListViewTest, theListNeverTakesTheKeyboard)
 // The coordinator on services resolved from a container, as the selector makes it.
 struct SuggestionListCoordinatorTest : SuggestionListTest {
     std::shared_ptr<std::vector<QString>> calls = std::make_shared<std::vector<QString>>();
-    std::shared_ptr<RecordingNavigationService> navigation = [this] {
-        auto service = std::make_shared<RecordingNavigationService>();
-        service->calls = calls;
+    std::shared_ptr<test::RecordingNavigationService> navigation = [this] {
+        auto service = std::make_shared<test::RecordingNavigationService>();
+        service->requested = calls;
         return service;
     }();
     RecordingRoot root;
     QWidget container;
-    std::shared_ptr<di::Container> services = std::make_shared<di::Container>([](const std::string&) {});
     std::shared_ptr<AutoSuggestionViewControllerCoordinator> coordinator;
 
     void SetUp() override
     {
         SuggestionListTest::SetUp();
         root.calls = calls;
-        auto scope = services->containerScope();
-        auto properties = appProperties;
-        scope->define<AppProperties>([properties](di::Resolver&) { return properties; });
-        const QString endpoint = server.baseUrl() + "/complete/search?client=chrome&q=%@";
-        scope->define<WebAutocompleteService>([endpoint](di::Resolver&) -> std::shared_ptr<WebAutocompleteService> {
-            return std::make_shared<GoogleChromeWebAutocompleteService>(endpoint, api::UrlSession::ephemeral());
-        });
-        scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
-            return std::make_shared<BaseTopDomainsService>(test::topDomains);
-        });
         coordinator = std::make_shared<AutoSuggestionViewControllerCoordinator>(
-            std::make_shared<LVAutoSuggestionControllerFactory>(services, &container, addressBar, navigation, persistence));
+            std::make_shared<LVAutoSuggestionControllerFactory>(makeServices(), &container, addressBar, navigation, persistence));
         coordinator->setDelegate(root.weakReference());
         container.resize(560, 420);
         container.show();
@@ -191,8 +169,8 @@ TEST_F(SuggestionListCoordinatorTest, aClickOpensEachKindOfRow)
         SuggestionIndexPath row;
         std::vector<QString> calls;
     } cases[] = {
-        {"a saved channel", {0, 0}, {"open https://example.com (translated)", "dismiss"}},
-        {"a well-known site", {1, 1}, {"open https://exact.org (translated)", "dismiss"}},
+        {"a saved channel", {0, 0}, {"https://example.com (translated)", "dismiss"}},
+        {"a well-known site", {1, 1}, {"https://exact.org (translated)", "dismiss"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +209,7 @@ TEST_F(SuggestionListCoordinatorTest, keysMoveTheHighlightAndUpFromTheFirstRowGo
     EXPECT_TRUE(calls->empty());
     view()->handleAddressBarCommand(SuggestionListCommand::moveDown);
     view()->handleAddressBarCommand(SuggestionListCommand::openHighlighted);
-    EXPECT_EQ(*calls, std::vector<QString>({"open https://stories.example/ (translated)", "dismiss"}));
+    EXPECT_EQ(*calls, std::vector<QString>({"https://stories.example/ (translated)", "dismiss"}));
 
     // Return with nothing highlighted opens nothing.
     calls->clear();

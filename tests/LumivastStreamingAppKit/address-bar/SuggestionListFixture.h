@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressBarFixture.h"
+#include "LumivastDIKit/Container.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
@@ -82,6 +83,24 @@ struct SuggestionListTest : AddressBarFixture {
                                                                  api::UrlSession::ephemeral()),
             std::make_shared<BaseTopDomainsService>(topDomains), persistence, appProperties, addressBar);
         list->setDelegate(delegate.weakReference());
+    }
+
+    // A container with the services the list's factory resolves: these properties, the
+    // suggestion endpoint on the test server and the well-known sites above.
+    std::shared_ptr<di::Container> makeServices()
+    {
+        auto services = std::make_shared<di::Container>([](const std::string&) {});
+        auto scope = services->containerScope();
+        auto properties = appProperties;
+        scope->define<AppProperties>([properties](di::Resolver&) { return properties; });
+        const QString endpoint = server.baseUrl() + "/complete/search?client=chrome&q=%@";
+        scope->define<WebAutocompleteService>([endpoint](di::Resolver&) -> std::shared_ptr<WebAutocompleteService> {
+            return std::make_shared<GoogleChromeWebAutocompleteService>(endpoint, api::UrlSession::ephemeral());
+        });
+        scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
+            return std::make_shared<BaseTopDomainsService>(topDomains);
+        });
+        return services;
     }
 
     void type(const QString& text) { addressBar->editingString().send(text); }

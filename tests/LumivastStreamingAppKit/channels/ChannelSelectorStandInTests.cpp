@@ -1,6 +1,5 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorStandIn.h"
 
-#include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionListFixture.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "support/TestArtifacts.h"
@@ -17,40 +16,19 @@ using namespace lumivast;
 
 namespace {
 
-class RecordingNavigationService : public BaseNavigationService {
-public:
-    using BaseNavigationService::requestNavigation;
-    void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) override
-    {
-        requested.push_back(url.absoluteString() + (shouldTranslateItunesURL ? " (translated)" : ""));
-    }
-    std::vector<QString> requested;
-};
-
 // The selector over a main window, on the services the application registers.
 struct ChannelSelectorStandInTest : test::SuggestionListTest {
     QWidget mainWindow;
-    std::shared_ptr<RecordingNavigationService> navigation = std::make_shared<RecordingNavigationService>();
-    std::shared_ptr<di::Container> services = std::make_shared<di::Container>([](const std::string&) {});
+    std::shared_ptr<test::RecordingNavigationService> navigation = std::make_shared<test::RecordingNavigationService>();
     int closes = 0;
     ChannelSelectorStandIn* selector = nullptr;
 
     void SetUp() override
     {
         test::SuggestionListTest::SetUp();
-        auto scope = services->containerScope();
-        auto properties = appProperties;
-        scope->define<AppProperties>([properties](di::Resolver&) { return properties; });
-        const QString endpoint = server.baseUrl() + "/complete/search?client=chrome&q=%@";
-        scope->define<WebAutocompleteService>([endpoint](di::Resolver&) -> std::shared_ptr<WebAutocompleteService> {
-            return std::make_shared<GoogleChromeWebAutocompleteService>(endpoint, api::UrlSession::ephemeral());
-        });
-        scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
-            return std::make_shared<BaseTopDomainsService>(test::topDomains);
-        });
         mainWindow.setGeometry(100, 100, 1000, 700);
         mainWindow.show();
-        selector = new ChannelSelectorStandIn(&mainWindow, services, addressBar, navigation, persistence, [this] { ++closes; });
+        selector = new ChannelSelectorStandIn(&mainWindow, makeServices(), addressBar, navigation, persistence, [this] { ++closes; });
         selector->present();
     }
 
@@ -75,7 +53,7 @@ TEST_F(ChannelSelectorStandInTest, opensOverTheWindowWithTheFieldFocusedAndTheLi
     EXPECT_TRUE(picture.save(QDir(test::testArtifactsFolder(QStringLiteral("address-bar"))).filePath("selector-typing.png")));
 
     QTest::keyClick(field(), Qt::Key_Return);
-    EXPECT_EQ(navigation->requested, std::vector<QString>({"https://stories.example/ (translated)"}));
+    EXPECT_EQ(*navigation->requested, std::vector<QString>({"https://stories.example/ (translated)"}));
     EXPECT_EQ(closes, 1);
 }
 
@@ -89,7 +67,7 @@ TEST_F(ChannelSelectorStandInTest, clearingTheTextHidesTheListAndEscapeCloses)
 
     QTest::keyClick(field(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(navigation->requested.empty());
+    EXPECT_TRUE(navigation->requested->empty());
 }
 
 } // namespace

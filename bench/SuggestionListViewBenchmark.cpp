@@ -86,5 +86,7 @@ BENCHMARK(keyPressToLaidOutList)->ArgName("letters")->Arg(1)->Arg(2)->Arg(4)->Us
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, [] { made.reset(); });
+    return bench::runBenchmarks(argc, argv, [] { made.reset(); }, [](int& count, char** arguments) {
+        return std::unique_ptr<QCoreApplication>(std::make_unique<QApplication>(count, arguments));
+    });
 }

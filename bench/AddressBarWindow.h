@@ -3,7 +3,12 @@
 // One window's address bar over a full profile: 500 saved channels, each with an icon, in a
 // real channel database, and 10,000 visits in the window's history.
 
+#include "BenchSupport.h"
+#include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
+#include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
@@ -50,6 +55,19 @@ struct AddressBarWindow {
                                            std::nullopt, siteService->activeTab());
         addressBarService = std::make_shared<BaseAddressBarService>(persistence, siteService);
     }
+};
+
+// The window's address bar with what its suggestion list draws from: the packaged properties
+// (their channel suggestions), 1,000,000 well-known sites and a web suggestion service that is
+// never asked, since the lookup waits for a pause in typing that a benchmark never makes.
+struct SuggestionListWindow : AddressBarWindow {
+    static constexpr int topDomainCount = 1000000;
+
+    std::shared_ptr<AppProperties> appProperties = PListBasedAppProperties::make("AppProperties");
+    std::shared_ptr<WebAutocompleteService> webAutocomplete = std::make_shared<GoogleChromeWebAutocompleteService>(
+        "http://127.0.0.1:9/complete/search?client=chrome&q=%@", api::UrlSession::ephemeral());
+    std::shared_ptr<TopDomainsService> topDomains =
+        std::make_shared<BaseTopDomainsService>(syntheticTopDomains(topDomainCount, 51));
 };
 
 } // namespace lumivast::bench

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -72,10 +73,13 @@ struct OperationTimes {
 };
 
 // Runs the registered benchmarks under a Qt application; `beforeQuit` ends what must go
-// before the application does.
-inline int runBenchmarks(int argc, char** argv, const std::function<void()>& beforeQuit = {})
+// before the application does. Benchmarks of widgets pass makeApplication that makes a
+// QApplication.
+inline int runBenchmarks(int argc, char** argv, const std::function<void()>& beforeQuit = {},
+                         const std::function<std::unique_ptr<QCoreApplication>(int&, char**)>& makeApplication = {})
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        makeApplication ? makeApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

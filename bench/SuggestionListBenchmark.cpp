@@ -20,15 +20,7 @@ using namespace lumivast;
 
 namespace {
 
-constexpr int kTopDomains = 1000000;
-
-struct Window : bench::AddressBarWindow {
-    std::shared_ptr<AppProperties> appProperties = PListBasedAppProperties::make("AppProperties");
-    // Never asked: the lookup waits for a pause in typing that the benchmark never makes.
-    std::shared_ptr<WebAutocompleteService> webAutocomplete = std::make_shared<GoogleChromeWebAutocompleteService>(
-        "http://127.0.0.1:9/complete/search?client=chrome&q=%@", api::UrlSession::ephemeral());
-    std::shared_ptr<TopDomainsService> topDomains =
-        std::make_shared<BaseTopDomainsService>(bench::syntheticTopDomains(kTopDomains, 51));
+struct Window : bench::SuggestionListWindow {
     std::unique_ptr<AutoSuggestionViewControllerViewModel> list = std::make_unique<AutoSuggestionViewControllerViewModel>(
         webAutocomplete, topDomains, persistence, appProperties, addressBarService);
 };

@@ -66,6 +66,9 @@ bool AddressBarViewControllerViewModel::canOpenTypedText() const
 
 std::optional<platform::Url> AddressBarViewControllerViewModel::currentURL() const
 {
+    // An empty bar is no address, though "https://" alone would parse as one.
+    if (addressBarString.value().trimmed().isEmpty())
+        return std::nullopt;
     return platform::Url::fromString(addressWithWebScheme(addressBarString.value()));
 }
 

@@ -112,8 +112,11 @@ void AutoSuggestionViewControllerViewModel::showLocalSuggestions(const QString& 
 
     const int limit = visibleCharacterCount(text) == 1 ? topDomainsForOneCharacter : topDomainsForLongerTexts;
     QList<Suggestion> links;
-    for (const platform::Url& url : m_topDomainService->topDomainsStartingWith(text, limit))
-        links.append(Suggestion::link(url.absoluteString(), QString()));
+    // Without the well-known sites (their list could not be read) the list offers none.
+    if (m_topDomainService) {
+        for (const platform::Url& url : m_topDomainService->topDomainsStartingWith(text, limit))
+            links.append(Suggestion::link(url.absoluteString(), QString()));
+    }
     merge(links, Origin::typing);
 
     const QString lowered = text.toLower();

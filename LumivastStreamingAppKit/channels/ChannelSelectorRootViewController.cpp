@@ -1,6 +1,11 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootViewController.h"
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
+#include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/windows/ViewControllerContainment.h"
 
 #include <QCoreApplication>
@@ -143,9 +148,12 @@ LVChannelSelectorRootControllerFactory::LVChannelSelectorRootControllerFactory(
 
 LVChannelSelectorRootControllerFactory::~LVChannelSelectorRootControllerFactory() = default;
 
-std::shared_ptr<ViewControllerCoordinator> LVChannelSelectorRootControllerFactory::makeAddressBarCoordinator(QWidget*) const
+std::shared_ptr<ViewControllerCoordinator> LVChannelSelectorRootControllerFactory::makeAddressBarCoordinator(QWidget* rootView) const
 {
-    return nullptr;
+    if (!m_addressBarService)
+        return nullptr;
+    return std::make_shared<AddressBarViewControllerCoordinator>(std::make_shared<LVAddressBarControllerFactory>(
+        viewController(), rootView, m_viewContext, m_addressBarService, m_navigationService));
 }
 
 std::shared_ptr<ChannelSelectorTabViewControllerCoordinator>
@@ -163,9 +171,14 @@ LVChannelSelectorRootControllerFactory::makeToolbarCoordinator(QWidget* containe
     return std::make_shared<ChannelSelectorToolbarViewControllerCoordinator>(std::move(factory));
 }
 
-std::shared_ptr<ViewControllerCoordinator> LVChannelSelectorRootControllerFactory::makeAutoSuggestionCoordinator(QWidget*) const
+std::shared_ptr<ViewControllerCoordinator> LVChannelSelectorRootControllerFactory::makeAutoSuggestionCoordinator(QWidget* rootView) const
 {
-    return nullptr;
+    const std::shared_ptr<di::Resolver> resolver = sharedMainContainer();
+    if (!m_addressBarService || !m_persistenceService || !OptionalRequirement<AppProperties>(resolver).get()
+        || !OptionalRequirement<WebAutocompleteService>(resolver).get())
+        return nullptr;
+    return std::make_shared<AutoSuggestionViewControllerCoordinator>(std::make_shared<LVAutoSuggestionControllerFactory>(
+        resolver, rootView, m_addressBarService, m_navigationService, m_persistenceService));
 }
 
 // ---- ChannelSelectorRootViewControllerCoordinator
@@ -215,6 +228,8 @@ void ChannelSelectorRootViewControllerCoordinator::showAddressBar(QWidget* conta
         m_addressBarCoordinator = m_factory->makeAddressBarCoordinator(containerView);
         if (!m_addressBarCoordinator)
             return;
+        if (const auto bar = std::dynamic_pointer_cast<AddressBarViewControllerCoordinator>(m_addressBarCoordinator))
+            bar->setDelegate(AddressBarViewControllerCoordinatorDelegate::weakReference());
         childCoordinators.append(m_addressBarCoordinator);
     }
     m_addressBarCoordinator->start();
@@ -248,6 +263,8 @@ void ChannelSelectorRootViewControllerCoordinator::showAutoSuggestion(QWidget* c
         m_autoSuggestionCoordinator = m_factory->makeAutoSuggestionCoordinator(containerView);
         if (!m_autoSuggestionCoordinator)
             return;
+        if (const auto list = std::dynamic_pointer_cast<AutoSuggestionViewControllerCoordinator>(m_autoSuggestionCoordinator))
+            list->setDelegate(AutoSuggestionViewControllerCoordinatorDelegate::weakReference());
         childCoordinators.append(m_autoSuggestionCoordinator);
     }
     m_autoSuggestionCoordinator->start();
@@ -255,6 +272,7 @@ void ChannelSelectorRootViewControllerCoordinator::showAutoSuggestion(QWidget* c
 
 void ChannelSelectorRootViewControllerCoordinator::applyChannelSelectorContext()
 {
+    focusAddressBar();
     if (const ChannelSelectorContext::ChannelSelector* grid = m_context.asChannelSelector()) {
         if (grid->editorContext && grid->editorContext->asUrl()) {
             if (ChannelSelectorRootViewControllerCoordinatorDelegate* delegate = m_delegate.get())
@@ -279,6 +297,23 @@ void ChannelSelectorRootViewControllerCoordinator::showMediaDetail(const MediaIt
             discovery->showMediaDetail(item);
     }
     m_viewContext.setValue(ChannelSelectorViewContext::detailSearch);
+}
+
+void ChannelSelectorRootViewControllerCoordinator::addressBarDidRequestSuggestionCommand(SuggestionListCommand command)
+{
+    const auto list = std::dynamic_pointer_cast<AutoSuggestionViewControllerCoordinator>(m_autoSuggestionCoordinator);
+    if (AutoSuggestionViewController* controller = list ? list->autoSuggestionViewController() : nullptr)
+        controller->handleAddressBarCommand(command);
+}
+
+void ChannelSelectorRootViewControllerCoordinator::focusAddressBar()
+{
+    const auto bar = std::dynamic_pointer_cast<AddressBarViewControllerCoordinator>(m_addressBarCoordinator);
+    if (AddressBarViewController* controller = bar ? bar->addressBarViewController() : nullptr) {
+        controller->addressBarTextField()->setFocus(Qt::OtherFocusReason);
+        // What the user types replaces the page's address, as in any address field.
+        controller->addressBarTextField()->selectAll();
+    }
 }
 
 bool ChannelSelectorRootViewControllerCoordinator::handleKeyDown(QKeyEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorToolbarViewController.h"
@@ -130,11 +132,10 @@ public:
     // What the suggestion list reads of the address bar's text; empty at first.
     platform::Property<QString> addressBarValue() const { return m_addressBarValue; }
 
-    // None yet: the address bar is still to come.
     std::shared_ptr<ViewControllerCoordinator> makeAddressBarCoordinator(QWidget* rootView) const override;
     std::shared_ptr<ChannelSelectorTabViewControllerCoordinator> makeChannelSelectorTabCoordinator(QWidget* containerView) const override;
     std::shared_ptr<ChannelSelectorToolbarViewControllerCoordinator> makeToolbarCoordinator(QWidget* containerView) const override;
-    // None yet: the suggestion list is still to come.
+    // None where the application registers no suggestion services (a test's container).
     std::shared_ptr<ViewControllerCoordinator> makeAutoSuggestionCoordinator(QWidget* rootView) const override;
 
 private:
@@ -167,7 +168,9 @@ public:
 class ChannelSelectorRootViewControllerCoordinator : public ViewControllerCoordinator,
                                                      public ChannelSelectorRootControllerDelegate,
                                                      public ChannelTabSelectorViewControllerCoordinatorDelegate,
-                                                     public ChannelSelectorTabViewControllerCoordinatorDelegate {
+                                                     public ChannelSelectorTabViewControllerCoordinatorDelegate,
+                                                     public AddressBarViewControllerCoordinatorDelegate,
+                                                     public AutoSuggestionViewControllerCoordinatorDelegate {
 public:
     explicit ChannelSelectorRootViewControllerCoordinator(std::shared_ptr<ChannelSelectorRootControllerFactory> factory);
 
@@ -201,6 +204,14 @@ public:
     void showEmptyChannelEditor() override;
     void showChannelEditor(const Channel& channel) override;
     void layoutRootView() override;
+
+    void addressBarDidRequestClose() override { closeChannelSelector(); }
+    void addressBarDidRequestSuggestionCommand(SuggestionListCommand command) override;
+    void addressBarDidRequestChannelEditor(const platform::Url&) override {}
+    void focusAddressBar() override;
+    void dismissChannelSelector() override { closeChannelSelector(); }
+    // No channel editor yet: the selector goes back to its pages, as it does after the editor.
+    void showChannelEditor(const ChannelSuggestion&) override { m_viewContext.setValue(ChannelSelectorViewContext::channelSelector); }
 
 private:
     // The address bar's and the suggestion list's coordinators are whatever the factory makes.

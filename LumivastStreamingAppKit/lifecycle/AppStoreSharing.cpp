@@ -43,24 +43,12 @@ std::unique_ptr<QMenu> AppStoreSharing::makeShareMenu()
             (*self)->handleShareWithItem(item);
     };
 
-    auto menu = std::make_unique<QMenu>(QStringLiteral("Menu"));
-    platform::MenuItems items;
-    items.push_back(platform::makeMenuItem(QStringLiteral("Copy App Store Link"), [weakSelf](QAction*) {
-        if (const auto self = weakSelf.lock())
-            (*self)->copyAppStoreLink();
-    }));
-    platform::setImageAsset(*items.back(), QStringLiteral("copyLink"), QStringLiteral("edit-copy"));
-    if (m_sharingServices) {
-        for (std::unique_ptr<QAction>& item : preferredSharingMenuItems(*m_sharingServices, share))
-            items.push_back(std::move(item));
-    }
-    items.push_back(platform::makeSeparatorItem());
-    if (m_sharingServices) {
-        for (std::unique_ptr<QAction>& item : filteredSharingItemsForMainMenu(*m_sharingServices, {*page}, share))
-            items.push_back(std::move(item));
-    }
-    platform::addMenuItems(*menu, std::move(items));
-    return menu;
+    return makeAddressShareMenu(platform::makeMenuItem(QStringLiteral("Copy App Store Link"),
+                                                       [weakSelf](QAction*) {
+                                                           if (const auto self = weakSelf.lock())
+                                                               (*self)->copyAppStoreLink();
+                                                       }),
+                                m_sharingServices.get(), *page, share);
 }
 
 void AppStoreSharing::updateShareMenu(QAction& shareMenuItem)

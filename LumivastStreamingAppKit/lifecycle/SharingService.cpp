@@ -149,4 +149,24 @@ std::optional<platform::Url> BaseSharingService::currentAddress() const
     return m_siteService ? m_siteService->selectedNavigationFullURL() : std::nullopt;
 }
 
+std::unique_ptr<QMenu> makeAddressShareMenu(std::unique_ptr<QAction> copyItem, const platform::SharingServices* services,
+                                            const platform::Url& address, const platform::MenuItemHandler& share)
+{
+    auto menu = std::make_unique<QMenu>(QStringLiteral("Menu"));
+    platform::MenuItems items;
+    platform::setImageAsset(*copyItem, QStringLiteral("copyLink"), QStringLiteral("edit-copy"));
+    items.push_back(std::move(copyItem));
+    if (services) {
+        for (std::unique_ptr<QAction>& item : preferredSharingMenuItems(*services, share))
+            items.push_back(std::move(item));
+    }
+    items.push_back(platform::makeSeparatorItem());
+    if (services) {
+        for (std::unique_ptr<QAction>& item : filteredSharingItemsForMainMenu(*services, {address}, share))
+            items.push_back(std::move(item));
+    }
+    platform::addMenuItems(*menu, std::move(items));
+    return menu;
+}
+
 } // namespace lumivast

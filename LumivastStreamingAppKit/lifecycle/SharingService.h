@@ -45,6 +45,12 @@ std::unique_ptr<QMenu> filteredSharingMenuForInAppBrowser(const platform::Sharin
                                                           const QList<platform::Url>& items,
                                                           const platform::MenuItemHandler& handler);
 
+// A menu titled "Menu": the copy entry given, with the image "copyLink"; the compose-message and
+// compose-email entries; a separator; the filtered entries for the address. The services' entries
+// run the share handler.
+std::unique_ptr<QMenu> makeAddressShareMenu(std::unique_ptr<QAction> copyItem, const platform::SharingServices* services,
+                                            const platform::Url& address, const platform::MenuItemHandler& share);
+
 // Shares the page a main window shows. One per main window. Main thread only.
 class SharingService {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace lumivast::test {
 
@@ -28,6 +31,18 @@ inline std::optional<QImage> asset(const char* name)
     EXPECT_TRUE(image) << name;
     return image;
 }
+
+// Records each address the window is asked to open, marked " (translated)" when store links are
+// to be translated, instead of opening it.
+class RecordingNavigationService : public BaseNavigationService {
+public:
+    using BaseNavigationService::requestNavigation;
+    void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) override
+    {
+        requested->push_back(url.absoluteString() + (shouldTranslateItunesURL ? " (translated)" : ""));
+    }
+    std::shared_ptr<std::vector<QString>> requested = std::make_shared<std::vector<QString>>();
+};
 
 inline AddressBarContext saved(const Channel& channel)
 {

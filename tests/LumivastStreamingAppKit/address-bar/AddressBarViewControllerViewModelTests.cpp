@@ -166,6 +166,9 @@ TEST_F(AddressBarViewModelTest, theCurrentURLPutsHttpsBeforeATextWithoutAScheme)
         {"example.com/http-guide", "https://example.com/http-guide"},
         {"httpbin.org", "https://httpbin.org"},
         {"star wars", std::nullopt},
+        // An empty bar shares and adds nothing.
+        {"", std::nullopt},
+        {"  ", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
 
-#include "AddressBarFixture.h"
+#include "SuggestionListFixture.h"
 #include "AddressBarPrinting.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
@@ -18,98 +18,9 @@
 using namespace lumivast;
 using lumivast::test::saved;
 using lumivast::test::url;
-
-namespace {
-
-struct RecordingDelegate : AutoSuggestionViewControllerViewModelDelegate {
-    void openURL(const platform::Url& url) override { opened.push_back(url.absoluteString()); }
-    void showChannelEditor(const ChannelSuggestion& suggestion) override { edited.push_back(suggestion.title); }
-    std::vector<QString> opened;
-    std::vector<QString> edited;
-};
-
-// Well-known sites: twelve beginning with "e", two with "pl", one with "st".
-const QByteArray topDomains = "host\n"
-                              "example.com\nexact.org\nextra.net\nexpress.co.uk\nexotic.io\neagle.com\n"
-                              "earth.org\neast.net\neasy.io\necho.tv\nedge.dev\nelf.app\n"
-                              "plain.com\nplus.tv\nstar.com\n";
-
-// The channel suggestions of a small property list, as the package's is written.
-const QByteArray appPropertyList = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-    <key>channelSuggestions</key>
-    <array>
-        <dict><key>title</key><string>Example TV</string><key>url</key><string>https://example.com/</string>
-              <key>imageName</key><string>example</string></dict>
-        <dict><key>title</key><string>Planet Kids</string><key>url</key><string>https://planet.example/</string>
-              <key>imageName</key><string>planet</string></dict>
-        <dict><key>title</key><string>Star Stories</string><key>url</key><string>https://stories.example/</string>
-              <key>imageName</key><string>stories</string></dict>
-    </array>
-    <key>defaultChannelSuggestionIdentifiers</key>
-    <array><string>https://example.com/</string><string>https://planet.example/</string><string>https://stories.example/</string></array>
-</dict>
-</plist>
-)";
-
-// One answer of the suggestion endpoint.
-QByteArray answer(const QString& term, const std::vector<std::pair<QString, QString>>& items)
-{
-    QStringList texts;
-    QStringList types;
-    QStringList labels;
-    for (const auto& [type, text] : items) {
-        texts.append('"' + text + '"');
-        labels.append("\"\"");
-        types.append('"' + type + '"');
-    }
-    return QStringLiteral(R"(["%1", [%2], [%3], [], {"google:suggesttype": [%4]}])")
-        .arg(term, texts.join(','), labels.join(','), types.join(','))
-        .toUtf8();
-}
-
-struct SuggestionListTest : test::AddressBarFixture {
-    test::TestHttpServer server;
-    std::shared_ptr<AppProperties> appProperties =
-        std::make_shared<BaseAppProperties>(platform::PropertyList::parse(appPropertyList).value_or(QVariant()).toMap());
-    std::shared_ptr<BaseAddressBarService> addressBar = makeService();
-    std::shared_ptr<AutoSuggestionViewControllerViewModel> list;
-    RecordingDelegate delegate;
-
-    void SetUp() override
-    {
-        save("Disney Plus", ChannelURL::custom(url("https://disney.example")));
-        save("Example TV", ChannelURL::custom(url("https://example.com")));
-        server.setDefaultResponse(test::CannedResponse::json(200, answer("", {})));
-        list = std::make_shared<AutoSuggestionViewControllerViewModel>(
-            std::make_shared<GoogleChromeWebAutocompleteService>(server.baseUrl() + "/complete/search?client=chrome&q=%@",
-                                                                 api::UrlSession::ephemeral()),
-            std::make_shared<BaseTopDomainsService>(topDomains), persistence, appProperties, addressBar);
-        list->setDelegate(delegate.weakReference());
-    }
-
-    void type(const QString& text) { addressBar->editingString().send(text); }
-
-    // Each section as "kind: title, title, ...".
-    std::vector<QString> sections() const
-    {
-        std::vector<QString> shown;
-        for (const auto& section : list->cellViewModels()) {
-            QStringList titles;
-            for (const auto& row : section)
-                titles.append(row->title());
-            shown.push_back((section.front()->cellType() == AutoSuggestionCellType::channel ? "channels: " : "web: ")
-                            + titles.join(", "));
-        }
-        return shown;
-    }
-
-    bool waitForWebSection(qsizetype rows)
-    {
-        return test::runMainQueueUntil([&] { return list->suggestions().size() == rows; });
-    }
-};
+using lumivast::test::answer;
+using lumivast::test::RecordingDelegate;
+using lumivast::test::SuggestionListTest;
 
 TEST_F(SuggestionListTest, eachTextShowsItsChannelsAndWellKnownSitesAtOnce)
 {
@@ -339,5 +250,3 @@ TEST_F(SuggestionListTest, aSavedChannelJoinsTheNextText)
     type("mov");
     EXPECT_EQ(sections(), std::vector<QString>({"channels: Movie Night"}));
 }
-
-} // namespace

@@ -1,0 +1,220 @@
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
+
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
+#include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItem.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace lumivast {
+
+AutoSuggestionCollectionViewFooterView::AutoSuggestionCollectionViewFooterView(QWidget* parent)
+    : QWidget(parent), m_separatorView(new QWidget(this))
+{
+    setObjectName(QStringLiteral("AutoSuggestionCollectionViewFooterView"));
+    m_separatorView->setObjectName(QStringLiteral("separatorView"));
+    setFixedHeight(footerHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->addStretch();
+    layout->addWidget(m_separatorView);
+    layout->addStretch();
+    m_separatorView->setFixedHeight(1);
+    updateSeparator();
+}
+
+void AutoSuggestionCollectionViewFooterView::updateSeparator()
+{
+    m_separatorView->setHidden(m_isSeperatorHidden);
+    if (m_isSeperatorHidden)
+        return;
+    // Grey 0.33 at 70 % opacity.
+    QColor line = QColor::fromRgbF(0.33, 0.33, 0.33);
+    line.setAlphaF(0.7);
+    m_separatorView->setAttribute(Qt::WA_StyledBackground);
+    m_separatorView->setStyleSheet(QStringLiteral("background-color: %1;").arg(line.name(QColor::HexArgb)));
+}
+
+SuggestionCollectionViewHeaderView::SuggestionCollectionViewHeaderView(QWidget* parent)
+    : QWidget(parent), m_headerTitle(new QLabel(this))
+{
+    m_headerTitle->setObjectName(QStringLiteral("headerTitle"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_headerTitle);
+}
+
+AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoSuggestionViewControllerViewModel> viewModel,
+                                                           QWidget* parent)
+    : QScrollArea(parent), m_viewModel(std::move(viewModel)), m_content(new QWidget), m_column(new QVBoxLayout(m_content))
+{
+    setObjectName(QStringLiteral("AutoSuggestionViewController"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The address field keeps the keyboard while the list is up.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, backgroundColor());
+    palette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    m_content->setObjectName(QStringLiteral("autoSuggestionCollectionView"));
+    m_content->setFocusPolicy(Qt::NoFocus);
+    m_content->setPalette(palette);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    setWidget(m_content);
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_viewModel->clearHighlight(); });
+    const QPointer<AutoSuggestionViewController> self(this);
+    m_disposeBag.add(m_viewModel->didChange().observe([self](const platform::Void&) {
+        if (self)
+            self->reloadData();
+    }));
+    reloadData();
+}
+
+AutoSuggestionViewController::~AutoSuggestionViewController() = default;
+
+AutoSuggestionItem* AutoSuggestionViewController::makeRow(const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel)
+{
+    AutoSuggestionItem* row = nullptr;
+    int height = webRowHeight;
+    switch (viewModel->cellType()) {
+    case AutoSuggestionCellType::channel:
+        row = new AutoSuggestionChannelCollectionViewItem(m_content);
+        height = channelRowHeight;
+        break;
+    case AutoSuggestionCellType::web:
+        row = new WebAutoCompleteCollectionViewItem(m_content);
+        break;
+    case AutoSuggestionCellType::movie:
+        // Film rows have no widget yet: the row keeps its place, empty.
+        row = new WebAutoCompleteCollectionViewItem(m_content);
+        height = movieRowHeight;
+        break;
+    }
+    row->setViewModel(viewModel);
+    row->setFixedHeight(height);
+    row->setFocusPolicy(Qt::NoFocus);
+    row->setMouseTracking(true);
+    row->installEventFilter(this);
+    return row;
+}
+
+void AutoSuggestionViewController::reloadData()
+{
+    const QList<AutoSuggestionViewControllerViewModel::Section>& sections = m_viewModel->cellViewModels();
+    // A highlight change only repaints: the rows follow their view models' flags.
+    if (sections == m_shown)
+        return;
+    m_shown = sections;
+
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            delete widget;
+        delete item;
+    }
+    m_rows.clear();
+    m_footers.clear();
+
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        m_column->addSpacing(sectionTopInset);
+        std::vector<AutoSuggestionItem*>& rows = m_rows.emplace_back();
+        for (const auto& viewModel : sections[s]) {
+            rows.push_back(makeRow(viewModel));
+            m_column->addWidget(rows.back());
+            // At once, not when the layout's queued show comes: the pointer and a picture find it.
+            rows.back()->show();
+        }
+        m_column->addSpacing(sectionBottomInset);
+        auto* footer = new AutoSuggestionCollectionViewFooterView(m_content);
+        footer->setSeperatorHidden(s == sections.size() - 1);
+        m_footers.push_back(footer);
+        m_column->addWidget(footer);
+        footer->show();
+    }
+    m_column->addStretch();
+}
+
+bool AutoSuggestionViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Enter && type != QEvent::MouseButtonRelease)
+        return QScrollArea::eventFilter(watched, event);
+    for (std::size_t s = 0; s < m_rows.size(); ++s) {
+        for (std::size_t i = 0; i < m_rows[s].size(); ++i) {
+            if (m_rows[s][i] != watched)
+                continue;
+            const SuggestionIndexPath path{int(s), int(i)};
+            if (type == QEvent::Enter) {
+                if (m_viewModel->currentHighlightedIndexPath() != path)
+                    m_viewModel->highlightItem(path);
+            } else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+                       && m_rows[s][i]->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                m_viewModel->openItem(path);
+            }
+            return false;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void AutoSuggestionViewController::leaveEvent(QEvent* event)
+{
+    m_viewModel->clearHighlight();
+    QScrollArea::leaveEvent(event);
+}
+
+void AutoSuggestionViewController::openHighlighted()
+{
+    if (const std::optional<SuggestionIndexPath> path = m_viewModel->currentHighlightedIndexPath())
+        m_viewModel->openItem(*path);
+}
+
+void AutoSuggestionViewController::handleKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openHighlighted();
+        break;
+    case Qt::Key_Up:
+        if (!m_viewModel->moveHighlightUp()) {
+            m_viewModel->clearHighlight();
+            if (AutoSuggestionViewControllerDelegate* delegate = m_delegate.get())
+                delegate->returnFocusToAddressBar();
+        }
+        break;
+    case Qt::Key_Down:
+        m_viewModel->moveHighlightDown();
+        break;
+    default:
+        break;
+    }
+}
+
+void AutoSuggestionViewController::handleAddressBarCommand(SuggestionListCommand command)
+{
+    switch (command) {
+    case SuggestionListCommand::moveDown:
+        m_viewModel->moveHighlightDown();
+        break;
+    case SuggestionListCommand::moveUp:
+        m_viewModel->moveHighlightUp();
+        break;
+    case SuggestionListCommand::openHighlighted:
+        openHighlighted();
+        break;
+    }
+}
+
+} // namespace lumivast

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/address-bar/SuggestionListCommand.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+
+#include <QScrollArea>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace lumivast {
+
+class AutoSuggestionItem;
+
+// What the suggestion list asks of its coordinator.
+class AutoSuggestionViewControllerDelegate : public platform::WeaklyReferenced<AutoSuggestionViewControllerDelegate> {
+public:
+    virtual ~AutoSuggestionViewControllerDelegate() = default;
+    // Up above the first row: the address field takes the keyboard again.
+    virtual void returnFocusToAddressBar() = 0;
+};
+
+// The space under a section of the suggestion list, with a line between sections.
+class AutoSuggestionCollectionViewFooterView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int footerHeight = 16;
+
+    explicit AutoSuggestionCollectionViewFooterView(QWidget* parent = nullptr);
+
+    QWidget* separatorView() const { return m_separatorView; }
+    bool isSeperatorHidden() const { return m_isSeperatorHidden; }
+    void setSeperatorHidden(bool hidden)
+    {
+        m_isSeperatorHidden = hidden;
+        updateSeparator();
+    }
+    void updateSeparator();
+
+private:
+    QWidget* m_separatorView;
+    bool m_isSeperatorHidden = false;
+};
+
+// A title over a section of suggestions in a grid; draws nothing else.
+class SuggestionCollectionViewHeaderView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SuggestionCollectionViewHeaderView(QWidget* parent = nullptr);
+    QLabel* headerTitle() const { return m_headerTitle; }
+
+private:
+    QLabel* m_headerTitle;
+};
+
+// The list under the address bar while the user types: a column of rows per section of the view
+// model, rebuilt when its rows change. The pointer highlights the row it is over and a click
+// opens it; keys reach it from the address field, which keeps the keyboard. Main thread only.
+class AutoSuggestionViewController : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int webRowHeight = 28;
+    static constexpr int movieRowHeight = 64;
+    static constexpr int channelRowHeight = 34;
+    static constexpr int sectionTopInset = 4;
+    static constexpr int sectionBottomInset = 6;
+    static QColor backgroundColor() { return QColor(32, 31, 32); }
+
+    explicit AutoSuggestionViewController(std::shared_ptr<AutoSuggestionViewControllerViewModel> viewModel,
+                                          QWidget* parent = nullptr);
+    ~AutoSuggestionViewController() override;
+
+    const std::shared_ptr<AutoSuggestionViewControllerViewModel>& viewModel() const { return m_viewModel; }
+    void setDelegate(platform::WeakReference<AutoSuggestionViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // The rows shown, section by section.
+    const std::vector<std::vector<AutoSuggestionItem*>>& rows() const { return m_rows; }
+    // The footers shown, one per section.
+    const std::vector<AutoSuggestionCollectionViewFooterView*>& footers() const { return m_footers; }
+
+    // Return opens the highlighted row, Down and Up move the highlight; Up above the first row
+    // gives the keyboard back to the address field. Other keys are left alone.
+    void handleKeyDown(int key);
+    void handleAddressBarCommand(SuggestionListCommand command);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void reloadData();
+    AutoSuggestionItem* makeRow(const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel);
+    void openHighlighted();
+
+    std::shared_ptr<AutoSuggestionViewControllerViewModel> m_viewModel;
+    platform::WeakReference<AutoSuggestionViewControllerDelegate> m_delegate;
+    QWidget* m_content;
+    QVBoxLayout* m_column;
+    std::vector<std::vector<AutoSuggestionItem*>> m_rows;
+    std::vector<AutoSuggestionCollectionViewFooterView*> m_footers;
+    // The view models the rows show, to rebuild only when they change.
+    QList<AutoSuggestionViewControllerViewModel::Section> m_shown;
+    platform::DisposeBag m_disposeBag;
+};
+
+} // namespace lumivast

@@ -1,0 +1,235 @@
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
+
+#include "SuggestionListFixture.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+#include "support/TestArtifacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEnterEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <vector>
+
+using namespace lumivast;
+using lumivast::test::SuggestionListTest;
+using lumivast::test::url;
+
+namespace {
+
+void enter(QWidget* row)
+{
+    QEnterEvent event(QPointF(4, 4), row->mapTo(row->window(), QPointF(4, 4)), row->mapToGlobal(QPointF(4, 4)));
+    QCoreApplication::sendEvent(row, &event);
+}
+
+void leave(QWidget* widget)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+struct RecordingRoot : AutoSuggestionViewControllerCoordinatorDelegate {
+    void focusAddressBar() override { calls->push_back("focus"); }
+    void dismissChannelSelector() override { calls->push_back("dismiss"); }
+    void showChannelEditor(const ChannelSuggestion& suggestion) override { calls->push_back("editor " + suggestion.title); }
+    std::shared_ptr<std::vector<QString>> calls;
+};
+
+// The list as the selector shows it, on the fixture's model.
+struct SuggestionListViewTest : SuggestionListTest {
+    std::unique_ptr<AutoSuggestionViewController> view;
+
+    void SetUp() override
+    {
+        SuggestionListTest::SetUp();
+        view = std::make_unique<AutoSuggestionViewController>(list);
+        view->resize(560, 420);
+        view->show();
+    }
+};
+
+TEST_F(SuggestionListViewTest, eachSectionShowsItsRowsAtTheirHeightsWithALineBetweenSections)
+{
+    type("e");
+    const auto& rows = view->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 1u);
+    ASSERT_EQ(rows[1].size(), 10u);
+    EXPECT_EQ(rows[0][0]->height(), AutoSuggestionViewController::channelRowHeight);
+    EXPECT_NE(qobject_cast<AutoSuggestionChannelCollectionViewItem*>(rows[0][0]), nullptr);
+    for (AutoSuggestionItem* row : rows[1])
+        EXPECT_EQ(row->height(), AutoSuggestionViewController::webRowHeight);
+    EXPECT_EQ(rows[1][3]->viewModel(), list->cellViewModels()[1][3]);
+
+    ASSERT_EQ(view->footers().size(), 2u);
+    EXPECT_EQ(view->footers()[0]->height(), 16);
+    EXPECT_TRUE(view->footers()[0]->separatorView()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->footers()[1]->separatorView()->isVisibleTo(view.get())) << "none under the last section";
+    // The section's insets: 4 above the first row, 6 under the last one.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows[0][0]->y(), AutoSuggestionViewController::sectionTopInset);
+    EXPECT_EQ(view->footers()[0]->y(), rows[0][0]->geometry().bottom() + 1 + AutoSuggestionViewController::sectionBottomInset);
+
+    // A new text rebuilds the list.
+    type("st");
+    ASSERT_EQ(view->rows().size(), 2u);
+    EXPECT_EQ(view->rows()[0].size(), 1u);
+    EXPECT_EQ(view->rows()[1].size(), 1u);
+    EXPECT_EQ(view->footers().size(), 2u);
+    EXPECT_EQ(view->findChildren<AutoSuggestionItem*>().size(), 2) << "the earlier rows are gone";
+}
+
+TEST_F(SuggestionListViewTest, thePointerHighlightsTheRowItIsOverAndLeavingOrScrollingClearsIt)
+{
+    type("e");
+    AutoSuggestionItem* row = view->rows()[1][2];
+    enter(row);
+    EXPECT_EQ(list->currentHighlightedIndexPath(), SuggestionIndexPath({1, 2}));
+    EXPECT_TRUE(row->isHighlightShown());
+    EXPECT_EQ(addressBar->highlightedText().value(), list->cellViewModels()[1][2]->title());
+    EXPECT_EQ(view->rows()[1][2], row) << "a new highlight keeps the rows";
+
+    enter(view->rows()[0][0]);
+    EXPECT_EQ(list->currentHighlightedIndexPath(), SuggestionIndexPath({0, 0}));
+    EXPECT_FALSE(row->isHighlightShown());
+
+    leave(view.get());
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+    EXPECT_FALSE(view->rows()[0][0]->isHighlightShown());
+
+    view->resize(560, 120);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    enter(view->rows()[1][0]);
+    ASSERT_TRUE(list->currentHighlightedIndexPath());
+    view->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+}
+
+TEST_F(SuggestionListViewTest, theListNeverTakesTheKeyboard)
+{
+    type("e");
+    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(view->viewport()->focusPolicy(), Qt::NoFocus);
+    for (AutoSuggestionItem* row : view->rows()[1])
+        EXPECT_EQ(row->focusPolicy(), Qt::NoFocus);
+}
+
+// The coordinator on services resolved from a container, as the selector makes it.
+struct SuggestionListCoordinatorTest : SuggestionListTest {
+    std::shared_ptr<std::vector<QString>> calls = std::make_shared<std::vector<QString>>();
+    std::shared_ptr<test::RecordingNavigationService> navigation = [this] {
+        auto service = std::make_shared<test::RecordingNavigationService>();
+        service->requested = calls;
+        return service;
+    }();
+    RecordingRoot root;
+    QWidget container;
+    std::shared_ptr<AutoSuggestionViewControllerCoordinator> coordinator;
+
+    void SetUp() override
+    {
+        SuggestionListTest::SetUp();
+        root.calls = calls;
+        coordinator = std::make_shared<AutoSuggestionViewControllerCoordinator>(
+            std::make_shared<LVAutoSuggestionControllerFactory>(makeServices(), &container, addressBar, navigation, persistence));
+        coordinator->setDelegate(root.weakReference());
+        container.resize(560, 420);
+        container.show();
+        coordinator->start();
+    }
+
+    AutoSuggestionViewController* view() const { return coordinator->autoSuggestionViewController(); }
+};
+
+TEST_F(SuggestionListCoordinatorTest, startingTwiceKeepsOneListThatFillsTheContainer)
+{
+    AutoSuggestionViewController* first = view();
+    ASSERT_NE(first, nullptr);
+    coordinator->start();
+    EXPECT_EQ(view(), first);
+    EXPECT_EQ(container.findChildren<AutoSuggestionViewController*>().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->geometry(), container.rect());
+}
+
+TEST_F(SuggestionListCoordinatorTest, aClickOpensEachKindOfRow)
+{
+    addressBar->editingString().send("e");
+    const struct {
+        const char* name;
+        SuggestionIndexPath row;
+        std::vector<QString> calls;
+    } cases[] = {
+        {"a saved channel", {0, 0}, {"https://example.com (translated)", "dismiss"}},
+        {"a well-known site", {1, 1}, {"https://exact.org (translated)", "dismiss"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls->clear();
+        QTest::mouseClick(view()->rows()[c.row.section][c.row.item], Qt::LeftButton);
+        EXPECT_EQ(*calls, c.calls);
+    }
+
+    // A suggested channel's add button asks for the channel editor.
+    addressBar->editingString().send("pl");
+    calls->clear();
+    auto* planet = qobject_cast<AutoSuggestionChannelCollectionViewItem*>(view()->rows()[0][1]);
+    ASSERT_NE(planet, nullptr);
+    QTest::mouseClick(planet->addButton(), Qt::LeftButton);
+    EXPECT_EQ(*calls, std::vector<QString>({"editor Planet Kids"}));
+}
+
+TEST_F(SuggestionListCoordinatorTest, keysMoveTheHighlightAndUpFromTheFirstRowGoesBackToTheField)
+{
+    addressBar->editingString().send("st");
+    view()->handleKeyDown(Qt::Key_Down);
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt) << "the fixture's own model is not the list's";
+    ASSERT_EQ(view()->viewModel()->currentHighlightedIndexPath(), SuggestionIndexPath({0, 0}));
+
+    view()->handleKeyDown(Qt::Key_Up);
+    EXPECT_EQ(*calls, std::vector<QString>({"focus"}));
+    EXPECT_EQ(view()->viewModel()->currentHighlightedIndexPath(), std::nullopt);
+
+    // From the bar: the field keeps the keyboard whatever Up does.
+    calls->clear();
+    view()->handleAddressBarCommand(SuggestionListCommand::moveDown);
+    view()->handleAddressBarCommand(SuggestionListCommand::moveDown);
+    EXPECT_EQ(view()->viewModel()->currentHighlightedIndexPath(), SuggestionIndexPath({1, 0}));
+    view()->handleAddressBarCommand(SuggestionListCommand::moveUp);
+    view()->handleAddressBarCommand(SuggestionListCommand::moveUp);
+    EXPECT_TRUE(calls->empty());
+    view()->handleAddressBarCommand(SuggestionListCommand::moveDown);
+    view()->handleAddressBarCommand(SuggestionListCommand::openHighlighted);
+    EXPECT_EQ(*calls, std::vector<QString>({"https://stories.example/ (translated)", "dismiss"}));
+
+    // Return with nothing highlighted opens nothing.
+    calls->clear();
+    addressBar->editingString().send("sta");
+    view()->handleKeyDown(Qt::Key_Return);
+    EXPECT_TRUE(calls->empty());
+}
+
+TEST_F(SuggestionListCoordinatorTest, pictureOfTheListWithAHighlightedRow)
+{
+    server.setDefaultResponse(test::CannedResponse::json(
+        200, test::answer("pl", {{"QUERY", "planet kids episodes"}, {"QUERY", "plus tv guide"}, {"NAVIGATION", "https://plan.example/"}})));
+    addressBar->editingString().send("pl");
+    // The two well-known sites, then the answer's link and terms.
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return view()->viewModel()->suggestions().size() == 5; }));
+    enter(view()->rows()[1][1]);
+    container.resize(560, 330);
+    QCoreApplication::processEvents();
+    const QImage picture = container.grab().toImage();
+    EXPECT_TRUE(picture.save(QDir(test::testArtifactsFolder(QStringLiteral("address-bar"))).filePath("suggestion-list.png")));
+}
+
+} // namespace

@@ -474,6 +474,34 @@ def _(s):
     s.screenshot()
 
 
+def channel_selector(s):
+    """The channel selector: the program's one 594 × 610 window."""
+    return next((w for w in s.program.windows() if (w.width, w.height) == (594, 610)), None)
+
+
+@journey("address-bar", "Ctrl+L opens the channel selector over the main window with its address bar focused; "
+                        "a typed address and Return load it and close the selector; a click on the dimmed window closes it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    check(over(selector, window), f"the selector opened at {selector.geometry}, not over the main window at {window.geometry}")
+    s.screenshot("open")
+    # The pointer rests off the list, whose rows it would highlight.
+    s.desktop.tool("xdotool", "mousemove", "--sync", "1", "1")
+    s.desktop.type(s.site.url("/typed"))
+    s.desktop.tool("xdotool", "key", "Return")
+    showing(s, "/typed")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    s.desktop.key(window, "ctrl+l")
+    wait_until(lambda: channel_selector(s), "the channel selector again")
+    s.desktop.click_in(window, 20, window.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "a click on the dimmed window to close the selector")
+    check(s.site.count("/typed") == 1, "the page loaded again when the selector closed")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

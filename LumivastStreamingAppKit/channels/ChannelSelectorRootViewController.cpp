@@ -319,13 +319,15 @@ void ChannelSelectorRootViewControllerCoordinator::focusAddressBar()
 
 bool ChannelSelectorRootViewControllerCoordinator::handleKeyDown(QKeyEvent* event)
 {
-    if (m_viewContext.value() != ChannelSelectorViewContext::autoSuggestion || !m_autoSuggestionCoordinator)
+    if (m_viewContext.value() != ChannelSelectorViewContext::autoSuggestion)
         return false;
-    QWidget* list = m_autoSuggestionCoordinator->viewController();
-    if (!list)
+    // Handed to the list itself: a key event sent to its widget would climb back up to the
+    // selector window, which passes it here again.
+    const auto list = std::dynamic_pointer_cast<AutoSuggestionViewControllerCoordinator>(m_autoSuggestionCoordinator);
+    AutoSuggestionViewController* controller = list ? list->autoSuggestionViewController() : nullptr;
+    if (!controller)
         return false;
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(), ushort(event->count()));
-    QCoreApplication::sendEvent(list, &copy);
+    controller->handleKeyDown(event->key());
     return true;
 }
 

@@ -502,6 +502,53 @@ def _(s):
     s.screenshot()
 
 
+def channel_selectors(s):
+    return [w for w in s.program.windows() if (w.width, w.height) == (594, 610)]
+
+
+def stay(s, condition, failure, seconds=2):
+    """A negative: the condition holds all the while."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        check(condition(), failure)
+        time.sleep(0.2)
+
+
+@journey("selectors-close-when-another-program-is-active",
+         "the channel selectors of two main windows stay open while the user types in one and moves between the "
+         "program's windows; another program's window becoming active closes both, the main windows stay")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    s.desktop.key(s.program.main_windows()[0], "ctrl+n")
+    windows = s.program.wait_for_windows(2)
+    loaded(s, "/home", times=2)
+    for count, window in enumerate(windows, start=1):
+        s.desktop.key(window, "ctrl+l")
+        wait_until(lambda: len(channel_selectors(s)) == count, f"{count} channel selector(s)")
+    # Typed into the address bar of the selector that took the keyboard last.
+    s.desktop.tool("xdotool", "mousemove", "--sync", "1", "1")
+    s.desktop.type("st")
+    stay(s, lambda: len(channel_selectors(s)) == 2, "a selector closed while the user typed into one")
+    s.desktop.activate(windows[0])
+    stay(s, lambda: len(channel_selectors(s)) == 2, "a selector closed when the focus moved to a main window")
+    s.desktop.activate(channel_selectors(s)[0])
+    stay(s, lambda: len(channel_selectors(s)) == 2, "a selector closed when the focus moved into one")
+    s.screenshot("open")
+
+    other = subprocess.Popen(["xmessage", "-title", "Another program", "-geometry", "+60+700", "another program"],
+                             env=s.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = wait_until(lambda: s.desktop.search("--name", "Another program"), "the other program's window")
+        s.desktop.activate(wait_until(lambda: s.desktop.window(found[0]), "the other program's window shown"))
+        wait_until(lambda: not channel_selectors(s), "the selectors to close when another program became active")
+        check(len(s.program.main_windows()) == 2, "a main window closed with the selectors")
+        s.screenshot()
+    finally:
+        other.terminate()
+        other.wait(5)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

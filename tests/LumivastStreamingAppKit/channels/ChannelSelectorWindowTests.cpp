@@ -1,10 +1,15 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
 
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootTabViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootViewController.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
@@ -13,6 +18,7 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+#include "../address-bar/SuggestionListFixture.h"
 #include "../core/persistence/PersistenceTestSupport.h"
 #include "../windows/ControlEvents.h"
 #include "support/EventLoop.h"
@@ -23,9 +29,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -434,6 +442,113 @@ TEST_F(SelectorWindowTest, picturesOfEachPage)
         test::runMainQueueFor(100);
         savePicture(name);
     }
+}
+
+// The selector as the program opens it, with its suggestion list: the list's services are in
+// the process-wide container, where the selector finds them, and its search endpoint is on a
+// local server.
+class SelectorWithSuggestionsTest : public SelectorWindowTest {
+protected:
+    void SetUp() override
+    {
+        server.setDefaultResponse(test::CannedResponse::json(200, test::answer("", {})));
+        const auto scope = mainContainer().transientScope();
+        scope->define<AppProperties>([](di::Resolver&) -> std::shared_ptr<AppProperties> {
+            return std::make_shared<BaseAppProperties>(
+                platform::PropertyList::parse(test::appPropertyList).value_or(QVariant()).toMap());
+        });
+        const QString endpoint = server.baseUrl() + "/complete/search?client=chrome&q=%@";
+        scope->define<WebAutocompleteService>([endpoint](di::Resolver&) -> std::shared_ptr<WebAutocompleteService> {
+            return std::make_shared<GoogleChromeWebAutocompleteService>(endpoint, api::UrlSession::ephemeral());
+        });
+        scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
+            return std::make_shared<BaseTopDomainsService>(test::topDomains);
+        });
+        SelectorWindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        SelectorWindowTest::TearDown();
+        const auto scope = mainContainer().transientScope();
+        scope->define<AppProperties>([](di::Resolver&) { return nullptr; });
+        scope->define<WebAutocompleteService>([](di::Resolver&) { return nullptr; });
+        scope->define<TopDomainsService>([](di::Resolver&) { return nullptr; });
+    }
+
+    QLineEdit* field() const
+    {
+        return root()->childCoordinator<AddressBarViewControllerCoordinator>()->addressBarViewController()->addressBarTextField();
+    }
+    AutoSuggestionViewController* list() const
+    {
+        return root()->childCoordinator<AutoSuggestionViewControllerCoordinator>()->autoSuggestionViewController();
+    }
+    QWidget* suggestions() const { return root()->rootViewController()->autoSuggestionContainverView(); }
+    ChannelSelectorViewContext viewContext() const { return root()->viewContext().value(); }
+    std::optional<QString> requested() const
+    {
+        const auto navigation = this->navigation->requestedNavigation();
+        return navigation && navigation->url() ? std::optional(navigation->url()->absoluteString()) : std::nullopt;
+    }
+
+    test::TestHttpServer server;
+};
+
+TEST_F(SelectorWithSuggestionsTest, opensWithTheAddressFieldFocusedAndTypingShowsTheListUnderIt)
+{
+    open();
+    ASSERT_TRUE(list()) << "the selector builds its suggestion list";
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return field()->hasFocus(); }));
+    EXPECT_FALSE(suggestions()->isVisible());
+
+    QTest::keyClicks(field(), "st");
+    EXPECT_EQ(viewContext(), ChannelSelectorViewContext::autoSuggestion);
+    EXPECT_TRUE(suggestions()->isVisible());
+
+    QTest::keyClick(field(), Qt::Key_Down);
+    EXPECT_EQ(field()->text(), "Star Stories");
+    EXPECT_TRUE(field()->hasFocus()) << "the field keeps the keyboard";
+    EXPECT_TRUE(coordinator->isOpen());
+    test::runMainQueueFor(100);
+    savePicture("selector-window-typing.png");
+
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(requested(), "https://stories.example/");
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+}
+
+TEST_F(SelectorWithSuggestionsTest, clearingTheTextHidesTheListAndEscapeClosesWithoutOpeningAnything)
+{
+    open();
+    QTest::keyClicks(field(), "e");
+    ASSERT_TRUE(suggestions()->isVisible());
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    EXPECT_EQ(viewContext(), ChannelSelectorViewContext::channelSelector);
+    EXPECT_FALSE(suggestions()->isVisible());
+
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_FALSE(requested());
+}
+
+TEST_F(SelectorWithSuggestionsTest, keysTheWindowGetsWhileTheListShowsMoveItsHighlightOnce)
+{
+    open();
+    QTest::keyClicks(field(), "st");
+    ASSERT_TRUE(suggestions()->isVisible());
+    // What reaches the selector window itself goes to the list, and from there nowhere else.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(selector(), &down);
+    ASSERT_TRUE(list()->viewModel()->currentHighlightedIndexPath());
+    EXPECT_TRUE(coordinator->isOpen());
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(selector(), &enter);
+    EXPECT_EQ(requested(), "https://stories.example/");
+    EXPECT_FALSE(coordinator->isOpen());
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "AppCoordinatorFixture.h"
 
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/channels/ChannelSelectorRootViewController.h"
+#include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
@@ -13,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWebEnginePage>
@@ -234,6 +240,66 @@ TEST_F(AppCoordinatorTest, theActiveMainWindowIsTheCurrentOneAndGetsTheCommands)
     other.show();
     ASSERT_TRUE(activate(&other));
     EXPECT_EQ(app->currentAppWindowCoordinator(), first);
+}
+
+// The application delegate of the test's coordinator.
+class DelegateOf : public BaseAppDelegate {
+public:
+    DelegateOf(std::shared_ptr<AppCoordinator> app, Dependencies dependencies) : BaseAppDelegate(std::move(dependencies))
+    {
+        setMenuAppCoordinator(std::move(app));
+    }
+};
+
+// Another program taking the focus closes the channel selector of every main window; the focus
+// moving among the program's own windows (a selector, its address field, a main window) closes
+// none.
+TEST_F(AppCoordinatorTest, theProgramLosingTheFocusClosesEverySelectorAndFocusWithinItClosesNone)
+{
+    recordAnUpdate();
+    makeApp();
+    const QList<std::shared_ptr<AppWindowControllerCoordinator>> windows{openLoadedWindow(), openLoadedWindow()};
+    QList<QPointer<SiteSelectorWindow>> selectors;
+    QList<QWidget*> focusStops;
+    for (const auto& window : windows) {
+        ASSERT_TRUE(activate(windowOf(*window)));
+        app->openLocation();
+        const auto selector = window->channelSelectorCoordinator();
+        ASSERT_TRUE(selector && selector->isOpen());
+        ASSERT_TRUE(runMainQueueUntil([&] { return selector->selectorWindow()->isVisible(); }));
+        selectors << selector->selectorWindow();
+        const auto bar = selector->rootTabCoordinator()->rootCoordinator()->childCoordinator<AddressBarViewControllerCoordinator>();
+        ASSERT_TRUE(bar);
+        QWidget* field = bar->addressBarViewController()->addressBarTextField();
+        focusStops << selector->selectorWindow() << field << windowOf(*window);
+    }
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+
+    for (QWidget* stop : focusStops) {
+        SCOPED_TRACE(stop->metaObject()->className());
+        ASSERT_TRUE(activate(stop->window()));
+        stop->setFocus(Qt::OtherFocusReason);
+        runMainQueue();
+        EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        for (const auto& window : windows) {
+            EXPECT_TRUE(window->channelSelectorCoordinator() && window->channelSelectorCoordinator()->isOpen());
+            EXPECT_TRUE(window->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
+        }
+    }
+
+    BaseAppDelegate::Dependencies dependencies;
+    dependencies.container = container;
+    dependencies.userDefaults = defaults.get();
+    dependencies.dispatcher = &dispatcher;
+    DelegateOf delegate(app, std::move(dependencies));
+    delegate.applicationWillResignActive({QStringLiteral("ApplicationWillResignActive"), QCoreApplication::instance(), {}});
+    for (int i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(windows[i]->channelSelectorCoordinator()) << "closed and dropped";
+        EXPECT_FALSE(windows[i]->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
+        EXPECT_TRUE(selectors[i].isNull() || !selectors[i]->isVisible());
+        EXPECT_TRUE(windowOf(*windows[i])->isVisible()) << "the main window stays";
+    }
 }
 
 TEST_F(AppCoordinatorTest, theChannelsMenuFollowsTheStoredChannelsAndTheCurrentWindow)

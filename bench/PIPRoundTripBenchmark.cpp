@@ -3,18 +3,19 @@
 // window coordinator each time, the content lent to the window and given back). Figures are the
 // proportional set size (PSS) of this process and its children (the web engine's processes),
 // against the cost of one empty picture-in-picture window of the same size, shown in the same
-// run.
+// run. The argument is the number of round trips.
 //
 // Counters, in kB of the whole tree's PSS:
 //   before          the main window showing the page
 //   emptyWindow     what one empty picture-in-picture window adds
 //   inPIP           while the page is in picture-in-picture, beyond `before`
-//   after20         after 20 round trips, beyond `before`
+//   after20         after 20 round trips, beyond `before`; after40 and after80 the same later
+//                   on, which tell what each trip holds from what was filled once
 // the same four as held*: the anonymous and shared part of the PSS alone, without the
 // libraries' file pages, whose share moves with every other process on the machine that maps
 // them (on a busy machine by tens of MB within seconds); and, as numbers, the top-level widgets
-// and web pages before and after, which must match. Each figure is the lowest of a dozen
-// readings over three seconds.
+// and web pages before and after, which must match, and every widget and QWindow at each count
+// of trips. Each figure is the lowest of a dozen readings over three seconds.
 // The program runs as the tests do (support/TestProcess.h): offscreen unless another platform
 // is set.
 #include "LumivastStreamingAppKit/core/MainContainer.h"
@@ -277,26 +278,49 @@ void pictureInPictureRoundTrips(benchmark::State& state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
 
+    // Taken after 20 round trips (the figure the target is about), then after 40 and 80: what
+    // grows with the trips is held per trip, what does not was filled once.
+    struct Checkpoint {
+        int trips;
+        Pss pss;
+        int widgets;
+        int windows;
+    };
+    const auto checkpoint = [](int trips) {
+        return Checkpoint{trips, settledTreePss(), int(QApplication::allWidgets().size()),
+                          int(QGuiApplication::allWindows().size())};
+    };
+    const int widgetsBefore = int(QApplication::allWidgets().size());
+    const int windowsBefore = int(QGuiApplication::allWindows().size());
     Pss inPIP;
-    Pss after;
+    QList<Checkpoint> checkpoints;
     QSize pipWindowSize;
     for (auto _ : state) {
         const auto first = enter();
         inPIP = settledTreePss();
         pipWindowSize = first->windowController->window()->size();
         leave(first);
-        for (int trip = 1; trip < 20; ++trip)
+        for (int trip = 2; trip <= int(state.range(0)); ++trip) {
             leave(enter());
-        after = settledTreePss();
+            if (const int twenties = trip / 20; trip % 20 == 0 && (twenties & (twenties - 1)) == 0)
+                checkpoints.append(checkpoint(trip));
+        }
     }
     state.counters["before"] = double(before.total);
     state.counters["emptyWindow"] = double(withEmptyWindow.total - before.total);
     state.counters["inPIP"] = double(inPIP.total - before.total);
-    state.counters["after20"] = double(after.total - before.total);
     state.counters["heldBefore"] = double(before.held);
     state.counters["heldEmptyWindow"] = double(withEmptyWindow.held - before.held);
     state.counters["heldInPIP"] = double(inPIP.held - before.held);
-    state.counters["heldAfter20"] = double(after.held - before.held);
+    for (const Checkpoint& at : checkpoints) {
+        const std::string trips = std::to_string(at.trips);
+        state.counters["after" + trips] = double(at.pss.total - before.total);
+        state.counters["heldAfter" + trips] = double(at.pss.held - before.held);
+        state.counters["widgetsAfter" + trips] = at.widgets;
+        state.counters["windowsAfter" + trips] = at.windows;
+    }
+    state.counters["widgetsBefore"] = widgetsBefore;
+    state.counters["windowsBefore"] = windowsBefore;
     if (pipWindowSize != emptyWindowSize)
         state.SkipWithError("the picture-in-picture window is not of the empty window's size");
     state.counters["windowWidth"] = pipWindowSize.width();
@@ -308,7 +332,7 @@ void pictureInPictureRoundTrips(benchmark::State& state)
     state.SetLabel("kB of PSS (process tree)");
     mainContainer().containerScope()->define<PreferencesService>([](di::Resolver&) { return nullptr; });
 }
-BENCHMARK(pictureInPictureRoundTrips)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(pictureInPictureRoundTrips)->Arg(80)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

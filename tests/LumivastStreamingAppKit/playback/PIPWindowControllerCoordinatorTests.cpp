@@ -17,6 +17,7 @@
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -463,6 +464,53 @@ TEST_F(PIPCoordinatorFixture, aPictureInPictureWindowShowsItsContentEdgeToEdge)
     const QImage picture = window->grab().toImage();
     EXPECT_EQ(picture.size(), window->size());
     EXPECT_TRUE(picture.save(QDir(test::testArtifactsFolder(QStringLiteral("playback"))).filePath("pip-window.png")));
+}
+
+// Every round trip into picture-in-picture and back makes a window and takes it away again:
+// after many, nothing of them is left (no widget, QWindow or object of the application, no
+// listed frame, nothing added to the content).
+TEST_F(PIPCoordinatorFixture, roundTripsLeaveNothingOfTheirWindowsBehind)
+{
+    const std::shared_ptr<Content> content = makeContent();
+    QWidget mainWindow;
+    auto* layout = new QVBoxLayout(&mainWindow);
+    const auto giveBack = [&] {
+        layout->addWidget(content->contentView());
+        content->contentView()->show();
+    };
+    giveBack();
+    mainWindow.show();
+    const auto roundTrip = [&] {
+        const std::shared_ptr<PIPWindowControllerCoordinator> coordinator = makeCoordinator(content);
+        ASSERT_TRUE(startAndShow(*coordinator));
+        coordinator->stop();
+        giveBack();
+        test::runMainQueue();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    struct Counts {
+        qsizetype widgets;
+        qsizetype windows;
+        qsizetype applicationObjects;
+        qsizetype contentObjects;
+    };
+    const auto count = [&] {
+        return Counts{QApplication::allWidgets().size(), QGuiApplication::allWindows().size(),
+                      QCoreApplication::instance()->findChildren<QObject*>().size(),
+                      content->contentView()->findChildren<QObject*>().size()};
+    };
+    // The first window may leave what any window fills once (styles, fonts).
+    roundTrip();
+    const Counts before = count();
+    for (int trip = 0; trip < 8; ++trip)
+        roundTrip();
+    const Counts after = count();
+    EXPECT_EQ(after.widgets, before.widgets);
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.applicationObjects, before.applicationObjects);
+    EXPECT_EQ(after.contentObjects, before.contentObjects);
+    EXPECT_TRUE(manager->pipFrames().empty());
+    EXPECT_EQ(content->contentView()->window(), &mainWindow);
 }
 
 TEST(PIPCoordinatorDeath, stopsWithoutAWindowManagerToPlaceTheWindow)

@@ -107,7 +107,9 @@ void OnBoardingPageController::showEvent(QShowEvent* event)
 void OnBoardingPageController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    finishSlide();
+    // A slide cut short by a new size still ends where it was going.
+    if (finishSlide())
+        pageControllerDidEndLiveTransition();
 }
 
 void OnBoardingPageController::navigateToNextPage()
@@ -180,10 +182,10 @@ void OnBoardingPageController::moveTo(int index)
     slide->start();
 }
 
-void OnBoardingPageController::finishSlide()
+bool OnBoardingPageController::finishSlide()
 {
     if (!m_slide)
-        return;
+        return false;
     QParallelAnimationGroup* slide = m_slide;
     m_slide = nullptr;
     slide->disconnect(this);
@@ -196,6 +198,7 @@ void OnBoardingPageController::finishSlide()
     }
     if (arriving)
         m_strip->setCurrentWidget(arriving);
+    return true;
 }
 
 void OnBoardingPageController::pageControllerDidEndLiveTransition()

@@ -65,8 +65,8 @@ private:
     void pageControllerDidEndLiveTransition();
     void updateNavigation();
     QWidget* makeViewControllerIfNeeded(int index);
-    // Ends a running slide where it was going, without reporting its end.
-    void finishSlide();
+    // Ends a running slide where it was going, without reporting its end; false when none ran.
+    bool finishSlide();
 
     platform::WeakReference<ContainerControllerDelegate> m_containerControllerDelegate;
     // The last page made; nothing reads it.

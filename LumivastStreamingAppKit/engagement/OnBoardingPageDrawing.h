@@ -11,7 +11,7 @@ namespace lumivast {
 class LayerView;
 
 // What the four onboarding pages share: their background, their texts and the mock window
-// pieces they draw with. Main thread only.
+// parts they draw with. Main thread only.
 namespace onboarding {
 
 // The first colour of every page's background, and the second of the title, content-settings

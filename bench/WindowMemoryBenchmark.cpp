@@ -7,7 +7,6 @@
 //   build/bench/WindowMemoryBenchmark
 #include "LumivastStreamingAppKit/core/AnalyticsService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
@@ -131,8 +130,7 @@ void openAndCloseThreeMainWindows(benchmark::State& state)
     AppCoordinator& app = *delegate.appCoordinator();
     // A fresh profile: the onboarding first, then the main window.
     if (const auto onBoarding = firstCoordinatorOfType<OnBoardingWindowCoordinator>(app.childCoordinators())) {
-        auto* controller = static_cast<OnBoardingWindowController*>(onBoarding->windowController.get());
-        controller->getStartedButton()->click();
+        onBoarding->windowController->window()->findChild<QAbstractButton*>(QStringLiteral("getStartedButton"))->click();
     }
     if (!runMainQueueUntil([&] { return allLoaded(app, 1); }, 60'000)) {
         state.SkipWithError("the first main window did not load its page");

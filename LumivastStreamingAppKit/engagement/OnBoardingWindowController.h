@@ -3,29 +3,24 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
-#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 
-class QAbstractButton;
+#include <QSize>
 
 namespace lumivast {
 
-// The onboarding window: for now one welcome page whose "Get Started" button finishes the
-// onboarding. Closing the window through its title bar only hides it and finishes nothing.
-// Made from the "OnBoarding" storyboard. Main thread only.
+// The onboarding window, of a fixed size, whose content its coordinator sets. Closing it
+// through its title bar only hides it: nobody is told, and it can be shown again. Made from the
+// "OnBoarding" storyboard. Main thread only.
 class OnBoardingWindowController : public platform::WindowController, public Storyboardable<OnBoardingWindowController> {
 public:
+    static constexpr QSize windowSize{560, 400};
+
     OnBoardingWindowController();
     // The window is hidden at once and deleted later.
     ~OnBoardingWindowController() override;
 
-    // One value per press of "Get Started".
-    platform::PassthroughSubject<platform::Void> onBoardingCompleteObserver() const { return m_onBoardingCompleteObserver; }
-    QAbstractButton* getStartedButton() const;
     // Hides the window; it can be shown again.
     void close();
-
-private:
-    platform::PassthroughSubject<platform::Void> m_onBoardingCompleteObserver;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, OnBoardingWindowController)

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 
+#include "LumivastStreamingAppKit/engagement/OnBoardingViewControllerFactory.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 
 namespace lumivast {
@@ -7,6 +8,11 @@ namespace lumivast {
 LVOnBoardingWindowControllerFactory::LVOnBoardingWindowControllerFactory()
     : m_onBoardingWindowController(OnBoardingWindowController::instantiate(QStringLiteral("OnBoarding")))
 {
+}
+
+std::shared_ptr<OnBoardingViewControllerFactory> LVOnBoardingWindowControllerFactory::makeOnBoardingViewControllerFactory()
+{
+    return std::make_shared<LVOnBoardingViewControllerFactory>(m_onBoardingWindowController);
 }
 
 } // namespace lumivast

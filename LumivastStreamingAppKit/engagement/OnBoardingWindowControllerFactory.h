@@ -4,6 +4,7 @@
 
 namespace lumivast {
 
+class OnBoardingViewControllerFactory;
 class OnBoardingWindowController;
 
 // What the onboarding window's coordinator is made from.
@@ -13,6 +14,8 @@ public:
 
     // The same controller on every call.
     virtual std::shared_ptr<OnBoardingWindowController> makeOnBoardingWindowController() = 0;
+    // A new factory on every call, over that same window controller.
+    virtual std::shared_ptr<OnBoardingViewControllerFactory> makeOnBoardingViewControllerFactory() = 0;
 };
 
 class LVOnBoardingWindowControllerFactory : public OnBoardingWindowControllerFactory {
@@ -25,6 +28,7 @@ public:
     }
 
     std::shared_ptr<OnBoardingWindowController> makeOnBoardingWindowController() override { return m_onBoardingWindowController; }
+    std::shared_ptr<OnBoardingViewControllerFactory> makeOnBoardingViewControllerFactory() override;
     const std::shared_ptr<OnBoardingWindowController>& onBoardingWindowController() const { return m_onBoardingWindowController; }
 
 private:

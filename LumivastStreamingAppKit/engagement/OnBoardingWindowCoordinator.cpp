@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 
+#include "LumivastStreamingAppKit/engagement/OnBoardingViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
@@ -20,20 +21,29 @@ OnBoardingWindowCoordinator::~OnBoardingWindowCoordinator()
 void OnBoardingWindowCoordinator::start()
 {
     if (!windowController) {
-        const std::shared_ptr<OnBoardingWindowController> controller = m_onBoardingWindowFactory->makeOnBoardingWindowController();
-        windowController = controller;
-        if (!controller)
+        windowController = m_onBoardingWindowFactory->makeOnBoardingWindowController();
+        if (!windowController)
             return;
-        // The subscription ends with the coordinator (its bag), so it may hold it plainly.
-        m_disposeBag.add(controller->onBoardingCompleteObserver().observe([this](const platform::Void&) { onBoardingDidComplete(); }));
+        startContent();
     }
-    auto* controller = static_cast<OnBoardingWindowController*>(windowController.get());
-    if (QWidget* window = controller->window()) {
+    if (QWidget* window = windowController->window()) {
         // Centred again once shown: the window manager's frame is known only then.
         platform::centreOnMainScreen(window);
-        controller->showWindow();
+        windowController->showWindow();
         platform::centreOnMainScreen(window);
     }
+}
+
+void OnBoardingWindowCoordinator::startContent()
+{
+    std::shared_ptr<OnBoardingViewControllerCoordinator> content = childCoordinator<OnBoardingViewControllerCoordinator>();
+    if (!content) {
+        content = std::make_shared<OnBoardingViewControllerCoordinator>(m_onBoardingWindowFactory->makeOnBoardingViewControllerFactory());
+        // The subscription ends with this coordinator (its bag), so it may hold it plainly.
+        m_disposeBag.add(content->onBoardingCompleteObserver().observe([this](const platform::Void&) { onBoardingDidComplete(); }));
+        childCoordinators.append(content);
+    }
+    content->start();
 }
 
 void OnBoardingWindowCoordinator::onBoardingDidComplete()

@@ -10,9 +10,10 @@ namespace lumivast {
 
 class OnBoardingWindowControllerFactory;
 
-// Opens the onboarding window and tells when the user has finished it: the window is closed
-// first, then onBoardingCompleteObserver() sends one value (whoever hears it may release the
-// coordinator). Closing the window otherwise finishes nothing; a later start() shows it again.
+// Opens the onboarding window and tells when the user has finished it: its content coordinator
+// (an OnBoardingViewControllerCoordinator, the one child) reports "Get Started", the window is
+// closed first, then onBoardingCompleteObserver() sends one value (whoever hears it may release
+// the coordinator). Closing the window otherwise finishes nothing; a later start() shows it again.
 // On release it writes "Deinit Onbarding window coordinator" to standard output. Main thread
 // only.
 class OnBoardingWindowCoordinator : public WindowCoordinator {
@@ -22,8 +23,9 @@ public:
     OnBoardingWindowCoordinator(const OnBoardingWindowCoordinator&) = delete;
     OnBoardingWindowCoordinator& operator=(const OnBoardingWindowCoordinator&) = delete;
 
-    // The first start takes the window controller from the factory and listens to it; every
-    // start centres the window on the main screen and shows it.
+    // The first start takes the window controller from the factory and makes, subscribes and
+    // starts the content coordinator; every start centres the window on the main screen and
+    // shows it, without rebuilding the content.
     void start();
 
     // One value each time the user finishes.
@@ -31,6 +33,7 @@ public:
     const std::shared_ptr<OnBoardingWindowControllerFactory>& onBoardingWindowFactory() const { return m_onBoardingWindowFactory; }
 
 private:
+    void startContent();
     void onBoardingDidComplete();
 
     platform::PassthroughSubject<platform::Void> m_onBoardingCompleteObserver;

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -80,6 +81,30 @@ void animateViewAlpha(QWidget* widget, qreal alpha, int milliseconds, const QEas
                              completion();
                      });
     animation->start();
+}
+
+void animateViewHidden(QWidget* widget, bool hidden, int milliseconds, const QEasingCurve& curve,
+                       std::function<void()> completion)
+{
+    if (hidden && widget->isHidden()) {
+        setViewAlpha(widget, 1.0);
+        if (completion)
+            completion();
+        return;
+    }
+    if (!hidden && widget->isHidden()) {
+        setViewAlpha(widget, 0);
+        widget->show();
+    }
+    const QPointer<QWidget> target(widget);
+    animateViewAlpha(widget, hidden ? 0.0 : 1.0, milliseconds, curve, [target, hidden, completion = std::move(completion)] {
+        if (target && hidden) {
+            target->hide();
+            setViewAlpha(target, 1.0);
+        }
+        if (completion)
+            completion();
+    });
 }
 
 bool isAnimatingViewAlpha(const QWidget* widget)

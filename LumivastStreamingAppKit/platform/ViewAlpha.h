@@ -21,6 +21,13 @@ void setViewAlpha(QWidget* widget, qreal alpha);
 void animateViewAlpha(QWidget* widget, qreal alpha, int milliseconds, const QEasingCurve& curve = QEasingCurve::Linear,
                       std::function<void()> completion = {});
 
+// Shows or hides the widget with a fade, as a view's animator does: a widget to be shown is shown
+// at once (from alpha 0 when it was hidden) and fades to 1; one to be hidden fades to 0 and is
+// hidden at the end, its alpha back at 1; a hidden one to be hidden only has its running fade
+// stopped, and the completion runs at once. The completion runs as animateViewAlpha()'s does.
+void animateViewHidden(QWidget* widget, bool hidden, int milliseconds, const QEasingCurve& curve = QEasingCurve::Linear,
+                       std::function<void()> completion = {});
+
 // Whether an alpha animation runs on the widget.
 bool isAnimatingViewAlpha(const QWidget* widget);
 

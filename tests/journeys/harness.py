@@ -384,7 +384,7 @@ class Program:
         return self.desktop.windows_of(self.pid) if self.running else []
 
     def main_windows(self):
-        """Shown windows that are main windows: the onboarding window (fixed 560 × 340) and the
+        """Shown windows that are main windows: the onboarding window (fixed 560 × 400) and the
         small picture-in-picture windows aside."""
         return [w for w in self.windows() if w.width >= 600 and w.height >= 400]
 
@@ -398,7 +398,7 @@ class Program:
                           f"a window titled {title!r}")
 
     def onboarding_window(self):
-        return next((w for w in self.windows() if (w.width, w.height) == (560, 340)), None)
+        return next((w for w in self.windows() if (w.width, w.height) == (560, 400)), None)
 
     # -- what it keeps
 

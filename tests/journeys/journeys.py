@@ -37,15 +37,33 @@ def journey(name, checks):
 # ---- steps a user takes ----------------------------------------------------------------------
 
 # Where things are in the windows the program draws, in points from the window's top-left corner.
-GET_STARTED = (280, 286)       # the onboarding window's button (560 × 340, button centred at the bottom)
+ONBOARDING_FORWARD = (532, 200)  # the onboarding window's forward arrow (560 × 400, at the right edge's middle)
+GET_STARTED = (280, 361)       # its button on the last page (centred at the bottom)
 MY_VIDEOS_ROW = (200, 64, 33)  # "My Videos": the list's first row (under its 46-point bar) and the rows' pitch
 APPLICATION_MENU = (60, 10)    # the menu bar's first title, "Lumivast Streaming"
 PIP_BUTTON_FROM_RIGHT = (27, 41)  # the toolbar's last button
 
 
-def get_started(s):
-    """The onboarding window is shown alone; its button opens the main window."""
+def get_started_shown(s, onboarding):
+    """Whether the onboarding's white Get Started button is there, faded in (a strip of its left part)."""
+    x, y = onboarding.x + GET_STARTED[0] - 74, onboarding.y + GET_STARTED[1]
+    strip = s.desktop.pixels(x, y, 8, 1)
+    return len(strip) == 24 and min(strip) >= 235
+
+
+def get_started(s, pictures=False):
+    """The onboarding window is shown alone: the user leafs through its four pages (the forward
+    arrow, then the Right key) and presses Get Started on the last, which opens the main window."""
     onboarding = wait_until(s.program.onboarding_window, "the onboarding window")
+    check(not get_started_shown(s, onboarding), "Get Started showed on the first page")
+    s.desktop.click_in(onboarding, *ONBOARDING_FORWARD)
+    for page in (2, 3, 4):
+        if page > 2:
+            s.desktop.key(onboarding, "Right")
+        if pictures:
+            time.sleep(1.5)  # the page's entrance animation; a picture is only for the eye
+            s.screenshot(f"onboarding-page-{page}")
+    wait_until(lambda: get_started_shown(s, onboarding), "Get Started on the last onboarding page")
     s.desktop.click_in(onboarding, *GET_STARTED)
     wait_until(lambda: s.program.onboarding_window() is None, "the onboarding window to close")
     return s.program.wait_for_windows(1)[0]
@@ -125,7 +143,7 @@ def enter_pip(s, window):
 
 def pip_window(s):
     return next((w for w in s.program.windows() if w.width < 600 and w.height > 100 and w.y > 32
-                 and (w.width, w.height) != (560, 340)), None)
+                 and (w.width, w.height) != (560, 400)), None)
 
 
 def quit_cleanly(s, way):
@@ -208,10 +226,11 @@ def make_video(folder, name="clip.mp4", seconds=30):
 def _(s):
     s.program.start()
     wait_until(s.program.onboarding_window, "the onboarding window")
+    time.sleep(1)  # the first page's entrance animation; a picture is only for the eye
     s.screenshot("onboarding")
     check(not s.program.main_windows(), "a main window opened with the onboarding")
     check(not s.site.requested("/home"), "the default site loaded before Get Started")
-    get_started(s)
+    get_started(s, pictures=True)
     loaded(s, "/home")
     showing(s, "/home")
     s.screenshot()
@@ -460,6 +479,19 @@ def _(s):
     s.desktop.key(sheet, "Escape")
     wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to end What's New")
     check(len(s.program.main_windows()) == 1, "the main window went with the sheet")
+
+
+@journey("welcome-tour", "Help > Welcome Tour opens the onboarding again; Get Started ends it and opens no other window")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    choose_from_application_menu(s, window, "Left", "Down", "Down")  # Help, its third entry
+    wait_until(s.program.onboarding_window, "the Welcome Tour's onboarding window")
+    time.sleep(1)  # the first page's entrance animation; a picture is only for the eye
+    s.screenshot("onboarding")
+    get_started(s)
+    check(len(s.program.main_windows()) == 1, "Get Started after the Welcome Tour opened another main window")
+    check(s.site.count("/home") == 1, "Get Started after the Welcome Tour loaded the default site again")
 
 
 @journey("picture-in-picture-and-back", "Ctrl+P in the picture-in-picture window brings its page back to a main window")

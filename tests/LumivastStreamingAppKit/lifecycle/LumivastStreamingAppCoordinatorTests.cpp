@@ -39,7 +39,7 @@ protected:
     void finishOnBoarding() const
     {
         const auto controller = onBoarding()->onBoardingWindowFactory()->makeOnBoardingWindowController();
-        controller->getStartedButton()->click();
+        controller->window()->findChild<QAbstractButton*>(QStringLiteral("getStartedButton"))->click();
     }
 
     // A trace that records an update from an earlier version, still with no launch counted.

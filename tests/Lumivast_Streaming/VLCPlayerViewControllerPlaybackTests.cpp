@@ -171,3 +171,33 @@ TEST_F(PlayerPlayback, aShortFilePlaysUnderItsOverlayToTheEndAndStartsOverOnPlay
     ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaPlayer()->position() > 0.0f; }, 20'000));
     EXPECT_LT(player->mediaPlayer()->position(), 0.9f);
 }
+
+TEST_F(PlayerPlayback, forwardWithUnderASecondLeftNeverJumpsBack)
+{
+    const QString failure = test::makeTestVideo(
+        folder.filePath("short.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-c:v", "mpeg4"});
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    VLCPlayerViewController player;
+    player.resize(640, 360);
+    player.show();
+    player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
+    navigation->requestNavigation(clip("short.mp4"));
+    ASSERT_TRUE(player.mediaPlayer());
+    MediaPlayer& media = *player.mediaPlayer();
+
+    // Less than a second of the three is left.
+    ASSERT_TRUE(runMainQueueUntil([&] { return media.position() > 0.72f; }, 20'000));
+    const float before = media.position();
+    ASSERT_LT(before, 0.97f) << "the machine was too slow to press in time";
+    player.forwardButton()->click();
+    EXPECT_GE(player.videoTimeSlider()->floatValue(), before);
+
+    // Up to the end, playback never went back.
+    float lowest = 1.0f;
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        if (media.isPlaying())
+            lowest = std::min(lowest, media.position());
+        return player.videoTimeSlider()->floatValue() == 1.0f;
+    }, 20'000));
+    EXPECT_GE(lowest, before);
+}

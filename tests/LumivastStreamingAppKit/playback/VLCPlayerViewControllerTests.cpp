@@ -13,6 +13,7 @@
 #include "RecordingMediaService.h"
 #include "support/CapturedOutput.h"
 #include "support/EventLoop.h"
+#include "support/FileDialogs.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ using namespace lumivast;
 using test::RecordingMediaPlayer;
 using test::RecordingMediaService;
 using test::runMainQueue;
+using test::whenThePanelShows;
 using test::runMainQueueFor;
 using test::runMainQueueUntil;
 
@@ -485,24 +487,6 @@ TEST_F(PlayerScreen, pausingAllVideosPausesAPlayingFile)
     platform::NotificationCenter::defaultCenter().post(NotificationName::pauseAllVideos());
     runMainQueueFor(50);
     EXPECT_EQ(media->calls, QStringList{"pause"});
-}
-
-// Waits for the modal file dialog and hands it to `answer`; gives up after a while so that a
-// dialog that never shows cannot hang the test.
-void whenThePanelShows(std::function<void(QFileDialog&)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer = std::move(answer), attempts = 0]() mutable {
-        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (panel || ++attempts > 500) {
-            timer->stop();
-            timer->deleteLater();
-        }
-        if (panel)
-            answer(*panel);
-    });
-    timer->start();
 }
 
 TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)

@@ -3,11 +3,24 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/OpenPanel.h"
+#include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
 
-#include <QPalette>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QVBoxLayout>
 
 namespace lumivast {
 
@@ -15,12 +28,79 @@ namespace {
 
 const StoryboardScene<VLCPlayerViewController> scene(QStringLiteral("VLCPlayer"));
 
-constexpr int mediaControlsHudHeight = 64;
-constexpr int autoHideMs = 4000;
+constexpr int mediaControlsHudHeight = 78;
+constexpr QSize buttonSize{34, 34};
+constexpr QSize iconSize{20, 20};
+constexpr QSize playPauseButtonSize{40, 40};
+constexpr QSize playPauseIconSize{24, 24};
+constexpr QSize volumeIconSize{18, 18};
+constexpr int volumeSliderWidth = 90;
+constexpr int maximumVolume = 100;
+
+// The overlay's own look: a rounded, translucent light panel over the video.
+class MediaControlsHudView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath panel;
+        panel.addRoundedRect(QRectF(rect()), 6.0, 6.0);
+        painter.fillPath(panel, QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.4f));
+    }
+};
+
+void setImage(QAbstractButton* button, const QString& name, QSize size)
+{
+    const std::optional<QPixmap> image = platform::vectorImage(name, size, button->devicePixelRatioF());
+    button->setIcon(image ? QIcon(*image) : QIcon());
+    button->setIconSize(size);
+}
+
+ChromeMediaButton* makeButton(QWidget* parent, const QString& name, const QString& imageName, QSize size, QSize imageSize)
+{
+    auto* button = new ChromeMediaButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(size);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setLayerBackgroundColor(Qt::transparent);
+    setImage(button, imageName, imageSize);
+    return button;
+}
+
+QLabel* makeTimeLabel(QWidget* parent, const QString& name, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    QFont font = label->font();
+    font.setPointSize(10);
+    font.setStyleHint(QFont::Monospace);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-00:00:00")));
+    return label;
+}
+
+// Fades a control in or out through its alpha over half a second; it is hidden once faded
+// out, and shown from the start of a fade in so that the fade can be seen.
+void fadeControl(QWidget* control, bool hidden)
+{
+    if (!hidden)
+        control->show();
+    platform::animateViewAlpha(control, hidden ? 0.0 : 1.0, VLCPlayerViewController::mediaControlsFadeMs,
+                               QEasingCurve::InOutQuad, [control, hidden] { control->setVisible(!hidden); });
+}
 
 } // namespace
 
-VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(parent), m_mediaControlsHud(new QWidget(this))
+VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLCPlayerViewController"));
     setAutoFillBackground(true);
@@ -28,101 +108,308 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    m_mediaControlsHud->setObjectName(QStringLiteral("mediaControlsHud"));
-    m_mediaControlsHud->setAutoFillBackground(true);
-    QPalette hud = m_mediaControlsHud->palette();
-    hud.setColor(QPalette::Window, QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.8f));
-    m_mediaControlsHud->setPalette(hud);
-    layoutMediaControlsHud();
+    m_videoContainerView = new QWidget(this);
+    m_videoContainerView->setObjectName(QStringLiteral("videoContainerView"));
+    buildMediaControlsHud();
+    refreshState();
 
     m_mediaHudAutoHideTimer.setSingleShot(true);
-    m_mediaHudAutoHideTimer.setInterval(autoHideMs);
+    // A coarse timer may fire a twentieth early.
+    m_mediaHudAutoHideTimer.setTimerType(Qt::PreciseTimer);
+    m_mediaHudAutoHideTimer.setInterval(mediaControlsAutoHideMs);
     connect(&m_mediaHudAutoHideTimer, &QTimer::timeout, this, &VLCPlayerViewController::autoHideMediaControlsHud);
 }
 
 VLCPlayerViewController::~VLCPlayerViewController()
 {
+    // The player goes before its video view, which Qt deletes with this widget's children.
     m_mediaPlayer.reset();
-    if (m_fileAccessor)
-        m_fileAccessor->stopAccessing();
 }
 
-void VLCPlayerViewController::setViewModel(std::shared_ptr<VLCPlayerViewModel> viewModel)
+void VLCPlayerViewController::buildMediaControlsHud()
+{
+    m_mediaControlsHud = new MediaControlsHudView(this);
+    m_mediaControlsHud->setObjectName(QStringLiteral("mediaControlsHud"));
+
+    m_playPauseButton = makeButton(m_mediaControlsHud, QStringLiteral("playPauseButton"), QStringLiteral("vlc_play_button"),
+                                   playPauseButtonSize, playPauseIconSize);
+    m_rewindButton = makeButton(m_mediaControlsHud, QStringLiteral("rewindButton"), QStringLiteral("chrome_skip_back_button"),
+                                buttonSize, iconSize);
+    m_forwardButton = makeButton(m_mediaControlsHud, QStringLiteral("forwardButton"),
+                                 QStringLiteral("chrome_skip_forward_button"), buttonSize, iconSize);
+    m_localFileButton = makeButton(m_mediaControlsHud, QStringLiteral("localFileButton"),
+                                   QStringLiteral("folder_icon_tintable"), buttonSize, iconSize);
+    m_localFileButton->setToolTip(tr("Open File…"));
+
+    m_volumeStackView = new QWidget(m_mediaControlsHud);
+    m_volumeStackView->setObjectName(QStringLiteral("volumeStackView"));
+    auto* volumeIcon = new QLabel(m_volumeStackView);
+    volumeIcon->setFixedSize(volumeIconSize);
+    if (const std::optional<QPixmap> image =
+            platform::vectorImage(QStringLiteral("vlc_volume_icon"), volumeIconSize, devicePixelRatioF()))
+        volumeIcon->setPixmap(*image);
+    m_volumeSlider = new QSlider(Qt::Horizontal, m_volumeStackView);
+    m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    m_volumeSlider->setRange(0, maximumVolume);
+    m_volumeSlider->setValue(maximumVolume);
+    m_volumeSlider->setFixedWidth(volumeSliderWidth);
+    m_volumeSlider->setFocusPolicy(Qt::NoFocus);
+    auto* volume = new QHBoxLayout(m_volumeStackView);
+    volume->setContentsMargins(0, 0, 0, 0);
+    volume->setSpacing(6);
+    volume->addWidget(volumeIcon);
+    volume->addWidget(m_volumeSlider);
+
+    m_currentTimeLabel = makeTimeLabel(m_mediaControlsHud, QStringLiteral("currentTimeLabel"), Qt::AlignRight);
+    m_remainingTimeLabel = makeTimeLabel(m_mediaControlsHud, QStringLiteral("remainingTimeLabel"), Qt::AlignLeft);
+    m_videoTimeSlider = new VLCPlayerTimeSlider(m_mediaControlsHud);
+    m_videoTimeSlider->setObjectName(QStringLiteral("videoTimeSlider"));
+
+    // The transport buttons stay centred whichever side groups are shown: both sides stretch
+    // alike.
+    auto* transport = new QHBoxLayout;
+    transport->setSpacing(10);
+    transport->addWidget(m_rewindButton);
+    transport->addWidget(m_playPauseButton);
+    transport->addWidget(m_forwardButton);
+    auto* controls = new QGridLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->addWidget(m_volumeStackView, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    controls->addLayout(transport, 0, 1, Qt::AlignCenter);
+    controls->addWidget(m_localFileButton, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    controls->setColumnStretch(0, 1);
+    controls->setColumnStretch(2, 1);
+
+    auto* time = new QHBoxLayout;
+    time->setSpacing(8);
+    time->addWidget(m_currentTimeLabel);
+    time->addWidget(m_videoTimeSlider, 1);
+    time->addWidget(m_remainingTimeLabel);
+
+    auto* hud = new QVBoxLayout(m_mediaControlsHud);
+    hud->setContentsMargins(12, 4, 12, 6);
+    hud->setSpacing(0);
+    hud->addLayout(controls);
+    hud->addLayout(time);
+
+    connect(m_playPauseButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::playPauseButtonClicked);
+    connect(m_rewindButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::rewindTenSecondsButtonClicked);
+    connect(m_forwardButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::forwardTenSecondsButtonClicked);
+    connect(m_localFileButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::localFileButtonClicked);
+    connect(m_videoTimeSlider, &VLCPlayerTimeSlider::floatValueChangedByUser, this,
+            &VLCPlayerViewController::videoTimeSliderChanged);
+}
+
+void VLCPlayerViewController::setViewModel(std::shared_ptr<VLCPlayerViewControllerViewModel> viewModel)
 {
     m_viewModel = std::move(viewModel);
-    m_navigationObserver = {};
-    const std::shared_ptr<NavigationService> navigation = m_viewModel ? m_viewModel->navigationService : nullptr;
-    if (!navigation)
+    m_contentSettingObserver = {};
+    m_navigationServiceObserver = {};
+    if (!m_viewModel)
         return;
-    // A file asked for before the window showed its player plays all the same.
-    if (const std::optional<Navigation>& requested = navigation->requestedNavigation(); requested && requested->asLocalFile())
-        navigationDidChange(*requested);
+    if (const std::shared_ptr<NavigationService>& navigation = m_viewModel->navigationService) {
+        if (const std::optional<Navigation>& requested = navigation->requestedNavigation()) {
+            if (const Navigation::LocalFile* file = requested->asLocalFile()) {
+                if (file->accessor)
+                    loadLocalFile(file->accessor);
+            } else {
+                platform::standardOutput(QStringLiteral("Can't load url in VLC media viewer"));
+            }
+        }
+    }
+    applyContentSettings();
     const QPointer<VLCPlayerViewController> self(this);
-    m_navigationObserver = navigation->observeNavigationRequests([self](const Navigation& requested) {
-        if (self)
-            self->navigationDidChange(requested);
-    });
+    if (const std::shared_ptr<ContentSettingService>& settings = m_viewModel->contentSettingService) {
+        m_contentSettingObserver = settings->observe([self](ContentSettingService&) {
+            if (self)
+                self->applyContentSettings();
+        });
+    }
+    if (const std::shared_ptr<NavigationService>& navigation = m_viewModel->navigationService) {
+        m_navigationServiceObserver = navigation->observeNavigationRequests([self](const Navigation& requested) {
+            if (self)
+                self->navigationRequested(requested);
+        });
+    }
 }
 
-void VLCPlayerViewController::navigationDidChange(const Navigation& navigation)
+void VLCPlayerViewController::applyContentSettings()
 {
+    const std::shared_ptr<ContentSettingService> settings = m_viewModel ? m_viewModel->contentSettingService : nullptr;
+    if (!settings || !m_mediaPlayer)
+        return;
+    m_mediaPlayer->setValue(settings->videoBrightness(), ContentSetting::brightness);
+    m_mediaPlayer->setValue(settings->contrast(), ContentSetting::contrast);
+    m_mediaPlayer->setValue(settings->saturation(), ContentSetting::saturation);
+}
+
+void VLCPlayerViewController::navigationRequested(const Navigation& navigation)
+{
+    const Navigation::LocalFile* file = navigation.asLocalFile();
+    if (file && !file->accessor)
+        return;
     if (m_mediaPlayer && m_mediaPlayer->isPlaying())
         m_mediaPlayer->pause();
-    if (const Navigation::LocalFile* file = navigation.asLocalFile(); file && file->accessor)
+    if (file)
         loadLocalFile(file->accessor);
+    else
+        platform::standardOutput(QStringLiteral("Can't load url in VLC media viewer"));
 }
 
 void VLCPlayerViewController::loadLocalFile(const std::shared_ptr<LocalFileAccessor>& accessor)
 {
-    if (!m_mediaPlayer && !makeMediaPlayer())
-        return;
-    if (m_fileAccessor)
-        m_fileAccessor->stopAccessing();
-    m_fileAccessor = accessor;
-    m_mediaPlayer->loadMedia(m_fileAccessor->startAccessing());
+    if (m_localFileAccessor)
+        m_localFileAccessor->stopAccessing();
+    m_localFileAccessor = accessor;
+    const platform::Url url = m_localFileAccessor->startAccessing();
+    m_localFileURL = url;
+    if (m_viewModel && m_viewModel->siteService)
+        m_viewModel->siteService->setSelectedNavigation(Navigation::localFile(accessor), url, SiteServiceTab::videoPlayer);
+    m_mediaAwaitsView = !m_viewLoaded;
+    if (m_viewLoaded)
+        loadMediaIntoPlayer();
 }
 
-bool VLCPlayerViewController::makeMediaPlayer()
+void VLCPlayerViewController::loadMediaIntoPlayer()
 {
-    const std::shared_ptr<MediaService> media = OptionalRequirement<MediaService>().get();
-    if (!media)
-        return false;
-    m_videoView = media->makeVideoView(rect());
-    m_videoView->setParent(this);
-    m_videoView->setGeometry(rect());
-    m_videoView->lower();
-    m_videoView->show();
-    m_mediaPlayer = media->makeMediaPlayer(m_videoView);
+    if (!m_mediaPlayer || !m_localFileURL)
+        return;
+    m_mediaPlayer->loadMedia(*m_localFileURL);
+    m_videoTimeSlider->setFloatValue(0.0f);
+    m_mediaPlayer->setVolume(m_volumeSlider->value());
+    showMediaControlsHud();
+}
+
+void VLCPlayerViewController::loadViewIfNeeded()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    viewDidLoad();
+}
+
+void VLCPlayerViewController::viewDidLoad()
+{
+    const QRect bounds = m_videoContainerView->rect();
+    const std::shared_ptr<MediaService> forView = OptionalRequirement<MediaService>().get();
+    m_videoView = forView ? forView->makeVideoView(bounds) : nullptr;
+    const std::shared_ptr<MediaService> forPlayer = OptionalRequirement<MediaService>().get();
+    if (m_videoView && forPlayer)
+        m_mediaPlayer = forPlayer->makeMediaPlayer(m_videoView);
+    if (m_videoView) {
+        m_videoView->setParent(m_videoContainerView);
+        m_videoView->setGeometry(bounds);
+        m_videoView->show();
+    }
     if (m_mediaPlayer)
         m_mediaPlayer->setDelegate(MediaPlayerDelegate::weakReference());
-    return m_mediaPlayer != nullptr;
+    m_mediaControlsHud->raise();
+    m_mediaControlsHud->setEnabled(m_mediaPlayer != nullptr);
+
+    m_videoTimeSlider->setDelegate(VLCPlayerTimeSliderDelegate::weakReference());
+    connect(m_volumeSlider, &QSlider::valueChanged, this, &VLCPlayerViewController::volumeSliderChange);
+
+    const QPointer<VLCPlayerViewController> self(this);
+    m_pauseAllVideosObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        NotificationName::pauseAllVideos(), nullptr, [self](const platform::Notification&) {
+            if (self)
+                self->pauseAllVideosNotificationHandler();
+        });
+
+    // What arrived while there was no player yet: the settings to apply and the file to play.
+    applyContentSettings();
+    if (m_mediaAwaitsView) {
+        m_mediaAwaitsView = false;
+        loadMediaIntoPlayer();
+    }
 }
 
-void VLCPlayerViewController::playerStateDidChange(const platform::Notification&)
+void VLCPlayerViewController::viewWillAppear()
 {
-    if (m_stateChange)
-        m_stateChange(*this);
+    if (!m_viewModel || !m_viewModel->contentViewerService)
+        return;
+    // Registering drops the previous viewer's state closure.
+    m_viewModel->contentViewerService->registerContentViewer(*this);
 }
 
-void VLCPlayerViewController::setMediaControlsHudHidden(bool hidden)
+void VLCPlayerViewController::showEvent(QShowEvent* event)
 {
-    QWidget* hud = m_mediaControlsHud;
-    if (!hidden)
-        hud->show();
-    platform::animateViewAlpha(hud, hidden ? 0.0 : 1.0, mediaControlsFadeMs, QEasingCurve::InOutQuad,
-                               [hud, hidden] { hud->setVisible(!hidden); });
+    QWidget::showEvent(event);
+    loadViewIfNeeded();
+    viewWillAppear();
 }
 
-void VLCPlayerViewController::showMediaControlsHud()
+void VLCPlayerViewController::resizeEvent(QResizeEvent* event)
 {
-    if (m_mediaControlsHud->isHidden() || platform::viewAlpha(m_mediaControlsHud) < 1.0)
-        setMediaControlsHudHidden(false);
-    m_mediaHudAutoHideTimer.start(autoHideMs);
+    QWidget::resizeEvent(event);
+    m_videoContainerView->setGeometry(rect());
+    if (m_videoView)
+        m_videoView->setGeometry(m_videoContainerView->rect());
+    viewDidLayout();
 }
 
-void VLCPlayerViewController::autoHideMediaControlsHud()
+void VLCPlayerViewController::viewDidLayout()
 {
-    setMediaControlsHudHidden(true);
+    const MediaControlsHudConstraintPriority priority = mediaControlsHudPreferredWidth > width()
+                                                            ? MediaControlsHudConstraintPriority::leadingTrailing
+                                                            : MediaControlsHudConstraintPriority::width;
+    if (priority != m_mediaControlsConstraintPriority)
+        m_mediaControlsConstraintPriority = priority;
+    layoutMediaControlsHud();
+
+    const MediaControlsHudType type = width() < compactWidthLimit ? MediaControlsHudType::compact : MediaControlsHudType::regular;
+    if (type == m_mediaControlsHudType)
+        return;
+    m_mediaControlsHudType = type;
+    const bool compact = type == MediaControlsHudType::compact;
+    for (QWidget* control : {m_volumeStackView, static_cast<QWidget*>(m_rewindButton), static_cast<QWidget*>(m_forwardButton),
+                             static_cast<QWidget*>(m_localFileButton)})
+        fadeControl(control, compact);
+}
+
+void VLCPlayerViewController::layoutMediaControlsHud()
+{
+    const int y = height() - mediaControlsHudMargin - mediaControlsHudHeight;
+    if (m_mediaControlsConstraintPriority == MediaControlsHudConstraintPriority::leadingTrailing) {
+        m_mediaControlsHud->setGeometry(mediaControlsHudMargin, y, std::max(0, width() - 2 * mediaControlsHudMargin),
+                                        mediaControlsHudHeight);
+    } else {
+        m_mediaControlsHud->setGeometry((width() - mediaControlsHudPreferredWidth) / 2, y, mediaControlsHudPreferredWidth,
+                                        mediaControlsHudHeight);
+    }
+}
+
+// ---- state
+
+void VLCPlayerViewController::refreshState()
+{
+    const bool playing = m_mediaPlayer && m_mediaPlayer->isPlaying();
+    const QString image = playing ? QStringLiteral("vlc_pause_button") : QStringLiteral("vlc_play_button");
+    if (image != m_playPauseImageName) {
+        m_playPauseImageName = image;
+        setImage(m_playPauseButton, image, playPauseIconSize);
+    }
+    if (m_onContentViewerStateChange)
+        m_onContentViewerStateChange(*this);
+}
+
+void VLCPlayerViewController::play()
+{
+    if (!m_mediaPlayer)
+        return;
+    // Play at the end starts over.
+    if (m_videoTimeSlider->floatValue() == 1.0f) {
+        m_videoTimeSlider->setFloatValue(0.0f);
+        m_mediaPlayer->setPostion(0.0f);
+    }
+    m_mediaPlayer->play();
+    refreshState();
+}
+
+void VLCPlayerViewController::pauseAllVideosNotificationHandler()
+{
+    if (m_mediaPlayer && m_mediaPlayer->isPlaying())
+        m_mediaPlayer->pause();
 }
 
 ContentViewerVideoState VLCPlayerViewController::videoContentState() const
@@ -136,31 +423,121 @@ void VLCPlayerViewController::perform(const ContentViewerCommand& command)
 {
     if (!m_mediaPlayer)
         return;
-    const bool playing = m_mediaPlayer->isPlaying();
-    if (command.isPlay() || (command.isTogglePlayPause() && !playing))
-        m_mediaPlayer->play();
-    else if (command.isPause() || (command.isTogglePlayPause() && playing))
+    if (command.isPlay()) {
+        play();
+    } else if (command.isPause()) {
+        m_mediaPlayer->pause();
+        refreshState();
+    } else if (command.isTogglePlayPause()) {
+        playPauseButtonClicked();
+    }
+}
+
+// ---- actions
+
+void VLCPlayerViewController::playPauseButtonClicked()
+{
+    if (!m_mediaPlayer)
+        return;
+    if (m_mediaPlayer->isPlaying()) {
+        m_mediaPlayer->pause();
+        refreshState();
+    } else {
+        play();
+    }
+}
+
+void VLCPlayerViewController::rewindTenSecondsButtonClicked()
+{
+    if (!m_mediaPlayer)
+        return;
+    m_mediaPlayer->rewind(seekSeconds);
+    m_videoTimeSlider->animateFloatValue(m_mediaPlayer->position(), 0);
+}
+
+void VLCPlayerViewController::forwardTenSecondsButtonClicked()
+{
+    if (!m_mediaPlayer)
+        return;
+    m_mediaPlayer->forward(seekSeconds);
+    m_videoTimeSlider->animateFloatValue(m_mediaPlayer->position(), 0);
+}
+
+void VLCPlayerViewController::localFileButtonClicked()
+{
+    const std::shared_ptr<NavigationService> navigation = m_viewModel ? m_viewModel->navigationService : nullptr;
+    if (!navigation)
+        return;
+    if (const std::optional<platform::Url> url = platform::runSingleFileOpenPanel(window()))
+        navigation->requestNavigation(*url, true);
+}
+
+void VLCPlayerViewController::videoTimeSliderChanged()
+{
+    if (m_mediaPlayer)
+        m_mediaPlayer->setPostion(m_videoTimeSlider->floatValue());
+}
+
+void VLCPlayerViewController::volumeSliderChange()
+{
+    if (m_mediaPlayer)
+        m_mediaPlayer->setVolume(m_volumeSlider->value());
+}
+
+// ---- player events
+
+void VLCPlayerViewController::playerStateDidChange(const platform::Notification&)
+{
+    refreshState();
+}
+
+void VLCPlayerViewController::playerTimeDidChange(const platform::Notification&)
+{
+    if (!m_mediaPlayer)
+        return;
+    m_currentTimeLabel->setText(m_mediaPlayer->time());
+    m_remainingTimeLabel->setText(m_mediaPlayer->remainingTime());
+    if (!m_videoTimeSlider->tracking())
+        m_videoTimeSlider->setFloatValue(m_mediaPlayer->position());
+}
+
+void VLCPlayerViewController::playerDidReachEnd()
+{
+    if (m_videoTimeSlider->tracking() || m_videoTimeSlider->floatValue() == 1.0f)
+        return;
+    m_videoTimeSlider->animateFloatValue(1.0f, endAnimationMs);
+}
+
+void VLCPlayerViewController::timeSliderDidBeginSeeking()
+{
+    if (m_mediaPlayer)
         m_mediaPlayer->pause();
 }
 
-void VLCPlayerViewController::showEvent(QShowEvent* event)
+void VLCPlayerViewController::timeSliderDidEndSeeking()
 {
-    QWidget::showEvent(event);
-    if (m_viewModel && m_viewModel->contentViewerService)
-        m_viewModel->contentViewerService->registerContentViewer(*this);
+    if (m_mediaPlayer)
+        m_mediaPlayer->play();
 }
 
-void VLCPlayerViewController::resizeEvent(QResizeEvent* event)
+// ---- the overlay's visibility
+
+void VLCPlayerViewController::setMediaControlsHudHidden(bool hidden)
 {
-    QWidget::resizeEvent(event);
-    if (m_videoView)
-        m_videoView->setGeometry(rect());
-    layoutMediaControlsHud();
+    fadeControl(m_mediaControlsHud, hidden);
 }
 
-void VLCPlayerViewController::layoutMediaControlsHud()
+void VLCPlayerViewController::showMediaControlsHud()
 {
-    m_mediaControlsHud->setGeometry(0, height() - mediaControlsHudHeight, width(), mediaControlsHudHeight);
+    // A fade out under way is turned around too.
+    if (m_mediaControlsHud->isHidden() || platform::viewAlpha(m_mediaControlsHud) < 1.0)
+        setMediaControlsHudHidden(false);
+    m_mediaHudAutoHideTimer.start(mediaControlsAutoHideMs);
+}
+
+void VLCPlayerViewController::autoHideMediaControlsHud()
+{
+    setMediaControlsHudHidden(true);
 }
 
 } // namespace lumivast

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/playback/MediaService.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerTimeSlider.h"
 #include "LumivastStreamingAppKit/web/ContentViewer.h"
 
 #include <QPointer>
@@ -11,6 +12,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QSlider;
 
 namespace lumivast {
 
@@ -22,38 +28,90 @@ class NavigationService;
 class SiteService;
 
 // The window's services the native player works with.
-struct VLCPlayerViewModel {
+struct VLCPlayerViewControllerViewModel {
     std::shared_ptr<ContentViewerService> contentViewerService;
     std::shared_ptr<ContentSettingService> contentSettingService;
     std::shared_ptr<NavigationService> navigationService;
     std::shared_ptr<SiteService> siteService;
 };
 
-// The native player tab of a main window: an empty black screen with its controls overlay until
-// the window's navigation service asks for a local file (already when the view model is set, or
-// later), which it then plays through the container's MediaService in a video view under the
-// overlay. Another navigation pauses what plays. Without a media service nothing plays. As the
-// window's content viewer it reports no video without a player, else playing or paused (no
-// rate), and takes play, pause and togglePlayPause. Each time it is about to show it becomes
-// the window's current content viewer. Main thread only.
+// How much of the controls overlay a view of some width has room for: compact drops the volume
+// group and the rewind, forward and open-file buttons.
+enum class MediaControlsHudType { regular, compact };
+
+// Which placement of the controls overlay wins: its preferred width, centred, or the margins to
+// the view's sides.
+enum class MediaControlsHudConstraintPriority { width, leadingTrailing };
+
+// The native player tab of a main window: a video area filled by the view the container's
+// MediaService makes, under a controls overlay (play/pause, 10-second rewind and forward, open
+// file, both times, a time slider and a volume slider) that fades after the pointer rested.
+// The window's navigation service's local files play here, whether they were asked for before
+// the player had its services, before its view was first shown (they play once it is) or later;
+// any other navigation pauses what plays. The window's brightness, contrast and saturation
+// reach the video. As the window's content viewer it reports no video without a player, else
+// playing or paused (no rate), and carries out play, pause and togglePlayPause only.
+//
+// The view loads at its first show, so a window that never shows its player holds no media
+// player. Without a media service the overlay stays, disabled, and nothing plays. Main thread
+// only.
 class VLCPlayerViewController : public QWidget,
                                 public ContentViewer,
                                 public MediaPlayerDelegate,
+                                public VLCPlayerTimeSliderDelegate,
                                 public Storyboardable<VLCPlayerViewController> {
     Q_OBJECT
 public:
     static constexpr int mediaControlsFadeMs = 500;
+    static constexpr int mediaControlsAutoHideMs = 4000;
+    static constexpr int seekSeconds = 10;
+    // Narrower views get the compact overlay.
+    static constexpr int compactWidthLimit = 360;
+    // The overlay's width while the view has room for it, and its margins to the view's sides
+    // and bottom otherwise.
+    static constexpr int mediaControlsHudPreferredWidth = 480;
+    static constexpr int mediaControlsHudMargin = 20;
+    static constexpr int endAnimationMs = 250;
 
     explicit VLCPlayerViewController(QWidget* parent = nullptr);
     ~VLCPlayerViewController() override;
 
-    const std::shared_ptr<VLCPlayerViewModel>& viewModel() const { return m_viewModel; }
-    void setViewModel(std::shared_ptr<VLCPlayerViewModel> viewModel);
-    // None until a local file was asked for and a media service made one.
-    MediaPlayer* mediaPlayer() const { return m_mediaPlayer.get(); }
+    const std::shared_ptr<VLCPlayerViewControllerViewModel>& viewModel() const { return m_viewModel; }
+    // Takes the window's file (or says it cannot play another navigation), applies the
+    // content settings and follows them and the navigation requests from then on.
+    void setViewModel(std::shared_ptr<VLCPlayerViewControllerViewModel> viewModel);
 
-    // The controls overlay along the bottom edge.
+    bool isViewLoaded() const { return m_viewLoaded; }
+    // Makes the video view and the player (and plays a file that came before) unless done.
+    void loadViewIfNeeded();
+
+    // None until the view loaded with a media service.
+    MediaPlayer* mediaPlayer() const { return m_mediaPlayer.get(); }
+    QWidget* videoContainerView() const { return m_videoContainerView; }
+    QWidget* videoView() const { return m_videoView; }
+    const std::shared_ptr<LocalFileAccessor>& localFileAccessor() const { return m_localFileAccessor; }
+
+    // ---- the controls overlay
     QWidget* mediaControlsHud() const { return m_mediaControlsHud; }
+    QAbstractButton* playPauseButton() const { return m_playPauseButton; }
+    QAbstractButton* rewindButton() const { return m_rewindButton; }
+    QAbstractButton* forwardButton() const { return m_forwardButton; }
+    QAbstractButton* localFileButton() const { return m_localFileButton; }
+    QLabel* currentTimeLabel() const { return m_currentTimeLabel; }
+    QLabel* remainingTimeLabel() const { return m_remainingTimeLabel; }
+    VLCPlayerTimeSlider* videoTimeSlider() const { return m_videoTimeSlider; }
+    // 0 to 100 on libVLC's volume scale.
+    QSlider* volumeSlider() const { return m_volumeSlider; }
+    QWidget* volumeStackView() const { return m_volumeStackView; }
+    // The image the play/pause button shows: "vlc_pause_button" while playing, else
+    // "vlc_play_button".
+    const QString& playPauseImageName() const { return m_playPauseImageName; }
+    std::optional<MediaControlsHudType> mediaControlsHudType() const { return m_mediaControlsHudType; }
+    std::optional<MediaControlsHudConstraintPriority> mediaControlsConstraintPriority() const
+    {
+        return m_mediaControlsConstraintPriority;
+    }
+
     // Fades the overlay's alpha to 0 or 1 over 0.5 s; its hidden state follows when done.
     void setMediaControlsHudHidden(bool hidden);
     // Fades a hidden overlay in and restarts the automatic hiding.
@@ -63,37 +121,78 @@ public:
     QTimer& mediaHudAutoHideTimer() { return m_mediaHudAutoHideTimer; }
     void autoHideMediaControlsHud();
 
+    // ---- the overlay's actions
+    void playPauseButtonClicked();
+    void rewindTenSecondsButtonClicked();
+    void forwardTenSecondsButtonClicked();
+    // Asks for a file and has the window's navigation service open it.
+    void localFileButtonClicked();
+    void videoTimeSliderChanged();
+    void volumeSliderChange();
+
     // ---- ContentViewer
     ContentViewerVideoState videoContentState() const override;
-    void onContentViewerStateChange(StateChangeCallback callback) override { m_stateChange = std::move(callback); }
+    void onContentViewerStateChange(StateChangeCallback callback) override { m_onContentViewerStateChange = std::move(callback); }
     void perform(const ContentViewerCommand& command) override;
     std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
     std::optional<ContentViewerType> contentViewerKind() const override { return ContentViewerType::local; }
 
     // ---- MediaPlayerDelegate
     void playerStateDidChange(const platform::Notification& event) override;
-    void playerTimeDidChange(const platform::Notification&) override {}
-    void playerDidReachEnd() override {}
+    void playerTimeDidChange(const platform::Notification& event) override;
+    void playerDidReachEnd() override;
+
+    // ---- VLCPlayerTimeSliderDelegate
+    void timeSliderDidBeginSeeking() override;
+    void timeSliderDidEndSeeking() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildMediaControlsHud();
+    void viewDidLoad();
+    void viewWillAppear();
+    void viewDidLayout();
     void layoutMediaControlsHud();
-    void navigationDidChange(const Navigation& navigation);
+    void applyContentSettings();
+    void navigationRequested(const Navigation& navigation);
     void loadLocalFile(const std::shared_ptr<LocalFileAccessor>& accessor);
-    bool makeMediaPlayer();
+    void loadMediaIntoPlayer();
+    void play();
+    void refreshState();
+    void pauseAllVideosNotificationHandler();
 
-    platform::NotificationToken m_navigationObserver;
-    QWidget* m_videoView = nullptr;
+    std::shared_ptr<VLCPlayerViewControllerViewModel> m_viewModel;
+    bool m_viewLoaded = false;
+
+    QWidget* m_videoContainerView = nullptr;
+    QWidget* m_mediaControlsHud = nullptr;
+    QAbstractButton* m_playPauseButton = nullptr;
+    QAbstractButton* m_rewindButton = nullptr;
+    QAbstractButton* m_forwardButton = nullptr;
+    QAbstractButton* m_localFileButton = nullptr;
+    QLabel* m_currentTimeLabel = nullptr;
+    QLabel* m_remainingTimeLabel = nullptr;
+    VLCPlayerTimeSlider* m_videoTimeSlider = nullptr;
+    QSlider* m_volumeSlider = nullptr;
+    QWidget* m_volumeStackView = nullptr;
+    QString m_playPauseImageName;
+
+    StateChangeCallback m_onContentViewerStateChange;
+    QPointer<QWidget> m_videoView;
     std::unique_ptr<MediaPlayer> m_mediaPlayer;
-    std::shared_ptr<LocalFileAccessor> m_fileAccessor;
-
-    std::shared_ptr<VLCPlayerViewModel> m_viewModel;
-    QWidget* m_mediaControlsHud;
     QTimer m_mediaHudAutoHideTimer;
-    StateChangeCallback m_stateChange;
+    std::optional<MediaControlsHudType> m_mediaControlsHudType;
+    std::optional<MediaControlsHudConstraintPriority> m_mediaControlsConstraintPriority;
+    platform::NotificationToken m_contentSettingObserver;
+    platform::NotificationToken m_navigationServiceObserver;
+    platform::NotificationToken m_pauseAllVideosObserver;
+    std::shared_ptr<LocalFileAccessor> m_localFileAccessor;
+    std::optional<platform::Url> m_localFileURL; // as its access started
+    // A file asked for before the view loaded, played once it does.
+    bool m_mediaAwaitsView = false;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, VLCPlayerViewController)

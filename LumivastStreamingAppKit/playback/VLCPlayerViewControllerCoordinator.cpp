@@ -16,4 +16,32 @@ void VLCPlayerViewControllerCoordinator::start()
         tabs->addWidget(made);
 }
 
+ContentViewerVideoState VLCPlayerViewControllerCoordinator::videoContentState() const
+{
+    VLCPlayerViewController* player = playerViewController();
+    return player ? player->videoContentState() : ContentViewerVideoState::noVideo();
+}
+
+void VLCPlayerViewControllerCoordinator::onContentViewerStateChange(StateChangeCallback callback)
+{
+    VLCPlayerViewController* player = playerViewController();
+    if (!player)
+        return;
+    if (!callback) {
+        player->onContentViewerStateChange({});
+        return;
+    }
+    player->onContentViewerStateChange(
+        [self = ContentViewer::weakReference(), callback = std::move(callback)](ContentViewer&) {
+            if (ContentViewer* coordinator = self.get())
+                callback(*coordinator);
+        });
+}
+
+void VLCPlayerViewControllerCoordinator::perform(const ContentViewerCommand& command)
+{
+    if (VLCPlayerViewController* player = playerViewController())
+        player->perform(command);
+}
+
 } // namespace lumivast

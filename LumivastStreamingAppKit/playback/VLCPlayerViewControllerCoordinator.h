@@ -17,28 +17,30 @@ public:
     // The window content's tab view (a QStackedWidget) that receives the player as a page.
     virtual QWidget* rootViewController() const = 0;
     // A new view model over the window's services at every call.
-    virtual std::shared_ptr<VLCPlayerViewModel> makeViewModel() const = 0;
+    virtual std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const = 0;
 };
 
 class LVVLCPlayerControllerFactory : public VLCPlayerControllerFactory {
 public:
-    LVVLCPlayerControllerFactory(VLCPlayerViewModel services, QWidget* rootViewController)
+    LVVLCPlayerControllerFactory(VLCPlayerViewControllerViewModel services, QWidget* rootViewController)
         : m_services(std::move(services)), m_rootViewController(rootViewController)
     {
     }
 
     QWidget* rootViewController() const override { return m_rootViewController; }
-    std::shared_ptr<VLCPlayerViewModel> makeViewModel() const override { return std::make_shared<VLCPlayerViewModel>(m_services); }
+    std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const override { return std::make_shared<VLCPlayerViewControllerViewModel>(m_services); }
 
 private:
-    VLCPlayerViewModel m_services;
+    VLCPlayerViewControllerViewModel m_services;
     QPointer<QWidget> m_rootViewController;
 };
 
 // The coordinator of a main window's native player tab. Its first start makes the player
 // (from the "VLCPlayer" storyboard) with a view model from the factory and, when the root is a
-// QStackedWidget, adds it there as a page; later starts add nothing. Main thread only.
-class VLCPlayerViewControllerCoordinator : public ViewControllerCoordinator {
+// QStackedWidget, adds it there as a page; later starts add nothing. As a content viewer it
+// speaks for its player: no video before there is one, and the state-change handler it is
+// given hears the coordinator as the viewer. Main thread only.
+class VLCPlayerViewControllerCoordinator : public ViewControllerCoordinator, public ContentViewer {
 public:
     explicit VLCPlayerViewControllerCoordinator(std::shared_ptr<VLCPlayerControllerFactory> factory)
         : m_factory(std::move(factory)), m_rootViewController(m_factory->rootViewController())
@@ -49,6 +51,12 @@ public:
     VLCPlayerViewController* playerViewController() const { return qobject_cast<VLCPlayerViewController*>(viewController()); }
 
     void start() override;
+
+    // ---- ContentViewer
+    ContentViewerVideoState videoContentState() const override;
+    void onContentViewerStateChange(StateChangeCallback callback) override;
+    void perform(const ContentViewerCommand& command) override;
+    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
 
 private:
     std::shared_ptr<VLCPlayerControllerFactory> m_factory;

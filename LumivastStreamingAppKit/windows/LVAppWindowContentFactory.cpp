@@ -80,7 +80,7 @@ std::shared_ptr<BrowserViewControllerFactory> LVAppWindowContentFactory::makeBro
 std::shared_ptr<VLCPlayerControllerFactory> LVAppWindowContentFactory::makeVLCPlayerControllerFactory(QWidget* rootViewController) const
 {
     return std::make_shared<LVVLCPlayerControllerFactory>(
-        VLCPlayerViewModel{m_services.contentViewerService, m_services.contentSettingService, m_services.navigationService,
+        VLCPlayerViewControllerViewModel{m_services.contentViewerService, m_services.contentSettingService, m_services.navigationService,
                            m_services.siteService},
         rootViewController);
 }

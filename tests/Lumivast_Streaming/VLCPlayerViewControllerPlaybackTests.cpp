@@ -5,13 +5,20 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "support/EventLoop.h"
+#include "support/TestArtifacts.h"
 #include "support/TestVideo.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 using namespace lumivast;
@@ -38,10 +45,10 @@ protected:
         mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; });
     }
 
-    Navigation clip() const
+    Navigation clip(const QString& name = QStringLiteral("clip.mp4")) const
     {
         return Navigation::localFile(
-            std::make_shared<SecuredLocalFileAccessor>(platform::Url::fileUrl(folder.filePath("clip.mp4")), std::nullopt));
+            std::make_shared<SecuredLocalFileAccessor>(platform::Url::fileUrl(folder.filePath(name)), std::nullopt));
     }
 
     QTemporaryDir folder;
@@ -58,7 +65,7 @@ TEST_F(PlayerPlayback, aFileAskedOfTheWindowPlaysAndIsTheWindowsVideo)
     player.show();
     // Asked before the player had its services: it plays all the same.
     navigation->requestNavigation(clip());
-    player.setViewModel(std::make_shared<VLCPlayerViewModel>(VLCPlayerViewModel{viewers, nullptr, navigation, nullptr}));
+    player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
     ASSERT_NE(player.mediaPlayer(), nullptr);
     ASSERT_TRUE(runMainQueueUntil([&] { return player.videoContentState().isPlaying(); }, 20'000));
     int stateChanges = 0;
@@ -85,9 +92,112 @@ TEST_F(PlayerPlayback, withoutAMediaServiceNothingPlays)
 {
     mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; });
     VLCPlayerViewController player;
-    player.setViewModel(std::make_shared<VLCPlayerViewModel>(VLCPlayerViewModel{viewers, nullptr, navigation, nullptr}));
+    player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
     navigation->requestNavigation(clip());
     EXPECT_EQ(player.mediaPlayer(), nullptr);
     EXPECT_EQ(player.videoContentState(), ContentViewerVideoState::noVideo());
     player.perform(ContentViewerCommand::play());
+}
+
+namespace {
+
+struct PlayerTabFactory : VLCPlayerControllerFactory {
+    QWidget* root = nullptr;
+    std::shared_ptr<VLCPlayerViewControllerViewModel> model;
+    QWidget* rootViewController() const override { return root; }
+    std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const override { return model; }
+};
+
+} // namespace
+
+TEST_F(PlayerPlayback, aShortFilePlaysUnderItsOverlayToTheEndAndStartsOverOnPlay)
+{
+    const QString failure = test::makeTestVideo(
+        folder.filePath("short.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-c:v", "mpeg4"});
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    QStackedWidget tabs;
+    tabs.addWidget(new QWidget); // the blank page before the player
+    auto factory = std::make_shared<PlayerTabFactory>();
+    factory->root = &tabs;
+    factory->model = std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr});
+    VLCPlayerViewControllerCoordinator coordinator(factory);
+    coordinator.start();
+    VLCPlayerViewController* player = coordinator.playerViewController();
+    ASSERT_TRUE(player);
+    tabs.resize(720, 400);
+    tabs.show();
+    // Not shown yet: no libVLC player.
+    EXPECT_EQ(player->mediaPlayer(), nullptr);
+
+    navigation->requestNavigation(clip("short.mp4"));
+    tabs.setCurrentWidget(player);
+    ASSERT_TRUE(player->mediaPlayer());
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->videoContentState().isPlaying(); }, 20'000));
+    // The image follows the player's report of its state.
+    EXPECT_TRUE(runMainQueueUntil([&] { return player->playPauseImageName() == "vlc_pause_button"; }, 10'000));
+    EXPECT_EQ(viewers->contentViewer(), player);
+
+    // The labels and the slider advance with the video.
+    VLCPlayerTimeSlider* slider = player->videoTimeSlider();
+    ASSERT_TRUE(runMainQueueUntil([&] { return !player->currentTimeLabel()->text().isEmpty() && slider->floatValue() > 0.0f; },
+                                  20'000));
+    const float earlier = slider->floatValue();
+    const QString earlierText = player->remainingTimeLabel()->text();
+    ASSERT_TRUE(runMainQueueUntil([&] { return slider->floatValue() > earlier && player->remainingTimeLabel()->text() != earlierText; },
+                                  20'000));
+
+    // Frames reach the video area, under the overlay.
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        const QImage shown = player->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2) != QColor(Qt::black);
+    }, 20'000));
+    const QDir artifacts(test::testArtifactsFolder("playback"));
+    EXPECT_TRUE(player->grab().save(artifacts.filePath("player-playing-wide.png")));
+    tabs.resize(340, 400);
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->rewindButton()->isHidden() && player->volumeStackView()->isHidden(); }));
+    EXPECT_EQ(player->mediaControlsHudType(), MediaControlsHudType::compact);
+    EXPECT_TRUE(player->grab().save(artifacts.filePath("player-playing-narrow.png")));
+
+    // The end brings the slider to the very end.
+    ASSERT_TRUE(runMainQueueUntil([&] { return slider->floatValue() == 1.0f; }, 20'000));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !player->videoContentState().isPlaying(); }, 10'000));
+    EXPECT_TRUE(runMainQueueUntil([&] { return player->playPauseImageName() == "vlc_play_button"; }, 10'000));
+
+    // Play starts over from the beginning.
+    player->playPauseButton()->click();
+    EXPECT_EQ(slider->floatValue(), 0.0f);
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->videoContentState().isPlaying(); }, 20'000));
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaPlayer()->position() > 0.0f; }, 20'000));
+    EXPECT_LT(player->mediaPlayer()->position(), 0.9f);
+}
+
+TEST_F(PlayerPlayback, forwardWithUnderASecondLeftNeverJumpsBack)
+{
+    const QString failure = test::makeTestVideo(
+        folder.filePath("short.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-c:v", "mpeg4"});
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    VLCPlayerViewController player;
+    player.resize(640, 360);
+    player.show();
+    player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
+    navigation->requestNavigation(clip("short.mp4"));
+    ASSERT_TRUE(player.mediaPlayer());
+    MediaPlayer& media = *player.mediaPlayer();
+
+    // Less than a second of the three is left.
+    ASSERT_TRUE(runMainQueueUntil([&] { return media.position() > 0.72f; }, 20'000));
+    const float before = media.position();
+    ASSERT_LT(before, 0.97f) << "the machine was too slow to press in time";
+    player.forwardButton()->click();
+    EXPECT_GE(player.videoTimeSlider()->floatValue(), before);
+
+    // Up to the end, playback never went back.
+    float lowest = 1.0f;
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        if (media.isPlaying())
+            lowest = std::min(lowest, media.position());
+        return player.videoTimeSlider()->floatValue() == 1.0f;
+    }, 20'000));
+    EXPECT_GE(lowest, before);
 }

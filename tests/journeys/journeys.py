@@ -205,6 +205,24 @@ def frames_advance(s, window):
     wait_until(lambda: picture() != first, "the picture to change")
 
 
+def middle_picture(s, window):
+    """The RGB bytes of the middle of the window, where the player shows its video."""
+    return s.desktop.pixels(window.x + window.width // 4, window.y + window.height // 4, window.width // 2,
+                            window.height // 2)
+
+
+def frames_stand_still(s, window):
+    """The middle of the window shows the same picture twice in a row."""
+    wait_until(lambda: middle_picture(s, window) == middle_picture(s, window), "the picture to stand still")
+
+
+def player_play_pause(window):
+    """Where the native player's play/pause button lies in a window it fills below the toolbar:
+    in the middle of the upper row of its overlay, which keeps 20 px from the bottom edge and is
+    78 px high."""
+    return window.width // 2, window.height - 20 - 78 + 4 + 20
+
+
 def over(window, host):
     """Whether `window`'s middle lies on `host`."""
     middle = (window.x + window.width // 2, window.y + window.height // 2)
@@ -350,14 +368,30 @@ def _(s):
           "the program ended badly")
 
 
-@journey("open-file-plays", "File > Open File… (Ctrl+O) plays a local video in the native player: its frames advance")
+@journey("open-file-plays", "File > Open File… (Ctrl+O) plays a local video in the native player: its frames advance; "
+                           "its overlay's play/pause button pauses and plays it, and the overlay fades while the pointer rests")
 def _(s):
     clip = make_video(s.folder)
     window = first_start(s)
     showing(s, "/home")
     open_file(s, window, clip)
-    frames_advance(s, s.program.main_windows()[0])
+    window = s.program.main_windows()[0]
+    frames_advance(s, window)
     s.screenshot()
+
+    x, y = player_play_pause(window)
+    button = (window.x + x - 40, window.y + y - 16, 80, 32)
+    s.desktop.click_in(window, x, y)
+    frames_stand_still(s, window)
+    with_overlay = s.desktop.pixels(*button)
+    s.screenshot("paused")
+    # Paused, only the overlay changes the picture: it fades once the pointer rests.
+    wait_until(lambda: s.desktop.pixels(*button) != with_overlay, "the overlay to fade out", timeout=15)
+    s.screenshot("overlay-hidden")
+    s.desktop.tool("xdotool", "mousemove", str(window.x + x + 5), str(window.y + y))
+    wait_until(lambda: s.desktop.pixels(*button) == with_overlay, "the overlay to come back", timeout=15)
+    s.desktop.click_in(window, x, y)
+    frames_advance(s, window)
 
 
 @journey("command-line-video", "a local video given on the command line plays in the native player")

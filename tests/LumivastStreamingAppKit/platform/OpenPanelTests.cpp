@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 
+#include "support/FileDialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,26 +11,9 @@
 #include <QTimer>
 
 using namespace lumivast;
+using test::whenThePanelShows;
 
 namespace {
-
-// Waits for the modal file dialog, hands it to `answer`, and gives up after a while so that a
-// dialog that never shows cannot hang the test.
-void whenThePanelShows(std::function<void(QFileDialog&)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer = std::move(answer), attempts = 0]() mutable {
-        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (panel || ++attempts > 500) {
-            timer->stop();
-            timer->deleteLater();
-        }
-        if (panel)
-            answer(*panel);
-    });
-    timer->start();
-}
 
 struct OpenPanelTest : testing::Test {
     QTemporaryDir folder;

@@ -1,6 +1,9 @@
 #include "WindowContentFixture.h"
+#include "../playback/RecordingMediaService.h"
 
+#include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
@@ -15,6 +18,7 @@
 #include "support/RecordingContentViewer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -263,6 +267,45 @@ TEST_F(ContentCoordinatorFixture, thePointerShowsAndHidesThePlayersControlsOnlyW
     coordinator->contentMouseMoved();
     EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
     EXPECT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isVisible(); }));
+}
+
+TEST_F(ContentCoordinatorFixture, thePlayersOverlayShowsAfterALoadAndFadesFourSecondsAfterThePointerLastMoved)
+{
+    auto media = std::make_shared<test::RecordingMediaService>();
+    mainContainer().transientScope()->define<MediaService>([media](di::Resolver&) { return media; });
+    struct Undefine {
+        ~Undefine() { mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; }); }
+    } undefine;
+    startAndShow();
+    navigation->requestNavigation(fileNavigation());
+    VLCPlayerViewController* player = coordinator->playerViewController();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(runMainQueueUntil([&] { return tabs()->currentWidget() == player; }));
+    ASSERT_TRUE(player->mediaPlayer());
+    QWidget* hud = player->mediaControlsHud();
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
+
+    // Movements keep it up: each one starts the four seconds again.
+    QElapsedTimer clock;
+    clock.start();
+    for (int moves = 0; moves < 5; ++moves) {
+        runMainQueueFor(1000);
+        coordinator->contentMouseMoved();
+    }
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_EQ(platform::viewAlpha(hud), 1.0);
+
+    // Then the pointer rests: four seconds, and half a second of fading.
+    clock.restart();
+    ASSERT_TRUE(runMainQueueUntil([&] { return platform::isAnimatingViewAlpha(hud); }, 6000));
+    EXPECT_GE(clock.elapsed(), 3900);
+    EXPECT_TRUE(hud->isVisible());
+    ASSERT_TRUE(runMainQueueUntil([&] { return hud->isHidden(); }, 2000));
+    EXPECT_GE(clock.elapsed(), 4400);
+
+    coordinator->contentMouseMoved();
+    ASSERT_TRUE(runMainQueueUntil([&] { return hud->isVisible() && platform::viewAlpha(hud) == 1.0; }, 2000));
 }
 
 TEST_F(ContentCoordinatorFixture, pictureInPictureTogglesSwitchOffFromEitherModeAndPostOnce)

@@ -1,0 +1,583 @@
+#include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/Navigation.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "RecordingMediaService.h"
+#include "support/CapturedOutput.h"
+#include "support/EventLoop.h"
+#include "support/FileDialogs.h"
+#include "support/TestArtifacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace lumivast;
+using test::RecordingMediaPlayer;
+using test::RecordingMediaService;
+using test::runMainQueue;
+using test::whenThePanelShows;
+using test::runMainQueueFor;
+using test::runMainQueueUntil;
+
+namespace {
+
+// A file whose access is written down in a shared list.
+class RecordingAccessor final : public LocalFileAccessor {
+public:
+    RecordingAccessor(QString name, QStringList& log) : m_name(std::move(name)), m_log(log) {}
+
+    platform::Url url() const override { return platform::Url::fileUrl(QStringLiteral("/films/") + m_name); }
+    std::optional<platform::Url> folder() const override { return std::nullopt; }
+    platform::Url startAccessing() override
+    {
+        m_log << QStringLiteral("start ") + m_name;
+        return url();
+    }
+    void stopAccessing() override { m_log << QStringLiteral("stop ") + m_name; }
+
+private:
+    QString m_name;
+    QStringList& m_log;
+};
+
+class PlayerScreen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        mainContainer().transientScope()->define<MediaService>([this](di::Resolver&) { return media; });
+        // The window content selects the player's tab before the player hears of the file.
+        site->setActiveTab(SiteServiceTab::videoPlayer);
+    }
+    void TearDown() override
+    {
+        mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; });
+    }
+
+    std::shared_ptr<VLCPlayerViewControllerViewModel> viewModel() const
+    {
+        return std::make_shared<VLCPlayerViewControllerViewModel>(
+            VLCPlayerViewControllerViewModel{viewers, settings, navigation, site});
+    }
+    Navigation file(const QString& name) { return Navigation::localFile(std::make_shared<RecordingAccessor>(name, access)); }
+
+    // A shown player with its services.
+    std::unique_ptr<VLCPlayerViewController> shownPlayer(int width = 640)
+    {
+        auto player = std::make_unique<VLCPlayerViewController>();
+        player->setViewModel(viewModel());
+        player->resize(width, 360);
+        player->show();
+        return player;
+    }
+
+    std::shared_ptr<RecordingMediaService> media = std::make_shared<RecordingMediaService>();
+    std::shared_ptr<BaseContentViewService> viewers = std::make_shared<BaseContentViewService>();
+    std::shared_ptr<BaseContentSettingService> settings = std::make_shared<BaseContentSettingService>();
+    std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
+    std::shared_ptr<BaseSiteService> site = std::make_shared<BaseSiteService>(viewers);
+    QStringList access;
+    test::CapturedOutput output;
+};
+
+const QString cantLoad = QStringLiteral("Can't load url in VLC media viewer");
+
+} // namespace
+
+TEST_F(PlayerScreen, theWindowsRequestWhenTheServicesArriveIsTakenOrRefused)
+{
+    struct Row {
+        const char* name;
+        std::optional<Navigation> requested;
+        QStringList access;
+        QStringList output;
+        bool selected;
+    };
+    const std::vector<Row> rows{
+        {"a file", file("a.mp4"), {"start a.mp4"}, {}, true},
+        {"a site", Navigation::site(*platform::Url::fromString("https://a.example/"), true), {}, {cantLoad}, false},
+        {"a page of the program", Navigation::local(*platform::Url::fromString("lumivast://home")), {}, {cantLoad}, false},
+        {"nothing", std::nullopt, {}, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        navigation = std::make_shared<BaseNavigationService>();
+        site = std::make_shared<BaseSiteService>(viewers);
+        site->setActiveTab(SiteServiceTab::videoPlayer);
+        access.clear();
+        output.clear();
+        if (row.requested)
+            navigation->requestNavigation(*row.requested);
+        VLCPlayerViewController player;
+        player.setViewModel(viewModel());
+        EXPECT_EQ(access, row.access);
+        EXPECT_EQ(output.lines(), row.output);
+        EXPECT_EQ(site->storedSelectedNavigation().has_value(), row.selected);
+        // The view is not loaded: no player yet.
+        EXPECT_FALSE(player.isViewLoaded());
+        EXPECT_EQ(player.mediaPlayer(), nullptr);
+        EXPECT_EQ(media->videoViews, 0);
+    }
+}
+
+TEST_F(PlayerScreen, aFileAskedForBeforeTheViewLoadedPlaysOnceItDoes)
+{
+    navigation->requestNavigation(file("early.mp4"));
+    VLCPlayerViewController player;
+    player.setViewModel(viewModel());
+    EXPECT_TRUE(media->calls.isEmpty());
+    EXPECT_EQ(site->selectedNavigationFullURL(), platform::Url::fileUrl("/films/early.mp4"));
+
+    player.volumeSlider()->setValue(40);
+    player.resize(640, 360);
+    player.show();
+    ASSERT_TRUE(player.mediaPlayer());
+    EXPECT_EQ(media->videoViews, 1);
+    EXPECT_EQ(media->calls, (QStringList{"setValue brightness 1", "setValue contrast 1", "setValue saturation 1",
+                                         "loadMedia early.mp4", "setVolume 40"}));
+    EXPECT_EQ(player.videoTimeSlider()->floatValue(), 0.0f);
+    EXPECT_TRUE(player.mediaHudAutoHideTimer().isActive());
+    // The video fills the area under the overlay.
+    EXPECT_EQ(player.videoView()->parentWidget(), player.videoContainerView());
+    EXPECT_EQ(player.videoView()->geometry(), player.videoContainerView()->rect());
+    EXPECT_EQ(player.videoContainerView()->rect(), player.rect());
+    EXPECT_GT(player.children().indexOf(player.mediaControlsHud()), player.children().indexOf(player.videoContainerView()));
+
+    // A later show loads nothing again.
+    player.hide();
+    player.show();
+    EXPECT_EQ(media->videoViews, 1);
+    EXPECT_EQ(media->calls.count("loadMedia early.mp4"), 1);
+}
+
+TEST_F(PlayerScreen, requestsPauseWhatPlaysAndOnlyFilesReplaceIt)
+{
+    auto player = shownPlayer();
+    ASSERT_TRUE(media->player);
+    navigation->requestNavigation(file("first.mp4"));
+    EXPECT_EQ(access, QStringList{"start first.mp4"});
+    ASSERT_TRUE(media->player->isPlaying());
+    media->calls.clear();
+
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString("https://a.example/"), true));
+    EXPECT_EQ(media->calls, QStringList{"pause"});
+    EXPECT_EQ(output.lines(), QStringList{cantLoad});
+    EXPECT_EQ(player->localFileAccessor()->url(), platform::Url::fileUrl("/films/first.mp4"));
+
+    // A paused player is not paused again.
+    media->calls.clear();
+    navigation->requestNavigation(file("second.mp4"));
+    EXPECT_EQ(access, (QStringList{"start first.mp4", "stop first.mp4", "start second.mp4"}));
+    EXPECT_EQ(media->calls, (QStringList{"loadMedia second.mp4", "setVolume 100"}));
+    EXPECT_EQ(site->selectedNavigationFullURL(), platform::Url::fileUrl("/films/second.mp4"));
+    ASSERT_TRUE(site->storedSelectedNavigation() && site->storedSelectedNavigation()->asLocalFile());
+    EXPECT_EQ(site->storedSelectedNavigation()->asLocalFile()->accessor->url(), platform::Url::fileUrl("/films/second.mp4"));
+
+    // A file without an accessor is no request at all.
+    media->calls.clear();
+    navigation->requestNavigation(Navigation::localFile(nullptr));
+    EXPECT_TRUE(media->calls.isEmpty());
+}
+
+TEST_F(PlayerScreen, brightnessContrastAndSaturationReachThePlayerInThatOrderAndNothingElseDoes)
+{
+    settings->setVideoBrightness(1.2);
+    settings->setContrast(0.8);
+    settings->setSaturation(1.5);
+    auto player = shownPlayer();
+    EXPECT_EQ(media->calls, (QStringList{"setValue brightness 1.2", "setValue contrast 0.8", "setValue saturation 1.5"}));
+
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        bool reaches;
+    };
+    const std::vector<Row> rows{
+        {"brightness", [&] { settings->setVideoBrightness(0.5); }, true},
+        {"contrast", [&] { settings->setContrast(1.1); }, true},
+        {"saturation", [&] { settings->setSaturation(0.2); }, true},
+        {"opacity", [&] { settings->setWindowOpacity(0.6); }, false},
+        {"filter mode", [&] { settings->setFilterMode(FilterMode::everything); }, false},
+        {"volume", [&] { settings->setUserVideoVolume(0.3); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        media->calls.clear();
+        row.change();
+        runMainQueue();
+        for (const QString& call : media->calls)
+            EXPECT_TRUE(call.startsWith("setValue brightness") || call.startsWith("setValue contrast") ||
+                        call.startsWith("setValue saturation"))
+                << call.toStdString();
+        if (row.reaches) {
+            ASSERT_EQ(media->calls.size(), 3);
+            EXPECT_EQ(media->calls[0], QStringLiteral("setValue brightness %1").arg(settings->videoBrightness()));
+            EXPECT_EQ(media->calls[1], QStringLiteral("setValue contrast %1").arg(settings->contrast()));
+            EXPECT_EQ(media->calls[2], QStringLiteral("setValue saturation %1").arg(settings->saturation()));
+        }
+    }
+}
+
+TEST_F(PlayerScreen, thePlayPauseImageFollowsThePlayer)
+{
+    struct Row {
+        const char* name;
+        bool withPlayer;
+        bool playing;
+        QString image;
+    };
+    const std::vector<Row> rows{
+        {"playing", true, true, "vlc_pause_button"},
+        {"paused", true, false, "vlc_play_button"},
+        {"no player", false, false, "vlc_play_button"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.withPlayer)
+            mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; });
+        auto player = shownPlayer();
+        if (row.withPlayer) {
+            ASSERT_TRUE(media->player);
+            media->player->playing = row.playing;
+        }
+        int heard = 0;
+        ContentViewer* viewer = nullptr;
+        player->onContentViewerStateChange([&](ContentViewer& reporter) {
+            ++heard;
+            viewer = &reporter;
+            // The image is set before the viewer's handler hears the change.
+            EXPECT_EQ(player->playPauseImageName(), row.image);
+        });
+        player->playerStateDidChange({});
+        EXPECT_EQ(player->playPauseImageName(), row.image);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(viewer, player.get());
+        EXPECT_FALSE(player->playPauseButton()->icon().isNull());
+        // Without a player the overlay stays, disabled.
+        EXPECT_EQ(player->mediaControlsHud()->isEnabled(), row.withPlayer);
+    }
+}
+
+TEST_F(PlayerScreen, theOverlayFitsTheViewsWidth)
+{
+    struct Row {
+        int width;
+        MediaControlsHudConstraintPriority priority;
+        MediaControlsHudType type;
+        QRect hud;
+    };
+    const int bottom = 360 - VLCPlayerViewController::mediaControlsHudMargin - 78;
+    const std::vector<Row> rows{
+        {1000, MediaControlsHudConstraintPriority::width, MediaControlsHudType::regular, {260, bottom, 480, 78}},
+        {480, MediaControlsHudConstraintPriority::width, MediaControlsHudType::regular, {0, bottom, 480, 78}},
+        {479, MediaControlsHudConstraintPriority::leadingTrailing, MediaControlsHudType::regular, {20, bottom, 439, 78}},
+        {360, MediaControlsHudConstraintPriority::leadingTrailing, MediaControlsHudType::regular, {20, bottom, 320, 78}},
+        {359, MediaControlsHudConstraintPriority::leadingTrailing, MediaControlsHudType::compact, {20, bottom, 319, 78}},
+        {200, MediaControlsHudConstraintPriority::leadingTrailing, MediaControlsHudType::compact, {20, bottom, 160, 78}},
+    };
+    auto player = shownPlayer();
+    QList<QWidget*> optional{player->volumeStackView(), player->rewindButton(), player->forwardButton(), player->localFileButton()};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        player->resize(row.width, 360);
+        EXPECT_EQ(player->mediaControlsConstraintPriority(), row.priority);
+        EXPECT_EQ(player->mediaControlsHudType(), row.type);
+        EXPECT_EQ(player->mediaControlsHud()->geometry(), row.hud);
+        const bool compact = row.type == MediaControlsHudType::compact;
+        ASSERT_TRUE(runMainQueueUntil([&] {
+            return std::all_of(optional.begin(), optional.end(), [&](QWidget* control) {
+                return control->isHidden() == compact && !platform::isAnimatingViewAlpha(control);
+            });
+        }));
+        // The time and play/pause stay whatever the width.
+        EXPECT_TRUE(player->playPauseButton()->isVisible());
+        EXPECT_TRUE(player->videoTimeSlider()->isVisible());
+        EXPECT_TRUE(player->currentTimeLabel()->isVisible());
+        EXPECT_TRUE(player->remainingTimeLabel()->isVisible());
+        // The overlay keeps its controls inside.
+        EXPECT_TRUE(player->mediaControlsHud()->rect().contains(player->playPauseButton()->geometry()));
+    }
+}
+
+TEST_F(PlayerScreen, theOverlayIsPicturedWideAndNarrow)
+{
+    auto player = shownPlayer(720);
+    navigation->requestNavigation(file("clip.mp4"));
+    media->player->currentTime = "00:07";
+    media->player->remaining = "-00:13";
+    media->player->currentPosition = 0.35f;
+    player->playerTimeDidChange({});
+    player->playerStateDidChange({});
+    const QDir folder(test::testArtifactsFolder("playback"));
+    for (const auto& [width, name] : {std::pair{720, "player-overlay-wide.png"}, std::pair{320, "player-overlay-narrow.png"}}) {
+        player->resize(width, 360);
+        ASSERT_TRUE(runMainQueueUntil([&] { return !platform::isAnimatingViewAlpha(player->rewindButton()) &&
+                                                    !platform::isAnimatingViewAlpha(player->mediaControlsHud()); }));
+        EXPECT_TRUE(player->grab().save(folder.filePath(name)));
+    }
+}
+
+TEST_F(PlayerScreen, theButtonsCommandThePlayer)
+{
+    auto player = shownPlayer();
+    navigation->requestNavigation(file("clip.mp4"));
+    RecordingMediaPlayer& media = *this->media->player;
+    struct Row {
+        const char* name;
+        bool playing;
+        float slider;
+        float position; // what the player reports afterwards
+        std::function<void()> press;
+        QStringList calls;
+        float sliderAfter;
+        bool playingAfter;
+    };
+    const std::vector<Row> rows{
+        {"play/pause while playing", true, 0.4f, 0.4f, [&] { player->playPauseButton()->click(); }, {"pause"}, 0.4f, false},
+        {"play/pause while paused", false, 0.4f, 0.4f, [&] { player->playPauseButton()->click(); }, {"play"}, 0.4f, true},
+        {"play/pause at the end", false, 1.0f, 1.0f, [&] { player->playPauseButton()->click(); }, {"setPostion 0", "play"}, 0.0f, true},
+        {"play just before the end", false, 0.999f, 0.999f, [&] { player->playPauseButton()->click(); }, {"play"}, 0.999f, true},
+        {"rewind", true, 0.5f, 0.25f, [&] { player->rewindButton()->click(); }, {"rewind 10"}, 0.25f, true},
+        {"forward", true, 0.5f, 0.75f, [&] { player->forwardButton()->click(); }, {"forward 10"}, 0.75f, true},
+        // Under a second left the player stays where it is, and so does the slider.
+        {"forward near the end", true, 0.98f, 0.98f, [&] { player->forwardButton()->click(); }, {"forward 10"}, 0.98f, true},
+        {"volume", true, 0.5f, 0.5f, [&] { player->volumeSlider()->setValue(30); }, {"setVolume 30"}, 0.5f, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        media.playing = row.playing;
+        player->videoTimeSlider()->setFloatValue(row.slider);
+        media.currentPosition = row.position;
+        this->media->calls.clear();
+        row.press();
+        EXPECT_EQ(this->media->calls, row.calls);
+        EXPECT_EQ(player->videoTimeSlider()->floatValue(), row.sliderAfter);
+        EXPECT_EQ(media.isPlaying(), row.playingAfter);
+        EXPECT_EQ(player->playPauseImageName(), row.playingAfter ? "vlc_pause_button" : "vlc_play_button");
+    }
+}
+
+TEST_F(PlayerScreen, theTimeSliderSeeksAndAlwaysPlaysAfterADrag)
+{
+    auto player = shownPlayer();
+    navigation->requestNavigation(file("clip.mp4"));
+    RecordingMediaPlayer& media = *this->media->player;
+    VLCPlayerTimeSlider* slider = player->videoTimeSlider();
+    const QPoint middle = slider->rect().center();
+    const QPoint end(slider->width() - 1, middle.y());
+
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        media.playing = playing;
+        this->media->calls.clear();
+        QMouseEvent press(QEvent::MouseButtonPress, middle, slider->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &press);
+        EXPECT_TRUE(slider->tracking());
+        ASSERT_GE(this->media->calls.size(), 2);
+        EXPECT_EQ(this->media->calls[0], "pause");
+        EXPECT_TRUE(this->media->calls[1].startsWith("setPostion 0.")) << this->media->calls[1].toStdString();
+
+        // While the knob is held the player's time moves the labels, not the slider.
+        media.currentTime = "00:03";
+        media.remaining = "-00:17";
+        media.currentPosition = 0.15f;
+        const float held = slider->floatValue();
+        player->playerTimeDidChange({});
+        EXPECT_EQ(slider->floatValue(), held);
+        EXPECT_EQ(player->currentTimeLabel()->text(), "00:03");
+        EXPECT_EQ(player->remainingTimeLabel()->text(), "-00:17");
+        // Nor does the end.
+        player->playerDidReachEnd();
+        EXPECT_FALSE(slider->isAnimatingFloatValue());
+
+        // Dragged to the very end: exactly 1.0.
+        QMouseEvent move(QEvent::MouseMove, end, slider->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, slider->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &release);
+        EXPECT_FALSE(slider->tracking());
+        EXPECT_EQ(slider->floatValue(), 1.0f);
+        EXPECT_EQ(this->media->calls.mid(this->media->calls.size() - 2), (QStringList{"setPostion 1", "play"}));
+        EXPECT_TRUE(media.isPlaying());
+
+        // Not held, the player's time moves the slider again.
+        player->playerTimeDidChange({});
+        EXPECT_EQ(slider->floatValue(), 0.15f);
+    }
+}
+
+TEST_F(PlayerScreen, theEndMovesTheSliderToTheEndOnce)
+{
+    auto player = shownPlayer();
+    navigation->requestNavigation(file("clip.mp4"));
+    VLCPlayerTimeSlider* slider = player->videoTimeSlider();
+    slider->setFloatValue(0.9f);
+    player->playerDidReachEnd();
+    EXPECT_TRUE(slider->isAnimatingFloatValue());
+    ASSERT_TRUE(runMainQueueUntil([&] { return !slider->isAnimatingFloatValue(); }, 2000));
+    EXPECT_EQ(slider->floatValue(), 1.0f);
+    player->playerDidReachEnd();
+    EXPECT_FALSE(slider->isAnimatingFloatValue());
+}
+
+TEST_F(PlayerScreen, asTheWindowsViewerItTakesPlayPauseAndToggleOnly)
+{
+    auto player = shownPlayer();
+    EXPECT_EQ(viewers->contentViewer(), player.get());
+    EXPECT_EQ(viewers->contentViewerType(), ContentViewerType::local);
+    navigation->requestNavigation(file("clip.mp4"));
+    RecordingMediaPlayer& media = *this->media->player;
+    EXPECT_EQ(player->videoContentState(), ContentViewerVideoState::playing());
+
+    struct Row {
+        const char* name;
+        ContentViewerCommand command;
+        bool playingBefore;
+        QStringList calls;
+    };
+    const std::vector<Row> rows{
+        {"rate", ContentViewerCommand::playbackRate(2.0f), true, {}},
+        {"jump", ContentViewerCommand::relativeJump(10), true, {}},
+        {"zoom", ContentViewerCommand::zoom(true), true, {}},
+        {"pause", ContentViewerCommand::pause(), true, {"pause"}},
+        {"play", ContentViewerCommand::play(), false, {"play"}},
+        {"toggle while playing", ContentViewerCommand::togglePlayPause(), true, {"pause"}},
+        {"toggle while paused", ContentViewerCommand::togglePlayPause(), false, {"play"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        media.playing = row.playingBefore;
+        this->media->calls.clear();
+        viewers->contentViewer()->perform(row.command);
+        EXPECT_EQ(this->media->calls, row.calls);
+    }
+    // The service hears the states the player reports.
+    media.playing = false;
+    player->playerStateDidChange({});
+    EXPECT_EQ(viewers->contentViewState().value(), ContentViewerVideoState::paused());
+    EXPECT_EQ(player->isVideoZoomed(), std::nullopt);
+}
+
+TEST_F(PlayerScreen, pausingAllVideosPausesAPlayingFile)
+{
+    auto player = shownPlayer();
+    navigation->requestNavigation(file("clip.mp4"));
+    media->calls.clear();
+    int sender = 0;
+    platform::NotificationCenter::defaultCenter().post(NotificationName::pauseAllVideos(), &sender);
+    ASSERT_TRUE(runMainQueueUntil([&] { return !media->player->isPlaying(); }));
+    EXPECT_EQ(media->calls, QStringList{"pause"});
+    platform::NotificationCenter::defaultCenter().post(NotificationName::pauseAllVideos());
+    runMainQueueFor(50);
+    EXPECT_EQ(media->calls, QStringList{"pause"});
+}
+
+TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)
+{
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath("chosen.txt");
+    QFile made(chosen);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    auto player = shownPlayer();
+    std::optional<Navigation> asked;
+    const platform::NotificationToken token = navigation->observeNavigationRequests([&](const Navigation& n) { asked = n; });
+
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "chosen" : "cancelled");
+        asked.reset();
+        whenThePanelShows([&](QFileDialog& panel) {
+            if (!accept) {
+                static_cast<QDialog&>(panel).reject();
+                return;
+            }
+            panel.setDirectory(folder.path());
+            panel.selectFile(chosen);
+            static_cast<QDialog&>(panel).accept();
+        });
+        player->localFileButton()->click();
+        if (!accept) {
+            EXPECT_FALSE(asked);
+            continue;
+        }
+        ASSERT_TRUE(runMainQueueUntil([&] { return asked.has_value(); }));
+        // Not a video: the window opens it as a page.
+        ASSERT_TRUE(asked->asLocal());
+        EXPECT_EQ(asked->asLocal()->url, platform::Url::fileUrl(chosen));
+    }
+}
+
+TEST_F(PlayerScreen, theOverlayFadesOutAfterFourSecondsAndComesBack)
+{
+    auto player = shownPlayer();
+    navigation->requestNavigation(file("clip.mp4"));
+    QWidget* hud = player->mediaControlsHud();
+    ASSERT_TRUE(player->mediaHudAutoHideTimer().isActive());
+    EXPECT_EQ(player->mediaHudAutoHideTimer().interval(), 4000);
+    EXPECT_TRUE(player->mediaHudAutoHideTimer().isSingleShot());
+
+    player->autoHideMediaControlsHud();
+    // Half a second of fading, then hidden.
+    EXPECT_TRUE(hud->isVisible());
+    ASSERT_TRUE(runMainQueueUntil([&] { return hud->isHidden(); }, 2000));
+    EXPECT_EQ(platform::viewAlpha(hud), 0.0);
+
+    player->showMediaControlsHud();
+    EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
+    ASSERT_TRUE(runMainQueueUntil([&] { return hud->isVisible() && platform::viewAlpha(hud) == 1.0; }, 2000));
+}
+
+TEST_F(PlayerScreen, theCoordinatorSpeaksForItsPlayer)
+{
+    struct Factory : VLCPlayerControllerFactory {
+        QWidget* root;
+        std::shared_ptr<VLCPlayerViewControllerViewModel> model;
+        QWidget* rootViewController() const override { return root; }
+        std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const override { return model; }
+    };
+    QStackedWidget tabs;
+    auto factory = std::make_shared<Factory>();
+    factory->root = &tabs;
+    factory->model = viewModel();
+    auto coordinator = std::make_shared<VLCPlayerViewControllerCoordinator>(factory);
+    EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::noVideo());
+    coordinator->onContentViewerStateChange([](ContentViewer&) {});
+
+    coordinator->start();
+    VLCPlayerViewController* player = coordinator->playerViewController();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(tabs.indexOf(player), 0);
+    EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::noVideo());
+    tabs.resize(640, 360);
+    tabs.show();
+    navigation->requestNavigation(file("clip.mp4"));
+    EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::playing());
+
+    ContentViewer* heard = nullptr;
+    coordinator->onContentViewerStateChange([&](ContentViewer& viewer) { heard = &viewer; });
+    coordinator->perform(ContentViewerCommand::pause());
+    EXPECT_EQ(heard, coordinator.get());
+    EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::paused());
+    heard = nullptr;
+    coordinator->onContentViewerStateChange({});
+    coordinator->perform(ContentViewerCommand::play());
+    EXPECT_EQ(heard, nullptr);
+    EXPECT_EQ(coordinator->isVideoZoomed(), std::nullopt);
+}

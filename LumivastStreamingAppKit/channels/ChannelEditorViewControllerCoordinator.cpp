@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/channels/ChannelEditorPages.h"
+
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
@@ -196,6 +198,20 @@ void removeIconPickers(QList<std::shared_ptr<ViewControllerCoordinator>>& childr
 void ChannelEditorViewControllerCoordinator::removeIconPickerCoordinators()
 {
     removeIconPickers(childCoordinators);
+}
+
+void removeChannelEditors(platform::TabViewController* tabs, QList<std::shared_ptr<ViewControllerCoordinator>>& children)
+{
+    for (const std::shared_ptr<ViewControllerCoordinator>& child : std::as_const(children)) {
+        if (!tabs || !std::dynamic_pointer_cast<ChannelEditorViewControllerCoordinator>(child) || !child->viewController())
+            continue;
+        QList<QWidget*> pages = tabs->tabViewItems();
+        if (pages.removeAll(child->viewController()) > 0)
+            tabs->setTabViewItems(pages);
+    }
+    children.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+        return std::dynamic_pointer_cast<ChannelEditorViewControllerCoordinator>(child) != nullptr;
+    });
 }
 
 // ---- HomePageEditChannelCoordinator

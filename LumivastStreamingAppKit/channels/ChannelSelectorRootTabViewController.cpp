@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootTabViewController.h"
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/channels/ChannelEditorPages.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 
@@ -200,14 +201,7 @@ void ChannelSelectorRootTabViewControllerCoordinator::leaveChannelEditor()
     auto* tabs = qobject_cast<platform::TabViewController*>(viewController());
     if (const std::optional<int> root = selectorRootTabIndex(); root && tabs)
         tabs->setSelectedTabViewItemIndex(*root);
-    if (const std::optional<int> editor = channelEditorTabIndex(); editor && tabs) {
-        QList<QWidget*> pages = tabs->tabViewItems();
-        pages.removeAt(*editor);
-        tabs->setTabViewItems(pages);
-    }
-    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
-        return std::dynamic_pointer_cast<ChannelEditorViewControllerCoordinator>(child) != nullptr;
-    });
+    removeChannelEditors(tabs, childCoordinators);
 }
 
 } // namespace lumivast

@@ -186,7 +186,9 @@ void DefaultChannelCollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
         model->select();
     if (!self)
         return;
+    // At rest after the click; the pointer's next move over the tile lights it again.
     m_mouseInTrackingArea = false;
+    endHover();
     updateHighlight();
 }
 

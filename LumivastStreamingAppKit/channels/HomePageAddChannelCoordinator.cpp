@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/channels/HomePageAddChannelCoordinator.h"
 
+#include "LumivastStreamingAppKit/channels/ChannelEditorPages.h"
+
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
@@ -124,14 +126,7 @@ void HomePageAddChannelCoordinator::channelEditorDidCancel()
 {
     if (const std::optional<int> index = defaultChannelTabIndex())
         sheetViewController()->setSelectedTabViewItemIndex(*index);
-    if (const std::optional<int> editor = editorTabIndex()) {
-        QList<QWidget*> pages = sheetViewController()->tabViewItems();
-        pages.removeAt(*editor);
-        sheetViewController()->setTabViewItems(pages);
-    }
-    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
-        return std::dynamic_pointer_cast<ChannelEditorViewControllerCoordinator>(child) != nullptr;
-    });
+    removeChannelEditors(sheetViewController(), childCoordinators);
 }
 
 void HomePageAddChannelCoordinator::channelEditorDidFinish()

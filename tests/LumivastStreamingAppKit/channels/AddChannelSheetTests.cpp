@@ -95,13 +95,20 @@ protected:
         const auto child = coordinator->childCoordinator<ChannelEditorViewControllerCoordinator>();
         return child ? qobject_cast<ChannelEditorViewController*>(child->viewController()) : nullptr;
     }
+    QPoint inSheet(QWidget* widget, QPoint at) const { return widget->mapTo(sheet()->window(), at); }
+    void pointer(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton)
+    {
+        mouseInWindow(sheet()->window(), type, at, button);
+    }
+    // Over the tile, pressed and released there, as a user's click.
     void clickTile(int item)
     {
         DefaultChannelCollectionViewItem* target = tile(item);
         ASSERT_TRUE(target);
-        enter(target);
-        press(target);
-        release(target);
+        const QPoint at = inSheet(target, target->rect().center());
+        pointer(QEvent::MouseMove, at);
+        pointer(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        pointer(QEvent::MouseButtonRelease, at, Qt::LeftButton);
     }
 
     QTemporaryDir folder;
@@ -162,10 +169,12 @@ TEST_F(AddChannelSheetTest, aPressReleasedOutsideTheTilePicksNothing)
 {
     open();
     DefaultChannelCollectionViewItem* target = tile(0);
-    enter(target);
-    press(target);
-    leave(target);
-    release(target);
+    const QPoint at = inSheet(target, target->rect().center());
+    const QPoint outside = inSheet(target, QPoint(target->width() + 40, target->height() + 60));
+    pointer(QEvent::MouseMove, at);
+    pointer(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    pointer(QEvent::MouseMove, outside);
+    pointer(QEvent::MouseButtonRelease, outside, Qt::LeftButton);
     EXPECT_TRUE(persistence->getChannels().isEmpty());
     EXPECT_EQ(strip.finishes, 0);
 }

@@ -82,7 +82,7 @@ TEST(ChannelSuggestionFilter, keepsSuggestionsWithAWordContainingTheTextInListOr
         {"max", {"HBO Max"}},
         {"MAX", {"HBO Max"}},
         // Within a word, not only at its start.
-        {"ime", {"Showtime Anytime", "Showtime"}},
+        {"ime", {"Amazon Prime Video", "Showtime Anytime", "Showtime"}},
         {"tv", {"Tubi TV", "Pluto TV", "Acorn TV", "fuboTV"}},
         {"TV", {"Tubi TV", "Pluto TV", "Acorn TV", "fuboTV"}},
         // Words come from splitting at blanks: two words never match one.

@@ -49,6 +49,8 @@ ChannelSuggestionCollectionViewItem::ChannelSuggestionCollectionViewItem(QWidget
     QPalette palette = m_suggestionTitle->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_suggestionTitle->setPalette(palette);
+    // Inside a grid's viewport a label takes the text colour of a base background.
+    m_suggestionTitle->setForegroundRole(QPalette::WindowText);
     m_suggestionTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(itemSize);
 }

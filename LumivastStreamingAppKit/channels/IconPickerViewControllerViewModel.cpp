@@ -75,12 +75,13 @@ void IconPickerViewControllerViewModel::reloadSections()
                                     filtered ? m_filteredFavIcons : m_unfilteredFavIcons});
         m_didChange.send();
     }
-    // One provider for the picker's life: making one draws and encodes the ready-made channels'
-    // icons, which the picker never shows.
+    // The built-in icons never change while the program runs: whitened and read once, not on
+    // every rebuild (the white ones cost milliseconds to tint).
     if (!m_defaultChannelProvider)
         m_defaultChannelProvider = std::make_unique<DefaultChannelProvider>();
-    const QList<QImage> defaults =
-        filtered ? m_defaultChannelProvider->iconImages() : m_defaultChannelProvider->colorIconImages();
+    static const QList<QImage> whiteIcons = m_defaultChannelProvider->iconImages();
+    static const QList<QImage> colourIcons = m_defaultChannelProvider->colorIconImages();
+    const QList<QImage>& defaults = filtered ? whiteIcons : colourIcons;
     if (!defaults.isEmpty()) {
         m_iconImageSections.append({QStringLiteral("Default Icons"), defaults});
         m_didChange.send();

@@ -40,7 +40,7 @@ void AutoSuggestionCollectionViewFooterView::updateSeparator()
 }
 
 SuggestionCollectionViewHeaderView::SuggestionCollectionViewHeaderView(QWidget* parent)
-    : QWidget(parent), m_headerTitle(new QLabel(this))
+    : platform::CollectionReusableView(parent), m_headerTitle(new QLabel(this))
 {
     m_headerTitle->setObjectName(QStringLiteral("headerTitle"));
     auto* layout = new QVBoxLayout(this);

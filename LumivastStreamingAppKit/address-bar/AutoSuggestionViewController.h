@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionListCommand.h"
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 
@@ -47,8 +48,9 @@ private:
     bool m_isSeperatorHidden = false;
 };
 
-// A title over a section of suggestions in a grid; draws nothing else.
-class SuggestionCollectionViewHeaderView : public QWidget {
+// A title over a section of suggestions in a grid (the channel editor's suggested sites); draws
+// nothing else.
+class SuggestionCollectionViewHeaderView : public platform::CollectionReusableView {
     Q_OBJECT
 public:
     explicit SuggestionCollectionViewHeaderView(QWidget* parent = nullptr);

@@ -1,6 +1,9 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootTabViewController.h"
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/channels/ChannelEditorPages.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,14 +38,16 @@ LVChannelSelectorRootTabControllerFactory::LVChannelSelectorRootTabControllerFac
                                                                                      std::shared_ptr<PersistenceService> persistenceService,
                                                                                      std::shared_ptr<SiteService> siteService,
                                                                                      std::shared_ptr<NavigationService> navigationService,
-                                                                                     ChannelSelectorContext context)
+                                                                                     ChannelSelectorContext context,
+                                                                                     std::shared_ptr<di::Resolver> resolver)
     : m_context(std::move(context)),
       m_persistenceService(persistenceService),
       m_displayContext(std::move(displayContext)),
       m_addressBarService(std::make_shared<BaseAddressBarService>(persistenceService, siteService)),
       m_navigationService(std::move(navigationService)),
       m_viewController(new ChannelSelectorRootTabViewController),
-      m_siteService(std::move(siteService))
+      m_siteService(std::move(siteService)),
+      m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
 {
 }
 
@@ -116,8 +121,87 @@ void ChannelSelectorRootTabViewControllerCoordinator::closeChannelSelector()
         delegate->closeChannelSelector();
 }
 
-void ChannelSelectorRootTabViewControllerCoordinator::showChannelEditor(const ChannelEditorContext&) {}
+std::optional<int> ChannelSelectorRootTabViewControllerCoordinator::channelEditorTabIndex() const
+{
+    const auto editor = channelEditorCoordinator();
+    auto* tabs = qobject_cast<platform::TabViewController*>(viewController());
+    if (!editor || !tabs || !editor->viewController())
+        return std::nullopt;
+    const int index = int(tabs->tabViewItems().indexOf(editor->viewController()));
+    return index < 0 ? std::nullopt : std::optional<int>(index);
+}
 
-void ChannelSelectorRootTabViewControllerCoordinator::showEmptyChannelEditor() {}
+void ChannelSelectorRootTabViewControllerCoordinator::openChannelEditorPage(platform::Property<ChannelEditorContext> editorContext,
+                                                                            bool shouldDisplayChannelSuggestions)
+{
+    auto editor = channelEditorCoordinator();
+    if (!editor) {
+        auto factory = std::make_shared<LVChannelEditorControllerFactory>(m_factory->viewController(), m_factory->persistenceService(),
+                                                                          std::move(editorContext), m_factory->editMode().value(),
+                                                                          shouldDisplayChannelSuggestions, m_factory->resolver());
+        editor = std::make_shared<ChannelEditorViewControllerCoordinator>(std::move(factory));
+        editor->setDelegate(ChannelEditorControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(editor);
+    }
+    editor->start();
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::showChannelEditor(const ChannelEditorContext& context)
+{
+    platform::Property<ChannelEditorContext> editorContext(context);
+    bool suggestions = false;
+    if (const auto flags = OptionalRequirement<FeatureFlagsService>(m_factory->resolver()).get())
+        flags->isEnabled(QStringLiteral("inProductionMode"), [&suggestions](bool enabled) { suggestions = enabled; });
+    openChannelEditorPage(std::move(editorContext), suggestions);
+    auto* tabs = qobject_cast<ChannelSelectorRootTabViewController*>(viewController());
+    if (const std::optional<int> index = channelEditorTabIndex(); index && tabs)
+        tabs->setSelectedTabViewItemIndex(*index);
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::showEmptyChannelEditor()
+{
+    showChannelEditor(ChannelEditorContext::empty());
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::channelEditorDidCancel()
+{
+    leaveChannelEditor();
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::channelEditorDidFinish()
+{
+    leaveChannelEditor();
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::channelEditorDidRequestClose()
+{
+    closeChannelSelector();
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::defaultChannelSelectorDidCancel()
+{
+    auto* tabs = qobject_cast<platform::TabViewController*>(viewController());
+    if (const std::optional<int> root = selectorRootTabIndex(); root && tabs)
+        tabs->setSelectedTabViewItemIndex(*root);
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::defaultChannelSelectorDidPick(const ChannelCollectionViewItem& item)
+{
+    if (const Channel* channel = item.asChannel()) {
+        if (m_persistenceService)
+            storePickedChannel(*m_persistenceService, *channel);
+        defaultChannelSelectorDidCancel();
+    } else if (item.asAction() == ChannelActionType::other) {
+        showEmptyChannelEditor();
+    }
+}
+
+void ChannelSelectorRootTabViewControllerCoordinator::leaveChannelEditor()
+{
+    auto* tabs = qobject_cast<platform::TabViewController*>(viewController());
+    if (const std::optional<int> root = selectorRootTabIndex(); root && tabs)
+        tabs->setSelectedTabViewItemIndex(*root);
+    removeChannelEditors(tabs, childCoordinators);
+}
 
 } // namespace lumivast

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
+#include "LumivastStreamingAppKit/channels/DefaultChannelViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootViewController.h"
 #include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/channels/ViewControllerDisplayContext.h"
@@ -20,6 +22,10 @@ class AddressBarService;
 class NavigationService;
 class PersistenceService;
 class SiteService;
+
+namespace di {
+class Resolver;
+}
 
 struct ChannelSelectorRootTabViewControllerConfig {
     // A page of a main window's own tabs rather than the content of the selector window.
@@ -57,6 +63,8 @@ public:
     virtual ChannelSelectorContext channelSelectorContext() const = 0;
     virtual platform::TabViewController* viewController() const = 0;
     virtual std::shared_ptr<ChannelSelectorRootViewControllerCoordinator> makeChannelSelectorRootViewControllerCoordinator() const = 0;
+    // Where the pages find the application's services (feature flags, favicons, suggestions).
+    virtual std::shared_ptr<di::Resolver> resolver() const = 0;
 };
 
 // One per selector: its own address-bar service and edit mode (first `off`), shared by every
@@ -65,7 +73,7 @@ class LVChannelSelectorRootTabControllerFactory : public ChannelSelectorRootTabC
 public:
     LVChannelSelectorRootTabControllerFactory(ViewControllerDisplayContext displayContext, std::shared_ptr<PersistenceService> persistenceService,
                                               std::shared_ptr<SiteService> siteService, std::shared_ptr<NavigationService> navigationService,
-                                              ChannelSelectorContext context);
+                                              ChannelSelectorContext context, std::shared_ptr<di::Resolver> resolver = nullptr);
     ~LVChannelSelectorRootTabControllerFactory() override;
 
     ViewControllerDisplayContext displayContext() const override { return m_displayContext; }
@@ -74,6 +82,7 @@ public:
     ChannelSelectorContext channelSelectorContext() const override { return m_context; }
     platform::TabViewController* viewController() const override { return m_viewController.get(); }
     const std::shared_ptr<AddressBarService>& addressBarService() const { return m_addressBarService; }
+    std::shared_ptr<di::Resolver> resolver() const override { return m_resolver; }
 
     std::shared_ptr<ChannelSelectorRootViewControllerCoordinator> makeChannelSelectorRootViewControllerCoordinator() const override;
 
@@ -86,6 +95,7 @@ private:
     std::shared_ptr<NavigationService> m_navigationService;
     platform::OwnedWidget<ChannelSelectorRootTabViewController> m_viewController;
     std::shared_ptr<SiteService> m_siteService;
+    std::shared_ptr<di::Resolver> m_resolver;
 };
 
 // What the selector's tab controller asks of the one who showed it.
@@ -98,9 +108,13 @@ public:
 
 // Installs the selector's tab controller by its display context with the selector root as its
 // first page, passes the root's requests on, and hands keys to the suggestion list while it
-// shows. Main thread only.
+// shows. The channel editor is its second page while a channel is added or edited: opening it
+// again keeps the editor that is open (with its own context), leaving it goes back to the root
+// and drops the editor. Main thread only.
 class ChannelSelectorRootTabViewControllerCoordinator : public ViewControllerCoordinator,
-                                                        public ChannelSelectorRootViewControllerCoordinatorDelegate {
+                                                        public ChannelSelectorRootViewControllerCoordinatorDelegate,
+                                                        public ChannelEditorControllerCoordinatorDelegate,
+                                                        public DefaultChannelViewControllerCoordinatorDelegate {
 public:
     explicit ChannelSelectorRootTabViewControllerCoordinator(std::shared_ptr<ChannelSelectorRootTabControllerFactory> factory);
 
@@ -116,17 +130,37 @@ public:
     }
     // The page of the selector root; none without one.
     std::optional<int> selectorRootTabIndex() const;
+    // The page of the open channel editor; none without one.
+    std::optional<int> channelEditorTabIndex() const;
+    std::shared_ptr<ChannelEditorViewControllerCoordinator> channelEditorCoordinator() const
+    {
+        return childCoordinator<ChannelEditorViewControllerCoordinator>();
+    }
 
     void start() override;
     // To the suggestion list while the root shows it; dropped otherwise.
     void keyDown(QKeyEvent* event);
 
     void closeChannelSelector() override;
-    // The channel editor's page is still to come: these open nothing yet.
+    // Opens the editor's page on the context (suggestions only with "inProductionMode" on) and
+    // shows it.
     void showChannelEditor(const ChannelEditorContext& context) override;
     void showEmptyChannelEditor() override;
 
+    // Both go back to the selector root and drop the editor.
+    void channelEditorDidCancel() override;
+    void channelEditorDidFinish() override;
+    void channelEditorDidRequestClose() override;
+
+    // A chooser of ready-made channels over the selector: Cancel and a picked channel (stored
+    // as a copy) go back to the root, "Other" opens the empty editor.
+    void defaultChannelSelectorDidCancel() override;
+    void defaultChannelSelectorDidPick(const ChannelCollectionViewItem& item) override;
+
 private:
+    void openChannelEditorPage(platform::Property<ChannelEditorContext> editorContext, bool shouldDisplayChannelSuggestions);
+    void leaveChannelEditor();
+
     std::shared_ptr<ChannelSelectorRootTabControllerFactory> m_factory;
     std::shared_ptr<PersistenceService> m_persistenceService;
     ViewControllerDisplayContext m_displayContext;

@@ -35,7 +35,7 @@ std::shared_ptr<ChannelSelectorRootTabControllerFactory> LVChannelSelectorWindow
 {
     return std::make_shared<LVChannelSelectorRootTabControllerFactory>(ViewControllerDisplayContext::window(m_windowController),
                                                                        Requirement<PersistenceService>(m_resolver).get(), m_siteService,
-                                                                       m_navigationService, m_context);
+                                                                       m_navigationService, m_context, m_resolver);
 }
 
 // ---- ChannelSelectorWindowControllerCoordinator

@@ -12,6 +12,7 @@ raises. Run one or more by name, or all:
 import argparse
 import contextlib
 import os
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -613,6 +614,77 @@ def _(s):
     finally:
         other.terminate()
         other.wait(5)
+
+
+def stored_channels(s):
+    """The names of the stored channels, in their order."""
+    path = os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
+    if not os.path.exists(path):
+        return []
+    with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as database:
+        return [row[0] for row in database.execute('SELECT "name" FROM "RealmChannel" ORDER BY "index"')]
+
+
+# The channels page of the selector: tiles of 112 × 130 in rows centred in the selector, the first
+# row TILES_TOP points below the selector's top.
+TILE_SIZE = (112, 130)
+TILES_TOP = 120
+TILES_PER_ROW = 4
+# The channel editor in the selector: the name and address fields and the Save button.
+EDITOR_NAME_FIELD = (350, 280)
+EDITOR_URL_FIELD = (350, 326)
+EDITOR_SAVE_BUTTON = (515, 569)
+SAVE_BLUE = (0, 96, 223)
+
+
+def tile_centre(selector, item, total):
+    """Where the item-th of `total` tiles of the channels page lies in the selector."""
+    row, column = divmod(item, TILES_PER_ROW)
+    in_row = min(TILES_PER_ROW, total - row * TILES_PER_ROW)
+    left = (selector.width - in_row * TILE_SIZE[0]) // 2
+    return left + column * TILE_SIZE[0] + TILE_SIZE[0] // 2, TILES_TOP + row * TILE_SIZE[1] + TILE_SIZE[1] // 2
+
+
+def colour_at(s, window, x, y):
+    return tuple(s.desktop.pixels(window.x + x, window.y + y, 1, 1)[:3])
+
+
+def near(colour, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+@journey("add-channel", "The channel selector's add tile opens the channel editor; a typed name and an address of the local "
+                        "site (its favicon looked up there) and Save store the channel, and its tile comes last")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    add_tile = tile_centre(selector, len(before), len(before) + 1)
+    # Clicked until the editor's Save button shows: the grid may still be filling when it opens.
+    def editor_open():
+        if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
+            return True
+        s.desktop.click_in(selector, *add_tile)
+        return False
+    wait_until(editor_open, "the channel editor from the add tile")
+    s.screenshot("editor")
+    s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
+    s.desktop.type("Osprey")
+    s.desktop.click_in(selector, *EDITOR_URL_FIELD)
+    s.desktop.type(s.site.url("/osprey"))
+    wait_until(lambda: s.site.requested("/osprey"), "the favicon lookup on the typed site")
+    s.screenshot("filled")
+    s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+    wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the new channel stored last")
+    check(channel_selector(s), "the selector stays open on its channels")
+    wait_until(lambda: not near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE), "the editor to close")
+    # The new channel's tile comes last of the channels: its grey icon square, where the add tile
+    # (clear around its "+") stood before.
+    x, y = tile_centre(selector, len(before), len(before) + 2)
+    wait_until(lambda: near(colour_at(s, selector, x - 35, y - 45), (56, 56, 56), 20), "the new channel's tile")
+    s.screenshot()
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -1,10 +1,16 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
 
+#include "LumivastAPIKit/UrlSession.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/FavIconLookup.h"
+#include "../core/feature-flags/FeatureFlagsTestSupport.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootTabViewController.h"
@@ -32,6 +38,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +119,12 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         container->containerScope()->define<PersistenceService>([this](di::Resolver&) { return persistence; });
+        container->containerScope()->define<FeatureFlagsService>([this](di::Resolver&) { return flags; });
+        container->containerScope()->define<FavIconDownloadService>([](di::Resolver&) -> std::shared_ptr<FavIconDownloadService> {
+            return std::make_shared<BaseFavIconDownloadService>(std::make_shared<FavIconLookup>(api::UrlSession::ephemeral()));
+        });
+        container->containerScope()->define<AppProperties>(
+            [](di::Resolver&) -> std::shared_ptr<AppProperties> { return PListBasedAppProperties::make(QStringLiteral("AppProperties")); });
         auto* window = new QMainWindow;
         window->setCentralWidget(page);
         window->setGeometry(120, 80, 1100, 760);
@@ -174,6 +187,8 @@ protected:
     platform::UserDefaults defaults{folder.filePath("defaults.plist")};
     std::shared_ptr<BaseSiteService> site = std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults);
     std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
+    std::shared_ptr<test::TableFeatureFlagsService> flags =
+        std::make_shared<test::TableFeatureFlagsService>(QMap<QString, bool>{{"inProductionMode", true}});
     PressRecordingPage* page = new PressRecordingPage;
     std::shared_ptr<platform::WindowController> mainController;
     CountingHides hides;
@@ -549,6 +564,154 @@ TEST_F(SelectorWithSuggestionsTest, keysTheWindowGetsWhileTheListShowsMoveItsHig
     QCoreApplication::sendEvent(selector(), &enter);
     EXPECT_EQ(requested(), "https://stories.example/");
     EXPECT_FALSE(coordinator->isOpen());
+}
+
+// ---- the channel editor page
+
+struct SelectorEditorTest : SelectorWindowTest {
+    std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> tabCoordinator() const { return coordinator->rootTabCoordinator(); }
+    platform::TabViewController* tabs() const { return qobject_cast<platform::TabViewController*>(tabCoordinator()->viewController()); }
+    ChannelEditorViewController* editor() const
+    {
+        const auto child = tabCoordinator()->channelEditorCoordinator();
+        return child ? qobject_cast<ChannelEditorViewController*>(child->viewController()) : nullptr;
+    }
+    CustomKeyEventColletionView* grid() const
+    {
+        return pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()
+            ->channelSelectorCollectionView();
+    }
+    void click(QWidget* widget)
+    {
+        const QPoint at = widget->mapTo(selector(), widget->rect().center());
+        test::mouseInWindow(selector(), QEvent::MouseMove, at);
+        test::mouseInWindow(selector(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+        test::mouseInWindow(selector(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    }
+    void clickTile(int item)
+    {
+        grid()->layoutIfNeeded();
+        auto* tile = grid()->itemAtIndexPath({0, item});
+        ASSERT_TRUE(tile);
+        click(tile);
+    }
+};
+
+TEST_F(SelectorEditorTest, theAddTileOpensTheEditorAndSavingAddsATileAtTheEnd)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/"));
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 2; }));
+    clickTile(1);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(tabs()->tabViewItemCount(), 2);
+    EXPECT_EQ(tabs()->selectedViewController(), editor());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor()->isVisible(); }));
+    EXPECT_TRUE(editor()->contentConstraintsActive()) << "suggestions with inProductionMode on";
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "");
+    test::runMainQueueFor(100);
+    savePicture("selector-window-channel-editor.png");
+
+    editor()->siteNameTextField()->setFocus();
+    QTest::keyClicks(editor()->siteNameTextField(), "Osprey");
+    QTest::keyClicks(editor()->siteUrlTextField(), "127.0.0.1:9/osprey");
+    ASSERT_TRUE(editor()->saveButton()->isEnabled());
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel", "Osprey"}));
+    EXPECT_FALSE(tabCoordinator()->channelEditorCoordinator()) << "the editor is dropped";
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return tabs()->tabViewItemCount() == 1 && grid()->numberOfItemsInSection(0) == 3; }));
+    grid()->layoutIfNeeded();
+    auto* added = qobject_cast<ChannelSelectorCollectionViewItem*>(grid()->itemAtIndexPath({0, 1}));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->nameLabel()->text(), "Osprey") << "last of the channels, before the add tile";
+    EXPECT_TRUE(coordinator->isOpen());
+}
+
+TEST_F(SelectorEditorTest, aChannelsEditButtonOpensTheEditorFilledWithIt)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/"));
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 2; }));
+    grid()->layoutIfNeeded();
+    auto* tile = qobject_cast<ChannelSelectorCollectionViewItem*>(grid()->itemAtIndexPath({0, 0}));
+    ASSERT_TRUE(tile);
+    tile->handleEditAction();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "Kestrel");
+    EXPECT_TRUE(editor()->deleteChannelButton()->isEnabled());
+    QTest::mouseClick(editor()->deleteChannelButton(), Qt::LeftButton);
+    EXPECT_TRUE(persistence->getChannels().isEmpty());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 1; }));
+}
+
+TEST_F(SelectorEditorTest, withTheProductionFlagOffTheEditorHasNoSuggestions)
+{
+    flags->values["inProductionMode"] = false;
+    open();
+    tabCoordinator()->showEmptyChannelEditor();
+    ASSERT_TRUE(editor());
+    ASSERT_TRUE(tabCoordinator()->channelEditorCoordinator()->factory());
+    EXPECT_FALSE(tabCoordinator()->channelEditorCoordinator()->factory()->shouldDisplayChannelSuggestions());
+}
+
+TEST_F(SelectorEditorTest, leavingWithoutAnEditorOnlySelectsTheRoot)
+{
+    open();
+    const int pagesBefore = tabs()->tabViewItemCount();
+    tabCoordinator()->channelEditorDidCancel();
+    EXPECT_EQ(tabs()->tabViewItemCount(), pagesBefore);
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+    EXPECT_TRUE(coordinator->isOpen());
+}
+
+TEST_F(SelectorEditorTest, aSecondOpenKeepsTheOpenEditorAndItsContext)
+{
+    open();
+    tabCoordinator()->showChannelEditor(ChannelEditorContext::channel(persistence_test::customChannel("Kestrel")));
+    ChannelEditorViewController* first = editor();
+    tabCoordinator()->showEmptyChannelEditor();
+    EXPECT_EQ(editor(), first);
+    EXPECT_EQ(tabs()->tabViewItemCount(), 2);
+    EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().asChannel());
+    EXPECT_EQ(tabs()->selectedViewController(), editor());
+
+    QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(tabCoordinator()->channelEditorCoordinator());
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+}
+
+TEST_F(SelectorEditorTest, escapeInTheEditorClosesTheSelector)
+{
+    open();
+    tabCoordinator()->showEmptyChannelEditor();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
+    editor()->siteNameTextField()->setFocus();
+    QTest::keyClick(editor()->siteNameTextField(), Qt::Key_Escape);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_EQ(hides.hides, 1);
+}
+
+TEST_F(SelectorEditorTest, chooserAnswersStoreACopyOrOpenTheEditor)
+{
+    open();
+    const Channel readyMade = persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/");
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::channel(readyMade));
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::channel(readyMade));
+    const QList<Channel> stored = persistence->getChannels();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_NE(stored[0].id, readyMade.id);
+    EXPECT_NE(stored[0].id, stored[1].id);
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::action(ChannelActionType::add));
+    EXPECT_FALSE(editor());
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::action(ChannelActionType::other));
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().isEmpty());
+    tabCoordinator()->defaultChannelSelectorDidCancel();
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
 }
 
 } // namespace

@@ -1,0 +1,350 @@
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewController.h"
+
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
+#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/ImageView.h"
+#include "LumivastStreamingAppKit/windows/LayerView.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumivast {
+
+namespace {
+
+const StoryboardScene<ChannelEditorViewController> scene(QStringLiteral("SiteSelector"));
+
+constexpr int kIconSide = 86;
+constexpr int kFieldWidth = 360;
+constexpr int kFieldHeight = 36;
+
+// A rounded box with a white outline, holding one text field.
+QWidget* makeFieldBox(QLineEdit* field, const QString& placeholder, const char* objectName)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QLatin1String(objectName));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid white; border-radius: 4px; background: transparent; }")
+                           .arg(QLatin1String(objectName)));
+    box->setFixedSize(kFieldWidth, kFieldHeight);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->addWidget(field);
+    field->setFrame(false);
+    QFont font = field->font();
+    font.setPixelSize(16);
+    field->setFont(font);
+    // The desktop style paints a field's own white box; the outlined box around it is the frame.
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, Qt::gray);
+    field->setPalette(palette);
+    field->setPlaceholderText(placeholder);
+    return box;
+}
+
+} // namespace
+
+// ---- ChannelEditorButton
+
+ChannelEditorButton::ChannelEditorButton(Kind kind, const QString& title, QWidget* parent) : LayerButton(parent), m_kind(kind)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(96, 32);
+    Look& look = mutableLook();
+    look.cornerRadius = 6;
+    if (kind == Kind::cancel) {
+        look.border = Qt::white;
+        look.borderWidth = 1;
+    }
+    setBackground(normalColor(kind));
+    setTitleColor(Qt::white);
+    QFont font = this->font();
+    font.setPixelSize(14);
+    setFont(font);
+}
+
+QColor ChannelEditorButton::normalColor(Kind kind)
+{
+    switch (kind) {
+    case Kind::save:
+        return QColor(0, 96, 223);
+    case Kind::deleteChannel:
+        return QColor(255, 59, 48);
+    case Kind::cancel:
+        break;
+    }
+    return QColor(0, 0, 0, 0);
+}
+
+QColor ChannelEditorButton::hoverColor(Kind kind)
+{
+    switch (kind) {
+    case Kind::save:
+        return QColor(0, 71, 165);
+    case Kind::deleteChannel:
+        return QColor(178, 47, 41);
+    case Kind::cancel:
+        break;
+    }
+    return QColor(63, 63, 63);
+}
+
+void ChannelEditorButton::hoverChanged(bool inside)
+{
+    if (m_kind != Kind::cancel && !isEnabled())
+        return;
+    setBackground(inside ? hoverColor(m_kind) : normalColor(m_kind));
+    setTitleColor(Qt::white);
+    update();
+}
+
+void ChannelEditorButton::changeEvent(QEvent* event)
+{
+    LayerButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        // A button that goes off under the pointer comes back in its resting colour.
+        if (!isEnabled() && m_kind != Kind::cancel)
+            setBackground(normalColor(m_kind));
+        setTitleColor(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 140));
+        update();
+    }
+}
+
+// ---- ChannelEditorViewController
+
+ChannelEditorViewController::ChannelEditorViewController(QWidget* parent)
+    : QWidget(parent),
+      m_iconImageViewContainer(new LayerView),
+      m_iconImageView(new ImageView(m_iconImageViewContainer)),
+      m_iconSelectorButton(new QPushButton),
+      m_siteNameTextField(new QLineEdit),
+      m_siteUrlTextField(new QLineEdit),
+      m_deleteChannelButton(new ChannelEditorButton(ChannelEditorButton::Kind::deleteChannel, QStringLiteral("Delete"))),
+      m_cancelButton(new ChannelEditorButton(ChannelEditorButton::Kind::cancel, QStringLiteral("Cancel"))),
+      m_saveButton(new ChannelEditorButton(ChannelEditorButton::Kind::save, QStringLiteral("Save"))),
+      m_loadingView(new LayerView(m_iconImageViewContainer)),
+      m_loadingIndicator(new CircularIndicatorView(m_loadingView)),
+      m_siteNameLabel(new QLabel),
+      m_channelSuggestionStackView(new QWidget),
+      m_channelSuggestionContainerView(new QWidget(m_channelSuggestionStackView)),
+      m_contentLayout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("ChannelEditorViewController"));
+    m_siteNameTextField->setObjectName(QStringLiteral("siteNameTextField"));
+    m_siteUrlTextField->setObjectName(QStringLiteral("siteUrlTextField"));
+    m_iconSelectorButton->setObjectName(QStringLiteral("iconSelectorButton"));
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_deleteChannelButton->setObjectName(QStringLiteral("deleteChannelButton"));
+
+    m_iconImageViewContainer->setFixedSize(kIconSide, kIconSide);
+    m_iconImageView->setGeometry(8, 8, kIconSide - 16, kIconSide - 16);
+    m_iconImageView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
+    m_loadingView->setGeometry(0, 0, kIconSide, kIconSide);
+    m_loadingIndicator->setGeometry(0, 0, kIconSide, kIconSide);
+    m_loadingIndicator->setBackgroundIsHidden(true);
+
+    auto* iconSelector = static_cast<QPushButton*>(m_iconSelectorButton);
+    iconSelector->setFlat(true);
+    iconSelector->setCursor(Qt::PointingHandCursor);
+    iconSelector->setText(QStringLiteral("Edit Icon"));
+    iconSelector->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+                                    .arg(editIconColor().name()));
+    iconSelector->installEventFilter(this);
+    setIconSelectorHovered(false);
+
+    QFont titleFont = m_siteNameLabel->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    m_siteNameLabel->setFont(titleFont);
+    QPalette labelPalette = m_siteNameLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::white);
+    m_siteNameLabel->setPalette(labelPalette);
+    m_siteNameLabel->setMinimumHeight(30);
+
+    m_siteNameTextFieldContainerView = makeFieldBox(m_siteNameTextField, QStringLiteral("Site Name"), "siteNameTextFieldContainerView");
+    m_siteUrlTextFieldContainerView = makeFieldBox(m_siteUrlTextField, QStringLiteral("Site URL"), "siteUrlTextFieldContainerView");
+
+    auto* iconColumn = new QVBoxLayout;
+    iconColumn->setSpacing(6);
+    iconColumn->addWidget(m_iconImageViewContainer, 0, Qt::AlignHCenter);
+    iconColumn->addWidget(m_iconSelectorButton, 0, Qt::AlignHCenter);
+    iconColumn->addStretch();
+
+    auto* fieldColumn = new QVBoxLayout;
+    fieldColumn->setSpacing(10);
+    fieldColumn->addWidget(m_siteNameLabel);
+    fieldColumn->addWidget(m_siteNameTextFieldContainerView);
+    fieldColumn->addWidget(m_siteUrlTextFieldContainerView);
+    fieldColumn->addStretch();
+
+    auto* form = new QHBoxLayout;
+    form->setSpacing(24);
+    form->addStretch();
+    form->addLayout(iconColumn);
+    form->addLayout(fieldColumn);
+    form->addStretch();
+
+    auto* suggestionLayout = new QVBoxLayout(m_channelSuggestionStackView);
+    suggestionLayout->setContentsMargins(0, 0, 0, 0);
+    suggestionLayout->addWidget(m_channelSuggestionContainerView);
+    m_channelSuggestionStackView->setMinimumHeight(150);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_deleteChannelButton);
+    buttons->addStretch();
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_saveButton);
+
+    m_contentLayout->setContentsMargins(30, 30, 30, 24);
+    m_contentLayout->setSpacing(16);
+    m_contentLayout->addStretch(1);
+    m_contentLayout->addLayout(form);
+    m_contentLayout->addWidget(m_channelSuggestionStackView, 1);
+    m_contentLayout->addStretch(1);
+    m_contentLayout->addLayout(buttons);
+
+    connect(m_saveButton, &QAbstractButton::clicked, this, &ChannelEditorViewController::saveButtonClicked);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &ChannelEditorViewController::cancelButtonClicked);
+    connect(m_deleteChannelButton, &QAbstractButton::clicked, this, &ChannelEditorViewController::deleteChannelButtonClicked);
+    connect(m_iconSelectorButton, &QAbstractButton::clicked, this, &ChannelEditorViewController::editIconButtonClicked);
+}
+
+ChannelEditorViewController::~ChannelEditorViewController() = default;
+
+void ChannelEditorViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    loadViewIfNeeded();
+}
+
+void ChannelEditorViewController::loadViewIfNeeded()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    viewDidLoad();
+}
+
+void ChannelEditorViewController::viewDidLoad()
+{
+    m_iconImageViewContainer->setCornerRadius(6);
+    m_iconImageViewContainer->setBackgroundColor(iconBackgroundColor());
+    m_loadingView->setBackgroundColor(iconBackgroundColor());
+    m_siteNameTextField->installEventFilter(this);
+    m_siteUrlTextField->installEventFilter(this);
+
+    bindViewModel();
+
+    if (ChannelEditorViewControllerDelegate* delegate = m_delegate.get())
+        delegate->channelEditorViewDidLoad(m_channelSuggestionContainerView);
+
+    m_contentConstraintsActive = m_viewModel && m_viewModel->shouldDisplayChannelSuggestions();
+    // Pinned: the fields at the top and the grid taking the rest; otherwise the form is centred.
+    m_contentLayout->setStretch(0, m_contentConstraintsActive ? 0 : 1);
+    m_contentLayout->setStretch(3, m_contentConstraintsActive ? 0 : 1);
+    if (m_viewModel)
+        m_disposeBag.add(platform::bindHidden(m_viewModel->shouldDisplaySuggestionStackView(), m_channelSuggestionStackView));
+    else
+        m_channelSuggestionStackView->hide();
+}
+
+void ChannelEditorViewController::bindViewModel()
+{
+    if (!m_viewModel)
+        return;
+    const std::shared_ptr<ChannelEditorViewControllerViewModel> model = m_viewModel;
+    const QPointer<ChannelEditorViewController> self(this);
+
+    // Keystrokes only: a name filled in by the model is no search.
+    platform::Property<QString> editing = model->channelNameTextFieldEditingString();
+    connect(m_siteNameTextField, &QLineEdit::textEdited, this, [editing](const QString& text) mutable { editing.setValue(text); });
+    m_disposeBag.add(platform::bidirectionalBind(model->customName(), m_siteNameTextField));
+    m_disposeBag.add(platform::bidirectionalBind(model->customURL(), m_siteUrlTextField));
+    m_disposeBag.add(model->customIcon().observe([self](const std::optional<QImage>& icon) {
+        if (self)
+            self->m_iconImageView->setImage(icon);
+    }));
+    m_disposeBag.add(platform::bindText(model->siteName(), m_siteNameLabel));
+    m_disposeBag.add(model->isSearching().observe([self](bool searching) {
+        if (!self)
+            return;
+        self->m_loadingView->setVisible(searching);
+        if (searching && !self->m_loadingIndicator->isAnimating())
+            self->m_loadingIndicator->startAnimating();
+    }));
+    m_disposeBag.add(platform::combineLatest(platform::Signal<QString>(model->customName()), platform::Signal<bool>(model->isValidUrl()))
+                         .observe([self](const std::tuple<QString, bool>& values) {
+                             if (self)
+                                 self->m_saveButton->setEnabled(!std::get<0>(values).isEmpty() && std::get<1>(values));
+                         }));
+    m_disposeBag.add(model->isValidUrl().observe([self](bool valid) {
+        if (!self)
+            return;
+        self->m_iconSelectorButton->setEnabled(valid);
+        platform::setViewAlpha(self->m_iconSelectorButton, valid ? 1.0 : 0.0);
+    }));
+    m_disposeBag.add(model->isDeleteButtonHidden().observe([self](bool hidden) {
+        if (!self)
+            return;
+        self->m_deleteChannelButton->setEnabled(!hidden);
+        platform::setViewAlpha(self->m_deleteChannelButton, hidden ? 0.0 : 1.0);
+    }));
+}
+
+bool ChannelEditorViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_iconSelectorButton && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        setIconSelectorHovered(event->type() == QEvent::Enter);
+    } else if ((watched == m_siteNameTextField || watched == m_siteUrlTextField) && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (ChannelEditorViewControllerDelegate* delegate = m_delegate.get())
+            delegate->channelEditorDidPressEscape();
+        // The field still gets the key.
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChannelEditorViewController::setIconSelectorHovered(bool hovered)
+{
+    QFont font = m_iconSelectorButton->font();
+    font.setPixelSize(15);
+    font.setUnderline(hovered);
+    m_iconSelectorButton->setFont(font);
+}
+
+void ChannelEditorViewController::saveButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->save();
+}
+
+void ChannelEditorViewController::cancelButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->cancel();
+}
+
+void ChannelEditorViewController::deleteChannelButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->deleteChannel();
+}
+
+void ChannelEditorViewController::editIconButtonClicked()
+{
+    if (m_viewModel)
+        m_viewModel->showIconPicker();
+}
+
+} // namespace lumivast

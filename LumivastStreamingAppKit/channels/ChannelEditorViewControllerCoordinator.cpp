@@ -1,0 +1,288 @@
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
+
+#include "LumivastStreamingAppKit/channels/ChannelEditorPages.h"
+
+#include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/TabViewController.h"
+#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+
+namespace lumivast {
+
+// ---- LVChannelEditorControllerFactory
+
+LVChannelEditorControllerFactory::LVChannelEditorControllerFactory(QWidget* rootViewController,
+                                                                   std::shared_ptr<PersistenceService> persistenceService,
+                                                                   platform::Property<ChannelEditorContext> editorContext,
+                                                                   EditMode editMode, bool shouldDisplayChannelSuggestions,
+                                                                   std::shared_ptr<di::Resolver> resolver)
+    : m_editMode(editMode),
+      m_channelEditorViewController(ChannelEditorViewController::instantiate(QStringLiteral("SiteSelector")).release()),
+      m_rootViewController(rootViewController),
+      m_persistenceService(std::move(persistenceService)),
+      m_editorContext(std::move(editorContext)),
+      m_shouldDisplayChannelSuggestions(shouldDisplayChannelSuggestions),
+      m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+{
+}
+
+LVChannelEditorControllerFactory::~LVChannelEditorControllerFactory() = default;
+
+std::shared_ptr<ChannelEditorViewControllerViewModel> LVChannelEditorControllerFactory::makeChannelEditorViewModel() const
+{
+    return std::make_shared<ChannelEditorViewControllerViewModel>(
+        m_editorContext, Requirement<FavIconDownloadService>(m_resolver).get(), m_editMode, m_channelSuggestion,
+        m_shouldDisplayChannelSuggestions, m_channelEditorState, m_channelSuggestionUpdateObserver, m_setCustomIconObserver);
+}
+
+std::shared_ptr<ChannelSuggestionControllerFactory> LVChannelEditorControllerFactory::makeChannelSuggestionControllerFactory(
+    QWidget* containerView) const
+{
+    return std::make_shared<LVChannelSuggestionControllerFactory>(m_resolver, containerView, channelEditorViewController(),
+                                                                  m_channelSuggestion, m_channelNameFilterString, m_channelEditorState);
+}
+
+std::shared_ptr<ChannelSuggestionViewControllerCoordinator> LVChannelEditorControllerFactory::makeChannelSuggestionCoordinator(
+    QWidget* containerView) const
+{
+    return std::make_shared<ChannelSuggestionViewControllerCoordinator>(makeChannelSuggestionControllerFactory(containerView));
+}
+
+// ---- ChannelEditorViewControllerCoordinator
+
+ChannelEditorViewControllerCoordinator::ChannelEditorViewControllerCoordinator(std::shared_ptr<ChannelEditorControllerFactory> factory)
+    : m_factory(std::move(factory)),
+      m_rootViewController(m_factory->rootViewController()),
+      m_persistenceService(m_factory->persistenceService()),
+      m_channelSuggestion(m_factory->channelSuggestion()),
+      m_channelNameFilterString(m_factory->channelNameFilterString()),
+      m_editorContext(m_factory->editorContext()),
+      m_shouldDisplayChannelSuggestions(m_factory->shouldDisplayChannelSuggestions()),
+      m_channelSuggestionUpdateObserver(m_factory->channelSuggestionUpdateObserver()),
+      m_setCustomIconObserver(m_factory->setCustomIconObserver())
+{
+    m_disposeBag.add(m_channelSuggestion.observe([this](const std::optional<ChannelSuggestion>& suggestion) {
+        if (suggestion)
+            m_editorContext.setValue(ChannelEditorContext::channelSuggestion(*suggestion));
+    }));
+}
+
+ChannelEditorViewControllerCoordinator::~ChannelEditorViewControllerCoordinator() = default;
+
+std::shared_ptr<ChannelEditorViewControllerViewModel> ChannelEditorViewControllerCoordinator::viewModel() const
+{
+    auto* editor = qobject_cast<ChannelEditorViewController*>(viewController());
+    return editor ? editor->viewModel() : nullptr;
+}
+
+void ChannelEditorViewControllerCoordinator::start()
+{
+    if (!viewController()) {
+        std::shared_ptr<ChannelEditorViewControllerViewModel> model = m_factory->makeChannelEditorViewModel();
+        model->setDelegate(ChannelEditorControllerViewModelDelegate::weakReference());
+        ChannelEditorViewController* editor = m_factory->channelEditorViewController();
+        if (!editor)
+            return;
+        editor->setViewModel(std::move(model));
+        editor->setDelegate(ChannelEditorViewControllerDelegate::weakReference());
+        setViewController(editor);
+    }
+    auto* tabs = qobject_cast<platform::TabViewController*>(m_rootViewController.data());
+    if (!tabs)
+        return;
+    // A second start finds the page there already: it is not added twice.
+    if (!tabs->tabViewItems().contains(viewController()))
+        tabs->setTabViewItems(tabs->tabViewItems() << viewController());
+}
+
+void ChannelEditorViewControllerCoordinator::didCancel()
+{
+    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->channelEditorDidCancel();
+}
+
+void ChannelEditorViewControllerCoordinator::didDelete(const Channel& channel)
+{
+    if (m_persistenceService)
+        m_persistenceService->deleteChannel(channel);
+    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->channelEditorDidFinish();
+}
+
+void ChannelEditorViewControllerCoordinator::didUpdate(const Channel& channel, const CustomChannelData& data)
+{
+    if (m_persistenceService)
+        m_persistenceService->update(channel, data);
+    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->channelEditorDidFinish();
+}
+
+void ChannelEditorViewControllerCoordinator::didAdd(const CustomChannelData& customChannelData)
+{
+    if (m_persistenceService)
+        m_persistenceService->add(customChannelData);
+    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->channelEditorDidFinish();
+}
+
+void ChannelEditorViewControllerCoordinator::showIconPicker(const platform::Url& iconURL)
+{
+    std::shared_ptr<IconPickerViewControllerCoordinator> picker = childCoordinator<IconPickerViewControllerCoordinator>();
+    if (!picker) {
+        const auto* factory = dynamic_cast<const LVChannelEditorControllerFactory*>(m_factory.get());
+        picker = std::make_shared<IconPickerViewControllerCoordinator>(std::make_shared<LVIconPickerControllerFactory>(
+            m_factory->rootViewController(), iconURL, factory ? factory->resolver() : nullptr));
+        picker->setDelegate(IconPickerControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(picker);
+    }
+    picker->start();
+}
+
+void ChannelEditorViewControllerCoordinator::didChangeNameFilter(const QString& text)
+{
+    m_channelNameFilterString.setValue(text);
+}
+
+void ChannelEditorViewControllerCoordinator::channelEditorViewDidLoad(QWidget* suggestionContainer)
+{
+    if (m_shouldDisplayChannelSuggestions)
+        showChannelSuggestions(suggestionContainer);
+}
+
+void ChannelEditorViewControllerCoordinator::channelEditorDidPressEscape()
+{
+    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->channelEditorDidRequestClose();
+}
+
+void ChannelEditorViewControllerCoordinator::channelSuggestionsDidUpdate(bool isEmpty)
+{
+    m_channelSuggestionUpdateObserver.send(isEmpty);
+}
+
+void ChannelEditorViewControllerCoordinator::iconPickerCoordinatorDidSelect(const QImage& image)
+{
+    m_setCustomIconObserver.send(image);
+    removeIconPickerCoordinators();
+}
+
+void ChannelEditorViewControllerCoordinator::iconPickerCoordinatorDidFinish()
+{
+    removeIconPickerCoordinators();
+}
+
+void ChannelEditorViewControllerCoordinator::showChannelSuggestions(QWidget* container)
+{
+    std::shared_ptr<ChannelSuggestionViewControllerCoordinator> suggestions = childCoordinator<ChannelSuggestionViewControllerCoordinator>();
+    if (!suggestions) {
+        suggestions = m_factory->makeChannelSuggestionCoordinator(container);
+        suggestions->setDelegate(ChannelSuggestionViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(suggestions);
+    }
+    suggestions->start();
+}
+
+namespace {
+
+void removeIconPickers(QList<std::shared_ptr<ViewControllerCoordinator>>& children)
+{
+    children.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+        return std::dynamic_pointer_cast<IconPickerViewControllerCoordinator>(child) != nullptr;
+    });
+}
+
+} // namespace
+
+void ChannelEditorViewControllerCoordinator::removeIconPickerCoordinators()
+{
+    removeIconPickers(childCoordinators);
+}
+
+void removeChannelEditors(platform::TabViewController* tabs, QList<std::shared_ptr<ViewControllerCoordinator>>& children)
+{
+    for (const std::shared_ptr<ViewControllerCoordinator>& child : std::as_const(children)) {
+        if (!tabs || !std::dynamic_pointer_cast<ChannelEditorViewControllerCoordinator>(child) || !child->viewController())
+            continue;
+        QList<QWidget*> pages = tabs->tabViewItems();
+        if (pages.removeAll(child->viewController()) > 0)
+            tabs->setTabViewItems(pages);
+    }
+    children.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+        return std::dynamic_pointer_cast<ChannelEditorViewControllerCoordinator>(child) != nullptr;
+    });
+}
+
+// ---- HomePageEditChannelCoordinator
+
+HomePageEditChannelCoordinator::HomePageEditChannelCoordinator(QWidget* rootViewController, std::optional<Channel> channel,
+                                                               std::shared_ptr<PersistenceService> persistenceService,
+                                                               platform::Property<EditMode> editMode)
+    : m_rootViewController(rootViewController),
+      m_channel(std::move(channel)),
+      m_persistenceService(std::move(persistenceService)),
+      m_editMode(std::move(editMode))
+{
+}
+
+void HomePageEditChannelCoordinator::dismiss()
+{
+    if (QWidget* controller = viewController())
+        platform::dismissSheet(controller);
+}
+
+void HomePageEditChannelCoordinator::didCancel()
+{
+    dismiss();
+    if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->homePageEditChannelDidClose();
+}
+
+void HomePageEditChannelCoordinator::didDelete(const Channel& channel)
+{
+    if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->homePageEditChannelDidDelete(channel);
+    dismiss();
+}
+
+void HomePageEditChannelCoordinator::didUpdate(const Channel& channel, const CustomChannelData& data)
+{
+    if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->homePageEditChannelDidUpdate(channel, data);
+    dismiss();
+}
+
+void HomePageEditChannelCoordinator::didAdd(const CustomChannelData& customChannelData)
+{
+    if (m_persistenceService)
+        m_persistenceService->add(customChannelData);
+    dismiss();
+    if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->homePageEditChannelDidClose();
+}
+
+void HomePageEditChannelCoordinator::showIconPicker(const platform::Url&)
+{
+    if (const auto picker = childCoordinator<IconPickerViewControllerCoordinator>())
+        picker->start();
+}
+
+void HomePageEditChannelCoordinator::iconPickerCoordinatorDidSelect(const QImage& image)
+{
+    if (m_channelEditorViewModel)
+        m_channelEditorViewModel->iconState().setValue(IconState::channelIcon(image));
+    removeIconPickerCoordinators();
+}
+
+void HomePageEditChannelCoordinator::iconPickerCoordinatorDidFinish()
+{
+    removeIconPickerCoordinators();
+}
+
+void HomePageEditChannelCoordinator::removeIconPickerCoordinators()
+{
+    removeIconPickers(childCoordinators);
+}
+
+} // namespace lumivast

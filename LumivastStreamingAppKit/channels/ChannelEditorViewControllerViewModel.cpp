@@ -1,0 +1,269 @@
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
+
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+namespace lumivast {
+
+using platform::SignalError;
+
+namespace {
+
+bool startsWithScheme(const QString& text)
+{
+    return text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+        || text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
+
+QString firstGrapheme(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return text.left(end > 0 ? end : 1);
+}
+
+} // namespace
+
+ChannelEditorViewControllerViewModel::ChannelEditorViewControllerViewModel(
+    platform::Property<ChannelEditorContext> editorContext, std::shared_ptr<FavIconDownloadService> favIconDownloadService,
+    EditMode editMode, platform::Property<std::optional<ChannelSuggestion>> channelSuggestion, bool shouldDisplayChannelSuggestions,
+    platform::Property<ChannelEditorState> channelEditorState, platform::PassthroughSubject<bool> channelSuggestionUpdateObserver,
+    platform::PassthroughSubject<QImage> setCustomIconObserver)
+    : m_editorContext(std::move(editorContext)),
+      m_editMode(editMode),
+      m_favIconDownloadService(std::move(favIconDownloadService)),
+      m_channelSuggestion(std::move(channelSuggestion)),
+      m_shouldDisplayChannelSuggestions(shouldDisplayChannelSuggestions),
+      m_channelEditorState(std::move(channelEditorState))
+{
+    // Each reaction runs once now, with the values of this moment, then on every change. Their
+    // order matters: applying a context sets the name (a letter icon) before the stored icon.
+    m_disposeBag.add(m_customURL.debounce(urlDebounceSeconds).observe([this](const QString& text) {
+        const ChannelEditorState state = m_channelEditorState.value();
+        if (m_editMode != EditMode::off || (state != ChannelEditorState::newEntry && state != ChannelEditorState::addNewURL))
+            return;
+        if (platform::isValidURL(text))
+            fetchFavicon(text);
+    }));
+    m_disposeBag.add(m_customURL.map([](const QString& text) { return platform::isValidURL(text); }).bind(m_isValidUrl));
+    m_disposeBag.add(m_customName.bind(m_siteName));
+    m_disposeBag.add(m_isValidUrl.observe([this](bool valid) {
+        if (!valid && m_editMode == EditMode::off && m_channelEditorState.value() == ChannelEditorState::newEntry)
+            resetIcon(true);
+    }));
+    m_disposeBag.add(m_channelNameTextFieldEditingString.observe([this](const QString& text) {
+        if (ChannelEditorControllerViewModelDelegate* delegate = m_delegate.get())
+            delegate->didChangeNameFilter(text);
+        if (m_editorContext.value().asChannel() && m_shouldDisplayChannelSuggestions && !m_resultsToDisplayIsEmpty)
+            m_shouldDisplaySuggestionStackView.setValue(text.isEmpty());
+    }));
+    m_disposeBag.add(m_customName.observe([this](const QString& name) {
+        if (name.isEmpty())
+            showDefaultIcon(false);
+        else
+            showTextIcon(false);
+    }));
+    m_disposeBag.add(m_iconState.observe([this](const IconState& state) {
+        if (state.image)
+            m_customIcon.setValue(state.image);
+    }));
+    m_disposeBag.add(m_editorContext.observe([this](const ChannelEditorContext& context) { apply(context); }));
+
+    m_shouldDisplaySuggestionStackView.setValue(!m_shouldDisplayChannelSuggestions || !m_editorContext.value().isEmpty());
+
+    m_disposeBag.add(platform::combineLatest(platform::Signal<QString>(m_customName), platform::Signal<QString>(m_customURL))
+                         .observe([this](const std::tuple<QString, QString>& pair) {
+                             if (std::get<0>(pair).isEmpty() && std::get<1>(pair).isEmpty())
+                                 m_iconState.setValue(IconState::defaultIcon(defaultIcon()));
+                             m_defaultIconSubject.send();
+                         }));
+    m_disposeBag.add(channelSuggestionUpdateObserver.observe([this](bool isEmpty) {
+        if (m_editorContext.value().asChannel() && m_shouldDisplayChannelSuggestions) {
+            m_resultsToDisplayIsEmpty = isEmpty;
+            m_shouldDisplaySuggestionStackView.setValue(isEmpty);
+        }
+    }));
+    m_disposeBag.add(setCustomIconObserver.observe([this](const QImage& image) {
+        m_iconState.setValue(IconState::channelIcon(image));
+    }));
+}
+
+ChannelEditorViewControllerViewModel::~ChannelEditorViewControllerViewModel() = default;
+
+std::optional<platform::Url> ChannelEditorViewControllerViewModel::normalizedURL(const QString& text)
+{
+    // A scheme is taken as typed only at the start: "myhttpsite.com" still needs one, and
+    // "javascript:" with "http" further on must not pass as a web address.
+    return platform::Url::fromString(startsWithScheme(text) ? text : QStringLiteral("https://") + text);
+}
+
+std::optional<QImage> ChannelEditorViewControllerViewModel::defaultIcon()
+{
+    const std::optional<QImage> asset = ImageAssets::main().image(QStringLiteral("lumivastStreaming"));
+    if (!asset)
+        return std::nullopt;
+    return tinted(*asset, Qt::white);
+}
+
+std::optional<QImage> ChannelEditorViewControllerViewModel::letterIcon(const QString& text)
+{
+    const QString letter = firstGrapheme(text).toUpper();
+    if (letter.isEmpty())
+        return std::nullopt;
+    // Drawn at twice the size so that it stays sharp on dense screens.
+    constexpr qreal scale = 2;
+    QImage image(QSize(textIconSize, textIconSize) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font;
+    font.setPixelSize(60);
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    // The letter sits 3 points above the middle.
+    painter.drawText(QRectF(0, -3, textIconSize, textIconSize), Qt::AlignCenter, letter);
+    return image;
+}
+
+void ChannelEditorViewControllerViewModel::save()
+{
+    const QString text = m_customURL.value();
+    if (!platform::isValidURL(text))
+        return;
+    const std::optional<platform::Url> url = normalizedURL(text);
+    if (!url)
+        return;
+    const CustomChannelData data{m_customName.value(), *url, m_customIcon.value()};
+    ChannelEditorControllerViewModelDelegate* delegate = m_delegate.get();
+    if (!delegate)
+        return;
+    if (const Channel* channel = m_editorContext.value().asChannel())
+        delegate->didUpdate(*channel, data);
+    else
+        delegate->didAdd(data);
+}
+
+void ChannelEditorViewControllerViewModel::showIconPicker()
+{
+    const std::optional<platform::Url> url = normalizedURL(m_customURL.value());
+    if (!url)
+        return;
+    if (ChannelEditorControllerViewModelDelegate* delegate = m_delegate.get())
+        delegate->showIconPicker(*url);
+}
+
+void ChannelEditorViewControllerViewModel::deleteChannel()
+{
+    const ChannelEditorContext context = m_editorContext.value();
+    const Channel* channel = context.asChannel();
+    if (!channel)
+        return;
+    if (ChannelEditorControllerViewModelDelegate* delegate = m_delegate.get())
+        delegate->didDelete(*channel);
+}
+
+void ChannelEditorViewControllerViewModel::cancel()
+{
+    if (ChannelEditorControllerViewModelDelegate* delegate = m_delegate.get())
+        delegate->didCancel();
+}
+
+void ChannelEditorViewControllerViewModel::apply(const ChannelEditorContext& context)
+{
+    if (const Channel* channel = context.asChannel()) {
+        m_channelEditorState.setValue(ChannelEditorState::editMode);
+        m_customName.setValue(channel->name);
+        const std::optional<platform::Url> url = channel->channelURL.url();
+        m_customURL.setValue(url ? url->absoluteString() : QString());
+        if (channel->iconImage) {
+            const QImage image = QImage::fromData(*channel->iconImage);
+            m_iconState.setValue(IconState::channelIcon(image.isNull() ? std::nullopt : std::optional<QImage>(image)));
+        }
+        m_isDeleteButtonHidden.setValue(false);
+    } else if (const ChannelSuggestion* suggestion = context.asChannelSuggestion()) {
+        m_channelEditorState.setValue(ChannelEditorState::channelSuggestion);
+        m_customName.setValue(suggestion->title);
+        m_customURL.setValue(suggestion->url.absoluteString());
+        m_iconState.setValue(IconState::channelIcon(ImageAssets::main().image(suggestion->iconImage.localName + QStringLiteral("_color"))));
+        m_isDeleteButtonHidden.setValue(m_editMode == EditMode::off);
+    } else if (const platform::Url* url = context.asUrl()) {
+        m_channelEditorState.setValue(ChannelEditorState::addNewURL);
+        m_customURL.setValue(url->absoluteString());
+    }
+}
+
+void ChannelEditorViewControllerViewModel::fetchFavicon(const QString& urlText)
+{
+    const std::optional<platform::Url> url = normalizedURL(urlText);
+    if (!url || !m_favIconDownloadService)
+        return;
+    m_isSearching.setValue(true);
+    const quint64 generation = ++m_faviconGeneration;
+    const auto isLatest = [this, generation] { return generation == m_faviconGeneration; };
+    // Replacing the earlier lookup ends its subscription (and its timeout): its answer, whenever
+    // it comes, belongs to an address the user no longer shows.
+    m_faviconDownload = m_favIconDownloadService->downloadPreferred(*url, faviconRequestSize, faviconRequestSize)
+                            .observeOnMain()
+                            .timeout(faviconTimeoutSeconds, SignalError(timeoutErrorDomain, 0))
+                            .observe(
+                                [this, isLatest](const QImage& image) {
+                                    if (!isLatest())
+                                        return;
+                                    const QSizeF size = image.deviceIndependentSize();
+                                    if (size.width() >= minimumFaviconSize && size.height() >= minimumFaviconSize)
+                                        m_iconState.setValue(IconState::channelIcon(image));
+                                    m_isSearching.setValue(false);
+                                },
+                                [this, isLatest](const SignalError& error) {
+                                    if (!isLatest())
+                                        return;
+                                    resetIcon(true);
+                                    platform::standardOutput(QStringLiteral("[Fetch Icon] Error getting Favicon: ")
+                                                             + error.localizedDescription());
+                                    m_isSearching.setValue(false);
+                                },
+                                [this, isLatest] {
+                                    if (!isLatest())
+                                        return;
+                                    platform::standardOutput(QStringLiteral("Favicon Completed"));
+                                    m_isSearching.setValue(false);
+                                });
+}
+
+void ChannelEditorViewControllerViewModel::showDefaultIcon(bool force)
+{
+    if (!force && m_iconState.value().kind == IconState::Kind::channelIcon)
+        return;
+    m_iconState.setValue(IconState::defaultIcon(defaultIcon()));
+}
+
+void ChannelEditorViewControllerViewModel::showTextIcon(bool force)
+{
+    if (!force && m_iconState.value().kind == IconState::Kind::channelIcon)
+        return;
+    const QString name = m_customName.value();
+    std::optional<QImage> icon = letterIcon(name);
+    if (icon)
+        m_textIconLetter = firstGrapheme(name).toUpper();
+    m_iconState.setValue(IconState::textIcon(std::move(icon)));
+}
+
+void ChannelEditorViewControllerViewModel::resetIcon(bool force)
+{
+    if (m_customName.value().isEmpty())
+        showDefaultIcon(force);
+    else
+        showTextIcon(force);
+}
+
+} // namespace lumivast

@@ -1,0 +1,417 @@
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
+
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/platform/TabViewController.h"
+#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/FavIconLookup.h"
+#include "LumivastStreamingAppKit/windows/ImageView.h"
+#include "../core/persistence/PersistenceTestSupport.h"
+#include "../windows/ControlEvents.h"
+#include "support/EventLoop.h"
+#include "support/ImageFixtures.h"
+#include "support/TestArtifacts.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+std::shared_ptr<AppProperties> packagedProperties()
+{
+    return PListBasedAppProperties::make(QStringLiteral("AppProperties"));
+}
+
+QStringList titles(const QList<ChannelSuggestion>& suggestions)
+{
+    QStringList names;
+    for (const ChannelSuggestion& suggestion : suggestions)
+        names << suggestion.title;
+    return names;
+}
+
+class RecordingSuggestionDelegate : public ChannelSuggestionViewControllerViewModelDelegate {
+public:
+    QList<bool> updates;
+    QStringList picks;
+    void channelSuggestionViewModel(const ChannelSuggestion& didSelect) override { picks << didSelect.title; }
+    void channelSuggestionViewModelDidUpdate(bool withEmptyResults) override { updates << withEmptyResults; }
+};
+
+class RecordingEditorOwner : public ChannelEditorControllerCoordinatorDelegate {
+public:
+    QStringList calls;
+    std::function<void()> onFinish;
+    void channelEditorDidCancel() override { calls << "cancel"; }
+    void channelEditorDidFinish() override
+    {
+        calls << "finish";
+        if (onFinish)
+            onFinish();
+    }
+    void channelEditorDidRequestClose() override { calls << "close"; }
+};
+
+} // namespace
+
+// ---- the suggestion filter
+
+TEST(ChannelSuggestionFilter, keepsSuggestionsWithAWordContainingTheTextInListOrder)
+{
+    const QList<ChannelSuggestion> packaged = packagedProperties()->channelSuggestions();
+    ASSERT_GT(packaged.size(), 10);
+    struct Case {
+        QString text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"max", {"HBO Max"}},
+        {"MAX", {"HBO Max"}},
+        // Within a word, not only at its start.
+        {"ime", {"Amazon Prime Video", "Showtime Anytime", "Showtime"}},
+        {"tv", {"Tubi TV", "Pluto TV", "Acorn TV", "fuboTV"}},
+        {"TV", {"Tubi TV", "Pluto TV", "Acorn TV", "fuboTV"}},
+        // Words come from splitting at blanks: two words never match one.
+        {"hbo max", {}},
+        {"zzz", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(titles(ChannelSuggestionViewControllerViewModel::filterSuggestions(packaged, c.text)), c.expected);
+    }
+}
+
+TEST(ChannelSuggestionFilter, aSuggestionWithSeveralMatchingWordsComesOnce)
+{
+    const ChannelSuggestion twice{"Show Show", *platform::Url::fromString("https://a.com"), ChannelSuggestionImageType::local("a"),
+                                  {"show", "showtime"}};
+    EXPECT_EQ(ChannelSuggestionViewControllerViewModel::filterSuggestions({twice}, "show").size(), 1);
+}
+
+TEST(ChannelSuggestionViewModel, appliesEveryNameAndTellsWhetherAnythingMatches)
+{
+    const QList<ChannelSuggestion> packaged = packagedProperties()->channelSuggestions();
+    platform::Property<QString> filter{QString()};
+    platform::Property<ChannelEditorState> state{ChannelEditorState::newEntry};
+    ChannelSuggestionViewControllerViewModel model(packaged, filter, state);
+    RecordingSuggestionDelegate delegate;
+    model.setDelegate(delegate.weakReference());
+    EXPECT_TRUE(model.canDisplayResults());
+    EXPECT_EQ(model.filteredSuggestions(), packaged) << "an empty name shows everything";
+
+    filter.setValue("zzz");
+    filter.setValue("hulu");
+    EXPECT_EQ(titles(model.filteredSuggestions()), QStringList({"Hulu"}));
+    filter.setValue("");
+    EXPECT_EQ(model.filteredSuggestions(), packaged);
+    EXPECT_EQ(delegate.updates, QList<bool>({true, false, false}));
+
+    model.selectSuggestion(0);
+    model.selectSuggestion(packaged.size());
+    EXPECT_EQ(delegate.picks, QStringList({packaged.front().title}));
+}
+
+TEST(ChannelSuggestionViewModel, editingAStoredChannelShowsNothingUntilTheNameChanges)
+{
+    const QList<ChannelSuggestion> packaged = packagedProperties()->channelSuggestions();
+    platform::Property<QString> filter{QString("Hulu")};
+    platform::Property<ChannelEditorState> state{ChannelEditorState::editMode};
+    ChannelSuggestionViewControllerViewModel model(packaged, filter, state);
+    RecordingSuggestionDelegate delegate;
+    model.setDelegate(delegate.weakReference());
+    EXPECT_FALSE(model.canDisplayResults());
+    model.loadInitialResults();
+    EXPECT_TRUE(model.filteredSuggestions().isEmpty());
+    EXPECT_TRUE(delegate.updates.isEmpty());
+
+    filter.setValue("Hul");
+    EXPECT_EQ(titles(model.filteredSuggestions()), QStringList({"Hulu"}));
+
+    // Any other state applies the first name at once.
+    platform::Property<ChannelEditorState> fresh{ChannelEditorState::newEntry};
+    ChannelSuggestionViewControllerViewModel other(packaged, filter, fresh);
+    EXPECT_EQ(titles(other.filteredSuggestions()), QStringList({"Hulu"}));
+}
+
+TEST(ChannelSuggestionViewModel, anEmptyListIsEmptyForEveryName)
+{
+    platform::Property<QString> filter{QString()};
+    platform::Property<ChannelEditorState> state{ChannelEditorState::newEntry};
+    ChannelSuggestionViewControllerViewModel model({}, filter, state);
+    RecordingSuggestionDelegate delegate;
+    model.setDelegate(delegate.weakReference());
+    filter.setValue("a");
+    filter.setValue("");
+    EXPECT_EQ(delegate.updates, QList<bool>({true, true}));
+}
+
+// ---- the editor page
+
+class ChannelEditorPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        auto scope = container->containerScope();
+        scope->define<FavIconDownloadService>([](di::Resolver&) -> std::shared_ptr<FavIconDownloadService> {
+            return std::make_shared<BaseFavIconDownloadService>(std::make_shared<FavIconLookup>(api::UrlSession::ephemeral()));
+        });
+        auto properties = packagedProperties();
+        scope->define<AppProperties>([properties](di::Resolver&) { return properties; });
+
+        host->resize(820, 640);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tabs);
+        QPalette dark = host->palette();
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        host->setPalette(dark);
+        host->setAutoFillBackground(true);
+        tabs->setTabViewItems({new QWidget});
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void open(ChannelEditorContext context, bool suggestions = true, EditMode mode = EditMode::off)
+    {
+        auto factory = std::make_shared<LVChannelEditorControllerFactory>(tabs, persistence, platform::Property<ChannelEditorContext>(context),
+                                                                          mode, suggestions, container);
+        coordinator = std::make_shared<ChannelEditorViewControllerCoordinator>(factory);
+        coordinator->setDelegate(owner.weakReference());
+        coordinator->start();
+        tabs->setSelectedTabViewItemIndex(1);
+        host->show();
+        ASSERT_TRUE(runMainQueueUntil([&] { return editor() && editor()->isVisible() && editor()->isViewLoaded(); }));
+        QCoreApplication::processEvents();
+    }
+
+    ChannelEditorViewController* editor() const
+    {
+        return coordinator ? qobject_cast<ChannelEditorViewController*>(coordinator->viewController()) : nullptr;
+    }
+    ChannelSuggestionViewController* suggestionGrid() const
+    {
+        return editor()->findChild<ChannelSuggestionViewController*>();
+    }
+
+    void typeInto(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+    }
+
+    void savePicture(const QString& name)
+    {
+        host->repaint();
+        EXPECT_TRUE(host->grab().save(QDir(testArtifactsFolder("channels")).filePath(name)));
+    }
+
+    QTemporaryDir folder;
+    TestHttpServer server;
+    std::shared_ptr<di::Container> container = std::make_shared<di::Container>([](const std::string&) {});
+    std::shared_ptr<RealmPersistenceService> persistence =
+        std::make_shared<RealmPersistenceService>(folder.filePath("Lumivast Streaming/default.realm"));
+    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    platform::TabViewController* tabs = new platform::TabViewController(host.get());
+    RecordingEditorOwner owner;
+    std::shared_ptr<ChannelEditorViewControllerCoordinator> coordinator;
+};
+
+TEST_F(ChannelEditorPageTest, saveIsEnabledForANameAndAWholeLink)
+{
+    open(ChannelEditorContext::empty());
+    auto* page = editor();
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+    EXPECT_FALSE(page->iconSelectorButton()->isEnabled());
+    EXPECT_EQ(platform::viewAlpha(page->iconSelectorButton()), 0.0);
+
+    struct Step {
+        const char* name;
+        QString siteName;
+        QString siteURL;
+        bool saveEnabled;
+    };
+    const Step steps[] = {
+        {"a name alone", "Kestrel", "", false},
+        {"a link alone", "", "kestrel.com", false},
+        {"both", "Kestrel", "kestrel.com", true},
+        {"text that holds a link", "Kestrel", "see kestrel.com", false},
+        {"both again", "Kestrel", "https://kestrel.com/watch", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        typeInto(page->siteNameTextField(), step.siteName);
+        typeInto(page->siteUrlTextField(), step.siteURL);
+        EXPECT_EQ(page->saveButton()->isEnabled(), step.saveEnabled);
+        EXPECT_EQ(page->iconSelectorButton()->isEnabled(), page->viewModel()->isValidUrl().value());
+    }
+    EXPECT_EQ(page->siteNameLabel()->text(), "Kestrel");
+    EXPECT_EQ(platform::viewAlpha(page->iconSelectorButton()), 1.0);
+    EXPECT_FALSE(page->deleteChannelButton()->isEnabled()) << "nothing stored to delete";
+    EXPECT_EQ(platform::viewAlpha(page->deleteChannelButton()), 0.0);
+}
+
+TEST_F(ChannelEditorPageTest, buttonsChangeColourUnderThePointerOnlyWhileEnabledExceptCancel)
+{
+    open(ChannelEditorContext::channel(persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/")));
+    auto* page = editor();
+    struct Case {
+        const char* name;
+        ChannelEditorButton* button;
+        bool enabled;
+        QColor resting;
+        QColor hovered;
+    };
+    const Case cases[] = {
+        {"save enabled", page->saveButton(), true, QColor(0, 96, 223), QColor(0, 71, 165)},
+        {"save disabled", page->saveButton(), false, QColor(0, 96, 223), QColor(0, 96, 223)},
+        {"delete enabled", page->deleteChannelButton(), true, ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel),
+         QColor(178, 47, 41)},
+        {"delete disabled", page->deleteChannelButton(), false,
+         ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel),
+         ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel)},
+        {"cancel", page->cancelButton(), true, QColor(0, 0, 0, 0), QColor(63, 63, 63)},
+        {"cancel disabled", page->cancelButton(), false, QColor(0, 0, 0, 0), QColor(63, 63, 63)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.button->setEnabled(c.enabled);
+        EXPECT_EQ(c.button->look().background, c.resting);
+        enter(c.button);
+        EXPECT_EQ(c.button->look().background, c.hovered);
+        leave(c.button);
+        EXPECT_EQ(c.button->look().background, c.resting);
+        c.button->setEnabled(true);
+    }
+
+    QFont font = page->iconSelectorButton()->font();
+    EXPECT_FALSE(font.underline());
+    enter(page->iconSelectorButton());
+    EXPECT_TRUE(page->iconSelectorButton()->font().underline());
+    EXPECT_EQ(page->iconSelectorButton()->font().pixelSize(), 15);
+    leave(page->iconSelectorButton());
+    EXPECT_FALSE(page->iconSelectorButton()->font().underline());
+}
+
+TEST_F(ChannelEditorPageTest, escapeInEitherFieldAsksToCloseTheWholeSelector)
+{
+    open(ChannelEditorContext::empty());
+    QTest::keyClick(editor()->siteNameTextField(), Qt::Key_Escape);
+    QTest::keyClick(editor()->siteUrlTextField(), Qt::Key_Escape);
+    QTest::keyClick(editor()->siteUrlTextField(), Qt::Key_A);
+    EXPECT_EQ(owner.calls, QStringList({"close", "close"}));
+}
+
+TEST_F(ChannelEditorPageTest, savingANewChannelStoresItLastBeforeTheOwnerHears)
+{
+    persistence->save(persistence_test::customChannel("First", 0, "https://first.com/"));
+    server.setResponse("/site", {200, {}, "<html><head></head><body>no icon</body></html>"});
+    open(ChannelEditorContext::empty());
+    QStringList storedWhenFinished;
+    owner.onFinish = [&] { storedWhenFinished = persistence_test::namesOf(persistence->getChannels()); };
+    typeInto(editor()->siteNameTextField(), "Kestrel");
+    typeInto(editor()->siteUrlTextField(), server.url("/site"));
+    // The letter icon stays once the site is found to have no favicon.
+    ASSERT_TRUE(runMainQueueUntil([&] { return server.requestCount() > 0 && !editor()->viewModel()->isSearching().value(); }, 8000));
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(owner.calls, QStringList({"finish"}));
+    EXPECT_EQ(storedWhenFinished, QStringList({"First", "Kestrel"}));
+    const QList<Channel> stored = persistence->getChannels();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].channelURL.url()->absoluteString(), server.url("/site"));
+    ASSERT_TRUE(stored[1].iconImage) << "the letter icon is stored";
+    EXPECT_FALSE(QImage::fromData(*stored[1].iconImage).isNull());
+}
+
+TEST_F(ChannelEditorPageTest, editingAndDeletingAStoredChannel)
+{
+    const Channel kestrel = persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/");
+    persistence->save(kestrel);
+    open(ChannelEditorContext::channel(kestrel));
+    EXPECT_TRUE(editor()->deleteChannelButton()->isEnabled());
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "Kestrel");
+    EXPECT_EQ(editor()->siteUrlTextField()->text(), "https://kestrel.com/");
+    EXPECT_TRUE(editor()->channelSuggestionStackView()->isHidden()) << "until the name changes";
+    savePicture("channel-editor-stored.png");
+
+    typeInto(editor()->siteNameTextField(), "Osprey");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Osprey"}));
+
+    QTest::mouseClick(editor()->deleteChannelButton(), Qt::LeftButton);
+    EXPECT_TRUE(persistence->getChannels().isEmpty());
+    EXPECT_EQ(owner.calls, QStringList({"finish", "finish"}));
+
+    QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(owner.calls.last(), "cancel");
+}
+
+TEST_F(ChannelEditorPageTest, aBlankEditorShowsEverySuggestionAndAClickFillsIt)
+{
+    open(ChannelEditorContext::empty());
+    EXPECT_TRUE(editor()->contentConstraintsActive());
+    ChannelSuggestionViewController* grid = suggestionGrid();
+    ASSERT_TRUE(grid);
+    EXPECT_FALSE(editor()->channelSuggestionStackView()->isHidden());
+    auto* collection = grid->channelSuggestionCollectionView();
+    const int all = int(packagedProperties()->channelSuggestions().size());
+    EXPECT_EQ(collection->numberOfItemsInSection(0), all);
+    savePicture("channel-editor-blank.png");
+
+    typeInto(editor()->siteNameTextField(), "tv");
+    EXPECT_EQ(collection->numberOfItemsInSection(0), 4);
+    collection->layoutIfNeeded();
+    auto* tile = qobject_cast<ChannelSuggestionCollectionViewItem*>(collection->itemAtIndexPath({0, 1}));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->suggestionTitle()->text(), "Pluto TV");
+    EXPECT_EQ(tile->size(), QSize(86, 119));
+    const QPoint at = tile->mapTo(host.get(), tile->rect().center());
+    mouse(host->window(), QEvent::MouseMove, at);
+    QTest::mouseClick(tile, Qt::LeftButton);
+
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "Pluto TV");
+    EXPECT_EQ(editor()->viewModel()->channelEditorState().value(), ChannelEditorState::channelSuggestion);
+    EXPECT_TRUE(collection->selectionIndexPaths().isEmpty()) << "the pick is deselected";
+    EXPECT_TRUE(editor()->saveButton()->isEnabled());
+    EXPECT_EQ(editor()->viewModel()->iconState().value().kind, IconState::Kind::channelIcon);
+    savePicture("channel-editor-from-suggestion.png");
+}
+
+TEST_F(ChannelEditorPageTest, withoutSuggestionsTheFormIsCentredAndNoGridIsMade)
+{
+    open(ChannelEditorContext::empty(), false);
+    EXPECT_FALSE(editor()->contentConstraintsActive());
+    EXPECT_FALSE(suggestionGrid());
+    EXPECT_TRUE(editor()->channelSuggestionStackView()->isHidden());
+}
+
+TEST_F(ChannelEditorPageTest, aSecondStartKeepsOnePage)
+{
+    open(ChannelEditorContext::empty());
+    coordinator->start();
+    EXPECT_EQ(tabs->tabViewItemCount(), 2);
+    EXPECT_EQ(coordinator->childCoordinators.size(), 1) << "one suggestion grid";
+}

@@ -1,6 +1,6 @@
 // What one layout pass of the home page's channel strip costs its main thread with 500 channels:
 // the choice between the centred and the sideways row and the measure of the tiles shown, at
-// rest and after a change of the strip's width (which lays the 501 tiles out again first).
+// rest and as a resize of the strip runs it (new geometry for the row and the arrows first).
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
 
 #include "ChannelBenchData.h"
@@ -45,12 +45,12 @@ void layoutPassAfterResize(benchmark::State& state)
     int width = 864;
     for (auto _ : state) {
         width = width == 864 ? 865 : 864;
-        // The resize runs the pass; the grid lays its tiles out again for the new width first.
+        // The resize runs the pass after placing the row and the arrows anew.
         strip.page.resize(width, 136);
     }
     if (strip.page.numberOfVisibleItems() == 0)
         state.SkipWithError("nothing measured");
-    state.SetLabel("501 tiles: new width, row laid out again, layout choice and the tiles shown measured");
+    state.SetLabel("501 tiles: resized strip, layout choice and the tiles shown measured");
 }
 BENCHMARK(layoutPassAfterResize)->Unit(benchmark::kMicrosecond);
 

@@ -2,11 +2,15 @@
 
 // Channels as the channel benchmarks store them, and a grid model owner that does nothing.
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QSize>
+#include <QThreadPool>
 
 namespace lumivast::bench {
 
@@ -43,6 +47,35 @@ public:
     void editItem(const ChannelCollectionViewItem&) override {}
     void moveItem(const ChannelCollectionViewItem&, int) override {}
     void deleteItem(const ChannelCollectionViewItem&) override {}
+};
+
+// Runs what the icon decoding handed back to the main queue.
+inline void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// A channel grid page (the selector's, the home page's strip) shown at the size, with a model of
+// its own whose owner does nothing; no channels until the benchmark updates the model.
+template <class Page>
+struct ChannelGridHost {
+    InMemoryPersistenceService persistence{[](const SiteIdentifier&) { return std::nullopt; }};
+    platform::Property<EditMode> editMode{EditMode::off};
+    NoOwner owner;
+    Page page;
+    std::shared_ptr<ChannelSelectorViewControllerViewModel> model =
+        std::make_shared<ChannelSelectorViewControllerViewModel>(editMode, persistence);
+
+    explicit ChannelGridHost(QSize size)
+    {
+        model->setDelegate(owner.weakReference());
+        page.setViewModel(model);
+        page.bindViewModel();
+        page.resize(size);
+        page.show();
+    }
 };
 
 } // namespace lumivast::bench

@@ -5,7 +5,6 @@
 // a background thread).
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewController.h"
-#include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 
 #include "ChannelBenchData.h"
@@ -14,38 +13,18 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QThreadPool>
 
 using namespace lumivast;
-using lumivast::bench::NoOwner;
+using lumivast::bench::settle;
 using lumivast::bench::storedChannels;
 
 namespace {
 
-// Runs what the icon decoding handed back to the main queue.
-void settle()
-{
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-struct Page {
-    InMemoryPersistenceService persistence{[](const SiteIdentifier&) { return std::nullopt; }};
-    platform::Property<EditMode> editMode{EditMode::off};
-    NoOwner owner;
-    ChannelSelectorViewController page;
-    std::shared_ptr<ChannelSelectorViewControllerViewModel> model =
-        std::make_shared<ChannelSelectorViewControllerViewModel>(editMode, persistence);
+struct Page : bench::ChannelGridHost<ChannelSelectorViewController> {
     QList<Channel> channels = storedChannels(500);
 
-    Page()
+    Page() : ChannelGridHost({700, 520})
     {
-        model->setDelegate(owner.weakReference());
-        page.setViewModel(model);
-        page.bindViewModel();
-        page.resize(700, 520);
-        page.show();
         model->update(channels);
         settle();
     }

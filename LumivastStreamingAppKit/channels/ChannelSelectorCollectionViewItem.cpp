@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 
+#include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -21,14 +23,7 @@ namespace lumivast {
 
 namespace {
 
-// Where the tile's parts sit in its 112 x 130.
-constexpr QRect kBackgroundFrame(12, 6, 88, 88);
-constexpr QRect kChannelIconFrame(14, 14, 60, 60);  // in the background
-constexpr QRect kActionIconFrame(24, 24, 40, 40);   // in the background
-constexpr QRect kEditModeFrame(68, 68, 28, 28);
 constexpr QRect kEditModeIconFrame(4, 4, 20, 20);   // in the badge
-constexpr QRect kActionButtonFrame(78, 8, 20, 20);
-constexpr QRect kNameFrame(2, 100, 108, 22);
 constexpr int kActionButtonIconSide = 14;
 constexpr int kHighlightMilliseconds = 250;
 constexpr int kPressMilliseconds = 200;
@@ -67,6 +62,23 @@ QString iconKey(const Channel& channel, int pixelSize)
 
 } // namespace
 
+ChannelSelectorCollectionViewItem::Frames ChannelSelectorCollectionViewItem::frames(QSize size)
+{
+    // The square takes what the name below it and the margins leave: 88 in a 112 x 130 tile.
+    const int side = std::max(0, std::min(size.width() - 24, size.height() - 42));
+    Frames frames;
+    frames.background = QRect((size.width() - side) / 2, 6, side, side);
+    const auto inset = [side](int insetIn88) { return int(std::lround(side * insetIn88 / 88.0)); };
+    const int channelInset = inset(14);
+    frames.channelIcon = QRect(channelInset, channelInset, side - 2 * channelInset, side - 2 * channelInset);
+    const int actionInset = inset(24);
+    frames.actionIcon = QRect(actionInset, actionInset, side - 2 * actionInset, side - 2 * actionInset);
+    frames.editModeBadge = QRect(frames.background.right() + 1 - 32, frames.background.bottom() + 1 - 26, 28, 28);
+    frames.actionButton = QRect(frames.background.right() + 1 - 22, frames.background.top() + 2, 20, 20);
+    frames.name = QRect(2, frames.background.bottom() + 1 + 6, size.width() - 4, 22);
+    return frames;
+}
+
 // A borderless button showing one picture, that says when the pointer comes and goes.
 class ChannelSelectorCollectionViewItem::ActionButton : public LayerButton {
 public:
@@ -98,22 +110,14 @@ ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* pa
     actionButton->onHover = [this](bool inside) { setActionButtonHovered(inside); };
     m_channelActionButton = actionButton;
 
-    resize(itemSize);
-    m_highlightView->setGeometry(rect());
     m_highlightView->setCornerRadius(6);
-
-    m_backgroundView->setGeometry(kBackgroundFrame);
     m_backgroundView->setCornerRadius(6);
-    m_iconImageView->setGeometry(kChannelIconFrame);
-
-    m_editModeView->setGeometry(kEditModeFrame);
     m_editModeView->setCornerRadius(5);
     m_editModeView->setBackgroundColor(style::grey(26, 0.6)); // white 0.1
     m_editModeIcon->setGeometry(kEditModeIconFrame);
     m_editModeIcon->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     m_editModeView->hide();
 
-    m_nameLabel->setGeometry(kNameFrame);
     m_nameLabel->setAlignment(Qt::AlignCenter);
     m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont nameFont = m_nameLabel->font();
@@ -125,13 +129,26 @@ ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* pa
     // Inside a grid's viewport the label would take the text colour of a base background.
     m_nameLabel->setForegroundRole(QPalette::WindowText);
 
-    m_channelActionButton->setGeometry(kActionButtonFrame);
     m_channelActionButton->setIconSize(QSize(kActionButtonIconSide, kActionButtonIconSide));
     m_channelActionButton->hide();
     connect(m_channelActionButton, &QAbstractButton::clicked, this, [this] { actionButtonClicked(); });
+    resize(itemSize);
+    layoutParts();
 }
 
 ChannelSelectorCollectionViewItem::~ChannelSelectorCollectionViewItem() = default;
+
+platform::CollectionViewItem* ChannelSelectorCollectionViewItem::make(platform::CollectionView& collectionView,
+                                                                      const platform::IndexPath& indexPath,
+                                                                      const ChannelSelectorViewControllerViewModel* gridModel)
+{
+    platform::CollectionViewItem* item = collectionView.makeItem(identifier, indexPath);
+    if (auto* tile = qobject_cast<ChannelSelectorCollectionViewItem*>(item)) {
+        tile->setViewModel(gridModel ? gridModel->channelCollecionViewModels().value(indexPath.item) : nullptr);
+        tile->configure();
+    }
+    return item;
+}
 
 QColor ChannelSelectorCollectionViewItem::hoverColor()
 {
@@ -155,7 +172,7 @@ void ChannelSelectorCollectionViewItem::configure()
     // A tile shown again follows its new view model only.
     m_disposeBag.dispose();
     showIcon();
-    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_viewModel->name(), Qt::ElideRight, kNameFrame.width()));
+    showName();
     m_editModeView->setVisible(showsChannel() && m_viewModel->editMode().value() == EditMode::on);
     m_backgroundView->setBackgroundColor(m_viewModel->backgroundColor());
 
@@ -175,11 +192,12 @@ void ChannelSelectorCollectionViewItem::configure()
 void ChannelSelectorCollectionViewItem::showIcon()
 {
     const Channel* channel = m_viewModel->channel().asChannel();
-    m_iconImageView->setGeometry(channel ? kChannelIconFrame : kActionIconFrame);
+    const Frames parts = frames(size());
+    m_iconImageView->setGeometry(channel ? parts.channelIcon : parts.actionIcon);
     m_iconImageView->setImageScaling(channel ? ImageView::Scaling::proportionallyUpOrDown : ImageView::Scaling::proportionallyDown);
     m_iconKey.clear();
     if (!channel) {
-        std::optional<QImage> image = m_viewModel->image(pixelsFor(this, kActionIconFrame.width()));
+        std::optional<QImage> image = m_viewModel->image(pixelsFor(this, parts.actionIcon.width()));
         if (image)
             image->setDevicePixelRatio(devicePixelRatioF());
         m_iconImageView->setImage(image);
@@ -189,7 +207,7 @@ void ChannelSelectorCollectionViewItem::showIcon()
         m_iconImageView->setImage(std::nullopt);
         return;
     }
-    const int pixelSize = pixelsFor(this, kChannelIconFrame.width());
+    const int pixelSize = pixelsFor(this, parts.channelIcon.width());
     const qreal ratio = devicePixelRatioF();
     const QString key = iconKey(*channel, pixelSize);
     m_iconKey = key;
@@ -214,6 +232,31 @@ void ChannelSelectorCollectionViewItem::showIcon()
             self->m_iconImageView->setImage(std::move(image));
         });
     });
+}
+
+void ChannelSelectorCollectionViewItem::showName()
+{
+    const QString name = m_viewModel ? m_viewModel->name() : QString();
+    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, m_nameLabel->width()));
+}
+
+void ChannelSelectorCollectionViewItem::layoutParts()
+{
+    const Frames parts = frames(size());
+    m_highlightView->setGeometry(rect());
+    m_backgroundView->setGeometry(parts.background);
+    m_iconImageView->setGeometry(showsChannel() || !m_viewModel ? parts.channelIcon : parts.actionIcon);
+    m_editModeView->setGeometry(parts.editModeBadge);
+    m_nameLabel->setGeometry(parts.name);
+    m_channelActionButton->setGeometry(parts.actionButton);
+}
+
+void ChannelSelectorCollectionViewItem::resizeEvent(QResizeEvent* event)
+{
+    platform::CollectionViewItem::resizeEvent(event);
+    layoutParts();
+    if (m_viewModel)
+        showName();
 }
 
 void ChannelSelectorCollectionViewItem::prepareForReuse()

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 
 #include <QLabel>
+#include <QRect>
 #include <QSize>
 
 #include <memory>
@@ -14,6 +15,7 @@ class QAbstractButton;
 
 namespace lumivast {
 
+class ChannelSelectorViewControllerViewModel;
 class ImageView;
 class LayerView;
 
@@ -34,12 +36,33 @@ class ChannelSelectorCollectionViewItem : public platform::CollectionViewItem {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("ChannelSelectorCollectionViewItem");
+    // The selector's tiles; a grid may give its tiles another size (the home page's strip:
+    // 86 x 119), and the parts follow it.
     static constexpr QSize itemSize{112, 130};
+
+    // Where the parts sit in a tile of the size: the grey square at the top, centred, as large as
+    // the name below it and the margins allow (88 in 112 x 130); the icons inside it (channel
+    // and action icons in the square's coordinates), the edit badge over its lower right corner,
+    // the action button in its upper right corner, the name under it across the tile.
+    struct Frames {
+        QRect background;
+        QRect channelIcon;
+        QRect actionIcon;
+        QRect editModeBadge;
+        QRect actionButton;
+        QRect name;
+    };
+    static Frames frames(QSize size);
     // The wait between the pointer's arrival and the action button.
     static constexpr int actionButtonDelayMilliseconds = 250;
 
     explicit ChannelSelectorCollectionViewItem(QWidget* parent = nullptr);
     ~ChannelSelectorCollectionViewItem() override;
+
+    // For a channel grid's data source: a tile made (or reused) under `identifier`, showing the
+    // grid model's tile at the index path; an empty tile without a model.
+    static platform::CollectionViewItem* make(platform::CollectionView& collectionView, const platform::IndexPath& indexPath,
+                                              const ChannelSelectorViewControllerViewModel* gridModel);
 
     const std::shared_ptr<ChannelSelectorCollectionViewItemViewModel>& viewModel() const { return m_viewModel; }
     // Set before configure().
@@ -75,11 +98,14 @@ protected:
     void hoverChanged(bool hovered) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class ActionButton;
 
     bool showsChannel() const;
+    void layoutParts();
+    void showName();
     void updateHighlight();
     void applyEditMode(EditMode mode);
     void updateActionButtonImage();

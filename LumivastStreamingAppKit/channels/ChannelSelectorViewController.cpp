@@ -139,12 +139,7 @@ int ChannelSelectorViewController::numberOfItemsInSection(const CollectionView&,
 platform::CollectionViewItem* ChannelSelectorViewController::itemForIndexPath(CollectionView& collectionView,
                                                                                const IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(ChannelSelectorCollectionViewItem::identifier, indexPath);
-    if (auto* tile = qobject_cast<ChannelSelectorCollectionViewItem*>(item)) {
-        tile->setViewModel(m_viewModel ? m_viewModel->channelCollecionViewModels().value(indexPath.item) : nullptr);
-        tile->configure();
-    }
-    return item;
+    return ChannelSelectorCollectionViewItem::make(collectionView, indexPath, m_viewModel.get());
 }
 
 // ---- dragging and dropping -----------------------------------------------------------------------

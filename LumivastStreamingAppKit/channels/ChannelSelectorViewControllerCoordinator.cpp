@@ -8,6 +8,15 @@
 
 namespace lumivast {
 
+bool requestChannelNavigation(NavigationService& navigationService, const Channel& channel)
+{
+    const std::optional<platform::Url> url = channel.channelURL.url();
+    if (!url)
+        return false;
+    navigationService.requestNavigation(Navigation::site(*url, true));
+    return true;
+}
+
 LVChannelSelectorControllerFactory::LVChannelSelectorControllerFactory(ViewControllerDisplayContext displayContext,
                                                                        std::shared_ptr<PersistenceService> persistenceService,
                                                                        std::shared_ptr<NavigationService> navigationService,
@@ -80,10 +89,8 @@ void ChannelSelectorViewControllerCoordinator::openItem(const ChannelCollectionV
             delegate->showEmptyChannelEditor();
         return;
     }
-    const std::optional<platform::Url> url = channel->channelURL.url();
-    if (!url)
+    if (!requestChannelNavigation(*m_navigationService, *channel))
         return;
-    m_navigationService->requestNavigation(Navigation::site(*url, true));
     if (ChannelSelectorControllerCoordinatorDelegate* delegate = m_delegate.get())
         delegate->dismissChannelSelector();
 }

@@ -16,6 +16,11 @@ class NavigationService;
 class PersistenceService;
 class RouterProtocol;
 
+// Opens a channel the way every channel grid does: its address (custom, or the region's
+// "SiteURL" address) requested as a site navigation on the window's navigation service. False,
+// and nothing requested, for a channel whose address cannot be formed.
+bool requestChannelNavigation(NavigationService& navigationService, const Channel& channel);
+
 // What the channels page asks of the selector's page container.
 class ChannelSelectorControllerCoordinatorDelegate
     : public platform::WeaklyReferenced<ChannelSelectorControllerCoordinatorDelegate> {

@@ -357,7 +357,7 @@ QPointF CollectionView::contentOffset() const
     return QPointF(horizontalScrollBar()->value() - m_contentInsets.left(), verticalScrollBar()->value() - m_contentInsets.top());
 }
 
-void CollectionView::setContentOffset(const QPointF& offset, bool animated)
+void CollectionView::setContentOffset(const QPointF& offset, bool animated, std::function<void()> completion)
 {
     const int x = int(std::lround(offset.x() + m_contentInsets.left()));
     const int y = int(std::lround(offset.y() + m_contentInsets.top()));
@@ -369,6 +369,8 @@ void CollectionView::setContentOffset(const QPointF& offset, bool animated)
     if (!animated) {
         horizontalScrollBar()->setValue(x);
         verticalScrollBar()->setValue(y);
+        if (completion)
+            completion();
         return;
     }
     auto* animation = new QVariantAnimation(this);
@@ -382,6 +384,8 @@ void CollectionView::setContentOffset(const QPointF& offset, bool animated)
         horizontalScrollBar()->setValue(int(std::lround(point.x())));
         verticalScrollBar()->setValue(int(std::lround(point.y())));
     });
+    if (completion)
+        connect(animation, &QVariantAnimation::finished, this, std::move(completion));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -390,18 +394,25 @@ QRectF CollectionView::visibleRect() const
     return QRectF(contentOffset(), QSizeF(viewportSize()));
 }
 
-void CollectionView::scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated)
+void CollectionView::scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated,
+                                   std::function<void()> completion)
 {
     layoutIfNeeded();
-    if (!m_layout)
+    if (!m_layout) {
+        if (completion)
+            completion();
         return;
+    }
     QRectF frame;
     for (const IndexPath& path : indexPaths) {
         if (const auto attributes = m_layout->layoutAttributesForItem(path))
             frame = frame.isNull() ? attributes->frame : frame.united(attributes->frame);
     }
-    if (frame.isNull())
+    if (frame.isNull()) {
+        if (completion)
+            completion();
         return;
+    }
 
     const QSizeF area = layoutAreaSize();
     QPointF offset = contentOffset();
@@ -437,7 +448,7 @@ void CollectionView::scrollToItems(const QList<IndexPath>& indexPaths, ScrollPos
         offset.setX(frame.right() - left - area.width());
         break;
     }
-    setContentOffset(offset, animated);
+    setContentOffset(offset, animated, std::move(completion));
 }
 
 QRectF CollectionView::prefetchRect() const

@@ -268,13 +268,17 @@ public:
     QSizeF layoutAreaSize() const;
     // The document point at the viewport's top left (less than 0 in an inset).
     QPointF contentOffset() const;
-    // Clamped to what the scroll bars allow; an animated scroll takes 0.2 s.
-    void setContentOffset(const QPointF& offset, bool animated = false);
+    // Clamped to what the scroll bars allow; an animated scroll takes 0.2 s. The completion runs
+    // once the grid stands there: at once without animation, else at the animation's end; an
+    // animation that a later scroll replaces never runs its completion.
+    void setContentOffset(const QPointF& offset, bool animated = false, std::function<void()> completion = {});
     // The part of the document the viewport shows.
     QRectF visibleRect() const;
     // Scrolls so that the items' united frame stands at the position, inside the content
-    // insets; nothing for items the layout does not place.
-    void scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated = false);
+    // insets; nothing for items the layout does not place (the completion then runs at once).
+    // The completion runs as setContentOffset()'s.
+    void scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated = false,
+                       std::function<void()> completion = {});
 
     // Views: only elements that have one (in or near view).
     CollectionViewItem* itemAtIndexPath(const IndexPath& indexPath) const;

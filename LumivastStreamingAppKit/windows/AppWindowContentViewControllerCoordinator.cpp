@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
@@ -169,6 +170,10 @@ void AppWindowContentViewControllerCoordinator::loadInitialNavigation()
         navigationDidChange(*requested);
         return;
     }
+    if (m_factory->startsWithoutNavigation()) {
+        showHomePage();
+        return;
+    }
     std::optional<Navigation> navigation = m_siteService->selectedNavigation();
     if (!navigation)
         navigation = Navigation::defaultSite(*m_appProperties, *m_factory->resolver());
@@ -244,6 +249,8 @@ ContentViewer* AppWindowContentViewControllerCoordinator::selectedTabViewer() co
         return browser.get();
     if (selected == tabViewController(playerCoordinator().get()))
         return playerViewController();
+    if (const auto home = homePageCoordinator(); home && selected == tabViewController(home.get()))
+        return home.get();
     return nullptr;
 }
 
@@ -275,10 +282,62 @@ void AppWindowContentViewControllerCoordinator::navigationDidChange(const Naviga
         showScreen(browserCoordinator().get(), SiteServiceTab::browser);
     if (m_siteService->activeTab() == before)
         return;
+    updateToolbar();
+}
+
+void AppWindowContentViewControllerCoordinator::updateToolbar()
+{
     if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get()) {
         if (AppWindowToolbarController* toolbar = delegate->contentToolbarController())
             toolbar->update(toolbarMode());
     }
+}
+
+// ---- the home page
+
+std::shared_ptr<ModernHomePageViewControllerCoordinator> AppWindowContentViewControllerCoordinator::homePageCoordinator() const
+{
+    return childCoordinator<ModernHomePageViewControllerCoordinator>();
+}
+
+void AppWindowContentViewControllerCoordinator::showHomePage()
+{
+    if (!homePageCoordinator()) {
+        auto home = std::make_shared<ModernHomePageViewControllerCoordinator>(
+            contentTabView(), QList<std::shared_ptr<ViewControllerCoordinator>>{}, m_factory->persistenceService(),
+            m_navigationService);
+        home->setDelegate(ModernHomePageControllerCoordintaorDelegate::weakReference());
+        childCoordinators.append(home);
+        home->start();
+    }
+    // The window's first toolbar is a browser's: it goes whether or not the tab changes.
+    showScreen(homePageCoordinator().get(), SiteServiceTab::homePage);
+    updateToolbar();
+}
+
+void AppWindowContentViewControllerCoordinator::closeHomePage()
+{
+    QStackedWidget* tabs = contentTabView();
+    if (const auto home = homePageCoordinator()) {
+        if (QWidget* page = tabViewController(home.get())) {
+            const bool wasInFront = tabs->currentWidget() == page;
+            tabs->removeWidget(page);
+            if (wasInFront && tabs->count() > 0) {
+                tabs->setCurrentIndex(0);
+                bindPipControlsToSelectedTab();
+            }
+        }
+    }
+    // The page goes once the event loop gets to it: this runs inside a click on one of its tiles.
+    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+        return dynamic_cast<ModernHomePageViewControllerCoordinator*>(child.get()) != nullptr;
+    });
+}
+
+void AppWindowContentViewControllerCoordinator::showAddChannelSheet()
+{
+    // Where the home page's add-channel sheet opens over the window, once the program has one.
+    platform::systemLog(QStringLiteral("Home page: no add-channel sheet to show"));
 }
 
 void AppWindowContentViewControllerCoordinator::stepPlaybackRate(bool faster)

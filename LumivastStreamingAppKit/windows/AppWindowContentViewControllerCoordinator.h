@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/channels/ModernHomePageViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
@@ -78,7 +79,8 @@ class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinat
                                                   public ChromeMediaControllerCoordinatorDelegate,
                                                   public PipControlsViewControllerCoordinatorDelegate,
                                                   public MiniBrowserControlsViewControllerDelegate,
-                                                  public CacheCleanerViewControllerCoordinatorDelegate {
+                                                  public CacheCleanerViewControllerCoordinatorDelegate,
+                                                  public ModernHomePageControllerCoordintaorDelegate {
 public:
     static constexpr double relativeWindowWidth = 0.6;
     static constexpr double relativeWindowHeight = 0.65;
@@ -110,9 +112,10 @@ public:
 
     // The first start builds the tab view (blank page, browser, player); every start puts the
     // content into the window, sets the window's frame (the stored "windowFrame", else 60 % x
-    // 65 % of the main screen), counts a launch and loads the initial navigation: the site
-    // service's selection, else the default site; a local file is opened as a site, in the
-    // browser.
+    // 65 % of the main screen), counts a launch and loads the initial navigation: a navigation
+    // already requested; else, for a new empty tab (the factory's startsWithoutNavigation()),
+    // none at all: the home page; else the site service's selection, else the default site; a
+    // local file is opened as a site, in the browser.
     void start() override;
 
     // browser or videoPlayer (with the address bar) by the tab in front; homePage otherwise.
@@ -120,6 +123,17 @@ public:
     // site and local bring the browser to the front, localFile the player; the toolbar follows
     // when the active tab changed.
     void navigationDidChange(const Navigation& navigation);
+
+    // ---- the home page
+    // No navigation: the home page comes to the front, made and started the first time (one at
+    // a time, kept among the children until it closes), and the toolbar follows.
+    void showHomePage();
+    std::shared_ptr<ModernHomePageViewControllerCoordinator> homePageCoordinator() const;
+    // Removes the home page's tab and every home-page coordinator; the blank page takes the
+    // front if the home page had it.
+    void closeHomePage() override;
+    // The add tile of the home page's strip asks for the add-channel sheet.
+    void showAddChannelSheet() override;
 
     std::shared_ptr<BrowserViewControllerCoordinator> browserCoordinator() const;
     std::shared_ptr<VLCPlayerViewControllerCoordinator> playerCoordinator() const;
@@ -203,7 +217,9 @@ private:
     void showScreen(const ViewControllerCoordinator* child, SiteServiceTab tab);
     void loadInitialNavigation();
     void stepPlaybackRate(bool faster);
-    // The viewer of the tab in front: the browser or the native player; none for the blank page.
+    void updateToolbar();
+    // The viewer of the tab in front: the browser, the native player or the home page; none for
+    // the blank page.
     ContentViewer* selectedTabViewer() const;
     PipControlsViewController* pipControlsViewController() const;
     void bindPipControlsToSelectedTab();

@@ -73,7 +73,8 @@ std::shared_ptr<BrowserViewControllerFactory> LVAppWindowContentFactory::makeBro
     return std::make_shared<LVBrowserControllerFactory>(
         MainViewController::Services{appProperties(), m_services.navigationService, m_services.siteService,
                                      persistenceService(), m_services.contentViewerService, m_services.pipService,
-                                     m_services.contentSettingService, m_services.workspaceService, m_services.chromeService},
+                                     m_services.contentSettingService, m_services.workspaceService, m_services.chromeService,
+                                     m_startsWithoutNavigation},
         m_wkWebConfiguration, m_resolver);
 }
 

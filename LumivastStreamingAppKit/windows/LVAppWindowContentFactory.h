@@ -65,6 +65,9 @@ public:
     virtual const std::optional<WebViewConfiguration>& wkWebConfiguration() const = 0;
     // The content widget, made with the factory; none once Qt has deleted it.
     virtual AppWindowContentViewController* contentViewController() const = 0;
+    // True for the content of a new empty tab: it opens on the home page, not on a site, until
+    // something requests a navigation.
+    virtual bool startsWithoutNavigation() const { return false; }
 
     // The application-wide services, resolved at every read; a read that finds none stops the
     // process (they are registered at launch).
@@ -137,6 +140,8 @@ public:
     std::shared_ptr<ChromeService> chromeService() const override { return m_services.chromeService; }
     const std::optional<WebViewConfiguration>& wkWebConfiguration() const override { return m_wkWebConfiguration; }
     AppWindowContentViewController* contentViewController() const override;
+    bool startsWithoutNavigation() const override { return m_startsWithoutNavigation; }
+    void setStartsWithoutNavigation(bool startsWithoutNavigation) { m_startsWithoutNavigation = startsWithoutNavigation; }
 
     std::shared_ptr<PersistenceService> persistenceService() const override;
     std::shared_ptr<PreferencesService> preferencesService() const override;
@@ -164,6 +169,7 @@ private:
     AppWindowContentServices m_services;
     std::shared_ptr<AppWindowControllerServiceFactory> m_appWindowControllerServiceFactory;
     std::optional<WebViewConfiguration> m_wkWebConfiguration;
+    bool m_startsWithoutNavigation = false;
     platform::OwnedWidget<AppWindowContentViewController> m_contentViewController;
 };
 

@@ -75,6 +75,8 @@ std::shared_ptr<AppWindowContentViewControllerCoordinator> LVAppWindowController
         AppWindowContentServices{set.navigationService(), set.siteService(), set.pipService(), set.contentViewerService(),
                                  set.contentSettingService(), set.menuItemService(), m_workspaceService, set.chromeService()},
         newWindow ? newWindow->configuration : std::nullopt, m_environment.resolver);
+    // The same windows open their channel selector over the home page shortly after.
+    contentFactory->setStartsWithoutNavigation(m_windowMode == WindowMode::tab && m_contentContext.isUnconfiguredNewWindow());
     return std::make_shared<AppWindowContentViewControllerCoordinator>(std::move(contentFactory));
 }
 

@@ -52,11 +52,20 @@ void MainViewController::viewDidLoad()
     setTransitionOptions(TransitionOption::crossfade | TransitionOption::allowUserInteraction);
     tabView()->setAutoFillBackground(false);
     load(initialStartURL(), false);
+    // A new tab shows its home page first: the browser is asked for its first page before it
+    // ever appears.
+    if (m_services.startsWithoutNavigation)
+        observeNavigationRequests();
 }
 
 void MainViewController::viewDidAppear()
 {
     platform::TabViewController::viewDidAppear();
+    observeNavigationRequests();
+}
+
+void MainViewController::observeNavigationRequests()
+{
     if (m_navigationServiceObserver)
         return;
     QPointer<MainViewController> self(this);
@@ -84,11 +93,19 @@ std::optional<StartURL> MainViewController::initialStartURL() const
 {
     if (m_wkWebConfiguration)
         return std::nullopt;
+    // A new empty tab shows its home page: nothing loads behind it until something is asked for.
+    if (m_services.startsWithoutNavigation && !m_services.navigationService->requestedNavigation())
+        return std::nullopt;
     const std::optional<platform::Url> url = initialNavigation().url();
     if (!url)
         return std::nullopt;
     if (url->scheme() == QLatin1String("file"))
         return firstChannelStartURL();
+    // Only a page coming back (the stored selection) returns to its channel's own address: an
+    // address asked for now - a channel of the home page, a pick in the selector, an opened link
+    // - opens as asked, even where another channel shares its site.
+    if (m_services.navigationService->requestedNavigation())
+        return StartURL::site(*url);
     if (std::optional<StartURL> channel = channelStartURL(*url, m_services.persistenceService->getChannels()))
         return channel;
     return StartURL::site(*url);

@@ -84,6 +84,9 @@ public:
         std::shared_ptr<ContentSettingService> contentSettingService;
         std::shared_ptr<WorkspaceService> workspaceService;
         std::shared_ptr<ChromeService> chromeService;
+        // The window opens on its home page (a new empty tab): no first page until a navigation
+        // is requested.
+        bool startsWithoutNavigation = false;
     };
 
     // `wkWebConfiguration` is present in a window opened for a page's pop-up: every page is made
@@ -117,9 +120,11 @@ public:
     // site service's selected navigation, else the production default site when
     // "inProductionMode" is on, the default site when it is off.
     Navigation initialNavigation() const;
-    // None in a pop-up window, or when the initial navigation has no URL. A "file" URL opens
-    // the first stored channel (none without channels); another URL opens the channel whose
-    // site it belongs to (channelStartURL), else the URL itself.
+    // None in a pop-up window, in a new empty tab until a navigation is requested, or when the
+    // initial navigation has no URL. A "file" URL opens
+    // the first stored channel (none without channels); a requested navigation's URL opens as
+    // it is; the stored selection's URL opens the channel whose site it belongs to
+    // (channelStartURL), else the URL itself.
     std::optional<StartURL> initialStartURL() const;
     // The first stored channel whose URL parses; none without one.
     std::optional<StartURL> firstChannelStartURL() const;
@@ -158,6 +163,8 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear() override;
+    // From the first appearance on; in a window that starts without navigation from the load.
+    void observeNavigationRequests();
 
 private:
     void installWebPage(const std::optional<StartURL>& startURL);

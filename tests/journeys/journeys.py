@@ -18,6 +18,7 @@ import sys
 import tempfile
 import time
 import traceback
+import uuid
 
 # Nothing is written into the source tree.
 sys.dont_write_bytecode = True
@@ -684,6 +685,56 @@ def _(s):
     # (clear around its "+") stood before.
     x, y = tile_centre(selector, len(before), len(before) + 2)
     wait_until(lambda: near(colour_at(s, selector, x - 35, y - 45), (56, 56, 56), 20), "the new channel's tile")
+
+
+def store_channels(s, paths):
+    """Channels of the user's, on the local site, written into the program's channel store (while
+    it is not running) as an earlier version of the program left them."""
+    database = os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
+    check(os.path.exists(database), "the program made no channel store")
+    with contextlib.closing(sqlite3.connect(database)) as store, store:
+        for index, path in enumerate(paths):
+            store.execute('INSERT INTO "RealmChannel" ("id", "name", "index", "urlString") VALUES (?, ?, ?, ?)',
+                          (str(uuid.uuid4()).upper(), path.strip("/"), index, s.site.url(path)))
+
+
+# The home page's strip: its row of 86-point tiles 96 apart, centred in the window, below the menu
+# bar and the page's top margin; a point well inside every tile's height.
+HOME_PAGE_TILE_Y = 120
+
+
+def home_page_tile(window, item, tiles):
+    row = tiles * 86 + (tiles - 1) * 10
+    return window.width // 2 - row // 2 + item * 96 + 43, HOME_PAGE_TILE_Y
+
+
+@journey("home-page", "a new tab (Ctrl+T) shows the home page with the user's channels under its channel selector; "
+                      "a channel's tile there opens its site in that window, and nothing else loads")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    store_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
+    s.program.start()
+    # The stored selection is on the channels' host: the window starts on the first channel there.
+    window = showing(s, "/channel-a")
+    before = dict((path, s.site.count(path)) for path in ("/home", "/channel-a", "/channel-b", "/channel-c"))
+    s.desktop.key(window, "ctrl+t")
+    tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
+    wait_until(lambda: channel_selector(s), "the channel selector over the new tab")
+    s.screenshot("selector")
+    # A click beside the selector closes it and leaves the home page.
+    s.desktop.click_in(tab, 20, tab.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    tab = s.desktop.window(tab.id)
+    s.screenshot("strip")
+    check(all(s.site.count(path) == count for path, count in before.items()), "the new tab loaded a page behind its home page")
+    # Three channels and the add tile.
+    s.desktop.click_in(tab, *home_page_tile(tab, 1, 4))
+    loaded(s, "/channel-b")
+    wait_until(lambda: (lambda w: w and w.title == "/channel-b")(s.desktop.window(tab.id)), "the new tab to show /channel-b")
+    check(s.desktop.window(window.id).title == "/channel-a", "the first window's page changed")
+    check(s.site.count("/home") == before["/home"] and s.site.count("/channel-c") == 0, "another page loaded")
     s.screenshot()
 
 

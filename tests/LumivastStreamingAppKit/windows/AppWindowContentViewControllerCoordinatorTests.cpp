@@ -1,11 +1,15 @@
+#include "ControlEvents.h"
 #include "WindowContentFixture.h"
 #include "../playback/RecordingMediaService.h"
 
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/channels/HomePageChannelSelectorControllerCoordinator.h"
+#include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
@@ -429,4 +433,90 @@ TEST_F(ContentCoordinatorFixture, theMediaControlsAreNotShownInPictureInPicture)
     pip->setPIPState(PIPState::on(PIPMode::theater));
     coordinator->showChromeMediaControls(anchor);
     EXPECT_FALSE(coordinator->childCoordinator<ChromeMediaControllerCoordinator>());
+}
+
+TEST_F(ContentCoordinatorFixture, aNewEmptyTabOpensOnTheHomePageAndAChannelClickedThereLoadsAndClosesIt)
+{
+    for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")})
+        persistence->save({0, std::nullopt, QUuid::createUuid(), name, ChannelURL::custom(*platform::Url::fromString(server.url("/" + name)))});
+    factory->setStartsWithoutNavigation(true);
+    coordinator->start();
+    mainWindow()->show();
+
+    const auto home = coordinator->homePageCoordinator();
+    ASSERT_TRUE(home);
+    ASSERT_EQ(tabs()->count(), 4);
+    EXPECT_EQ(tabs()->currentWidget(), home->viewController());
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
+    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::homePage());
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::homePage());
+    EXPECT_FALSE(installedToolbar());
+    runMainQueueFor(500);
+    // Nothing loads behind the home page: the browser's first page has no address.
+    EXPECT_TRUE(!coordinator->currentWebView() || coordinator->currentWebView()->url().isEmpty());
+    EXPECT_EQ(requestsFor("/home"), 0);
+    grabWindow("home-page-in-front.png");
+
+    HomePageChannelSelectorViewController* strip = home->channelStripCoordinator()->channelSelectorViewController();
+    ASSERT_TRUE(strip);
+    strip->channelSelectorCollectionView()->layoutIfNeeded();
+    QWidget* tile = strip->channelSelectorCollectionView()->itemAtIndexPath({0, 1});
+    ASSERT_TRUE(tile);
+    const QPoint at = tile->mapTo(mainWindow(), tile->rect().center());
+    const QPointer<QWidget> page = home->viewController();
+    mouseInWindow(mainWindow(), QEvent::MouseMove, at);
+    mouseInWindow(mainWindow(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouseInWindow(mainWindow(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+
+    ASSERT_TRUE(showsPage(*coordinator, "/second"));
+    EXPECT_FALSE(coordinator->homePageCoordinator());
+    EXPECT_EQ(tabs()->count(), 3);
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
+    EXPECT_TRUE(installedToolbar());
+    EXPECT_EQ(requestsFor("/home"), 0);
+    // The test's own reference is the last one.
+    EXPECT_EQ(home.use_count(), 1);
+}
+
+TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemovesTabAndCoordinator)
+{
+    startAndShow();
+    coordinator->showHomePage();
+    coordinator->showHomePage();
+    std::shared_ptr<ModernHomePageViewControllerCoordinator> home = coordinator->homePageCoordinator();
+    ASSERT_TRUE(home);
+    EXPECT_EQ(std::count_if(coordinator->childCoordinators.cbegin(), coordinator->childCoordinators.cend(),
+                            [](const auto& child) { return dynamic_cast<ModernHomePageViewControllerCoordinator*>(child.get()); }),
+              1);
+    EXPECT_EQ(tabs()->count(), 4);
+    EXPECT_EQ(tabs()->currentWidget(), home->viewController());
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
+    EXPECT_FALSE(installedToolbar());
+
+    // The add tile's request ends here until the program has the sheet.
+    QStringList lines;
+    {
+        platform::ScopedLogSink sink(platform::ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines << line; });
+        coordinator->showAddChannelSheet();
+    }
+    EXPECT_EQ(lines, QStringList({"Home page: no add-channel sheet to show"}));
+    EXPECT_EQ(tabs()->count(), 4);
+
+    // A selector hosted by the page closes it, through its delegate.
+    const QPointer<QWidget> page = home->viewController();
+    home->closeChannelSelector();
+    home.reset();
+    EXPECT_FALSE(coordinator->homePageCoordinator());
+    EXPECT_EQ(tabs()->count(), 3);
+    EXPECT_TRUE(qobject_cast<BlankPageViewController*>(tabs()->currentWidget()));
+    EXPECT_TRUE(deletedLater(page));
+
+    // Closing again changes nothing; a navigation brings the browser forward.
+    coordinator->closeHomePage();
+    EXPECT_EQ(tabs()->count(), 3);
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/next"))));
+    ASSERT_TRUE(showsPage(*coordinator, "/next"));
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
 }

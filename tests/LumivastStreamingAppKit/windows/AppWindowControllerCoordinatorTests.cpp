@@ -182,19 +182,26 @@ TEST_F(WindowCoordinatorFixture, twoWindowsEachHearOnlyTheirOwnServices)
 
 TEST_F(WindowCoordinatorFixture, aNewTabOpensItsChannelSelectorOnceAndHidingItBringsTheAddressBarBack)
 {
-    MainWindow& tab = openLoaded(WindowMode::tab);
+    // A new empty tab opens on its home page, which has no toolbar, and loads no page.
+    MainWindow& tab = open(newServiceSet(), AppWindowControllerContentContext::newWindow(), WindowMode::tab);
+    ASSERT_TRUE(tab.coordinator->contentCoordinator()->homePageCoordinator());
     MainWindow& plain = openLoaded(WindowMode::newWindow);
     ASSERT_TRUE(runMainQueueUntil([&] { return bool(tab.coordinator->channelSelectorCoordinator()); }));
     EXPECT_TRUE(tab.coordinator->channelSelectorCoordinator()->isOpen());
     EXPECT_FALSE(tab.coordinator->shouldShowChannelSelector());
-    EXPECT_EQ(tab.controller().toolbarController()->mode(), ToolbarMode::browser(false));
+    EXPECT_EQ(tab.controller().toolbarController()->mode(), ToolbarMode::homePage());
     runMainQueueFor(400);
     EXPECT_FALSE(plain.coordinator->channelSelectorCoordinator());
 
-    // Hiding it: the address bar comes back and the selector's coordinator goes.
+    // Hiding it: the home page's chrome comes back and the selector's coordinator goes.
     tab.services->chromeService()->hideSiteSelector();
-    EXPECT_EQ(tab.controller().toolbarController()->mode(), ToolbarMode::browser(true));
+    EXPECT_EQ(tab.controller().toolbarController()->mode(), ToolbarMode::homePage());
     EXPECT_FALSE(tab.coordinator->channelSelectorCoordinator());
+    // A window on a page: the address bar goes with the selector and comes back after it.
+    plain.coordinator->showSiteSelector();
+    EXPECT_EQ(plain.controller().toolbarController()->mode(), ToolbarMode::browser(false));
+    plain.services->chromeService()->hideSiteSelector();
+    EXPECT_EQ(plain.controller().toolbarController()->mode(), ToolbarMode::browser(true));
     // A later start does not open it again.
     tab.coordinator->start();
     runMainQueueFor(400);

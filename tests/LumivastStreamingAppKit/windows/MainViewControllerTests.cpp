@@ -206,6 +206,19 @@ TEST_F(MainViewFixture, aDeepPageOfAStoredChannelsSiteOpensTheChannel)
     EXPECT_TRUE(waitForPath("/channel"));
 }
 
+TEST_F(MainViewFixture, aRequestedPageOfAStoredChannelsSiteOpensAsRequested)
+{
+    // Two channels on one site: the second one, asked for before the window's first page.
+    persistence->add({"First", *platform::Url::fromString(server.url("/first")), std::nullopt});
+    persistence->add({"Second", *platform::Url::fromString(server.url("/second")), std::nullopt});
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/second"))));
+
+    makeController();
+    window->show();
+    EXPECT_TRUE(waitForPath("/second"));
+    EXPECT_EQ(workspace->asked.value(0), server.url("/second"));
+}
+
 TEST_F(MainViewFixture, aStoredFileNavigationOpensTheFirstChannelOrAnEmptyPage)
 {
     site->setSelectedNavigation(fileNavigation(), std::nullopt, SiteServiceTab::browser);

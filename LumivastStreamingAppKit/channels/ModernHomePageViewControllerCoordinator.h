@@ -1,0 +1,98 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/channels/ChannelSelectorRootTabViewController.h"
+#include "LumivastStreamingAppKit/channels/EditMode.h"
+#include "LumivastStreamingAppKit/channels/HomePageChannelSelectorControllerCoordinator.h"
+#include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/web/ContentViewer.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+
+#include <memory>
+
+namespace lumivast {
+
+class ModernHomePageViewController;
+class NavigationService;
+class PersistenceService;
+
+// The main window's content, as its home page reaches it.
+class ModernHomePageControllerCoordintaorDelegate
+    : public platform::WeaklyReferenced<ModernHomePageControllerCoordintaorDelegate> {
+public:
+    virtual ~ModernHomePageControllerCoordintaorDelegate() = default;
+
+    // Removes the home page's tab and its coordinator.
+    virtual void closeHomePage() = 0;
+    // The add-channel sheet, over the window.
+    virtual void showAddChannelSheet() = 0;
+};
+
+// The home page of a main window: a tab of the window's content tab view showing the user's
+// channels in a paged strip (HomePageChannelSelectorControllerCoordinator). Opening a channel
+// there, or a pick in a channel selector hosted by the page, closes the home page; the add tile
+// asks the delegate for the add-channel sheet. The page plays nothing: as a ContentViewer it
+// has no video, ignores commands and its state-change closure, and cannot tell a zoom. Main
+// thread only.
+class ModernHomePageViewControllerCoordinator : public ViewControllerCoordinator,
+                                                public ContentViewer,
+                                                public ChannelSelectorRootTabViewControllerCoordinatorDelegate,
+                                                public HomePageChannelSelectorCoordinatorDelegate {
+public:
+    // `rootViewController` is the window's content tab view; the children are started with the
+    // page (a channel selector's tab coordinator among them is started after the page is in
+    // place). The strip opens channels on `navigationService` and reads and deletes them
+    // through `persistenceService`.
+    ModernHomePageViewControllerCoordinator(QStackedWidget* rootViewController,
+                                            QList<std::shared_ptr<ViewControllerCoordinator>> children,
+                                            std::shared_ptr<PersistenceService> persistenceService,
+                                            std::shared_ptr<NavigationService> navigationService);
+    ~ModernHomePageViewControllerCoordinator() override;
+
+    QStackedWidget* rootViewController() const { return m_rootViewController; }
+    ModernHomePageViewController* homePageViewController() const;
+
+    platform::WeakReference<ModernHomePageControllerCoordintaorDelegate> delegate() const { return m_delegate; }
+    void setDelegate(platform::WeakReference<ModernHomePageControllerCoordintaorDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
+
+    // The first start makes the page, adds it as a tab of the root and fills it with the channel
+    // strip; a later start changes nothing. Without a root the page is made and nothing more.
+    void start() override;
+
+    // The first child that is a channel selector's tab coordinator.
+    std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> rootTabCoordinator() const;
+    std::shared_ptr<HomePageChannelSelectorControllerCoordinator> channelStripCoordinator() const;
+
+    // ---- ContentViewer
+    ContentViewerVideoState videoContentState() const override { return ContentViewerVideoState::noVideo(); }
+    void onContentViewerStateChange(StateChangeCallback) override {}
+    void perform(const ContentViewerCommand&) override {}
+    std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
+
+    // ---- a hosted channel selector: a pick closes the home page
+    void closeChannelSelector() override;
+
+    // ---- the channel strip
+    // The channel was requested: the home page closes.
+    void homePageChannelSelectorDidOpenChannel() override;
+    void homePageChannelSelectorDidRequestEditOf(const Channel& channel) override;
+    void homePageChannelSelectorDidRequestAddChannel() override;
+
+private:
+    void closeHomePage();
+
+    QPointer<QStackedWidget> m_rootViewController;
+    std::shared_ptr<PersistenceService> m_persistenceService;
+    std::shared_ptr<NavigationService> m_navigationService;
+    // The page has no edit button: its tiles stay out of edit mode.
+    platform::Property<EditMode> m_editMode{EditMode::off};
+    platform::WeakReference<ModernHomePageControllerCoordintaorDelegate> m_delegate;
+};
+
+} // namespace lumivast

@@ -53,6 +53,8 @@ public:
     void focusAddressBar() override;
     void dismissChannelSelector() override;
     void showChannelEditor(const ChannelSuggestion& suggestion) override;
+    // It has no discovery page to show a title's detail on: a film opens nothing here.
+    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>&) override {}
 
 private:
     void place();

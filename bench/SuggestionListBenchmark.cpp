@@ -22,7 +22,9 @@ namespace {
 
 struct Window : bench::SuggestionListWindow {
     std::unique_ptr<AutoSuggestionViewControllerViewModel> list = std::make_unique<AutoSuggestionViewControllerViewModel>(
-        webAutocomplete, topDomains, persistence, appProperties, addressBarService);
+        webAutocomplete, topDomains, persistence, appProperties, addressBarService,
+        // No catalogue: a keystroke's own work never reaches it.
+        AutoSuggestionViewControllerViewModel::MediasClientMaker());
 };
 
 std::unique_ptr<Window> made;

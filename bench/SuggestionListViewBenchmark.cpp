@@ -30,7 +30,9 @@ struct Selector : bench::SuggestionListWindow {
     AddressBarViewController bar{std::make_shared<AddressBarViewControllerViewModel>(addressBarService,
                                                                                       std::make_shared<BaseNavigationService>())};
     AutoSuggestionViewController list{std::make_shared<AutoSuggestionViewControllerViewModel>(
-        webAutocomplete, topDomains, persistence, appProperties, addressBarService)};
+        webAutocomplete, topDomains, persistence, appProperties, addressBarService,
+        // No catalogue: a keystroke's own work never reaches it.
+        AutoSuggestionViewControllerViewModel::MediasClientMaker())};
 
     Selector()
     {

@@ -35,6 +35,8 @@ protected:
     virtual bool configure(const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel) = 0;
     // Paints the highlight from the flag's current value and each later one.
     void followHighlight(const platform::Property<bool>& highlighted);
+    // Keeps a subscription to the view model shown: it ends when the row is given another one.
+    void keepWhileShown(platform::Disposable subscription) { m_subscriptions.add(std::move(subscription)); }
 
     void paintEvent(QPaintEvent* event) override;
 

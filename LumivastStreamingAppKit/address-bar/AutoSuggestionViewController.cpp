@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
+#include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItem.h"
 
 #include <QEvent>
@@ -97,8 +98,7 @@ AutoSuggestionItem* AutoSuggestionViewController::makeRow(const std::shared_ptr<
         row = new WebAutoCompleteCollectionViewItem(m_content);
         break;
     case AutoSuggestionCellType::movie:
-        // Film rows have no widget yet: the row keeps its place, empty.
-        row = new WebAutoCompleteCollectionViewItem(m_content);
+        row = new MovieSuggestionCollectionViewItem(m_content);
         height = movieRowHeight;
         break;
     }

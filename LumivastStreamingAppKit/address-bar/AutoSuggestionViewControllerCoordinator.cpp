@@ -78,6 +78,12 @@ void AutoSuggestionViewControllerCoordinator::showChannelEditor(const ChannelSug
         delegate->showChannelEditor(suggestion);
 }
 
+void AutoSuggestionViewControllerCoordinator::showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem)
+{
+    if (AutoSuggestionViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->showMediaDetail(mediaItem);
+}
+
 void AutoSuggestionViewControllerCoordinator::returnFocusToAddressBar()
 {
     if (AutoSuggestionViewControllerCoordinatorDelegate* delegate = m_delegate.get())

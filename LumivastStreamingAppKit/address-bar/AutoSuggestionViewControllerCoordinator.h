@@ -30,6 +30,7 @@ public:
     virtual void focusAddressBar() = 0;
     virtual void dismissChannelSelector() = 0;
     virtual void showChannelEditor(const ChannelSuggestion& suggestion) = 0;
+    virtual void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) = 0;
 };
 
 // Where the suggestion list goes and what its model is made from.
@@ -97,6 +98,7 @@ public:
     // The window opens it (a store link as the app would), then the selector closes.
     void openURL(const platform::Url& url) override;
     void showChannelEditor(const ChannelSuggestion& suggestion) override;
+    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override;
     void returnFocusToAddressBar() override;
 
 private:

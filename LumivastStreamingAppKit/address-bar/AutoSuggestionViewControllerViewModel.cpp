@@ -6,9 +6,11 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/WebSearchEngine.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 
+#include <QDate>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -50,17 +52,30 @@ bool hasTokenStartingWith(const QStringList& tokens, const QString& lowered)
                        [&](const QString& token) { return token.toLower().startsWith(lowered); });
 }
 
+// Any kind of title of any year up to this one, in the catalogue's American listing.
+tavrin::TavrinFilter movieSearchFilter()
+{
+    return tavrin::TavrinFilter(QStringLiteral("en_US"), QStringLiteral("US"), {}, tavrin::MediaType::all, {}, 1900,
+                                QDate::currentDate().year(), 1, {});
+}
+
 } // namespace
+
+std::shared_ptr<tavrin::TavrinClient> AutoSuggestionViewControllerViewModel::standardMediasClient()
+{
+    return std::make_shared<tavrin::JustWatchDiscoveryClient>();
+}
 
 AutoSuggestionViewControllerViewModel::AutoSuggestionViewControllerViewModel(
     std::shared_ptr<WebAutocompleteService> webAutocompleteService, std::shared_ptr<TopDomainsService> topDomainService,
     std::shared_ptr<PersistenceService> persistenceService, std::shared_ptr<AppProperties> appProperties,
-    std::shared_ptr<AddressBarService> addressBarService)
+    std::shared_ptr<AddressBarService> addressBarService, const MediasClientMaker& makeMediasClient)
     : m_webAutocompleteService(std::move(webAutocompleteService))
     , m_topDomainService(std::move(topDomainService))
     , m_persistenceService(std::move(persistenceService))
     , m_appProperties(std::move(appProperties))
     , m_addressBarService(std::move(addressBarService))
+    , m_mediasClient(makeMediasClient ? makeMediasClient() : nullptr)
 {
     const std::weak_ptr<AutoSuggestionViewControllerViewModel*> weakSelf = m_self;
     m_disposeBag.add(m_persistenceService->persistenceServiceChannelChange().observe([weakSelf](const QList<Channel>&) {
@@ -134,7 +149,8 @@ void AutoSuggestionViewControllerViewModel::showLocalSuggestions(const QString& 
     }
     Section channels;
     for (const AutoSuggestionChannel& channel : m_filteredChannels)
-        channels.append(std::make_shared<AutoSuggestionChannelCellViewModel>(channel, weakReference()));
+        channels.append(std::make_shared<AutoSuggestionChannelCellViewModel>(
+            channel, AutoSuggestionChannelCellViewModelDelegate::weakReference()));
     place(channels, Origin::typing);
 }
 
@@ -145,13 +161,31 @@ void AutoSuggestionViewControllerViewModel::lookUpRemoteSuggestions(const QStrin
         if (const auto self = weakSelf.lock(); self && (*self)->m_round == round)
             (*self)->takeWebAnswer(result);
     });
+    // Without a catalogue client the list offers no films.
+    if (!m_mediasClient)
+        return;
+    m_mediasClient->searchMedias(text, movieSearchFilter(), movies, [weakSelf, round](const tavrin::MediaCollection& collection) {
+        if (const auto self = weakSelf.lock(); self && (*self)->m_round == round)
+            (*self)->takeMovies(collection.items);
+    });
+}
+
+void AutoSuggestionViewControllerViewModel::takeMovies(const QList<std::shared_ptr<const tavrin::MediaItem>>& items)
+{
+    Section movieRows;
+    for (const auto& item : items) {
+        auto row = std::make_shared<MovieSuggestionCollectionViewItemViewModel>(item, m_persistenceService);
+        row->setDelegate(MovieSuggestionCollectionViewItemViewModelDelegate::weakReference());
+        movieRows.append(std::move(row));
+    }
+    place(movieRows, Origin::remoteAnswer);
 }
 
 void AutoSuggestionViewControllerViewModel::takeWebAnswer(const WebAutocompleteResult& result)
 {
     if (const auto* error = std::get_if<WebAutocompleteError>(&result)) {
         platform::standardOutput(QStringLiteral("Auto complete error: ") + error->description);
-        merge({}, Origin::webAnswer);
+        merge({}, Origin::remoteAnswer);
         return;
     }
     QList<Suggestion> links;
@@ -168,7 +202,7 @@ void AutoSuggestionViewControllerViewModel::takeWebAnswer(const WebAutocompleteR
             platform::standardOutput(QStringLiteral("*** other suggestion"));
         }
     }
-    merge(links + queries, Origin::webAnswer);
+    merge(links + queries, Origin::remoteAnswer);
 }
 
 void AutoSuggestionViewControllerViewModel::merge(const QList<Suggestion>& found, Origin origin)
@@ -193,7 +227,7 @@ void AutoSuggestionViewControllerViewModel::place(Section section, Origin origin
         return;
     // A highlight is a place in the list: rows arriving above it would move it onto a row the
     // user never chose, so the user starts again from the typed text.
-    if (origin == Origin::webAnswer && m_currentHighlightedIndexPath)
+    if (origin == Origin::remoteAnswer && m_currentHighlightedIndexPath)
         leaveList();
 
     switch (section.front()->cellType()) {
@@ -359,7 +393,8 @@ void AutoSuggestionViewControllerViewModel::openItem(SuggestionIndexPath indexPa
         url = std::static_pointer_cast<AutoSuggestionChannelCellViewModel>(chosen)->channelSuggestion().url();
         break;
     case AutoSuggestionCellType::movie:
-        break;
+        delegate->showMediaDetail(std::static_pointer_cast<MovieSuggestionCollectionViewItemViewModel>(chosen)->mediaItem());
+        return;
     }
     if (url)
         delegate->openURL(*url);
@@ -369,6 +404,12 @@ void AutoSuggestionViewControllerViewModel::addChannelSuggestion(const ChannelSu
 {
     if (AutoSuggestionViewControllerViewModelDelegate* delegate = m_delegate.get())
         delegate->showChannelEditor(suggestion);
+}
+
+void AutoSuggestionViewControllerViewModel::openMedia(const std::shared_ptr<const tavrin::MediaItem>& mediaItem)
+{
+    if (AutoSuggestionViewControllerViewModelDelegate* delegate = m_delegate.get())
+        delegate->showMediaDetail(mediaItem);
 }
 
 } // namespace lumivast

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionCellViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCellViewModel.h"
+#include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +25,11 @@ class AddressBarService;
 class AppProperties;
 class PersistenceService;
 class TopDomainsService;
+
+namespace tavrin {
+class MediaItem;
+class TavrinClient;
+} // namespace tavrin
 
 // A row of the suggestion list: its section, top to bottom, and its place in it.
 struct SuggestionIndexPath {
@@ -40,24 +47,32 @@ public:
     virtual void openURL(const platform::Url& url) = 0;
     // A suggested channel's add button was clicked.
     virtual void showChannelEditor(const ChannelSuggestion& suggestion) = 0;
+    // A film row was opened, or its watch control clicked.
+    virtual void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) = 0;
 };
 
 // The model of the list under the address bar: for the text the user types (the address-bar
 // service's editing strings) it offers the saved and suggested channels with a word or
 // keyword starting with the text, well-known sites whose domain starts with it and, after a
-// pause in typing, the web search engine's links and search terms. It keeps the highlighted
+// pause in typing, the web search engine's links and search terms and the catalogue's films
+// and series. It keeps the highlighted
 // row for keyboard and pointer, shows it in the address bar, and opens a chosen row through its
 // delegate. Main thread only.
 //
 // Sections, top to bottom, each left out when it has no rows: channels, then web rows (the
-// well-known sites, then the web suggestions not already among them).
+// well-known sites, then the web suggestions not already among them), then films.
 //
 // Every new text starts a new round: a web lookup is made only for the text still current
 // half a second after it was typed, and an answer that comes back for an older text is
 // dropped, so what the list shows always belongs to the text in the bar.
-class AutoSuggestionViewControllerViewModel : public AutoSuggestionChannelCellViewModelDelegate {
+class AutoSuggestionViewControllerViewModel : public AutoSuggestionChannelCellViewModelDelegate,
+                                              public MovieSuggestionCollectionViewItemViewModelDelegate {
 public:
     using Section = QList<std::shared_ptr<AutoSuggestionCellViewModel>>;
+    // Makes the catalogue client the list searches films with, once, when the list is made.
+    using MediasClientMaker = std::function<std::shared_ptr<tavrin::TavrinClient>()>;
+    // The catalogue at its configured address.
+    static std::shared_ptr<tavrin::TavrinClient> standardMediasClient();
 
     // How long typing must pause before the web is asked.
     static constexpr double remoteLookupDelay = 0.5;
@@ -65,12 +80,14 @@ public:
     static constexpr int topDomainsForLongerTexts = 3;
     static constexpr int webLinks = 3;
     static constexpr int webQueries = 5;
+    static constexpr int movies = 5;
 
     AutoSuggestionViewControllerViewModel(std::shared_ptr<WebAutocompleteService> webAutocompleteService,
                                           std::shared_ptr<TopDomainsService> topDomainService,
                                           std::shared_ptr<PersistenceService> persistenceService,
                                           std::shared_ptr<AppProperties> appProperties,
-                                          std::shared_ptr<AddressBarService> addressBarService);
+                                          std::shared_ptr<AddressBarService> addressBarService,
+                                          const MediasClientMaker& makeMediasClient = standardMediasClient);
     ~AutoSuggestionViewControllerViewModel() override;
     AutoSuggestionViewControllerViewModel(const AutoSuggestionViewControllerViewModel&) = delete;
     AutoSuggestionViewControllerViewModel& operator=(const AutoSuggestionViewControllerViewModel&) = delete;
@@ -101,19 +118,21 @@ public:
     // True only when a row above the one highlighted before is highlighted now.
     bool moveHighlightUp();
     // Return on a row, or a click: a channel's address, a link, or the engine's results for a
-    // search term goes to the delegate. The rows and the highlight stay.
+    // search term goes to the delegate, a film to its detail. The rows and the highlight stay.
     void openItem(SuggestionIndexPath indexPath);
 
     void addChannelSuggestion(const ChannelSuggestion& suggestion) override;
+    void openMedia(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override;
 
 private:
-    enum class Origin { typing, webAnswer };
+    enum class Origin { typing, remoteAnswer };
 
     void handleText(const QString& text);
     void reloadChannels();
     void showLocalSuggestions(const QString& text);
     void lookUpRemoteSuggestions(const QString& text, std::uint64_t round);
     void takeWebAnswer(const WebAutocompleteResult& result);
+    void takeMovies(const QList<std::shared_ptr<const tavrin::MediaItem>>& items);
     void merge(const QList<Suggestion>& found, Origin origin);
     void place(Section section, Origin origin);
     void setCurrentHighlightedIndexPath(std::optional<SuggestionIndexPath> indexPath);
@@ -127,6 +146,7 @@ private:
     std::shared_ptr<PersistenceService> m_persistenceService;
     std::shared_ptr<AppProperties> m_appProperties;
     std::shared_ptr<AddressBarService> m_addressBarService;
+    std::shared_ptr<tavrin::TavrinClient> m_mediasClient;
     QList<Channel> m_savedChannels;
     QList<ChannelSuggestion> m_channelSuggestions;
     QList<AutoSuggestionChannel> m_filteredChannels;

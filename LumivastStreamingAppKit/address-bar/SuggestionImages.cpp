@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
 
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,6 +11,9 @@ const QString linkIconName = QStringLiteral("link_icon");
 const QString searchIconName = QStringLiteral("autocomplete_search_icon");
 
 namespace {
+
+// Large enough for the row's icon views on a display of twice the density.
+constexpr int assetPixelSize = 64;
 
 // A saved channel's icon, decoded once per content: while the user types a channel's address,
 // every keystroke shows its icon again, and decoding a large icon would cost more than the rest
@@ -35,7 +38,7 @@ const std::optional<QImage>& bundledImage(const QString& name)
     static QHash<QString, std::optional<QImage>> images;
     auto image = images.constFind(name);
     if (image == images.cend())
-        image = images.insert(name, platform::Bundle::main().image(name));
+        image = images.insert(name, ImageAssets::main().image(name, assetPixelSize));
     return *image;
 }
 

@@ -13,10 +13,12 @@ namespace lumivast {
 // The pictures the address bar and its suggestion rows show. Main thread only: what was read
 // or decoded once is kept, since the bar asks again on every keystroke.
 
-// An image asset of the package, or none when it has no such asset.
+// An image asset of the package (a bitmap, a vector image, or a channel's lettermark tile), or
+// none when it has no such asset.
 const std::optional<QImage>& bundledImage(const QString& name);
 
-// A channel's picture: for a suggestion the asset of its icon name + "_color", for a saved
+// A channel's picture: for a suggestion the asset of its icon name + "_color" (the channel's
+// lettermark tile where the package has no picture of it), for a saved
 // channel its stored icon; none when that is missing or no image.
 std::optional<QImage> channelIcon(const AutoSuggestionChannel& channel);
 

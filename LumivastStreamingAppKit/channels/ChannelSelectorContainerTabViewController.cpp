@@ -85,7 +85,7 @@ std::shared_ptr<UserItemsViewControllerCoordinator> LVChannelSelectorContainerTa
 
 std::shared_ptr<TavrinViewControllerCoordinator> LVChannelSelectorContainerTabControllerFactory::makeTavrinCoordinator() const
 {
-    return std::make_shared<TavrinViewControllerCoordinator>(m_router);
+    return std::make_shared<TavrinViewControllerCoordinator>(m_router, m_navigationService, m_persistenceService);
 }
 
 // ---- ChannelSelectorTabViewControllerCoordinator

@@ -287,7 +287,7 @@ void ChannelSelectorRootViewControllerCoordinator::applyChannelSelectorContext()
         pages->applyContext();
 }
 
-void ChannelSelectorRootViewControllerCoordinator::showMediaDetail(const MediaItem& item)
+void ChannelSelectorRootViewControllerCoordinator::showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem)
 {
     if (const auto tabs = childCoordinator<ChannelTabSelectorViewControllerCoordinator>()) {
         if (ChannelTabSelectorViewController* controller = tabs->tabSelectorViewController())
@@ -295,7 +295,7 @@ void ChannelSelectorRootViewControllerCoordinator::showMediaDetail(const MediaIt
     }
     if (const auto pages = childCoordinator<ChannelSelectorTabViewControllerCoordinator>()) {
         if (const auto discovery = pages->childCoordinator<TavrinViewControllerCoordinator>())
-            discovery->showMediaDetail(item);
+            discovery->showMediaDetail(mediaItem);
     }
     m_viewContext.setValue(ChannelSelectorViewContext::detailSearch);
 }

@@ -25,7 +25,6 @@ class QKeyEvent;
 namespace lumivast {
 
 class AddressBarService;
-class MediaItem;
 class NavigationService;
 class PersistenceService;
 class SiteService;
@@ -194,7 +193,7 @@ public:
 
     // Opens a title's detail on the discovery page (selecting its tab), over which the
     // suggestion list steps aside.
-    void showMediaDetail(const MediaItem& item);
+    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override;
 
     // A key for the suggestion list, while it shows; false when it went nowhere.
     bool handleKeyDown(QKeyEvent* event);

@@ -1,6 +1,9 @@
 #include "LumivastStreamingAppKit/channels/SelectorStandInPages.h"
 
 #include "LumivastStreamingAppKit/channels/Router.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 
 #include <QAbstractButton>
 #include <QPainter>
@@ -62,7 +65,16 @@ void UserItemsViewControllerCoordinator::start()
     addPage(m_router, viewController());
 }
 
-TavrinViewControllerCoordinator::TavrinViewControllerCoordinator(std::shared_ptr<RouterProtocol> router) : m_router(std::move(router)) {}
+TavrinViewControllerCoordinator::TavrinViewControllerCoordinator(std::shared_ptr<RouterProtocol> router,
+                                                                 std::shared_ptr<NavigationService> navigationService,
+                                                                 std::shared_ptr<PersistenceService> persistenceService)
+    : m_router(std::move(router))
+    , m_navigationService(std::move(navigationService))
+    , m_persistenceService(std::move(persistenceService))
+{
+}
+
+TavrinViewControllerCoordinator::~TavrinViewControllerCoordinator() = default;
 
 void TavrinViewControllerCoordinator::start()
 {
@@ -73,6 +85,38 @@ void TavrinViewControllerCoordinator::start()
         setViewController(new SelectorTitledPage(QStringLiteral("Discover"), {filterButton}));
     }
     addPage(m_router, viewController());
+}
+
+void TavrinViewControllerCoordinator::showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem)
+{
+    if (!mediaItem || !m_persistenceService)
+        return;
+    start();
+    if (!m_client)
+        m_client = std::make_shared<tavrin::JustWatchDiscoveryClient>();
+    platform::WeakReference<PresentationAnimatorDelegate> presentations;
+    if (auto* router = dynamic_cast<Router*>(m_router.get()))
+        presentations = router->PresentationAnimatorDelegate::weakReference();
+    auto factory = std::make_shared<LVMediaDetailControllerFactory>(viewController(), presentations, m_client,
+                                                                    MediaDetailItem::mediaItem(mediaItem), m_persistenceService);
+    m_mediaDetail = std::make_shared<MediaDetailControllerCoordinator>(std::move(factory));
+    m_mediaDetail->setDelegate(MediaDetailControllerCoordinatorDelegate::weakReference());
+    m_mediaDetail->start();
+}
+
+void TavrinViewControllerCoordinator::mediaDetailDidRequestNavigation(const platform::Url& url)
+{
+    if (m_navigationService)
+        m_navigationService->requestNavigation(url, true);
+    if (TavrinControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->dismissChannelSelector();
+}
+
+void TavrinViewControllerCoordinator::mediaDetailDidFinish()
+{
+    // Told from inside the detail's own calls: it goes once they have returned.
+    std::shared_ptr<MediaDetailControllerCoordinator> finished = std::move(m_mediaDetail);
+    platform::MainQueue::async([finished] {});
 }
 
 } // namespace lumivast

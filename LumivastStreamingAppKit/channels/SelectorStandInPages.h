@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/discovery/MediaDetailControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 
 #include <QList>
@@ -16,8 +17,14 @@ class QAbstractButton;
 
 namespace lumivast {
 
-class MediaItem;
+class NavigationService;
+class PersistenceService;
 class RouterProtocol;
+
+namespace tavrin {
+class MediaItem;
+class TavrinClient;
+} // namespace tavrin
 
 // A page of the channel selector whose content is still to come: its title over an empty area,
 // and the toolbar buttons the page has.
@@ -90,19 +97,32 @@ public:
 };
 
 // The selector's discovery page. For now the page is its title and its (disabled) filter
-// button; it makes no discovery client and asks the network nothing.
-class TavrinViewControllerCoordinator : public ViewControllerCoordinator {
+// button; its one working part is a title's detail, laid over the page when another screen
+// (the suggestion list) opens a title. The catalogue client is made with the first detail.
+class TavrinViewControllerCoordinator : public ViewControllerCoordinator, public MediaDetailControllerCoordinatorDelegate {
 public:
-    explicit TavrinViewControllerCoordinator(std::shared_ptr<RouterProtocol> router);
+    TavrinViewControllerCoordinator(std::shared_ptr<RouterProtocol> router, std::shared_ptr<NavigationService> navigationService,
+                                    std::shared_ptr<PersistenceService> persistenceService);
+    ~TavrinViewControllerCoordinator() override;
 
     void setDelegate(platform::WeakReference<TavrinControllerCoordinatorDelegate> delegate) { m_delegate = std::move(delegate); }
 
     void start() override;
-    // The detail of a title over the page; none yet.
-    void showMediaDetail(const MediaItem&) {}
+    // The title's detail over the page, in place of any detail shown before.
+    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem);
+    // The detail shown now; none before the first and after it closed.
+    const std::shared_ptr<MediaDetailControllerCoordinator>& mediaDetailCoordinator() const { return m_mediaDetail; }
+
+    // A link picked on the detail: the window goes there and the selector closes.
+    void mediaDetailDidRequestNavigation(const platform::Url& url) override;
+    void mediaDetailDidFinish() override;
 
 private:
     std::shared_ptr<RouterProtocol> m_router;
+    std::shared_ptr<NavigationService> m_navigationService;
+    std::shared_ptr<PersistenceService> m_persistenceService;
+    std::shared_ptr<tavrin::TavrinClient> m_client;
+    std::shared_ptr<MediaDetailControllerCoordinator> m_mediaDetail;
     platform::WeakReference<TavrinControllerCoordinatorDelegate> m_delegate;
 };
 

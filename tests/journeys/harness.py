@@ -58,11 +58,13 @@ def page(title, body="", head=""):
 
 
 class Site:
-    """A web site on 127.0.0.1. A path answers with the page set for it, else a page titled by
-    the path; "/missing..." answers 404. Every request is recorded, in order."""
+    """A web site on 127.0.0.1. A path answers with the page set for it, or the file set for it
+    (`files[path] = (content type, bytes)`: the catalogue's answers), else a page titled by the
+    path; "/missing..." answers 404. Every request is recorded, in order."""
 
     def __init__(self):
         self.pages = {}
+        self.files = {}
         self.requests = []
         self._lock = threading.Lock()
         site = self
@@ -114,6 +116,9 @@ class Site:
         bare = path.split("?")[0]
         if bare in self.pages:
             return 200, "text/html; charset=utf-8", self.pages[bare].encode()
+        if bare in self.files:
+            content_type, body = self.files[bare]
+            return 200, content_type, body
         if bare.startswith("/missing"):
             return 404, "text/html; charset=utf-8", page("Not here").encode()
         if bare.endswith(".json") or bare.startswith("/appmessages") or bare.startswith("/geolocation"):
@@ -315,6 +320,8 @@ class Program:
                         LUMIVAST_SEARCH_SUGGESTION_HOST=local, LUMIVAST_ANALYTICS_ENDPOINT=local + "/collect",
                         LUMIVAST_API_BASE_URL=local + "/", LUMIVAST_GEOLOCATION_ENDPOINT=local + "/geolocation",
                         LUMIVAST_WEB_SEARCH_URL=local, LUMIVAST_DEFAULT_SITE=local + "/home",
+                        LUMIVAST_CATALOGUE_URL=local, LUMIVAST_CATALOGUE_DETAIL_URL=local,
+                        LUMIVAST_CATALOGUE_IMAGE_URL=local, LUMIVAST_CATALOGUE_WEB_URL=local, LUMIVAST_IMDB_URL=local,
                         LUMIVAST_STORE_HOST=host, LUMIVAST_HULU_AUTH_HOST=host, LUMIVAST_HULU_HOME_HOST=host)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"):
             self.env.pop(name, None)

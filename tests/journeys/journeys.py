@@ -548,7 +548,8 @@ def channel_selector(s):
 
 
 @journey("address-bar", "Ctrl+L opens the channel selector over the main window with its address bar focused; "
-                        "a typed address and Return load it and close the selector; a click on the dimmed window closes it")
+                        "a typed address and Return load it and close the selector; a click on the dimmed window closes it; "
+                        "a typed title lists the catalogue's films and Return on one opens its detail")
 def _(s):
     window = first_start(s)
     showing(s, "/home")
@@ -568,6 +569,25 @@ def _(s):
     wait_until(lambda: channel_selector(s) is None, "a click on the dimmed window to close the selector")
     check(s.site.count("/typed") == 1, "the page loaded again when the selector closed")
     s.screenshot()
+
+    # A title typed into the bar: after a pause the catalogue's films join the list; the last row
+    # (Up enters the list from the bottom) is a film, and Return opens its detail.
+    fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "catalogue", "popular-page.json")
+    with open(fixture, "rb") as answer:
+        s.site.files["/content/titles/en_US/popular"] = ("application/json", answer.read())
+    s.desktop.key(window, "ctrl+l")
+    wait_until(lambda: channel_selector(s), "the channel selector for a title")
+    s.desktop.tool("xdotool", "mousemove", "--sync", "1", "1")
+    s.desktop.type("lantern")
+    wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the catalogue to be searched for the title")
+    s.screenshot("films")
+    titles = lambda: [r for r in list(s.site.requests) if r.startswith("/content/titles/") and not r.startswith("/content/titles/en_US/")]
+    check(not titles(), f"a title was fetched before one was chosen: {titles()}")
+    s.desktop.tool("xdotool", "key", "Up")
+    s.desktop.tool("xdotool", "key", "Return")
+    wait_until(titles, "the chosen film's detail to fetch its title")
+    check(channel_selector(s) is not None, "the selector closed instead of showing the film's detail")
+    s.screenshot("film-detail")
 
 
 def channel_selectors(s):

@@ -40,6 +40,10 @@ struct RecordingRoot : AutoSuggestionViewControllerCoordinatorDelegate {
     void focusAddressBar() override { calls->push_back("focus"); }
     void dismissChannelSelector() override { calls->push_back("dismiss"); }
     void showChannelEditor(const ChannelSuggestion& suggestion) override { calls->push_back("editor " + suggestion.title); }
+    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override
+    {
+        calls->push_back("detail " + mediaItem->title());
+    }
     std::shared_ptr<std::vector<QString>> calls;
 };
 

@@ -4,15 +4,23 @@
 #include "AddressBarPrinting.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
+#include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
+#include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "support/EventLoop.h"
+#include "support/Fixtures.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <algorithm>
 #include <vector>
 
 using namespace lumivast;
@@ -21,6 +29,7 @@ using lumivast::test::url;
 using lumivast::test::answer;
 using lumivast::test::RecordingDelegate;
 using lumivast::test::SuggestionListTest;
+using lumivast::test::catalogueSearchPath;
 
 TEST_F(SuggestionListTest, eachTextShowsItsChannelsAndWellKnownSitesAtOnce)
 {
@@ -249,4 +258,79 @@ TEST_F(SuggestionListTest, aSavedChannelJoinsTheNextText)
     persistence->add(CustomChannelData{"Movie Night", url("https://movies.example"), std::nullopt});
     type("mov");
     EXPECT_EQ(sections(), std::vector<QString>({"channels: Movie Night"}));
+}
+
+TEST_F(SuggestionListTest, aPauseAlsoSearchesFiveFilmsForTheLastTextAndOpensTheirDetail)
+{
+    catalogue.setResponse(catalogueSearchPath, test::CannedResponse::json(200, test::fixtureData("catalogue/popular-page.json")));
+    type("la");
+    type("lan");
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return list->cellViewModels().size() == 1; }));
+    EXPECT_EQ(sections(), std::vector<QString>({"films: The Lantern Keeper, Harbour Lights, Season 2"}));
+
+    const QList<test::RecordedRequest> searches = catalogue.requests();
+    const auto search = std::find_if(searches.cbegin(), searches.cend(),
+                                     [](const test::RecordedRequest& r) { return r.path == catalogueSearchPath; });
+    ASSERT_NE(search, searches.cend());
+    EXPECT_EQ(std::count_if(searches.cbegin(), searches.cend(),
+                            [](const test::RecordedRequest& r) { return r.path == catalogueSearchPath; }),
+              1);
+    const QJsonObject body =
+        QJsonDocument::fromJson(QUrlQuery(QString::fromUtf8(search->rawQuery)).queryItemValue("body", QUrl::FullyDecoded).toUtf8())
+            .object();
+    EXPECT_EQ(body.value("query").toString(), "lan");
+    EXPECT_EQ(body.value("page_size").toVariant().toString(), "5");
+
+    // Picking the row, or its watch control, opens the title's detail; nothing else is opened.
+    list->openItem({0, 1});
+    const auto film = std::static_pointer_cast<MovieSuggestionCollectionViewItemViewModel>(list->cellViewModels()[0][0]);
+    film->delegate().get()->openMedia(film->mediaItem());
+    ASSERT_EQ(delegate.details.size(), 2u);
+    EXPECT_EQ(delegate.details[0]->title(), "Harbour Lights");
+    EXPECT_EQ(delegate.details[1], film->mediaItem());
+    EXPECT_TRUE(delegate.opened.empty());
+
+    // Highlighting a film puts its title in the bar with the film context.
+    list->moveHighlightDown();
+    EXPECT_EQ(addressBar->highlightedText().value(), "The Lantern Keeper");
+    EXPECT_EQ(addressBar->context().value(), AddressBarContext::movie());
+}
+
+TEST_F(SuggestionListTest, aLateFilmAnswerForAnOlderTextAddsNoSection)
+{
+    // Each search answers late; the first is for a text the user has typed past.
+    test::CannedResponse late = test::CannedResponse::json(200, test::fixtureData("catalogue/popular-page.json"));
+    late.delayMs = 600;
+    catalogue.setResponse(catalogueSearchPath, late);
+    type("la");
+    ASSERT_TRUE(test::runMainQueueUntil([&] {
+        const QList<test::RecordedRequest> requests = catalogue.requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [](const test::RecordedRequest& r) { return r.path == catalogueSearchPath; });
+    }));
+    type("lan");
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !list->cellViewModels().isEmpty(); }));
+    // Both answers have come back by now: the older one went first.
+    test::runMainQueueUntil([&] { return false; }, 300);
+    EXPECT_EQ(sections(), std::vector<QString>({"films: The Lantern Keeper, Harbour Lights, Season 2"}));
+}
+
+TEST_F(SuggestionListTest, filmsArrivingWhileARowIsHighlightedPutTheTypedTextBack)
+{
+    test::CannedResponse late = test::CannedResponse::json(200, test::fixtureData("catalogue/popular-page.json"));
+    late.delayMs = 700;
+    catalogue.setResponse(catalogueSearchPath, late);
+    type("st"); // channels: Star Stories; web: star.com
+    // Once the web answer (no rows of its own) has rebuilt the web section, before the films come.
+    const auto localWebRow = list->cellViewModels()[1][0];
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return list->cellViewModels()[1][0] != localWebRow; }));
+    list->moveHighlightDown();
+    list->moveHighlightDown();
+    ASSERT_EQ(addressBar->text(), "star.com");
+
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return list->cellViewModels().size() == 3; }));
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+    EXPECT_TRUE(list->initialHighlight());
+    EXPECT_EQ(addressBar->text(), "st");
+    EXPECT_EQ(addressBar->context().value(), AddressBarContext::editing());
 }

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "support/EventLoop.h"
 #include "support/TestHttpServer.h"
@@ -20,8 +21,10 @@ namespace lumivast::test {
 struct RecordingDelegate : AutoSuggestionViewControllerViewModelDelegate {
     void openURL(const platform::Url& url) override { opened.push_back(url.absoluteString()); }
     void showChannelEditor(const ChannelSuggestion& suggestion) override { edited.push_back(suggestion.title); }
+    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override { details.push_back(mediaItem); }
     std::vector<QString> opened;
     std::vector<QString> edited;
+    std::vector<std::shared_ptr<const tavrin::MediaItem>> details;
 };
 
 // Well-known sites: twelve beginning with "e", two with "pl", one with "st".
@@ -65,8 +68,22 @@ inline QByteArray answer(const QString& term, const std::vector<std::pair<QStrin
         .toUtf8();
 }
 
+// Where the catalogue's film search goes.
+inline const QByteArray catalogueSearchPath = "/content/titles/en_US/popular";
+
+// A catalogue client on the test's own server, posters included.
+inline std::shared_ptr<tavrin::TavrinClient> catalogueClientAt(const QString& root)
+{
+    const std::optional<tavrin::ServiceRoot> serviceRoot = tavrin::ServiceRoot::fromString(root);
+    return std::make_shared<tavrin::JustWatchDiscoveryClient>(
+        tavrin::JustWatchEndpoints{serviceRoot, serviceRoot, tavrin::TitleAddressRoots{serviceRoot, serviceRoot, serviceRoot}},
+        api::UrlSession::ephemeral());
+}
+
 struct SuggestionListTest : AddressBarFixture {
     TestHttpServer server;
+    // The catalogue: no film for any text unless a test says otherwise.
+    TestHttpServer catalogue;
     std::shared_ptr<AppProperties> appProperties =
         std::make_shared<BaseAppProperties>(platform::PropertyList::parse(appPropertyList).value_or(QVariant()).toMap());
     std::shared_ptr<BaseAddressBarService> addressBar = makeService();
@@ -78,10 +95,14 @@ struct SuggestionListTest : AddressBarFixture {
         save("Disney Plus", ChannelURL::custom(url("https://disney.example")));
         save("Example TV", ChannelURL::custom(url("https://example.com")));
         server.setDefaultResponse(CannedResponse::json(200, answer("", {})));
+        catalogue.setDefaultResponse(CannedResponse{404, {}, {}});
+        catalogue.setResponse("/content/providers/locale/en_US", CannedResponse::json(200, "[]"));
+        catalogue.setResponse(catalogueSearchPath, CannedResponse::json(200, R"({"page": 1, "page_size": 5, "total_pages": 1, "total_results": 0, "items": []})"));
         list = std::make_shared<AutoSuggestionViewControllerViewModel>(
             std::make_shared<GoogleChromeWebAutocompleteService>(server.baseUrl() + "/complete/search?client=chrome&q=%@",
                                                                  api::UrlSession::ephemeral()),
-            std::make_shared<BaseTopDomainsService>(topDomains), persistence, appProperties, addressBar);
+            std::make_shared<BaseTopDomainsService>(topDomains), persistence, appProperties, addressBar,
+            [root = catalogue.baseUrl()] { return catalogueClientAt(root); });
         list->setDelegate(delegate.weakReference());
     }
 
@@ -113,7 +134,10 @@ struct SuggestionListTest : AddressBarFixture {
             QStringList titles;
             for (const auto& row : section)
                 titles.append(row->title());
-            shown.push_back((section.front()->cellType() == AutoSuggestionCellType::channel ? "channels: " : "web: ")
+            const AutoSuggestionCellType kind = section.front()->cellType();
+            shown.push_back(QString(kind == AutoSuggestionCellType::channel ? "channels: "
+                                    : kind == AutoSuggestionCellType::web   ? "web: "
+                                                                            : "films: ")
                             + titles.join(", "));
         }
         return shown;

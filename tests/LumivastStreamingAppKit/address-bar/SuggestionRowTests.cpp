@@ -4,9 +4,10 @@
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 
 #include "AddressBarFixture.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/windows/CustomClickButton.h"
 #include "support/ImageFixtures.h"
-#include "support/TestArtifacts.h"
+#include "SuggestionRowScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 using namespace lumivast;
@@ -36,26 +38,14 @@ struct RecordingDelegate : AutoSuggestionChannelCellViewModelDelegate {
     std::vector<ChannelSuggestion> added;
 };
 
-// The rows as the list shows them: under one another on the list's dark ground.
-void saveScreenshot(QWidget& list, const QString& name)
+std::unique_ptr<QWidget> darkList()
 {
-    list.adjustSize();
-    const QImage picture = list.grab().toImage();
-    EXPECT_TRUE(picture.save(QDir(test::testArtifactsFolder(QStringLiteral("address-bar"))).filePath(name)));
+    return test::darkRowList(420);
 }
 
-QWidget* darkList()
+void saveScreenshot(QWidget& list, const QString& name)
 {
-    auto* list = new QWidget;
-    list->setAutoFillBackground(true);
-    QPalette ground = list->palette();
-    ground.setColor(QPalette::Window, QColor(0x23, 0x23, 0x23));
-    list->setPalette(ground);
-    list->setFixedWidth(420);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 6, 0, 6);
-    rows->setSpacing(0);
-    return list;
+    test::saveRowsScreenshot(list, name);
 }
 
 TEST(WebAutoCompleteCollectionViewItemViewModel, showsTheAddressOrTermAndTitlesItForTheBar)
@@ -124,6 +114,29 @@ TEST(AutoSuggestionChannelCellViewModel, showsTheChannelAndAddsOnlyASuggestion)
     }
 }
 
+TEST(AutoSuggestionChannelCellViewModel, aSuggestionOfThePackageShowsItsChannelTile)
+{
+    // The package draws its channels' pictures as lettermark tiles of its own.
+    const QStringList names = ImageAssets::channelAssetNames();
+    const auto drawn = std::find_if(names.cbegin(), names.cend(),
+                                    [](const QString& name) { return !platform::Bundle::main().image(name + "_color"); });
+    ASSERT_NE(drawn, names.cend());
+    const QString imageName = *drawn;
+    const ChannelSuggestion packaged{"Packaged TV", url("https://packaged.example/"), ChannelSuggestionImageType::local(imageName),
+                                     {"packaged"}};
+    const AutoSuggestionChannelCellViewModel row(AutoSuggestionChannel::suggestion(packaged));
+    const std::optional<QImage> icon = row.iconImage();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon, ImageAssets::main().image(imageName + "_color", icon->width()));
+    // A tile: its corner is clear, its middle coloured.
+    EXPECT_EQ(icon->pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(icon->pixelColor(icon->width() / 2, icon->height() / 6).alpha(), 255);
+
+    AutoSuggestionChannelCollectionViewItem item;
+    item.setViewModel(std::make_shared<AutoSuggestionChannelCellViewModel>(AutoSuggestionChannel::suggestion(packaged)));
+    EXPECT_FALSE(item.iconImageView()->pixmap().isNull());
+}
+
 TEST(AutoSuggestionChannelCellViewModel, aRowThatOutlivesItsListAddsNothing)
 {
     auto delegate = std::make_unique<RecordingDelegate>();
@@ -154,7 +167,7 @@ TEST(AutoSuggestionCellViewModel, theHighlightWritesTheRowsFlag)
 
 TEST(WebAutoCompleteCollectionViewItem, showsItsRowAndPaintsTheHighlight)
 {
-    std::unique_ptr<QWidget> list(darkList());
+    std::unique_ptr<QWidget> list = darkList();
     const struct {
         Suggestion suggestion;
         bool highlighted;
@@ -201,7 +214,7 @@ TEST(WebAutoCompleteCollectionViewItem, anotherKindOfRowIsKeptButNotShown)
 
 TEST(AutoSuggestionChannelCollectionViewItem, showsTheChannelWithItsAddButtonOnlyForASuggestion)
 {
-    std::unique_ptr<QWidget> list(darkList());
+    std::unique_ptr<QWidget> list = darkList();
     RecordingDelegate delegate;
     const QByteArray iconData = test::pngBytes(QSize(32, 32), QColor(0xe5, 0x4b, 0x4b));
     auto savedRow = std::make_shared<AutoSuggestionChannelCellViewModel>(

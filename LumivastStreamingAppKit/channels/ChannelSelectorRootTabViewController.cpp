@@ -35,14 +35,16 @@ LVChannelSelectorRootTabControllerFactory::LVChannelSelectorRootTabControllerFac
                                                                                      std::shared_ptr<PersistenceService> persistenceService,
                                                                                      std::shared_ptr<SiteService> siteService,
                                                                                      std::shared_ptr<NavigationService> navigationService,
-                                                                                     ChannelSelectorContext context)
+                                                                                     ChannelSelectorContext context,
+                                                                                     std::shared_ptr<PreferencesService> preferencesService)
     : m_context(std::move(context)),
       m_persistenceService(persistenceService),
       m_displayContext(std::move(displayContext)),
       m_addressBarService(std::make_shared<BaseAddressBarService>(persistenceService, siteService)),
       m_navigationService(std::move(navigationService)),
       m_viewController(new ChannelSelectorRootTabViewController),
-      m_siteService(std::move(siteService))
+      m_siteService(std::move(siteService)),
+      m_preferencesService(std::move(preferencesService))
 {
 }
 
@@ -52,7 +54,8 @@ std::shared_ptr<ChannelSelectorRootViewControllerCoordinator>
 LVChannelSelectorRootTabControllerFactory::makeChannelSelectorRootViewControllerCoordinator() const
 {
     auto factory = std::make_shared<LVChannelSelectorRootControllerFactory>(m_context, viewController(), m_persistenceService, m_editMode,
-                                                                            m_addressBarService, m_navigationService, m_siteService);
+                                                                            m_addressBarService, m_navigationService, m_siteService,
+                                                                            m_preferencesService);
     return std::make_shared<ChannelSelectorRootViewControllerCoordinator>(std::move(factory));
 }
 

@@ -19,6 +19,7 @@ namespace lumivast {
 class AddressBarService;
 class NavigationService;
 class PersistenceService;
+class PreferencesService;
 class SiteService;
 
 struct ChannelSelectorRootTabViewControllerConfig {
@@ -65,7 +66,8 @@ class LVChannelSelectorRootTabControllerFactory : public ChannelSelectorRootTabC
 public:
     LVChannelSelectorRootTabControllerFactory(ViewControllerDisplayContext displayContext, std::shared_ptr<PersistenceService> persistenceService,
                                               std::shared_ptr<SiteService> siteService, std::shared_ptr<NavigationService> navigationService,
-                                              ChannelSelectorContext context);
+                                              ChannelSelectorContext context,
+                                              std::shared_ptr<PreferencesService> preferencesService = nullptr);
     ~LVChannelSelectorRootTabControllerFactory() override;
 
     ViewControllerDisplayContext displayContext() const override { return m_displayContext; }
@@ -86,6 +88,7 @@ private:
     std::shared_ptr<NavigationService> m_navigationService;
     platform::OwnedWidget<ChannelSelectorRootTabViewController> m_viewController;
     std::shared_ptr<SiteService> m_siteService;
+    std::shared_ptr<PreferencesService> m_preferencesService;
 };
 
 // What the selector's tab controller asks of the one who showed it.

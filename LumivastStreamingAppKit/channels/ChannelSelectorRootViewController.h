@@ -25,7 +25,11 @@ class QKeyEvent;
 namespace lumivast {
 
 class AddressBarService;
+class PreferencesService;
+
+namespace tavrin {
 class MediaItem;
+}
 class NavigationService;
 class PersistenceService;
 class SiteService;
@@ -116,7 +120,8 @@ public:
     LVChannelSelectorRootControllerFactory(ChannelSelectorContext context, platform::TabViewController* rootViewController,
                                            std::shared_ptr<PersistenceService> persistenceService, platform::Property<EditMode> editMode,
                                            std::shared_ptr<AddressBarService> addressBarService,
-                                           std::shared_ptr<NavigationService> navigationService, std::shared_ptr<SiteService> siteService);
+                                           std::shared_ptr<NavigationService> navigationService, std::shared_ptr<SiteService> siteService,
+                                           std::shared_ptr<PreferencesService> preferencesService = nullptr);
     ~LVChannelSelectorRootControllerFactory() override;
 
     ChannelSelectorRootViewController* viewController() const override { return m_viewController.get(); }
@@ -144,6 +149,7 @@ private:
     std::shared_ptr<PersistenceService> m_persistenceService;
     platform::Property<EditMode> m_editMode;
     std::shared_ptr<AddressBarService> m_addressBarService;
+    std::shared_ptr<PreferencesService> m_preferencesService;
     platform::Property<ChannelSelectorViewContext> m_viewContext{ChannelSelectorViewContext::channelSelector};
     std::shared_ptr<NavigationService> m_navigationService;
     std::shared_ptr<SiteService> m_siteService;
@@ -194,7 +200,7 @@ public:
 
     // Opens a title's detail on the discovery page (selecting its tab), over which the
     // suggestion list steps aside.
-    void showMediaDetail(const MediaItem& item);
+    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& item);
 
     // A key for the suggestion list, while it shows; false when it went nowhere.
     bool handleKeyDown(QKeyEvent* event);

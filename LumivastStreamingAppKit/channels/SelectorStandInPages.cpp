@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QPainter>
-#include <QPushButton>
 
 namespace lumivast {
 
@@ -59,19 +58,6 @@ void UserItemsViewControllerCoordinator::start()
 {
     if (!viewController())
         setViewController(new SelectorTitledPage(QStringLiteral("My Streaming"), {}));
-    addPage(m_router, viewController());
-}
-
-TavrinViewControllerCoordinator::TavrinViewControllerCoordinator(std::shared_ptr<RouterProtocol> router) : m_router(std::move(router)) {}
-
-void TavrinViewControllerCoordinator::start()
-{
-    if (!viewController()) {
-        auto* filterButton = new QPushButton(QStringLiteral("Filter"));
-        filterButton->setObjectName(QStringLiteral("filterButton"));
-        filterButton->setEnabled(false);
-        setViewController(new SelectorTitledPage(QStringLiteral("Discover"), {filterButton}));
-    }
     addPage(m_router, viewController());
 }
 

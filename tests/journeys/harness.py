@@ -58,10 +58,12 @@ def page(title, body="", head=""):
 
 
 class Site:
-    """A web site on 127.0.0.1. A path answers with the page set for it, else a page titled by
-    the path; "/missing..." answers 404. Every request is recorded, in order."""
+    """A web site on 127.0.0.1. A path answers with the file set for it (content type and bytes),
+    else the page set for it, else a page titled by the path; "/missing..." answers 404. Every
+    request is recorded, in order."""
 
     def __init__(self):
+        self.files = {}
         self.pages = {}
         self.requests = []
         self._lock = threading.Lock()
@@ -112,6 +114,9 @@ class Site:
     def _answer(self, path):
         path = urllib.parse.unquote(path)
         bare = path.split("?")[0]
+        if bare in self.files:
+            content_type, body = self.files[bare]
+            return 200, content_type, body
         if bare in self.pages:
             return 200, "text/html; charset=utf-8", self.pages[bare].encode()
         if bare.startswith("/missing"):
@@ -315,7 +320,9 @@ class Program:
                         LUMIVAST_SEARCH_SUGGESTION_HOST=local, LUMIVAST_ANALYTICS_ENDPOINT=local + "/collect",
                         LUMIVAST_API_BASE_URL=local + "/", LUMIVAST_GEOLOCATION_ENDPOINT=local + "/geolocation",
                         LUMIVAST_WEB_SEARCH_URL=local, LUMIVAST_DEFAULT_SITE=local + "/home",
-                        LUMIVAST_STORE_HOST=host, LUMIVAST_HULU_AUTH_HOST=host, LUMIVAST_HULU_HOME_HOST=host)
+                        LUMIVAST_STORE_HOST=host, LUMIVAST_HULU_AUTH_HOST=host, LUMIVAST_HULU_HOME_HOST=host,
+                        LUMIVAST_CATALOGUE_URL=local, LUMIVAST_CATALOGUE_DETAIL_URL=local,
+                        LUMIVAST_CATALOGUE_IMAGE_URL=local, LUMIVAST_CATALOGUE_WEB_URL=local, LUMIVAST_IMDB_URL=local)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"):
             self.env.pop(name, None)
         if os.geteuid() == 0:

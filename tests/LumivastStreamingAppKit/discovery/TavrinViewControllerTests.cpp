@@ -70,6 +70,9 @@ protected:
     {
         coordinator.reset();
         factory.reset();
+        // The preference writes wait on the main queue: they land while their store still lives.
+        test::runMainQueue();
+        QCoreApplication::sendPostedEvents();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -236,8 +239,11 @@ TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSa
     ASSERT_TRUE(tile);
     EXPECT_FALSE(tile->saveButton()->isVisible());
 
-    const QPoint over = tile->mapTo(window.get(), tile->rect().center());
-    test::mouseInWindow(window.get(), QEvent::MouseMove, over);
+    // The pointer as the grid follows it, over its viewport.
+    QWidget* viewport = grid()->viewport();
+    const QPoint over = tile->mapTo(viewport, tile->rect().center());
+    const QPoint away = tile->mapTo(viewport, QPoint(-30, tile->height() + 20));
+    test::mouse(viewport, QEvent::MouseMove, over, Qt::NoButton);
     ASSERT_TRUE(test::runMainQueueUntil([&] { return tile->hoverProgress() == 1.0; }));
     EXPECT_TRUE(tile->saveButton()->isVisible());
     EXPECT_EQ(tile->cardView()->geometry(), tile->hoveredCardGeometry());
@@ -249,17 +255,17 @@ TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSa
     EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), QColor(0x1E, 0x6A, 0xDC));
 
     // Leaving: a saved title keeps its button.
-    test::mouseInWindow(window.get(), QEvent::MouseMove, tile->mapTo(window.get(), QPoint(-30, tile->height() + 20)));
+    test::mouse(viewport, QEvent::MouseMove, away, Qt::NoButton);
     ASSERT_TRUE(test::runMainQueueUntil([&] { return tile->hoverProgress() == 0.0; }));
     EXPECT_TRUE(tile->saveButton()->isVisible());
     EXPECT_EQ(tile->cardView()->geometry(), tile->restingCardGeometry());
     EXPECT_DOUBLE_EQ(tile->mediaPoster()->alphaValue(), 0.85);
 
     // Removed again while hovered: hidden once the pointer leaves.
-    test::mouseInWindow(window.get(), QEvent::MouseMove, over);
+    test::mouse(viewport, QEvent::MouseMove, over, Qt::NoButton);
     tile->saveButton()->click();
     EXPECT_TRUE(tile->saveButton()->isVisible());
-    test::mouseInWindow(window.get(), QEvent::MouseMove, tile->mapTo(window.get(), QPoint(-30, tile->height() + 20)));
+    test::mouse(viewport, QEvent::MouseMove, away, Qt::NoButton);
     ASSERT_TRUE(test::runMainQueueUntil([&] { return !tile->saveButton()->isVisible(); }));
     EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), QColor(0x2A, 0x2A, 0x2A));
 }
@@ -439,7 +445,9 @@ TEST_F(DiscoveryPageTest, twoHundredTitlesScrollWithTilesForTheRowsInViewAndPost
     ASSERT_TRUE(test::runMainQueueUntil([&] { return postersShown(); }, 10000));
     EXPECT_LE(mostTiles, tileLimit) << "tiles are made for the rows in and near view only, and reused";
     EXPECT_LE(cache->memoryCostBytes(), budget);
-    EXPECT_EQ(catalogue.listingRequests(), 10) << "each page asked for once";
+    // The catalogue announces a next page up to its last one, so the page past the end is asked
+    // for once too (and comes back empty).
+    EXPECT_EQ(catalogue.listingRequests(), 11) << "each page asked for once";
     savePicture("discovery-end-of-200.png");
 }
 

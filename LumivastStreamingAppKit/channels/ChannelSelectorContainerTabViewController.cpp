@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/channels/Router.h"
 #include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
 #include "LumivastStreamingAppKit/windows/ViewControllerContainment.h"
 
 #include <QShowEvent>
@@ -56,13 +57,16 @@ void ChannelSelectorContainerTabViewController::fitToSelectedPage()
 
 LVChannelSelectorContainerTabControllerFactory::LVChannelSelectorContainerTabControllerFactory(
     QWidget* parentController, QWidget* containerView, std::shared_ptr<NavigationService> navigationService,
-    std::shared_ptr<PersistenceService> persistenceService, platform::Property<EditMode> editMode, ChannelSelectorContext context)
+    std::shared_ptr<PersistenceService> persistenceService, platform::Property<EditMode> editMode, ChannelSelectorContext context,
+    std::optional<platform::Property<ChannelSelectorViewContext>> viewContext, std::shared_ptr<PreferencesService> preferencesService)
     : m_parentController(parentController),
       m_containerView(containerView),
       m_navigationService(std::move(navigationService)),
       m_persistenceService(std::move(persistenceService)),
       m_editMode(std::move(editMode)),
       m_context(std::move(context)),
+      m_viewContext(std::move(viewContext)),
+      m_preferencesService(std::move(preferencesService)),
       m_tabController(new ChannelSelectorContainerTabViewController),
       m_router(std::make_shared<Router>(m_tabController.get()))
 {
@@ -85,7 +89,11 @@ std::shared_ptr<UserItemsViewControllerCoordinator> LVChannelSelectorContainerTa
 
 std::shared_ptr<TavrinViewControllerCoordinator> LVChannelSelectorContainerTabControllerFactory::makeTavrinCoordinator() const
 {
-    return std::make_shared<TavrinViewControllerCoordinator>(m_router, m_navigationService, m_persistenceService);
+    if (!m_discoveryClient)
+        m_discoveryClient = std::make_shared<tavrin::JustWatchDiscoveryClient>();
+    auto factory = std::make_shared<LVTavrinControllerFactory>(m_router, tabController(), m_preferencesService, m_discoveryClient,
+                                                               m_navigationService, m_persistenceService, m_viewContext);
+    return std::make_shared<TavrinViewControllerCoordinator>(std::move(factory));
 }
 
 // ---- ChannelSelectorTabViewControllerCoordinator

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
+#include "LumivastStreamingAppKit/channels/ChannelSelectorViewContext.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 #include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/channels/SelectorStandInPages.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
@@ -19,6 +21,7 @@ namespace lumivast {
 
 class NavigationService;
 class PersistenceService;
+class PreferencesService;
 class Router;
 class ChannelSelectorTabViewDelegate;
 
@@ -80,7 +83,9 @@ public:
     LVChannelSelectorContainerTabControllerFactory(QWidget* parentController, QWidget* containerView,
                                                    std::shared_ptr<NavigationService> navigationService,
                                                    std::shared_ptr<PersistenceService> persistenceService,
-                                                   platform::Property<EditMode> editMode, ChannelSelectorContext context);
+                                                   platform::Property<EditMode> editMode, ChannelSelectorContext context,
+                                                   std::optional<platform::Property<ChannelSelectorViewContext>> viewContext = std::nullopt,
+                                                   std::shared_ptr<PreferencesService> preferencesService = nullptr);
     ~LVChannelSelectorContainerTabControllerFactory() override;
 
     QWidget* parentController() const override { return m_parentController; }
@@ -92,6 +97,7 @@ public:
 
     std::shared_ptr<ChannelSelectorViewControllerCoordinator> makeChannelSelectorCoordinator() const override;
     std::shared_ptr<UserItemsViewControllerCoordinator> makeUserItemsCoordinator() const override;
+    // The discovery page, with the page container's one catalogue client (made on first need).
     std::shared_ptr<TavrinViewControllerCoordinator> makeTavrinCoordinator() const override;
 
 private:
@@ -101,6 +107,9 @@ private:
     std::shared_ptr<PersistenceService> m_persistenceService;
     platform::Property<EditMode> m_editMode;
     ChannelSelectorContext m_context;
+    std::optional<platform::Property<ChannelSelectorViewContext>> m_viewContext;
+    std::shared_ptr<PreferencesService> m_preferencesService;
+    mutable std::shared_ptr<tavrin::TavrinClient> m_discoveryClient;
     platform::OwnedWidget<ChannelSelectorContainerTabViewController> m_tabController;
     std::shared_ptr<Router> m_router;
 };

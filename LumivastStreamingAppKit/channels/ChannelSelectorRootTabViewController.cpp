@@ -39,7 +39,8 @@ LVChannelSelectorRootTabControllerFactory::LVChannelSelectorRootTabControllerFac
                                                                                      std::shared_ptr<SiteService> siteService,
                                                                                      std::shared_ptr<NavigationService> navigationService,
                                                                                      ChannelSelectorContext context,
-                                                                                     std::shared_ptr<di::Resolver> resolver)
+                                                                                     std::shared_ptr<di::Resolver> resolver,
+                                                                                     std::shared_ptr<PreferencesService> preferencesService)
     : m_context(std::move(context)),
       m_persistenceService(persistenceService),
       m_displayContext(std::move(displayContext)),
@@ -47,7 +48,8 @@ LVChannelSelectorRootTabControllerFactory::LVChannelSelectorRootTabControllerFac
       m_navigationService(std::move(navigationService)),
       m_viewController(new ChannelSelectorRootTabViewController),
       m_siteService(std::move(siteService)),
-      m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+      m_resolver(resolver ? std::move(resolver) : sharedMainContainer()),
+      m_preferencesService(std::move(preferencesService))
 {
 }
 
@@ -57,7 +59,8 @@ std::shared_ptr<ChannelSelectorRootViewControllerCoordinator>
 LVChannelSelectorRootTabControllerFactory::makeChannelSelectorRootViewControllerCoordinator() const
 {
     auto factory = std::make_shared<LVChannelSelectorRootControllerFactory>(m_context, viewController(), m_persistenceService, m_editMode,
-                                                                            m_addressBarService, m_navigationService, m_siteService);
+                                                                            m_addressBarService, m_navigationService, m_siteService,
+                                                                            m_preferencesService);
     return std::make_shared<ChannelSelectorRootViewControllerCoordinator>(std::move(factory));
 }
 

@@ -21,6 +21,7 @@ namespace lumivast {
 class AddressBarService;
 class NavigationService;
 class PersistenceService;
+class PreferencesService;
 class SiteService;
 
 namespace di {
@@ -73,7 +74,8 @@ class LVChannelSelectorRootTabControllerFactory : public ChannelSelectorRootTabC
 public:
     LVChannelSelectorRootTabControllerFactory(ViewControllerDisplayContext displayContext, std::shared_ptr<PersistenceService> persistenceService,
                                               std::shared_ptr<SiteService> siteService, std::shared_ptr<NavigationService> navigationService,
-                                              ChannelSelectorContext context, std::shared_ptr<di::Resolver> resolver = nullptr);
+                                              ChannelSelectorContext context, std::shared_ptr<di::Resolver> resolver = nullptr,
+                                              std::shared_ptr<PreferencesService> preferencesService = nullptr);
     ~LVChannelSelectorRootTabControllerFactory() override;
 
     ViewControllerDisplayContext displayContext() const override { return m_displayContext; }
@@ -96,6 +98,7 @@ private:
     platform::OwnedWidget<ChannelSelectorRootTabViewController> m_viewController;
     std::shared_ptr<SiteService> m_siteService;
     std::shared_ptr<di::Resolver> m_resolver;
+    std::shared_ptr<PreferencesService> m_preferencesService;
 };
 
 // What the selector's tab controller asks of the one who showed it.

@@ -135,12 +135,14 @@ void ChannelSelectorRootViewController::showEvent(QShowEvent* event)
 LVChannelSelectorRootControllerFactory::LVChannelSelectorRootControllerFactory(
     ChannelSelectorContext context, platform::TabViewController* rootViewController, std::shared_ptr<PersistenceService> persistenceService,
     platform::Property<EditMode> editMode, std::shared_ptr<AddressBarService> addressBarService,
-    std::shared_ptr<NavigationService> navigationService, std::shared_ptr<SiteService> siteService)
+    std::shared_ptr<NavigationService> navigationService, std::shared_ptr<SiteService> siteService,
+    std::shared_ptr<PreferencesService> preferencesService)
     : m_context(std::move(context)),
       m_rootViewController(rootViewController),
       m_persistenceService(std::move(persistenceService)),
       m_editMode(std::move(editMode)),
       m_addressBarService(std::move(addressBarService)),
+      m_preferencesService(std::move(preferencesService)),
       m_navigationService(std::move(navigationService)),
       m_siteService(std::move(siteService)),
       m_viewController(new ChannelSelectorRootViewController)
@@ -161,7 +163,8 @@ std::shared_ptr<ChannelSelectorTabViewControllerCoordinator>
 LVChannelSelectorRootControllerFactory::makeChannelSelectorTabCoordinator(QWidget* containerView) const
 {
     auto factory = std::make_shared<LVChannelSelectorContainerTabControllerFactory>(viewController(), containerView, m_navigationService,
-                                                                                     m_persistenceService, m_editMode, m_context);
+                                                                                     m_persistenceService, m_editMode, m_context,
+                                                                                     m_viewContext, m_preferencesService);
     return std::make_shared<ChannelSelectorTabViewControllerCoordinator>(std::move(factory));
 }
 

@@ -25,6 +25,11 @@ class QKeyEvent;
 namespace lumivast {
 
 class AddressBarService;
+class PreferencesService;
+
+namespace tavrin {
+class MediaItem;
+}
 class NavigationService;
 class PersistenceService;
 class SiteService;
@@ -115,7 +120,8 @@ public:
     LVChannelSelectorRootControllerFactory(ChannelSelectorContext context, platform::TabViewController* rootViewController,
                                            std::shared_ptr<PersistenceService> persistenceService, platform::Property<EditMode> editMode,
                                            std::shared_ptr<AddressBarService> addressBarService,
-                                           std::shared_ptr<NavigationService> navigationService, std::shared_ptr<SiteService> siteService);
+                                           std::shared_ptr<NavigationService> navigationService, std::shared_ptr<SiteService> siteService,
+                                           std::shared_ptr<PreferencesService> preferencesService = nullptr);
     ~LVChannelSelectorRootControllerFactory() override;
 
     ChannelSelectorRootViewController* viewController() const override { return m_viewController.get(); }
@@ -143,6 +149,7 @@ private:
     std::shared_ptr<PersistenceService> m_persistenceService;
     platform::Property<EditMode> m_editMode;
     std::shared_ptr<AddressBarService> m_addressBarService;
+    std::shared_ptr<PreferencesService> m_preferencesService;
     platform::Property<ChannelSelectorViewContext> m_viewContext{ChannelSelectorViewContext::channelSelector};
     std::shared_ptr<NavigationService> m_navigationService;
     std::shared_ptr<SiteService> m_siteService;

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
 
@@ -35,7 +36,8 @@ std::shared_ptr<ChannelSelectorRootTabControllerFactory> LVChannelSelectorWindow
 {
     return std::make_shared<LVChannelSelectorRootTabControllerFactory>(ViewControllerDisplayContext::window(m_windowController),
                                                                        Requirement<PersistenceService>(m_resolver).get(), m_siteService,
-                                                                       m_navigationService, m_context, m_resolver);
+                                                                       m_navigationService, m_context, m_resolver,
+                                                                       OptionalRequirement<PreferencesService>(m_resolver).get());
 }
 
 // ---- ChannelSelectorWindowControllerCoordinator

@@ -17,8 +17,6 @@ class QAbstractButton;
 
 namespace lumivast {
 
-class NavigationService;
-class PersistenceService;
 class RouterProtocol;
 
 namespace tavrin {
@@ -86,44 +84,6 @@ private:
     std::shared_ptr<RouterProtocol> m_router;
     UserItemsContext m_context = UserItemsContext::normal();
     platform::WeakReference<UserItemsViewControllerCoordinatorDelegate> m_delegate;
-};
-
-// What the discovery page asks of the selector's page container: to close the selector once a
-// title was opened for watching.
-class TavrinControllerCoordinatorDelegate : public platform::WeaklyReferenced<TavrinControllerCoordinatorDelegate> {
-public:
-    virtual ~TavrinControllerCoordinatorDelegate() = default;
-    virtual void dismissChannelSelector() = 0;
-};
-
-// The selector's discovery page. For now the page is its title and its (disabled) filter
-// button; its one working part is a title's detail, laid over the page when another screen
-// (the suggestion list) opens a title. The catalogue client is made with the first detail.
-class TavrinViewControllerCoordinator : public ViewControllerCoordinator, public MediaDetailControllerCoordinatorDelegate {
-public:
-    TavrinViewControllerCoordinator(std::shared_ptr<RouterProtocol> router, std::shared_ptr<NavigationService> navigationService,
-                                    std::shared_ptr<PersistenceService> persistenceService);
-    ~TavrinViewControllerCoordinator() override;
-
-    void setDelegate(platform::WeakReference<TavrinControllerCoordinatorDelegate> delegate) { m_delegate = std::move(delegate); }
-
-    void start() override;
-    // The title's detail over the page, in place of any detail shown before.
-    void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem);
-    // The detail shown now; none before the first and after it closed.
-    const std::shared_ptr<MediaDetailControllerCoordinator>& mediaDetailCoordinator() const { return m_mediaDetail; }
-
-    // A link picked on the detail: the window goes there and the selector closes.
-    void mediaDetailDidRequestNavigation(const platform::Url& url) override;
-    void mediaDetailDidFinish() override;
-
-private:
-    std::shared_ptr<RouterProtocol> m_router;
-    std::shared_ptr<NavigationService> m_navigationService;
-    std::shared_ptr<PersistenceService> m_persistenceService;
-    std::shared_ptr<tavrin::TavrinClient> m_client;
-    std::shared_ptr<MediaDetailControllerCoordinator> m_mediaDetail;
-    platform::WeakReference<TavrinControllerCoordinatorDelegate> m_delegate;
 };
 
 } // namespace lumivast

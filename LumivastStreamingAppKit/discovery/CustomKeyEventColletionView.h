@@ -17,6 +17,9 @@ class CustomKeyEventColletionView : public platform::CollectionView {
 public:
     explicit CustomKeyEventColletionView(QWidget* parent = nullptr);
 
+    // A thin vertical scroll bar with a light knob, for the dark pages of the selector.
+    void useLightScroller();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };

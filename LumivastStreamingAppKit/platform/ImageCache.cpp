@@ -204,6 +204,12 @@ std::optional<QImage> ImageCache::imageFromMemory(const QString& key) const
     return std::nullopt;
 }
 
+qint64 ImageCache::memoryCostBytes() const
+{
+    QMutexLocker lock(&m_state->memoryMutex);
+    return qint64(m_state->memory.totalCost()) * 1024;
+}
+
 void ImageCache::query(const QString& key, std::function<void(const std::optional<QImage>&)> done,
                        std::optional<QSize> maximumPixelSize) const
 {

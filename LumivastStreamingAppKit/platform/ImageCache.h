@@ -44,6 +44,8 @@ public:
     QString diskPath(const QString& key) const;
 
     std::optional<QImage> imageFromMemory(const QString& key) const;
+    // What the images kept in memory weigh (in whole KiB), never above Limits::memoryBytes.
+    qint64 memoryCostBytes() const;
     // Memory, then disk. A memory hit answers before the call returns; anything else answers
     // later on the main queue (nothing when the file is missing or unreadable). A disk hit is
     // decoded no larger than `maximumPixelSize` and kept in memory.

@@ -4,19 +4,26 @@
 #include <QList>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace lumivast::platform {
 
 // The changes that turn one list of keys into another, in the terms of a grid's batch update:
 // deletions name old positions, insertions new ones, moves an old and a new one. The keys that
-// keep their relative order (the longest run of them) stay put; only the others move.
+// keep their relative order (the longest run of them) stay put; only the others move. Updates
+// name the old positions of items that stay (moved or not) but are no longer equal to their new
+// selves, for lists diffed with an equality test; a list of keys alone has none.
 struct ListDifference {
     QList<int> deletions;
     QList<int> insertions;
     QList<std::pair<int, int>> moves;
+    QList<int> updates;
 
-    bool isEmpty() const { return deletions.isEmpty() && insertions.isEmpty() && moves.isEmpty(); }
+    bool isEmpty() const
+    {
+        return deletions.isEmpty() && insertions.isEmpty() && moves.isEmpty() && updates.isEmpty();
+    }
 };
 
 // Keys are compared with == and hashed with qHash; a key repeated in a list counts at its first
@@ -68,6 +75,40 @@ ListDifference listDifference(const QList<Key>& oldKeys, const QList<Key>& newKe
     for (int k = 0; k < kept.size(); ++k) {
         if (!stays[k])
             difference.moves.append(kept[k]);
+    }
+    return difference;
+}
+
+// The difference of two lists of items paired by key (`keyOf(item)`); a pair whose
+// `isEqual(old, new)` fails is an update. Items are taken as the lists hold them (copy them
+// cheaply: pointers, shared pointers).
+template <class Item, class KeyOf, class IsEqual>
+ListDifference listDifference(const QList<Item>& oldItems, const QList<Item>& newItems, KeyOf keyOf, IsEqual isEqual)
+{
+    using Key = std::decay_t<decltype(keyOf(std::declval<const Item&>()))>;
+    QList<Key> oldKeys;
+    oldKeys.reserve(oldItems.size());
+    for (const Item& item : oldItems)
+        oldKeys.append(keyOf(item));
+    QList<Key> newKeys;
+    newKeys.reserve(newItems.size());
+    for (const Item& item : newItems)
+        newKeys.append(keyOf(item));
+    ListDifference difference = listDifference(oldKeys, newKeys);
+
+    QHash<Key, int> newPlaces;
+    newPlaces.reserve(newKeys.size());
+    for (int j = int(newKeys.size()) - 1; j >= 0; --j)
+        newPlaces.insert(newKeys[j], j);
+    int nextDeletion = 0;
+    for (int i = 0; i < oldItems.size(); ++i) {
+        // Deletions are in ascending order: what is not among them stays.
+        if (nextDeletion < difference.deletions.size() && difference.deletions[nextDeletion] == i) {
+            ++nextDeletion;
+            continue;
+        }
+        if (!isEqual(oldItems[i], newItems[newPlaces.value(oldKeys[i])]))
+            difference.updates.append(i);
     }
     return difference;
 }

@@ -63,8 +63,8 @@ class Site:
     path; "/missing..." answers 404. Every request is recorded, in order."""
 
     def __init__(self):
-        self.pages = {}
         self.files = {}
+        self.pages = {}
         self.requests = []
         self._lock = threading.Lock()
         site = self
@@ -114,11 +114,11 @@ class Site:
     def _answer(self, path):
         path = urllib.parse.unquote(path)
         bare = path.split("?")[0]
-        if bare in self.pages:
-            return 200, "text/html; charset=utf-8", self.pages[bare].encode()
         if bare in self.files:
             content_type, body = self.files[bare]
             return 200, content_type, body
+        if bare in self.pages:
+            return 200, "text/html; charset=utf-8", self.pages[bare].encode()
         if bare.startswith("/missing"):
             return 404, "text/html; charset=utf-8", page("Not here").encode()
         if bare.endswith(".json") or bare.startswith("/appmessages") or bare.startswith("/geolocation"):

@@ -11,14 +11,17 @@ raises. Run one or more by name, or all:
 
 import argparse
 import contextlib
+import json
 import os
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import struct
 import time
 import traceback
 import uuid
+import zlib
 
 # Nothing is written into the source tree.
 sys.dont_write_bytecode = True
@@ -755,6 +758,40 @@ def _(s):
     wait_until(lambda: (lambda w: w and w.title == "/channel-b")(s.desktop.window(tab.id)), "the new tab to show /channel-b")
     check(s.desktop.window(window.id).title == "/channel-a", "the first window's page changed")
     check(s.site.count("/home") == before["/home"] and s.site.count("/channel-c") == 0, "another page loaded")
+    s.screenshot()
+
+
+def png(width, height, rgb):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(rgb) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def serve_catalogue(s, count):
+    """The media catalogue on the journey's site: `count` popular titles, each with a poster."""
+    items = [{"id": n, "title": f"Title {n}", "full_path": f"/us/movie/title-{n}", "poster": f"/poster/{n}/{{profile}}",
+              "object_type": "movie"} for n in range(1, count + 1)]
+    s.site.pages["/content/titles/en_US/popular"] = json.dumps(
+        {"page": 1, "page_size": count, "total_pages": 1, "total_results": count, "items": items})
+    s.site.pages["/content/providers/locale/en_US"] = "[]"
+    for n in range(1, count + 1):
+        s.site.files[f"/poster/{n}/s332"] = ("image/png", png(50, 75, ((n * 53) % 200 + 40, (n * 97) % 200 + 40, 160)))
+
+
+@journey("discover", "the channel selector's Discover tab shows the catalogue's titles as a grid of posters")
+def _(s):
+    serve_catalogue(s, 15)
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    # The strip's third button, " Discover": three of 140 points, centred under the address bar.
+    s.desktop.click_in(selector, 594 // 2 + 140, 82)
+    wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the popular titles to be asked for")
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 6)), "the first row's posters")
     s.screenshot()
 
 

@@ -10,7 +10,9 @@ namespace lumivast::test {
 
 // What a test or benchmark program sets before it makes its QApplication: no display needed
 // (offscreen, unless a platform is set); Chromium's sandbox off when running as root, where it
-// refuses to start; and the standard stores in `home`, never in the user's folders.
+// refuses to start; the standard stores in `home`, never in the user's folders; and the media
+// catalogue, which every channel selector's discovery page asks, on a loopback port where
+// nothing listens (unless a test names its own server).
 inline void prepareTestProcess(const QTemporaryDir& home)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -19,6 +21,10 @@ inline void prepareTestProcess(const QTemporaryDir& home)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, (home.path() + "/" + variable).toUtf8());
+    for (const char* variable : {"LUMIVAST_CATALOGUE_URL", "LUMIVAST_CATALOGUE_DETAIL_URL", "LUMIVAST_CATALOGUE_IMAGE_URL"}) {
+        if (qEnvironmentVariableIsEmpty(variable))
+            qputenv(variable, "http://127.0.0.1:1");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

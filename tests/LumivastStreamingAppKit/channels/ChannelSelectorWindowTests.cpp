@@ -26,8 +26,13 @@
 #include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
 #include "../address-bar/SuggestionListFixture.h"
 #include "../core/persistence/PersistenceTestSupport.h"
+#include "../discovery/DiscoveryTestSupport.h"
 #include "../windows/ControlEvents.h"
+#include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
 #include "support/EventLoop.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
@@ -712,6 +717,56 @@ TEST_F(SelectorEditorTest, chooserAnswersStoreACopyOrOpenTheEditor)
     EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().isEmpty());
     tabCoordinator()->defaultChannelSelectorDidCancel();
     EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+}
+
+TEST_F(SelectorWindowTest, theDiscoverPageShowsTheCataloguesPostersAndEscapeInItsGridClosesOnlyThisSelector)
+{
+    test::CatalogueServer catalogue;
+    const test::ScopedEnvironment listings("LUMIVAST_CATALOGUE_URL", catalogue.server.baseUrl().toUtf8());
+    const test::ScopedEnvironment titles("LUMIVAST_CATALOGUE_DETAIL_URL", catalogue.server.baseUrl().toUtf8());
+    const test::ScopedEnvironment posters("LUMIVAST_CATALOGUE_IMAGE_URL", catalogue.server.baseUrl().toUtf8());
+
+    // Another main window with a selector of its own, which Escape here must leave open.
+    auto* otherWindow = new QMainWindow;
+    otherWindow->setCentralWidget(new QWidget);
+    otherWindow->setGeometry(200, 120, 900, 700);
+    auto otherController = std::make_shared<platform::WindowController>(otherWindow);
+    otherWindow->show();
+    CountingHides otherHides;
+    auto otherFactory = std::make_shared<LVChannelSelectorWindowControllerFactory>(otherController, site, navigation,
+                                                                                   ChannelSelectorContext::channelSelector(), container);
+    auto other = std::make_shared<ChannelSelectorWindowControllerCoordinator>(otherFactory);
+    other->setDelegate(otherHides.weakReference());
+    other->start();
+
+    open(ChannelSelectorContext::tavrin());
+    EXPECT_EQ(selectedPage(), 2);
+    EXPECT_EQ(strip()->selectedTab(), ChannelSelectorTab::tavrin);
+    const auto discovery = pages()->childCoordinator<TavrinViewControllerCoordinator>();
+    ASSERT_TRUE(discovery);
+    TavrinViewController* page = discovery->tavrinViewController();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::runMainQueueUntil(
+        [&] {
+            const auto tiles = page->mediasCollectionView()->visibleItems();
+            return page->mediasCollectionView()->isVisible() && !tiles.isEmpty()
+                && std::all_of(tiles.begin(), tiles.end(), [](platform::CollectionViewItem* item) {
+                       auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(item);
+                       return tile && !tile->mediaPoster()->pixmap().isNull() && !tile->mediaPoster()->graphicsEffect();
+                   });
+        },
+        10000));
+    EXPECT_TRUE(page->filterButton()->isVisible()) << "the filter button is in the selector's toolbar";
+    savePicture("selector-window-discover-grid.png");
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page->mediasCollectionView(), &escape);
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_EQ(otherHides.hides, 0);
+    EXPECT_TRUE(other->isOpen());
+    other.reset();
+    otherController.reset();
 }
 
 } // namespace

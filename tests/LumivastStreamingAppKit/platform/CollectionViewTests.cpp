@@ -493,6 +493,34 @@ TEST(CollectionView, changesThatDoNotAddUpToTheDataAreTakenAsAReload)
     EXPECT_EQ(fixture.shownNumbers(), range(6));
 }
 
+TEST(ListDifference, itemsPairedByKeyAreUpdatesWhereTheirEqualityTestFails)
+{
+    // (key, version): the same key is the same item; another version of it is an update.
+    using Item = std::pair<QString, int>;
+    struct Case {
+        const char* name;
+        QList<Item> from;
+        QList<Item> to;
+        QList<int> updates; // old places
+        QList<int> insertions;
+        QList<int> deletions;
+    };
+    const Case cases[] = {
+        {"nothing changed", {{"a", 1}, {"b", 1}}, {{"a", 1}, {"b", 1}}, {}, {}, {}},
+        {"one changed in place", {{"a", 1}, {"b", 1}}, {{"a", 1}, {"b", 2}}, {1}, {}, {}},
+        {"a changed item that also moved", {{"a", 1}, {"b", 1}, {"c", 1}}, {{"c", 2}, {"a", 1}, {"b", 1}}, {2}, {}, {}},
+        {"deleted and inserted items are no updates", {{"a", 1}, {"b", 1}}, {{"b", 3}, {"c", 1}}, {1}, {1}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::ListDifference difference = platform::listDifference(
+            c.from, c.to, [](const Item& item) { return item.first; }, [](const Item& a, const Item& b) { return a == b; });
+        EXPECT_EQ(difference.updates, c.updates);
+        EXPECT_EQ(difference.insertions, c.insertions);
+        EXPECT_EQ(difference.deletions, c.deletions);
+    }
+}
+
 TEST(ListDifference, turnsOneListIntoTheOtherWithTheFewestMovesThroughABatchUpdate)
 {
     struct Case {

@@ -1,0 +1,281 @@
+#include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
+
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
+#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+
+#include <QHideEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lumivast {
+
+using platform::CollectionView;
+using platform::IndexPath;
+
+namespace {
+
+const StoryboardScene<TavrinViewController> scene(QStringLiteral("Tavrin"));
+
+QLabel* makeMessageLabel(QWidget* parent, const QString& objectName, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(13);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: rgb(185, 185, 185);"));
+    return label;
+}
+
+} // namespace
+
+TavrinViewController::TavrinViewController(QWidget* parent)
+    : QWidget(parent),
+      m_mediasCollectionView(new CustomKeyEventColletionView(this)),
+      m_progressIndicator(new CircularIndicatorView(this)),
+      m_noResultsLabel(makeMessageLabel(this, QStringLiteral("noResultsLabel"), QStringLiteral("No results"))),
+      m_failureView(new QWidget(this)),
+      m_retryButton(new QPushButton(QStringLiteral("Retry"), m_failureView))
+{
+    setObjectName(QStringLiteral("TavrinViewController"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_mediasCollectionView);
+
+    CustomKeyEventColletionView* grid = m_mediasCollectionView;
+    grid->setObjectName(QStringLiteral("mediasCollectionView"));
+    grid->registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier),
+                       [this] { return new DiscoverableMediasCollectionViewItem(nullptr, m_imageLoader); });
+    auto flow = std::make_unique<platform::CollectionViewFlowLayout>();
+    flow->setMinimumInteritemSpacing(minimumInteritemSpace);
+    flow->setMinimumLineSpacing(minimumLineSpacing);
+    flow->setSectionInset(QMarginsF(24, 18, 24, bottomInset));
+    flow->setItemSize(itemSize(594));
+    grid->setCollectionViewLayout(std::move(flow));
+    grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
+    grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    grid->setSelectable(true);
+    grid->viewport()->setAutoFillBackground(false);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->useLightScroller();
+    grid->hide();
+
+    m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
+    m_progressIndicator->setBackgroundIsHidden(true);
+
+    m_noResultsLabel->hide();
+
+    m_failureView->setObjectName(QStringLiteral("failureView"));
+    auto* failureLayout = new QVBoxLayout(m_failureView);
+    failureLayout->addStretch();
+    failureLayout->addWidget(makeMessageLabel(m_failureView, QStringLiteral("failureLabel"), QStringLiteral("Could not reach the catalogue.")));
+    m_retryButton->setObjectName(QStringLiteral("retryButton"));
+    m_retryButton->setCursor(Qt::PointingHandCursor);
+    failureLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    failureLayout->addStretch();
+    connect(m_retryButton, &QPushButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->retry();
+    });
+    m_failureView->hide();
+}
+
+TavrinViewController::~TavrinViewController()
+{
+    m_disposeBag.dispose();
+}
+
+QSizeF TavrinViewController::itemSize(qreal gridWidth)
+{
+    const qreal width = (gridWidth - 20) / numberOfItemsPerRow - (numberOfItemsPerRow - 1) * minimumInteritemSpace;
+    return QSizeF(std::max<qreal>(width, 1), itemHeight);
+}
+
+CustomHiglightButton* TavrinViewController::filterButton() const
+{
+    if (!m_filterButton.get()) {
+        auto* button = new CustomHiglightButton;
+        button->setObjectName(QStringLiteral("filterButton"));
+        button->setText(QStringLiteral(" Filter"));
+        button->setFixedSize(80, 30);
+        QIcon icon;
+        if (const std::optional<QImage> image = ImageAssets::main().image(QStringLiteral("slider_icon"), 32))
+            icon = QIcon(QPixmap::fromImage(tinted(*image, QColor(185, 185, 185))));
+        button->setIcon(icon);
+        button->setIconSize(QSize(14, 14));
+        auto* self = const_cast<TavrinViewController*>(this);
+        connect(button, &QAbstractButton::clicked, self, [self] { self->filterButtonClicked(); });
+        m_filterButton.reset(button);
+    }
+    return m_filterButton.get();
+}
+
+QList<QAbstractButton*> TavrinViewController::items() const
+{
+    return {filterButton()};
+}
+
+void TavrinViewController::filterButtonClicked()
+{
+    if (TavrinControllerViewModelDelegate* delegate = m_viewModel ? m_viewModel->delegate() : nullptr)
+        delegate->showMediasFilter();
+}
+
+void TavrinViewController::loadViewIfNeeded()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    if (!m_viewModel) {
+        applyLoadingStatus(MediasLoadingStatus::noResults);
+        return;
+    }
+    const QPointer<TavrinViewController> self(this);
+    m_disposeBag.add(m_viewModel->batchUpdates().observe([self](const platform::ListDifference& difference) {
+        if (self)
+            self->applyBatchUpdates(difference);
+    }));
+    m_disposeBag.add(m_viewModel->loadingStatus().observe([self](const MediasLoadingStatus& status) {
+        if (self)
+            self->applyLoadingStatus(status);
+    }));
+    m_disposeBag.add(m_viewModel->mediasFilterState().observe([self](const MediasFilterState& state) {
+        if (self)
+            self->applyFilterState(state);
+    }));
+    m_viewModel->loadMedias();
+}
+
+void TavrinViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeOverlays();
+    loadViewIfNeeded();
+}
+
+void TavrinViewController::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    if (TavrinControllerViewModelDelegate* delegate = m_viewModel ? m_viewModel->delegate() : nullptr)
+        delegate->dismissPresentedControllers();
+}
+
+void TavrinViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+    // The tiles follow the grid's width.
+    if (platform::CollectionViewLayout* layout = m_mediasCollectionView->collectionViewLayout())
+        layout->invalidateLayout();
+}
+
+void TavrinViewController::placeOverlays()
+{
+    m_progressIndicator->setGeometry(rect());
+    m_noResultsLabel->setGeometry(rect().adjusted(24, 0, -24, 0));
+    m_failureView->setGeometry(rect().adjusted(24, 0, -24, 0));
+}
+
+void TavrinViewController::applyLoadingStatus(MediasLoadingStatus status)
+{
+    m_progressIndicator->setVisible(status == MediasLoadingStatus::loading);
+    if (status == MediasLoadingStatus::loading) {
+        m_progressIndicator->raise();
+        m_progressIndicator->startAnimating();
+    }
+    m_mediasCollectionView->setVisible(status == MediasLoadingStatus::populated);
+    m_noResultsLabel->setVisible(status == MediasLoadingStatus::noResults);
+    m_failureView->setVisible(status == MediasLoadingStatus::failed);
+    if (status == MediasLoadingStatus::noResults)
+        m_noResultsLabel->raise();
+    if (status == MediasLoadingStatus::failed)
+        m_failureView->raise();
+}
+
+void TavrinViewController::applyFilterState(MediasFilterState state)
+{
+    CustomHiglightButton* button = filterButton();
+    const std::optional<QColor> background =
+        state == MediasFilterState::on ? std::optional<QColor>(colorFromHexString(QStringLiteral("3456D4"))) : std::nullopt;
+    button->configure(background, button->icon(), button->shouldUpdateBorderColor());
+    button->update();
+}
+
+void TavrinViewController::applyBatchUpdates(const platform::ListDifference& difference)
+{
+    CustomKeyEventColletionView* grid = m_mediasCollectionView;
+    if (m_viewModel && m_viewModel->shouldReloadCollectionView() && !difference.insertions.isEmpty()) {
+        grid->reloadData();
+        grid->layoutIfNeeded();
+        if (grid->numberOfItemsInSection(0) > 0)
+            grid->scrollToItems({IndexPath{0, 0}}, CollectionView::ScrollPosition::top);
+        return;
+    }
+    grid->performBatchUpdates([&] {
+        QList<IndexPath> deleted;
+        for (int index : difference.deletions)
+            deleted.append({0, index});
+        QList<IndexPath> inserted;
+        for (int index : difference.insertions)
+            inserted.append({0, index});
+        QList<IndexPath> updated;
+        for (int index : difference.updates)
+            updated.append({0, index});
+        if (!deleted.isEmpty())
+            grid->deleteItems(deleted);
+        if (!inserted.isEmpty())
+            grid->insertItems(inserted);
+        if (!updated.isEmpty())
+            grid->reloadItems(updated);
+        for (const auto& [from, to] : difference.moves)
+            grid->moveItem({0, from}, {0, to});
+    });
+}
+
+int TavrinViewController::numberOfItemsInSection(const CollectionView&, int) const
+{
+    return m_viewModel ? m_viewModel->numberOfItems() : 0;
+}
+
+platform::CollectionViewItem* TavrinViewController::itemForIndexPath(CollectionView& collectionView, const IndexPath& indexPath)
+{
+    platform::CollectionViewItem* item =
+        collectionView.makeItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier), indexPath);
+    auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(item);
+    if (tile && m_viewModel && indexPath.item < m_viewModel->numberOfItems()) {
+        tile->setViewModel(m_viewModel->cellViewModel(indexPath.item));
+        tile->updateContent();
+    }
+    return item;
+}
+
+void TavrinViewController::didSelectItems(CollectionView& collectionView, const QList<IndexPath>& indexPaths)
+{
+    if (indexPaths.isEmpty())
+        return;
+    const IndexPath picked = indexPaths.first();
+    collectionView.deselectAll();
+    if (m_viewModel)
+        m_viewModel->selectItem(picked.item);
+}
+
+std::optional<QSizeF> TavrinViewController::sizeForItem(CollectionView& collectionView, const IndexPath&)
+{
+    return itemSize(collectionView.width());
+}
+
+} // namespace lumivast

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
+#include "LumivastStreamingAppKit/core/Storyboardable.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace lumivast {
+
+namespace platform {
+class ImageLoader;
+}
+
+class CircularIndicatorView;
+class CustomHiglightButton;
+class CustomKeyEventColletionView;
+
+// The selector's discovery page: a grid of posters five to a row under the filter in force,
+// with " Filter" in the selector's toolbar (blue "3456D4" while a filter other than the default
+// is on). While titles load a turning indicator shows; with none found, "No results"; when the
+// catalogue could not be reached, "Could not reach the catalogue." with "Retry".
+//
+// A first page that brings titles reloads the grid and scrolls it to the top; every other
+// answer reaches the grid as a batch of changes (appended pages stay below the titles shown).
+// Only the rows in and near view have tiles, reused while scrolling. A click on a tile opens the
+// title's detail; the save button on a tile saves it. Keys: see CustomKeyEventColletionView.
+// Main thread only.
+class TavrinViewController : public QWidget,
+                             public Storyboardable<TavrinViewController>,
+                             public ToolbarItemProvider,
+                             private platform::CollectionViewDataSource,
+                             private platform::CollectionViewDelegateFlowLayout {
+    Q_OBJECT
+public:
+    static constexpr qreal bottomInset = 14.0;
+    static constexpr qreal minimumInteritemSpace = 3.0;
+    static constexpr qreal numberOfItemsPerRow = 5.0;
+    static constexpr qreal itemHeight = 162.0;
+    static constexpr qreal minimumLineSpacing = 28.0;
+
+    explicit TavrinViewController(QWidget* parent = nullptr);
+    ~TavrinViewController() override;
+
+    // Set before the page loads; it keeps the model alive.
+    const std::shared_ptr<TavrinViewControllerViewModel>& viewModel() const { return m_viewModel; }
+    void setViewModel(std::shared_ptr<TavrinViewControllerViewModel> viewModel) { m_viewModel = std::move(viewModel); }
+    // Posters load through `loader` (the shared one by default), which must outlive the page.
+    void setImageLoader(const platform::ImageLoader* loader) { m_imageLoader = loader; }
+
+    // Once: follows the model's batches, status and filter state, then asks it to load. The
+    // page's first showing runs it.
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return m_viewLoaded; }
+
+    CustomKeyEventColletionView* mediasCollectionView() const { return m_mediasCollectionView; }
+    CircularIndicatorView* progressIndicator() const { return m_progressIndicator; }
+    QLabel* noResultsLabel() const { return m_noResultsLabel; }
+    // The message and Retry shown when the catalogue could not be reached.
+    QWidget* failureView() const { return m_failureView; }
+    QPushButton* retryButton() const { return m_retryButton; }
+    // " Filter", 80 x 30, made on first use; the page owns it wherever the toolbar puts it.
+    CustomHiglightButton* filterButton() const;
+    QList<QAbstractButton*> items() const override;
+
+    // (width - 20) / 5 - 12 wide, 162 high, for a grid `gridWidth` wide.
+    static QSizeF itemSize(qreal gridWidth);
+
+    void filterButtonClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyLoadingStatus(MediasLoadingStatus status);
+    void applyFilterState(MediasFilterState state);
+    void applyBatchUpdates(const platform::ListDifference& difference);
+    void placeOverlays();
+
+    int numberOfItemsInSection(const platform::CollectionView& collectionView, int section) const override;
+    platform::CollectionViewItem* itemForIndexPath(platform::CollectionView& collectionView,
+                                                   const platform::IndexPath& indexPath) override;
+    void didSelectItems(platform::CollectionView& collectionView, const QList<platform::IndexPath>& indexPaths) override;
+    std::optional<QSizeF> sizeForItem(platform::CollectionView& collectionView, const platform::IndexPath& indexPath) override;
+
+    CustomKeyEventColletionView* m_mediasCollectionView;
+    CircularIndicatorView* m_progressIndicator;
+    QLabel* m_noResultsLabel;
+    QWidget* m_failureView;
+    QPushButton* m_retryButton;
+    mutable platform::OwnedWidget<CustomHiglightButton> m_filterButton;
+    std::shared_ptr<TavrinViewControllerViewModel> m_viewModel;
+    const platform::ImageLoader* m_imageLoader = nullptr;
+    bool m_viewLoaded = false;
+    platform::DisposeBag m_disposeBag;
+};
+
+LUMIVAST_DI_TYPE(LumivastStreamingAppKit, TavrinViewController)
+
+} // namespace lumivast

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchTables.h"
+#include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
+
+#include "support/Fixtures.h"
+#include "support/StubMediaItem.h"
+#include "support/TestHttpServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QUrlQuery>
+
+#include <atomic>
+
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+
+namespace lumivast::test {
+
+// A title known by its identifier, with a unique identifier as the catalogue forms them.
+inline std::shared_ptr<const tavrin::MediaItem> titled(const QString& identifier, std::optional<platform::Url> poster = std::nullopt)
+{
+    MediaItemValues values;
+    values.identifier = identifier;
+    values.title = QStringLiteral("Title ") + identifier;
+    values.posterURL = std::move(poster);
+    values.uniqueIdentifier = QStringLiteral("justwatch:///?jw_entity_id=tm%1&identifier=%1&mediatype=movie").arg(identifier);
+    return StubMediaItem::make(std::move(values));
+}
+
+inline QList<std::shared_ptr<const tavrin::MediaItem>> titles(int from, int count)
+{
+    QList<std::shared_ptr<const tavrin::MediaItem>> items;
+    for (int i = from; i < from + count; ++i)
+        items << titled(QString::number(i));
+    return items;
+}
+
+inline tavrin::MediaCollection page(std::optional<qint64> number, QList<std::shared_ptr<const tavrin::MediaItem>> items,
+                                    bool hasNextPage = false)
+{
+    tavrin::MediaCollection collection;
+    collection.items = std::move(items);
+    collection.page = number;
+    collection.hasNextPage = hasNextPage;
+    return collection;
+}
+
+// A catalogue client whose listing requests wait until the test answers them.
+class ListingTavrinClient : public tavrin::TavrinClient {
+public:
+    struct Request {
+        bool popular = true;
+        qint64 page = 0;
+        std::optional<qint64> limit;
+        QStringList preferedDomains;
+        QStringList genres;
+        CollectionCallback popularCallback;
+        TimedCollectionCallback newCallback;
+    };
+
+    QList<Request> requests;
+
+    QList<tavrin::MediaGenre> mediaGenres() const override { return tavrin::justWatchGenres(); }
+    QList<tavrin::MediaScoringFilter> mediaScoringFilters() const override { return tavrin::justWatchScoringFilters(); }
+    void searchMedias(const QString&, const tavrin::TavrinFilter&, std::optional<qint64>, CollectionCallback callback) override
+    {
+        callback(tavrin::MediaCollection::failedCollection());
+    }
+    void fetchPopularMedias(const tavrin::TavrinFilter& filter, std::optional<qint64> limit, CollectionCallback callback) override
+    {
+        requests.append(describe(filter, limit, true));
+        requests.back().popularCallback = std::move(callback);
+    }
+    void fetchNewMedias(const tavrin::TavrinFilter& filter, std::optional<qint64> limit, TimedCollectionCallback callback) override
+    {
+        requests.append(describe(filter, limit, false));
+        requests.back().newCallback = std::move(callback);
+    }
+    void fetchMediaDetail(const tavrin::MediaItem&, MediaDetailCallback callback) override
+    {
+        callback(tavrin::TavrinError{tavrin::TavrinError::Kind::transport, QString()});
+    }
+    void fetchMediaDetail(const QString&, const QString&, MediaDetailCallback callback) override
+    {
+        callback(tavrin::TavrinError{tavrin::TavrinError::Kind::transport, QString()});
+    }
+
+    void answer(int request, tavrin::MediaCollection collection) { requests[request].popularCallback(std::move(collection)); }
+    void answerLast(tavrin::MediaCollection collection) { answer(int(requests.size()) - 1, std::move(collection)); }
+    void answerNew(int request, tavrin::TimedMediaCollection collection) { requests[request].newCallback(std::move(collection)); }
+
+private:
+    static Request describe(const tavrin::TavrinFilter& filter, std::optional<qint64> limit, bool popular)
+    {
+        Request request;
+        request.popular = popular;
+        request.page = filter.page();
+        request.limit = limit;
+        for (const platform::Url& url : filter.preferedDomains())
+            request.preferedDomains << url.absoluteString();
+        for (const tavrin::MediaGenre& genre : filter.preferedGenres())
+            request.genres << genre.shortName;
+        return request;
+    }
+};
+
+// The channel store of a test, counting the channel reads it serves.
+class CountingPersistenceService : public PersistenceService {
+public:
+    explicit CountingPersistenceService(const QString& path) : store(std::make_shared<RealmPersistenceService>(path)) {}
+
+    std::shared_ptr<RealmPersistenceService> store;
+    mutable int channelReads = 0;
+
+    platform::PassthroughSubject<QList<Channel>> persistenceServiceChannelChange() const override
+    {
+        return store->persistenceServiceChannelChange();
+    }
+    platform::PassthroughSubject<QList<SavedMediaItem>> persistenceServiceSavedMediaItemChange() const override
+    {
+        return store->persistenceServiceSavedMediaItemChange();
+    }
+    void getChannels(const std::function<void(const QList<Channel>&)>& callback) const override
+    {
+        ++channelReads;
+        store->getChannels(callback);
+    }
+    QList<Channel> getChannels() const override
+    {
+        ++channelReads;
+        return store->getChannels();
+    }
+    void save(const Channel& channel) override { store->save(channel); }
+    void deleteChannel(const Channel& channel) override { store->deleteChannel(channel); }
+    void move(const Channel& channel, int to) override { store->move(channel, to); }
+    void update(const Channel& channel, const CustomChannelData& data) override { store->update(channel, data); }
+    void add(const CustomChannelData& data) override { store->add(data); }
+    std::optional<Channel> channel(const platform::Url& url) const override { return store->channel(url); }
+    void addChannels(const QList<SiteIdentifier>& sites) override { store->addChannels(sites); }
+    void deleteSavedMediaItem(const SavedMediaItem& item) override { store->deleteSavedMediaItem(item); }
+    void toggleSaved(const SavedMediaItem& item) override { store->toggleSaved(item); }
+    void getSavedMediaItems(const std::function<void(const QList<SavedMediaItem>&)>& callback) const override
+    {
+        store->getSavedMediaItems(callback);
+    }
+    bool isMediaItemSaved(const QString& id) const override { return store->isMediaItemSaved(id); }
+    QList<SavedMediaItem> getSavedMediaItems() const override { return store->getSavedMediaItems(); }
+};
+
+inline constexpr int kPageSize = 20; // the catalogue server's titles a page
+
+// A poster of our own: a colour per title with its number on it.
+inline QByteArray posterBytes(int number)
+{
+    QImage image(250, 375, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((number * 37) % 360, 150, 190));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(90);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(number));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The catalogue on 127.0.0.1: `titleCount` popular titles, 20 a page, each with a poster; the
+// listing fails while `failing` is set.
+class CatalogueServer {
+public:
+    CatalogueServer()
+    {
+        server.setHandler([this](const RecordedRequest& request) { return answer(request); });
+    }
+
+    tavrin::JustWatchEndpoints endpoints() const
+    {
+        const auto root = tavrin::ServiceRoot::fromString(server.baseUrl());
+        return tavrin::JustWatchEndpoints{root, root, tavrin::TitleAddressRoots{root, root, root}};
+    }
+    int listingRequests() const
+    {
+        int count = 0;
+        for (const RecordedRequest& request : server.requests())
+            count += request.path.endsWith("/popular") ? 1 : 0;
+        return count;
+    }
+
+    std::atomic<int> titleCount = 24;
+    std::atomic<bool> failing = false;
+    TestHttpServer server;
+
+private:
+    CannedResponse answer(const RecordedRequest& request)
+    {
+        if (request.path == "/content/providers/locale/en_US")
+            return CannedResponse::json(200, fixtureData(QStringLiteral("catalogue/providers.json")));
+        if (request.path.startsWith("/poster/")) {
+            const int number = QString::fromLatin1(request.path.split('/').value(2)).toInt();
+            return {200, {{"Content-Type", "image/png"}}, posterBytes(number)};
+        }
+        if (!request.path.endsWith("/popular"))
+            return {404, {}, {}};
+        if (failing)
+            return {503, {{"Content-Type", "text/plain"}}, "unavailable"};
+        const QString body = QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue("body", QUrl::FullyDecoded);
+        const nlohmann::json query = nlohmann::json::parse(body.toStdString(), nullptr, false);
+        const int page = query.is_object() && query.contains("page") && query["page"].is_number_integer() ? query["page"].get<int>() : 1;
+        const int count = titleCount;
+        const int totalPages = (count + kPageSize - 1) / kPageSize;
+        nlohmann::json items = nlohmann::json::array();
+        for (int number = (page - 1) * kPageSize + 1; number <= std::min(count, page * kPageSize); ++number) {
+            items.push_back({{"id", number},
+                             {"title", QStringLiteral("Title number %1").arg(number).toStdString()},
+                             {"full_path", "/us/movie/title-" + std::to_string(number)},
+                             {"poster", "/poster/" + std::to_string(number) + "/{profile}"},
+                             {"object_type", "movie"}});
+        }
+        const nlohmann::json answer = {{"page", page}, {"page_size", kPageSize}, {"total_pages", totalPages},
+                                       {"total_results", count}, {"items", items}};
+        const std::string text = answer.dump();
+        return CannedResponse::json(200, QByteArray(text.data(), qsizetype(text.size())));
+    }
+};
+
+} // namespace lumivast::test

@@ -1,0 +1,454 @@
+#include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
+
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/channels/ChannelSelectorContainerTabViewController.h"
+#include "LumivastStreamingAppKit/channels/Router.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
+#include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
+#include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/ImageLoader.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "../windows/ControlEvents.h"
+#include "DiscoveryTestSupport.h"
+#include "support/EventLoop.h"
+#include "support/Fixtures.h"
+#include "support/StubTavrinClient.h"
+#include "support/TestArtifacts.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace {
+
+using namespace lumivast;
+
+using test::CatalogueServer;
+
+class RecordingSelectorDelegate : public TavrinControllerCoordinatorDelegate {
+public:
+    void dismissChannelSelector() override { ++dismissals; }
+    int dismissals = 0;
+};
+
+// The discovery page in the selector's page container, against the catalogue server.
+class DiscoveryPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        window->resize(594, 480);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        window->setStyleSheet(QStringLiteral("background: rgb(30, 30, 32);"));
+        layout->addWidget(container);
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        factory.reset();
+        // The preference writes wait on the main queue: they land while their store still lives.
+        test::runMainQueue();
+        QCoreApplication::sendPostedEvents();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void open(qint64 memoryBudget = 64 * 1024 * 1024)
+    {
+        cache = std::make_shared<platform::ImageCache>(folder.filePath("images"), platform::ImageCache::Limits{memoryBudget});
+        loader = std::make_unique<platform::ImageLoader>(session, cache);
+        client = std::make_shared<tavrin::JustWatchDiscoveryClient>(catalogue.endpoints(), session);
+        factory = std::make_shared<LVTavrinControllerFactory>(router, container, preferences, client, navigation, persistence, viewContext,
+                                                              &defaults, loader.get());
+        coordinator = std::make_shared<TavrinViewControllerCoordinator>(factory);
+        coordinator->setDelegate(selector.weakReference());
+        coordinator->start();
+        window->show();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return page() && page()->isVisible(); }));
+    }
+
+    TavrinViewController* page() const { return coordinator ? coordinator->tavrinViewController() : nullptr; }
+    CustomKeyEventColletionView* grid() const { return page()->mediasCollectionView(); }
+    QList<DiscoverableMediasCollectionViewItem*> tiles() const
+    {
+        QList<DiscoverableMediasCollectionViewItem*> shown;
+        for (platform::CollectionViewItem* item : grid()->visibleItems()) {
+            if (auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(item))
+                shown << tile;
+        }
+        return shown;
+    }
+    bool postersShown() const
+    {
+        const auto shown = tiles();
+        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [](DiscoverableMediasCollectionViewItem* tile) {
+            return !tile->mediaPoster()->pixmap().isNull() && !tile->mediaPoster()->graphicsEffect();
+        });
+    }
+    void savePicture(const QString& name) const
+    {
+        EXPECT_TRUE(window->grab().save(QDir(test::testArtifactsFolder("discovery")).filePath(name)));
+    }
+
+    QTemporaryDir folder;
+    CatalogueServer catalogue;
+    std::shared_ptr<api::UrlSession> session = std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}});
+    platform::UserDefaults defaults{folder.filePath("defaults.plist")};
+    std::shared_ptr<StoreBasedPreferencesService> preferences = std::make_shared<StoreBasedPreferencesService>(defaults);
+    std::shared_ptr<RealmPersistenceService> persistence =
+        std::make_shared<RealmPersistenceService>(folder.filePath("Lumivast Streaming/default.realm"));
+    std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
+    platform::Property<ChannelSelectorViewContext> viewContext{ChannelSelectorViewContext::channelSelector};
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    ChannelSelectorContainerTabViewController* container = new ChannelSelectorContainerTabViewController;
+    std::shared_ptr<Router> router = std::make_shared<Router>(container);
+    std::shared_ptr<platform::ImageCache> cache;
+    std::unique_ptr<platform::ImageLoader> loader;
+    std::shared_ptr<tavrin::JustWatchDiscoveryClient> client;
+    RecordingSelectorDelegate selector;
+    std::shared_ptr<LVTavrinControllerFactory> factory;
+    std::shared_ptr<TavrinViewControllerCoordinator> coordinator;
+};
+
+TEST_F(DiscoveryPageTest, showsThePostersOfTheFirstPageFiveToARow)
+{
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && postersShown(); }, 10000));
+    EXPECT_FALSE(page()->progressIndicator()->isVisible());
+    EXPECT_FALSE(page()->noResultsLabel()->isVisible());
+    EXPECT_FALSE(page()->failureView()->isVisible());
+
+    const QList<platform::IndexPath> visible = grid()->indexPathsForVisibleItems();
+    ASSERT_GE(visible.size(), 5);
+    const auto first = grid()->collectionViewLayout()->layoutAttributesForItem({0, 0});
+    const auto fifth = grid()->collectionViewLayout()->layoutAttributesForItem({0, 4});
+    const auto sixth = grid()->collectionViewLayout()->layoutAttributesForItem({0, 5});
+    ASSERT_TRUE(first && fifth && sixth);
+    EXPECT_EQ(first->frame.top(), fifth->frame.top()) << "five to a row";
+    EXPECT_GT(sixth->frame.top(), first->frame.bottom());
+    EXPECT_EQ(first->frame.size(), TavrinViewController::itemSize(grid()->width()));
+    EXPECT_EQ(first->frame.left(), 24);
+    EXPECT_EQ(first->frame.top(), 18);
+
+    const auto byIndex = grid()->itemAtIndexPath({0, 0});
+    auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(byIndex);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->mediaTitle()->text(), "Title number 1");
+    savePicture("discovery-populated.png");
+}
+
+TEST_F(DiscoveryPageTest, aGridTenTwentyWideHasTilesOf188By162)
+{
+    EXPECT_EQ(TavrinViewController::itemSize(1020), QSizeF(188, 162));
+}
+
+TEST_F(DiscoveryPageTest, anEmptyCatalogueSaysNoResults)
+{
+    catalogue.titleCount = 0;
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return page()->noResultsLabel()->isVisible(); }, 10000));
+    EXPECT_FALSE(grid()->isVisible());
+    EXPECT_FALSE(page()->failureView()->isVisible());
+    savePicture("discovery-no-results.png");
+}
+
+TEST_F(DiscoveryPageTest, anUnreachableCatalogueOffersRetryAndRetryShowsTheTitlesOnceItIsBack)
+{
+    catalogue.failing = true;
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return page()->failureView()->isVisible(); }, 10000));
+    EXPECT_FALSE(page()->noResultsLabel()->isVisible()) << "no answer is no empty answer";
+    EXPECT_FALSE(grid()->isVisible());
+    savePicture("discovery-failed.png");
+
+    catalogue.failing = false;
+    page()->retryButton()->click();
+    EXPECT_TRUE(page()->progressIndicator()->isVisible());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
+    EXPECT_FALSE(page()->failureView()->isVisible());
+}
+
+TEST_F(DiscoveryPageTest, scrollingToTheEndBringsTheNextPageBelowTheTitlesShown)
+{
+    catalogue.titleCount = 45;
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
+    const QPointer<platform::CollectionViewItem> firstTile = grid()->itemAtIndexPath({0, 0});
+    grid()->setContentOffset({0, grid()->contentSize().height()});
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 40; }, 10000));
+    EXPECT_EQ(catalogue.listingRequests(), 2);
+    EXPECT_GT(grid()->contentOffset().y(), 0) << "an appended page does not scroll the grid back";
+}
+
+TEST_F(DiscoveryPageTest, aClickOnATileOpensItsDetailOverThePageAndASecondReusesIt)
+{
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && postersShown(); }, 10000));
+    auto* tile = grid()->itemAtIndexPath({0, 2});
+    ASSERT_TRUE(tile);
+    test::press(tile);
+    test::release(tile);
+    const auto detail = coordinator->childCoordinator<MediaDetailControllerCoordinator>();
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(detail->isDetailPresented());
+    EXPECT_TRUE(grid()->selectionIndexPaths().isEmpty()) << "the pick leaves no selection behind";
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return detail->detailViewController() && detail->detailViewController()->isVisible(); }));
+    savePicture("discovery-detail.png");
+
+    coordinator->showMediaDetail(page()->viewModel()->mediaItems()[4].mediaItem());
+    EXPECT_EQ(coordinator->childCoordinators.size(), 1) << "the detail is reused";
+    const auto item = detail->factory()->mediaDetailItem().asMediaItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ((*item)->identifier(), "5");
+
+    coordinator->mediaDetailDidFinish();
+    coordinator->mediaDetailDidFinish();
+    EXPECT_FALSE(coordinator->childCoordinator<MediaDetailControllerCoordinator>());
+    EXPECT_EQ(viewContext.value(), ChannelSelectorViewContext::channelSelector);
+}
+
+TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSavesTheTitle)
+{
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && postersShown(); }, 10000));
+    auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(grid()->itemAtIndexPath({0, 1}));
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->saveButton()->isVisible());
+
+    // The pointer as the grid follows it, over its viewport.
+    QWidget* viewport = grid()->viewport();
+    const QPoint over = tile->mapTo(viewport, tile->rect().center());
+    const QPoint away = tile->mapTo(viewport, QPoint(-30, tile->height() + 20));
+    test::mouse(viewport, QEvent::MouseMove, over, Qt::NoButton);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return tile->hoverProgress() == 1.0; }));
+    EXPECT_TRUE(tile->saveButton()->isVisible());
+    EXPECT_EQ(tile->cardView()->geometry(), tile->hoveredCardGeometry());
+    EXPECT_DOUBLE_EQ(tile->mediaPoster()->alphaValue(), 1.0);
+    savePicture("discovery-hovered.png");
+
+    tile->saveButton()->click();
+    ASSERT_TRUE(persistence->isMediaItemSaved(page()->viewModel()->mediaItems()[1].mediaItem()->uniqueIdentifier()));
+    EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), QColor(0x1E, 0x6A, 0xDC));
+
+    // Leaving: a saved title keeps its button.
+    test::mouse(viewport, QEvent::MouseMove, away, Qt::NoButton);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return tile->hoverProgress() == 0.0; }));
+    EXPECT_TRUE(tile->saveButton()->isVisible());
+    EXPECT_EQ(tile->cardView()->geometry(), tile->restingCardGeometry());
+    EXPECT_DOUBLE_EQ(tile->mediaPoster()->alphaValue(), 0.85);
+
+    // Removed again while hovered: hidden once the pointer leaves.
+    test::mouse(viewport, QEvent::MouseMove, over, Qt::NoButton);
+    tile->saveButton()->click();
+    EXPECT_TRUE(tile->saveButton()->isVisible());
+    test::mouse(viewport, QEvent::MouseMove, away, Qt::NoButton);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !tile->saveButton()->isVisible(); }));
+    EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), QColor(0x2A, 0x2A, 0x2A));
+}
+
+TEST_F(DiscoveryPageTest, aLinkFromTheDetailNavigatesWithTranslationAndClosesTheSelector)
+{
+    open();
+    coordinator->mediaDetailDidRequestNavigation(platform::Url::fromString("https://www.example.org/watch/1").value());
+    ASSERT_TRUE(navigation->requestedNavigation());
+    const Navigation::Site* site = navigation->requestedNavigation()->asSite();
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->url.absoluteString(), "https://www.example.org/watch/1");
+    EXPECT_TRUE(site->shouldTranslateItunesURL);
+    EXPECT_EQ(selector.dismissals, 1);
+}
+
+TEST_F(DiscoveryPageTest, theFilterButtonOpensTheFilterSheetOnceAndTurnsBlueWhileAFilterIsOn)
+{
+    open();
+    CustomHiglightButton* button = page()->filterButton();
+    EXPECT_EQ(button->text(), " Filter");
+    EXPECT_EQ(button->size(), QSize(80, 30));
+    EXPECT_FALSE(button->buttonBackgroundColor()) << "the default filter is in force";
+
+    button->click();
+    button->click();
+    EXPECT_EQ(coordinator->childCoordinators.size(), 1);
+    const auto sheet = coordinator->childCoordinator<MediasFilterViewControllerCoordinator>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return sheet->viewController() && sheet->viewController()->isVisible(); }));
+    savePicture("discovery-filter-sheet.png");
+    sheet->dismissMediasFilter();
+    EXPECT_FALSE(coordinator->childCoordinator<MediasFilterViewControllerCoordinator>());
+
+    MediasFilter filter = factory->defaultFilter();
+    filter.releaseYearFrom = 2001;
+    page()->viewModel()->updateMediasFilter(filter);
+    EXPECT_EQ(factory->mediasFilterState().value(), MediasFilterState::on);
+    EXPECT_EQ(button->buttonBackgroundColor(), QColor(0x34, 0x56, 0xD4));
+    page()->viewModel()->updateMediasFilter(factory->defaultFilter());
+    EXPECT_FALSE(button->buttonBackgroundColor());
+}
+
+TEST_F(DiscoveryPageTest, arrowsReturnAndTypingChangeNeitherSelectionNorScrollAndEscapeGoesOn)
+{
+    catalogue.titleCount = 40;
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
+    grid()->setFocus();
+    const QPointF offset = grid()->contentOffset();
+    for (int key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Return, Qt::Key_Space, Qt::Key_A}) {
+        SCOPED_TRACE(key);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_A ? "a" : QString());
+        QCoreApplication::sendEvent(grid(), &press);
+        EXPECT_TRUE(press.isAccepted()) << "the key ends in the grid";
+        EXPECT_EQ(grid()->contentOffset(), offset);
+        EXPECT_TRUE(grid()->selectionIndexPaths().isEmpty());
+    }
+    EXPECT_FALSE(coordinator->childCoordinator<MediaDetailControllerCoordinator>());
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid(), &escape);
+    EXPECT_FALSE(escape.isAccepted()) << "Escape goes on to the selector's window, which closes it";
+}
+
+TEST_F(DiscoveryPageTest, theRestrictionToTheUsersChannelsIsReadFromThePreferenceAndWrittenBackAtOnce)
+{
+    open();
+    EXPECT_TRUE(factory->userChannelsResultsOnly().value());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return defaults.dictionary("preferences").has_value(); }));
+    EXPECT_TRUE(BoolPreference(preferences, preference::userChannelsResultsOnly).value());
+    EXPECT_EQ(defaults.dictionary("preferences")->value("userChannelsResultsOnly"), QVariant(true)) << "written back at once";
+
+    factory->userChannelsResultsOnly().setValue(false);
+    ASSERT_TRUE(test::runMainQueueUntil(
+        [&] { return defaults.dictionary("preferences")->value("userChannelsResultsOnly") == QVariant(false); }));
+}
+
+// ---- the stored filter
+
+MediasFilter namedFilter(const MediasFilter& base, const QString& name, qint64 from)
+{
+    MediasFilter filter = base;
+    filter.filterName = name;
+    filter.releaseYearFrom = from;
+    return filter;
+}
+
+TEST(StoredMediasFilters, unreadableEntriesAreSkippedAndTheFirstReadableOneCounts)
+{
+    const MediasFilter base = namedFilter(MediasFilter::defaultFilter(test::StubTavrinClient(), 2026), "defaultFilter", 1990);
+    const QByteArray valid = tavrin::jsonText(base.toJson());
+    struct Row {
+        const char* name;
+        QVariant value;
+        int expected;
+    };
+    const Row rows[] = {
+        {"nothing stored", QVariant(), 0},
+        {"not a list", QVariant(valid), 0},
+        {"a first entry that is no filter, then a filter",
+         QVariantList{QVariantMap{{"defaultFilter", QByteArray("{\"filterName\": 3}")}}, QVariantMap{{"defaultFilter", valid}}}, 1},
+        {"text instead of data", QVariantList{QVariantMap{{"defaultFilter", QString::fromLatin1(valid)}}}, 0},
+        {"an empty dictionary and something else", QVariantList{QVariantMap{}, QVariant(5)}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<MediasFilter> filters = mediasFiltersFromDefaultsValue(row.value);
+        ASSERT_EQ(filters.size(), row.expected);
+        if (row.expected)
+            EXPECT_EQ(filters.first(), base);
+    }
+}
+
+TEST(StoredMediasFilters, aFilterReplacesTheEntryOfItsNameOrIsAppended)
+{
+    const MediasFilter base = MediasFilter::defaultFilter(test::StubTavrinClient(), 2026);
+    QVariant value;
+    value = mediasFiltersDefaultsValueStoring(value, namedFilter(base, "mine", 1990));
+    value = mediasFiltersDefaultsValueStoring(value, namedFilter(base, "mine", 2000));
+    ASSERT_EQ(value.toList().size(), 1) << "the same name replaces";
+    EXPECT_EQ(mediasFiltersFromDefaultsValue(value).first().releaseYearFrom, 2000);
+    value = mediasFiltersDefaultsValueStoring(value, namedFilter(base, "other", 1950));
+    EXPECT_EQ(value.toList().size(), 2);
+    EXPECT_EQ(mediasFiltersFromDefaultsValue(value).first().releaseYearFrom, 2000);
+}
+
+TEST_F(DiscoveryPageTest, theAppliedFilterSurvivesARestartAndTheDefaultOneRemovesIt)
+{
+    open();
+    MediasFilter filter = factory->defaultFilter();
+    filter.releaseYearFrom = 1999;
+    page()->viewModel()->updateMediasFilter(filter);
+    ASSERT_TRUE(defaults.synchronize());
+
+    {
+        // The next run: a new store on the same file, a new page.
+        platform::UserDefaults again(folder.filePath("defaults.plist"));
+        auto nextFactory = std::make_shared<LVTavrinControllerFactory>(router, container, nullptr, client, navigation, persistence,
+                                                                       viewContext, &again, loader.get());
+        auto next = std::make_shared<TavrinViewControllerCoordinator>(nextFactory);
+        next->start();
+        EXPECT_EQ(nextFactory->mediasFilterState().value(), MediasFilterState::on);
+        EXPECT_EQ(nextFactory->viewModel()->mediasFilter(), filter);
+        EXPECT_EQ(nextFactory->mediasFilter().value(), filter);
+    }
+
+    page()->viewModel()->updateMediasFilter(factory->defaultFilter());
+    EXPECT_EQ(factory->mediasFilterState().value(), MediasFilterState::off);
+    EXPECT_FALSE(defaults.contains("mediasFilter"));
+}
+
+TEST_F(DiscoveryPageTest, twoHundredTitlesScrollWithTilesForTheRowsInViewAndPostersWithinTheBudget)
+{
+    catalogue.titleCount = 200;
+    const qint64 budget = 2 * 1024 * 1024; // about seven posters
+    open(budget);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
+
+    const qreal rowHeight = TavrinViewController::itemHeight + TavrinViewController::minimumLineSpacing;
+    // The grid makes tiles for what is in view and half a view above and below it: the rows that
+    // meet that band, and two rows more waiting for reuse.
+    const int rowsNearView = int(std::ceil(2.0 * grid()->viewport()->height() / rowHeight)) + 1;
+    const int tileLimit = (rowsNearView + 2) * 5;
+    int mostTiles = 0;
+    for (int step = 0; step < 400 && grid()->numberOfItemsInSection(0) < 200 + 0; ++step) {
+        grid()->setContentOffset(grid()->contentOffset() + QPointF(0, rowHeight / 2));
+        test::runMainQueue();
+        mostTiles = std::max(mostTiles, int(grid()->viewport()->findChildren<DiscoverableMediasCollectionViewItem*>(
+                                                Qt::FindDirectChildrenOnly).size()));
+        EXPECT_LE(cache->memoryCostBytes(), budget);
+        if (grid()->contentOffset().y() + grid()->viewport()->height() >= grid()->contentSize().height())
+            test::runMainQueueUntil([&] { return !page()->viewModel()->isFetching(); }, 5000);
+    }
+    ASSERT_EQ(grid()->numberOfItemsInSection(0), 200);
+    grid()->setContentOffset({0, grid()->contentSize().height()});
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return postersShown(); }, 10000));
+    EXPECT_LE(mostTiles, tileLimit) << "tiles are made for the rows in and near view only, and reused";
+    EXPECT_LE(cache->memoryCostBytes(), budget);
+    // The catalogue announces a next page up to its last one, so the page past the end is asked
+    // for once too (and comes back empty).
+    EXPECT_EQ(catalogue.listingRequests(), 11) << "each page asked for once";
+    savePicture("discovery-end-of-200.png");
+}
+
+} // namespace

@@ -37,7 +37,8 @@ double videoValueFromSlider(float position)
 
 float videoSliderValue(double value)
 {
-    if (value == 0)
+    // Zero and below, minus infinity included, show the low end.
+    if (value <= 0)
         return 0;
     const double c = 2.5 / (1.5 / value + 1.0);
     const float position = float(c) * 100.0f;

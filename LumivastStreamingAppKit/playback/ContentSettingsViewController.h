@@ -22,7 +22,7 @@ double opacityFromTransparencySlider(int whole);
 // Brightness, saturation and contrast share a non-linear scale on 0 ... 200 where 100 is the
 // neutral 1.0 and 200 six times it. From a slider position, in 32-bit steps: b = position ÷ 100
 // (at most 2), value = 1.5 b ÷ (2.5 − b); so 0, 50, 100, 150 and 200 give 0, 0.375, 1, 2.25 and
-// 6. To a position: 100 × 2.5 ÷ (1.5 ÷ v + 1), exactly 0 for 0; a result beyond the range
+// 6. To a position: 100 × 2.5 ÷ (1.5 ÷ v + 1), 0 for 0 and below; a result beyond the range
 // is clamped into it and one that is not a number gives the neutral 100.
 constexpr int videoSliderMaximum = 200;
 constexpr int neutralSliderValue = 100;

@@ -398,8 +398,9 @@ void MiniBrowserControlsViewController::followVolumeButtonTracking(const MouseTr
 
 void MiniBrowserControlsViewController::playbackRateButtonClicked()
 {
+    // A button in no window on screen opens nothing.
     QWidget* barWindow = m_playbackRateButton->window();
-    if (!barWindow || barWindow == m_playbackRateButton)
+    if (!m_playbackRateButton->isVisible())
         return;
     const QWidget* parent = platform::parentWindow(barWindow);
     const double parentY = parent ? platform::windowFrame(parent).y : 0.0;
@@ -411,7 +412,7 @@ void MiniBrowserControlsViewController::playbackRateButtonClicked()
 void MiniBrowserControlsViewController::contentSettingsButtonClicked()
 {
     QWidget* buttonWindow = m_contentSettingsButton->window();
-    if (!buttonWindow || buttonWindow == m_contentSettingsButton)
+    if (!m_contentSettingsButton->isVisible())
         return;
     if (MiniBrowserControlsViewControllerDelegate* delegate = m_delegate.get())
         delegate->showContentSettings(buttonWindow, m_contentSettingsButton, true);

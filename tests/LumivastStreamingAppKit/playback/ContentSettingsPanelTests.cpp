@@ -75,7 +75,7 @@ TEST(ContentSettingsScale, toTheVideoSliders)
     const std::pair<double, float> rows[] = {
         {0.0, 0}, {0.375, 50}, {1.0, 100}, {2.25, 150}, {6.0, 200},
         // Beyond the range: clamped, never a non-finite position.
-        {60.0, 200}, {infinity, 200}, {-0.1, 0}, {-1.5, 200}, {-infinity, 0}, {notANumber, 100},
+        {60.0, 200}, {infinity, 200}, {-0.1, 0}, {-1.5, 0}, {-infinity, 0}, {notANumber, 100},
     };
     for (const auto& [value, position] : rows) {
         SCOPED_TRACE(value);
@@ -216,7 +216,7 @@ TEST_F(ContentSettingsPanel, thePopoverIsOneChildWindowAtTheAnchorPlacedAgainWhe
     mainWindow.show();
     ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow.isVisible(); }));
 
-    const auto coordinator = makeCoordinator(ContentSettingDisplayContext::popOver(&mainWindow, anchor));
+    auto coordinator = makeCoordinator(ContentSettingDisplayContext::popOver(&mainWindow, anchor));
     coordinator->start();
     QWidget* window = coordinator->window();
     ASSERT_TRUE(window);
@@ -238,6 +238,7 @@ TEST_F(ContentSettingsPanel, thePopoverIsOneChildWindowAtTheAnchorPlacedAgainWhe
 
     // Closing drops the coordinator; its window goes with it.
     const QPointer<QWidget> watched(window);
+    coordinator.reset(); // the content coordinator is its one owner
     window->close();
     EXPECT_EQ(delegate.removals, 1);
     EXPECT_TRUE(deletedLater(watched));
@@ -253,14 +254,19 @@ TEST_F(ContentSettingsPanel, aFloatingPanelGoesBelowItsWindowWhereItFitsElseAbov
         int top;
         bool below;
     };
+    // The panel's window is a tool window's, as the control bar's is: the tool window hangs under
+    // its own window, which lies above it.
     const Row rows[] = {
         {"high on the screen", available.top() + 40, true},
-        {"near the bottom", available.bottom() - 260, false},
+        {"near the bottom", available.bottom() - 250, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QWidget parent;
-        parent.setGeometry(available.left() + 100, row.top, 400, 220);
+        QWidget owner;
+        owner.setGeometry(available.left() + 100, row.top, 400, 150);
+        QWidget parent(&owner, Qt::Tool);
+        parent.setGeometry(available.left() + 100, row.top + 160, 400, 44);
+        owner.show();
         parent.show();
         ASSERT_TRUE(runMainQueueUntil([&] { return parent.isVisible(); }));
         const auto coordinator = makeCoordinator(ContentSettingDisplayContext::floating(&parent));
@@ -278,7 +284,7 @@ TEST_F(ContentSettingsPanel, aFloatingPanelGoesBelowItsWindowWhereItFitsElseAbov
         if (row.below)
             EXPECT_GE(frame.top(), parent.frameGeometry().bottom());
         else
-            EXPECT_LE(frame.bottom(), parent.frameGeometry().top());
+            EXPECT_LE(frame.bottom(), owner.frameGeometry().top());
         EXPECT_TRUE(manager->placed.isEmpty()) << "off picture-in-picture the manager is not asked";
         window->close();
         runMainQueue();

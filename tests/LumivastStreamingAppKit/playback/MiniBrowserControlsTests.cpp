@@ -360,18 +360,24 @@ TEST_F(MiniBrowserControls, theRateMenuOpensFromABarInAWindowAndItsChoiceReaches
     contentViewer->registerContentViewer(viewer);
     auto bar = makeBar();
     bar->playbackRateButtonClicked();
-    EXPECT_FALSE(QApplication::activePopupWidget()) << "no window, no menu";
+    EXPECT_FALSE(qobject_cast<QMenu*>(QApplication::activePopupWidget())) << "no window, no menu";
 
     QWidget parent;
-    parent.setGeometry(200, 400, 300, 200);
+    parent.setGeometry(200, 420, 300, 100);
     parent.show();
     auto* tool = new ToolWindow(&parent);
     tool->setContentViewController(bar.release());
     auto* shown = qobject_cast<MiniBrowserControlsViewController*>(tool->contentViewController());
     tool->adjustSize();
-    tool->move(200, 100); // higher on the screen than its parent: the menu opens upwards
+    tool->move(200, 300); // higher on the screen than its parent: the menu opens upwards
     tool->show();
     ASSERT_TRUE(runMainQueueUntil([&] { return tool->isVisible(); }));
+    shown->playbackRateButtonClicked();
+    EXPECT_FALSE(qobject_cast<QMenu*>(QApplication::activePopupWidget())) << "no video: the rate button is hidden";
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    ASSERT_TRUE(shown->playbackRateButton()->isVisible());
+    // The new row laid the tool window out again, under its parent; it goes back above.
+    tool->move(200, 300);
     shown->playbackRateButtonClicked();
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);

@@ -291,10 +291,13 @@ TEST_F(MediaSurfaces, theContentSettingsButtonOpensTheFloatingPanelAndFreezesThe
 TEST_F(MediaSurfaces, theToolbarsFiltersButtonOpensOnePanelWhoseSlidersReachTheWindowAndThePage)
 {
     AppWindowController* controller = window->appWindowController();
-    auto* filters = qobject_cast<QAbstractButton*>(controller->toolbarController()->item("contentSettingsButton"));
-    ASSERT_TRUE(filters);
-    filters->click();
-    filters->click();
+    // The toolbar makes its items again as the page changes: the button is looked up each time.
+    const auto filters = [&] {
+        return qobject_cast<QAbstractButton*>(controller->toolbarController()->item("contentSettingsButton"));
+    };
+    ASSERT_TRUE(filters());
+    filters()->click();
+    filters()->click();
     const auto settings = content->childCoordinator<ContentSettingsViewControllerCoordinator>();
     ASSERT_TRUE(settings);
     ASSERT_TRUE(settings->window());
@@ -327,7 +330,8 @@ TEST_F(MediaSurfaces, theToolbarsFiltersButtonOpensOnePanelWhoseSlidersReachTheW
     settings->window()->grab().save(QDir(testArtifactsFolder("content-settings")).filePath("panel-over-main-window.png"));
     settings->window()->close();
     EXPECT_FALSE(content->childCoordinator<ContentSettingsViewControllerCoordinator>());
-    filters->click();
+    ASSERT_TRUE(filters());
+    filters()->click();
     const auto again = content->childCoordinator<ContentSettingsViewControllerCoordinator>();
     ASSERT_TRUE(again);
     EXPECT_NE(again, settings);

@@ -1,31 +1,28 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace lumivast {
 
-ContentSettingsViewController::ContentSettingsViewController(std::shared_ptr<ContentSettingService> contentSettingService,
-                                                             QWidget* parent)
-    : QWidget(parent), m_contentSettingService(std::move(contentSettingService))
+namespace {
+
+constexpr Qt::WindowFlags floatingWindowFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// The window a floating panel belongs to: the outermost one, so that the panel outlives a tool
+// window that comes and goes with the pointer.
+QWidget* outermostWindow(QWidget* window)
 {
-    setObjectName(QStringLiteral("ContentSettingsViewController"));
-    setWindowTitle(QStringLiteral("Filters"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Filters"), this));
-    resize(260, 160);
+    while (QWidget* parent = platform::parentWindow(window))
+        window = parent;
+    return window;
 }
 
-void ContentSettingsViewController::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (isWindow()) {
-        if (ContentSettingsViewControllerDelegate* delegate = m_delegate.get())
-            delegate->contentSettingsViewControllerDidClose();
-    }
-}
+} // namespace
 
 LumivastStreamingContentSettingsControllerFactory::LumivastStreamingContentSettingsControllerFactory(
     std::shared_ptr<ContentSettingService> contentSettingService, ContentSettingDisplayContext displayContext,
@@ -34,54 +31,140 @@ LumivastStreamingContentSettingsControllerFactory::LumivastStreamingContentSetti
       m_displayContext(std::move(displayContext)),
       m_pipService(std::move(pipService)),
       m_pipWindowManagerService(std::move(pipWindowManagerService)),
-      m_controller(new ContentSettingsViewController(m_contentSettingService))
+      m_window(new QWidget)
 {
+    QWidget* window = m_window.get();
+    window->setObjectName(QStringLiteral("ContentSettingsWindow"));
+    window->setWindowTitle(QStringLiteral("Filters"));
+    m_contentViewController = new ContentSettingsViewController(window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_contentViewController);
 }
 
 ContentSettingsViewControllerCoordinator::ContentSettingsViewControllerCoordinator(
     std::shared_ptr<ContentSettingsControllerFactory> factory)
-    : m_factory(std::move(factory))
+    : m_factory(std::move(factory)), m_contentSettingService(m_factory->contentSettingService())
 {
 }
 
 void ContentSettingsViewControllerCoordinator::start()
 {
-    ContentSettingsViewController* panel = qobject_cast<ContentSettingsViewController*>(viewController());
-    if (!panel) {
-        panel = m_factory->contentSettingsViewController();
+    if (!viewController()) {
+        ContentSettingsViewController* panel = m_factory->contentViewController();
         if (!panel)
             return;
-        panel->setDelegate(ContentSettingsViewControllerDelegate::weakReference());
+        panel->setDelegate(ContentSettingsDelegate::weakReference());
         setViewController(panel);
     }
-    // Moving a shown panel would hide it, which reads as closing it.
-    if (panel->isVisible()) {
-        panel->raise();
-        return;
-    }
-    if (const ContentSettingDisplayContext::Floating* floating = displayContext().asFloating()) {
-        if (!floating->window)
+    if (const ContentSettingDisplayContext::PopOver* popOver = displayContext().asPopOver()) {
+        if (!popOver->view)
             return;
-        panel->setParent(floating->window->window(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                         Qt::WindowCloseButtonHint);
-        panel->setPalette(platform::vibrantDarkAppearance());
-        panel->setAutoFillBackground(true);
-        panel->show();
-        panel->raise();
+        if (m_window) {
+            platform::positionRelativeTo(m_window, popOver->view);
+            m_window->raise();
+            m_window->activateWindow();
+            return;
+        }
+        QWidget* window = m_factory->window();
+        if (!window)
+            return;
+        m_window = window;
+        platform::attachAsVibrantChild(window, popOver->view);
+        // Window managers show the program's name on an untitled window.
+        window->setWindowTitle(QStringLiteral("Filters"));
         return;
     }
-    const ContentSettingDisplayContext::PopOver* popOver = displayContext().asPopOver();
-    if (!popOver || !popOver->view)
+    const ContentSettingDisplayContext::Floating* floating = displayContext().asFloating();
+    if (!floating || !floating->window)
         return;
-    QWidget* anchor = popOver->view;
-    panel->setParent(anchor->window(), Qt::Popup);
-    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2 - panel->width() / 2, anchor->height()));
-    panel->move(below);
-    panel->show();
+    if (!m_window) {
+        QWidget* window = m_factory->window();
+        if (!window)
+            return;
+        m_window = window;
+        window->setParent(outermostWindow(floating->window->window()), floatingWindowFlags);
+        window->setWindowTitle(QStringLiteral("Filters"));
+        window->setPalette(platform::vibrantDarkAppearance());
+        window->setAutoFillBackground(true);
+        window->adjustSize();
+        // Placed once shown: only then does Qt know the decorations that make up the frame.
+        window->show();
+    }
+    placeFloatingWindow();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
-void ContentSettingsViewControllerCoordinator::contentSettingsViewControllerDidClose()
+void ContentSettingsViewControllerCoordinator::placeFloatingWindow()
 {
+    const ContentSettingDisplayContext::Floating* floating = displayContext().asFloating();
+    QWidget* parent = floating ? floating->window.data() : nullptr;
+    if (!m_window || !parent)
+        return;
+    if (m_factory->pipService()->pipState().isOn()) {
+        if (const std::shared_ptr<PIPWindowManagerService> manager = m_factory->pipWindowManagerService())
+            manager->positionAccessoryWindow(m_window, parent);
+        return;
+    }
+    const bool below = platform::canBePlacedBelow(m_window, parent);
+    platform::setWindowOrigin(m_window, platform::originRelativeTo(m_window, parent, below));
+}
+
+double ContentSettingsViewControllerCoordinator::windowOpacity() const
+{
+    return m_contentSettingService->windowOpacity();
+}
+
+double ContentSettingsViewControllerCoordinator::videoBrightness() const
+{
+    return m_contentSettingService->videoBrightness();
+}
+
+double ContentSettingsViewControllerCoordinator::saturation() const
+{
+    return m_contentSettingService->saturation();
+}
+
+double ContentSettingsViewControllerCoordinator::contrast() const
+{
+    return m_contentSettingService->contrast();
+}
+
+FilterMode ContentSettingsViewControllerCoordinator::filterMode() const
+{
+    return m_contentSettingService->filterMode();
+}
+
+void ContentSettingsViewControllerCoordinator::setWindowOpacity(double value)
+{
+    m_contentSettingService->setWindowOpacity(value);
+}
+
+void ContentSettingsViewControllerCoordinator::setVideoBrightness(double value)
+{
+    m_contentSettingService->setVideoBrightness(value);
+}
+
+void ContentSettingsViewControllerCoordinator::setSaturation(double value)
+{
+    m_contentSettingService->setSaturation(value);
+}
+
+void ContentSettingsViewControllerCoordinator::setContrast(double value)
+{
+    m_contentSettingService->setContrast(value);
+}
+
+void ContentSettingsViewControllerCoordinator::setFilterMode(FilterMode mode)
+{
+    m_contentSettingService->setFilterMode(mode);
+}
+
+void ContentSettingsViewControllerCoordinator::contentSettingsWillDisappear()
+{
+    // The panel belongs to the factory's window, which goes with the coordinator.
+    setViewController(nullptr);
     if (ContentSettingsCoordinatorDelegate* delegate = m_delegate.get())
         delegate->removeContentSettingsCoordinators();
 }

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingsViewController.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,6 @@
 
 namespace lumivast {
 
-class ContentSettingService;
 class PIPService;
 class PIPWindowManagerService;
 
@@ -39,29 +39,6 @@ private:
     std::variant<PopOver, Floating> m_value;
 };
 
-// The panel of the window's viewing adjustments. It tells its delegate when it closes.
-class ContentSettingsViewControllerDelegate : public platform::WeaklyReferenced<ContentSettingsViewControllerDelegate> {
-public:
-    virtual ~ContentSettingsViewControllerDelegate() = default;
-    virtual void contentSettingsViewControllerDidClose() = 0;
-};
-
-class ContentSettingsViewController : public QWidget {
-    Q_OBJECT
-public:
-    explicit ContentSettingsViewController(std::shared_ptr<ContentSettingService> contentSettingService, QWidget* parent = nullptr);
-
-    void setDelegate(platform::WeakReference<ContentSettingsViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
-    ContentSettingsViewControllerDelegate* delegate() const { return m_delegate.get(); }
-
-protected:
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    std::shared_ptr<ContentSettingService> m_contentSettingService;
-    platform::WeakReference<ContentSettingsViewControllerDelegate> m_delegate;
-};
-
 class ContentSettingsControllerFactory {
 public:
     virtual ~ContentSettingsControllerFactory() = default;
@@ -70,11 +47,12 @@ public:
     virtual const ContentSettingDisplayContext& displayContext() const = 0;
     virtual std::shared_ptr<PIPService> pipService() const = 0;
     virtual std::shared_ptr<PIPWindowManagerService> pipWindowManagerService() const = 0;
-    // The factory's one panel; none once Qt has deleted it.
-    virtual ContentSettingsViewController* contentSettingsViewController() const = 0;
+    // The factory's one panel, inside its window; none once Qt has deleted them.
+    virtual ContentSettingsViewController* contentViewController() const = 0;
+    virtual QWidget* window() const = 0;
 };
 
-// Makes the panel when it is made, and owns it until a coordinator shows it.
+// Makes the panel and the window that holds it when it is made, and owns the window.
 class LumivastStreamingContentSettingsControllerFactory : public ContentSettingsControllerFactory {
 public:
     LumivastStreamingContentSettingsControllerFactory(std::shared_ptr<ContentSettingService> contentSettingService,
@@ -86,14 +64,16 @@ public:
     const ContentSettingDisplayContext& displayContext() const override { return m_displayContext; }
     std::shared_ptr<PIPService> pipService() const override { return m_pipService; }
     std::shared_ptr<PIPWindowManagerService> pipWindowManagerService() const override { return m_pipWindowManagerService; }
-    ContentSettingsViewController* contentSettingsViewController() const override { return m_controller.get(); }
+    ContentSettingsViewController* contentViewController() const override { return m_contentViewController; }
+    QWidget* window() const override { return m_window.get(); }
 
 private:
     std::shared_ptr<ContentSettingService> m_contentSettingService;
     ContentSettingDisplayContext m_displayContext;
     std::shared_ptr<PIPService> m_pipService;
     std::shared_ptr<PIPWindowManagerService> m_pipWindowManagerService;
-    platform::OwnedWidget<ContentSettingsViewController> m_controller;
+    platform::OwnedWidget<QWidget> m_window;
+    QPointer<ContentSettingsViewController> m_contentViewController;
 };
 
 // The window content coordinator, as the content settings reach it.
@@ -104,11 +84,14 @@ public:
     virtual void removeContentSettingsCoordinators() = 0;
 };
 
-// Shows the content settings by its display context: a popup anchored below the view, or a
-// floating tool window above the given window. Each start shows the same panel again. When the
-// panel closes, the delegate hears of it. Main thread only.
-class ContentSettingsViewControllerCoordinator : public ViewControllerCoordinator,
-                                                 public ContentSettingsViewControllerDelegate {
+// Shows the panel's window by its display context, and answers the panel from the window's
+// content settings service. A popover is an untitled dark child window of the anchor's window,
+// with a close button, placed at the anchor. A floating panel is a window with a title bar
+// and a close button only, centred 10 points below the given window, or above it where it
+// would not fit below; while the window is in picture-in-picture the window manager places it.
+// A later start shows the same window again, placed again. When the panel goes away, the
+// delegate hears of it and drops the coordinator, and its window with it. Main thread only.
+class ContentSettingsViewControllerCoordinator : public ViewControllerCoordinator, public ContentSettingsDelegate {
 public:
     explicit ContentSettingsViewControllerCoordinator(std::shared_ptr<ContentSettingsControllerFactory> factory);
 
@@ -118,11 +101,28 @@ public:
     void setDelegate(platform::WeakReference<ContentSettingsCoordinatorDelegate> delegate) { m_delegate = std::move(delegate); }
 
     void start() override;
+    // The window shown; none until the first start.
+    QWidget* window() const { return m_window; }
 
-    void contentSettingsViewControllerDidClose() override;
+    // ---- ContentSettingsDelegate
+    double windowOpacity() const override;
+    double videoBrightness() const override;
+    double saturation() const override;
+    double contrast() const override;
+    FilterMode filterMode() const override;
+    void setWindowOpacity(double value) override;
+    void setVideoBrightness(double value) override;
+    void setSaturation(double value) override;
+    void setContrast(double value) override;
+    void setFilterMode(FilterMode mode) override;
+    void contentSettingsWillDisappear() override;
 
 private:
+    void placeFloatingWindow();
+
     std::shared_ptr<ContentSettingsControllerFactory> m_factory;
+    std::shared_ptr<ContentSettingService> m_contentSettingService;
+    QPointer<QWidget> m_window;
     platform::WeakReference<ContentSettingsCoordinatorDelegate> m_delegate;
 };
 

@@ -1,32 +1,39 @@
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/windows/RoundedCornersView.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumivast {
 
+namespace {
+
+int sliderPosition(double volume)
+{
+    if (!std::isfinite(volume))
+        return 0;
+    return int(std::lround(std::clamp(volume, 0.0, 1.0) * MiniBrowserVolumeController::sliderSteps));
+}
+
+} // namespace
+
 MiniBrowserVolumeControllerViewModel::MiniBrowserVolumeControllerViewModel(std::shared_ptr<ContentSettingService> contentSettingService)
     : m_contentSettingService(std::move(contentSettingService))
 {
-    platform::PassthroughSubject<double> out = volumeValue;
+    platform::PassthroughSubject<double> out = m_volumeObserver;
+    // The service outlives the view model: the window's service set holds it.
     ContentSettingService* service = m_contentSettingService.get();
-    m_disposeBag.add(service->videoVolumeObserver().observe([out, service](const double& volume) mutable {
-        out.send(service->isVideoMuted() ? 0.0 : volume);
-    }));
     m_disposeBag.add(service->isVideoMutedObserver().observe([out, service](const bool& muted) mutable {
         out.send(muted ? 0.0 : service->volume());
     }));
-}
-
-double MiniBrowserVolumeControllerViewModel::currentVolume() const
-{
-    return m_contentSettingService->isVideoMuted() ? 0.0 : m_contentSettingService->volume();
+    m_disposeBag.add(service->videoVolumeObserver().observe([out](const double& volume) mutable { out.send(volume); }));
 }
 
 void MiniBrowserVolumeControllerViewModel::setVolume(double volume)
@@ -36,22 +43,37 @@ void MiniBrowserVolumeControllerViewModel::setVolume(double volume)
 
 MiniBrowserVolumeController::MiniBrowserVolumeController(std::shared_ptr<MiniBrowserVolumeControllerViewModel> viewModel,
                                                          QWidget* parent)
-    : QWidget(parent), m_viewModel(std::move(viewModel)), m_slider(new QSlider(Qt::Horizontal, this))
+    : QWidget(parent), m_viewModel(std::move(viewModel))
 {
     setObjectName(QStringLiteral("MiniBrowserVolumeController"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->addWidget(m_slider);
-    m_slider->setRange(0, 100);
-    m_slider->setValue(int(std::lround(m_viewModel->currentVolume() * 100)));
-    connect(m_slider, &QSlider::valueChanged, this, [this](int value) { m_viewModel->setVolume(value / 100.0); });
-    const QPointer<QSlider> slider(m_slider);
-    m_disposeBag.add(m_viewModel->volumeValue.observe([slider](const double& volume) {
+    auto* rounded = new RoundedCornersView(this);
+    rounded->setCornerRadius(6);
+    QPalette palette = rounded->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
+    rounded->setPalette(palette);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(rounded);
+
+    m_volumeSlider = new QSlider(Qt::Horizontal, rounded);
+    m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    m_volumeSlider->setRange(0, sliderSteps);
+    m_volumeSlider->setFixedWidth(120);
+    m_volumeSlider->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QHBoxLayout(rounded);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->addWidget(m_volumeSlider);
+
+    m_volumeSlider->setValue(sliderPosition(m_viewModel->contentSettingService()->volume()));
+    const QPointer<QSlider> slider(m_volumeSlider);
+    m_disposeBag.add(m_viewModel->volumeObserver().observe([slider](const double& volume) {
         if (!slider)
             return;
-        const QSignalBlocker quiet(slider);
-        slider->setValue(int(std::lround(volume * 100)));
+        const QSignalBlocker fromService(slider);
+        slider->setValue(sliderPosition(volume));
     }));
+    connect(m_volumeSlider, &QSlider::valueChanged, this,
+            [this](int value) { m_viewModel->setVolume(double(value) / sliderSteps); });
 }
 
 } // namespace lumivast

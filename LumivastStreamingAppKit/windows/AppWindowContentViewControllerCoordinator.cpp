@@ -535,6 +535,11 @@ void AppWindowContentViewControllerCoordinator::toggleVolumeAccessory(QWidget* a
     content->setAccessoryAnchoringViewState(State::mouseOver);
     if (content->accessoryWindowState() == ToolWindowAccessoryState::mouseOver)
         return;
+    // The pointer came back to the button from the popover it left open: that one stays.
+    for (const QWidget* child : platform::childWindows(toolWindow)) {
+        if (qobject_cast<const ToolAccessoryWindow*>(child) && child->isVisible())
+            return;
+    }
     MiniBrowserVolumeController* volume = m_factory->makeMiniBrowserVolumeController();
     volume->ensurePolished();
     if (auto* tool = qobject_cast<ToolWindow*>(toolWindow))
@@ -568,6 +573,17 @@ void AppWindowContentViewControllerCoordinator::hideWindows()
 {
     if (const std::shared_ptr<AppCoordinator> app = m_factory->resolver()->require<AppCoordinator>())
         app->hideAllWindows();
+}
+
+void AppWindowContentViewControllerCoordinator::panicAction()
+{
+    const std::shared_ptr<AppCoordinator> app = m_factory->resolver()->require<AppCoordinator>();
+    if (!app)
+        return;
+    if (app->isAnyWindowVisible())
+        app->hideAllWindows();
+    else
+        app->showAllWindows();
 }
 
 void AppWindowContentViewControllerCoordinator::openContentSettings()

@@ -201,6 +201,9 @@ public:
     // Through the application coordinator resolved from the factory's resolver; nothing
     // without one.
     void hideWindows() override;
+    // The application's panic action, through the same application coordinator: hides every
+    // window when one is visible, else shows them all.
+    void panicAction() override;
     // The content settings, floating over the overlay's window; the overlay stays as it is
     // until they close.
     void openContentSettings() override;

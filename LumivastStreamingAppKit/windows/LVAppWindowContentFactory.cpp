@@ -117,8 +117,8 @@ std::shared_ptr<ChromeMediaControllerFactory> LVAppWindowContentFactory::makeChr
 
 MiniBrowserControlsViewController* LVAppWindowContentFactory::makeMiniBrowserControlsViewController() const
 {
-    return new MiniBrowserControlsViewController(
-        {m_services.contentViewerService, m_services.pipService, m_services.contentSettingService});
+    return new MiniBrowserControlsViewController(std::make_unique<MiniBrowserControlsViewControllerViewModel>(
+        m_services.contentViewerService, m_services.pipService, m_services.contentSettingService));
 }
 
 MiniBrowserVolumeController* LVAppWindowContentFactory::makeMiniBrowserVolumeController() const

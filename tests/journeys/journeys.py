@@ -14,6 +14,7 @@ import contextlib
 import json
 import os
 import sqlite3
+import re
 import subprocess
 import sys
 import tempfile
@@ -47,6 +48,9 @@ GET_STARTED = (280, 361)       # its button on the last page (centred at the bot
 MY_VIDEOS_ROW = (200, 64, 33)  # "My Videos": the list's first row (under its 46-point bar) and the rows' pitch
 APPLICATION_MENU = (60, 10)    # the menu bar's first title, "Lumivast Streaming"
 PIP_BUTTON_FROM_RIGHT = (27, 41)  # the toolbar's last button
+FILTERS_BUTTON_FROM_RIGHT = (65, 41)  # the toolbar's Filters button, left of it
+TRANSPARENCY_SLIDER_LEFT = (130, 24)  # in the filters panel: the slider's low end
+BAR_FILTERS_BUTTON = (99, 22)  # in the control bar without a video: panic, play, Filters
 
 
 def get_started_shown(s, onboarding):
@@ -131,12 +135,17 @@ def close_the_only_window(s):
     wait_until(lambda: not s.program.main_windows(), "no main window")
 
 
-def stays_running(s, failure, seconds=3):
-    """A negative: the program is still there a while later."""
+def stays(condition, failure, seconds=2):
+    """A negative: the condition still holds a while later."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        check(s.program.running, failure)
+        check(condition(), failure)
         time.sleep(0.2)
+
+
+def stays_running(s, failure, seconds=3):
+    """A negative: the program is still there a while later."""
+    stays(lambda: s.program.running, failure, seconds)
 
 
 def enter_pip(s, window):
@@ -792,6 +801,60 @@ def _(s):
     s.desktop.click_in(selector, 594 // 2 + 140, 82)
     wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the popular titles to be asked for")
     wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 6)), "the first row's posters")
+    s.screenshot()
+
+
+def new_windows(s, known):
+    return [w for w in s.program.windows() if w.id not in known]
+
+
+def window_opacity(s, window):
+    """The opacity the program asked of the window manager for the window (1 when it asked none)."""
+    found = re.search(r"= (\d+)", s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_WINDOW_OPACITY", check=False))
+    return int(found.group(1)) / 0xFFFFFFFF if found else 1.0
+
+
+@journey("filters", "The toolbar's Filters button opens one filters panel however often it is pressed; "
+                    "moving its transparency slider makes the main window see-through")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
+    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the filters panel")
+    check(window_opacity(s, window) == 1.0, "the main window was see-through before the slider moved")
+    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
+    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the filters panel after a second press")
+    stays(lambda: len(new_windows(s, known)) == 1, "a second press opened a second panel")
+    s.screenshot("open")
+    s.desktop.click_in(panel, *TRANSPARENCY_SLIDER_LEFT)
+    wait_until(lambda: window_opacity(s, window) < 0.95, "the main window to become see-through")
+    s.screenshot()
+
+
+@journey("picture-in-picture-control-bar", "In picture-in-picture the pointer over the window brings the control bar; "
+                                           "its Filters button opens the filters panel beside it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    pip = enter_pip(s, window)
+    known = {w.id for w in s.program.windows()}
+    nudge = [0]
+
+    def bar_after_a_move():
+        # A pointer that moves, as a user's does: one move may come before the window listens.
+        nudge[0] = 1 - nudge[0]
+        s.desktop.tool("xdotool", "mousemove", "--sync", str(pip.x + pip.width // 2 + nudge[0]), str(pip.y + pip.height // 2))
+        return next((w for w in new_windows(s, known) if w.height < 80), None)
+
+    bar = wait_until(bar_after_a_move, "the control bar", interval=0.5)
+    check(bar.y >= pip.y + pip.height or bar.y + bar.height <= pip.y,
+          f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
+    s.screenshot("bar")
+    known.add(bar.id)
+    s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
+    wait_until(lambda: new_windows(s, known), "the filters panel")
     s.screenshot()
 
 

@@ -12,6 +12,7 @@
 #include "LumivastDIKit/Container.h"
 
 #include "support/EventLoop.h"
+#include "support/PostedNotifications.h"
 #include "support/RecordingContentViewer.h"
 #include "support/TestArtifacts.h"
 
@@ -48,16 +49,10 @@ QImage square(const QColor& color)
 }
 
 // Every "PIPServiceChange" of one service.
-struct PIPChanges {
-    explicit PIPChanges(PIPService& service)
-        : token(platform::NotificationCenter::defaultCenter().addObserver(
-              NotificationName::pipServiceChange(), &service, [this](const platform::Notification&) { ++count; },
-              platform::NotificationCenter::Delivery::synchronous))
-    {
-    }
-    int count = 0;
-    platform::NotificationToken token;
-};
+PostedNotifications pipChanges(PIPService& service)
+{
+    return {NotificationName::pipServiceChange(), &service};
+}
 
 class RecordingMediaDelegate : public ChromeMediaControllerCoordinatorDelegate {
 public:
@@ -219,7 +214,7 @@ TEST_F(ChromeMediaControls, theRateMenuOpensBelowTheButtonAndItsChoiceReachesThe
 TEST_F(ChromeMediaControls, thePictureInPictureButtonTogglesTheaterModeAndPostsEachTime)
 {
     const auto panel = makePanel();
-    PIPChanges changes(*pip);
+    const PostedNotifications changes = pipChanges(*pip);
     panel->pipButton()->click();
     EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::theater));
     panel->pipButton()->click();

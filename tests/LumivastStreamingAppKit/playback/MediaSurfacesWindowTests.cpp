@@ -8,6 +8,9 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
+#include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
@@ -15,8 +18,11 @@
 #include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 #include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+#include "LumivastStreamingAppKit/windows/ToolWindow.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QSlider>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -280,4 +286,119 @@ TEST_F(MediaSurfaces, theContentSettingsButtonOpensTheFloatingPanelAndFreezesThe
     EXPECT_EQ(panel->pipContentSettingState(), PipContentSettingState::notVisible);
     leave(content->contentViewController());
     EXPECT_TRUE(runMainQueueUntil([&] { return panel->controlsHidden() && panel->isHidden(); }));
+}
+
+TEST_F(MediaSurfaces, theToolbarsFiltersButtonOpensOnePanelWhoseSlidersReachTheWindowAndThePage)
+{
+    AppWindowController* controller = window->appWindowController();
+    // The toolbar makes its items again as the page changes: the button is looked up each time.
+    const auto filters = [&] {
+        return qobject_cast<QAbstractButton*>(controller->toolbarController()->item("contentSettingsButton"));
+    };
+    ASSERT_TRUE(filters());
+    filters()->click();
+    filters()->click();
+    const auto settings = content->childCoordinator<ContentSettingsViewControllerCoordinator>();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(settings->window());
+    EXPECT_TRUE(settings->window()->isVisible());
+    QWidget* mainWindow = controller->getWindow();
+    const auto panelWindows = [&] {
+        int count = 0;
+        for (const QWidget* child : platform::childWindows(mainWindow))
+            count += child->findChild<ContentSettingsViewController*>() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(panelWindows(), 1);
+    auto* panel = qobject_cast<ContentSettingsViewController*>(settings->viewController());
+    ASSERT_TRUE(panel);
+
+    panel->transparencySlider()->setValue(60);
+    EXPECT_DOUBLE_EQ(services->contentSettingService()->windowOpacity(), 0.6);
+    EXPECT_TRUE(runMainQueueUntil([&] { return std::abs(mainWindow->windowOpacity() - 0.6) < 0.01; }));
+
+    // A brighter picture: the whole page first, the video alone once the box is ticked.
+    const auto pageFilter = [&] { return script("document.documentElement.style.filter").toString(); };
+    const auto videoFilter = [&] { return video("style.filter").toString(); };
+    panel->videoBrightnessSlider()->setValue(150);
+    ASSERT_TRUE(runMainQueueUntil([&] { return pageFilter().contains("brightness"); }, webTimeoutMs));
+    EXPECT_TRUE(videoFilter().isEmpty());
+    panel->videoOnlyCheckbox()->click();
+    EXPECT_EQ(services->contentSettingService()->filterMode(), FilterMode::videoOnly);
+    ASSERT_TRUE(runMainQueueUntil([&] { return videoFilter().contains("brightness") && pageFilter().isEmpty(); }, webTimeoutMs));
+
+    settings->window()->grab().save(QDir(testArtifactsFolder("content-settings")).filePath("panel-over-main-window.png"));
+    settings->window()->close();
+    EXPECT_FALSE(content->childCoordinator<ContentSettingsViewControllerCoordinator>());
+    ASSERT_TRUE(filters());
+    filters()->click();
+    const auto again = content->childCoordinator<ContentSettingsViewControllerCoordinator>();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, settings);
+    auto* reopened = qobject_cast<ContentSettingsViewController*>(again->viewController());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->transparencySlider()->value(), 60);
+    EXPECT_EQ(reopened->videoBrightnessSlider()->value(), 150);
+    EXPECT_TRUE(reopened->videoOnlyCheckbox()->isChecked());
+}
+
+TEST_F(MediaSurfaces, inPictureInPictureTheBarsVolumePopoverSetsThePagesVideoVolume)
+{
+    services->pipService()->togglePIP(PIPMode::browser);
+    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
+    const auto pip = app->pipWindowCoordinators().front();
+    QWidget* pipWindow = windowOf(*pip);
+    ASSERT_TRUE(runMainQueueUntil([&] { return pipWindow->isVisible(); }));
+
+    showToolWindow(pipWindow);
+    MiniBrowserControlsViewController* bar = nullptr;
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        for (QWidget* child : platform::childWindows(pipWindow)) {
+            if (auto* tool = qobject_cast<ToolWindow*>(child))
+                bar = qobject_cast<MiniBrowserControlsViewController*>(tool->contentViewController());
+        }
+        return bar && bar->isVisible();
+    }));
+    // The page's video is paused: the media row and the volume button show, in browser mode
+    // with the page's buttons.
+    ASSERT_TRUE(runMainQueueUntil([&] { return bar->volumeButton()->isVisible(); }));
+    EXPECT_TRUE(bar->browserModeControlsStackView()->isVisible());
+    EXPECT_EQ(bar->playPauseButton()->toolTip(), "Play");
+    runMainQueueFor(400);
+    bar->window()->grab().save(QDir(testArtifactsFolder("mini-browser")).filePath("bar-in-picture-in-picture.png"));
+
+    enter(bar->volumeButton());
+    MiniBrowserVolumeController* popover = nullptr;
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        for (QWidget* child : platform::childWindows(bar->window())) {
+            if (auto* found = child->findChild<MiniBrowserVolumeController*>())
+                popover = found;
+        }
+        return popover && popover->isVisible();
+    }));
+    enter(bar->volumeButton());
+    int popovers = 0;
+    for (QWidget* child : platform::childWindows(bar->window()))
+        popovers += child->findChild<MiniBrowserVolumeController*>() ? 1 : 0;
+    EXPECT_EQ(popovers, 1);
+
+    popover->volumeSlider()->setValue(30);
+    EXPECT_DOUBLE_EQ(services->contentSettingService()->volume(), 0.3);
+    EXPECT_TRUE(videoNumberBecomes("volume", 0.3));
+    // The page reports its video's volume and mute state back; the bar shows what the service
+    // holds then (the film page's video is muted, so silent).
+    const std::shared_ptr<ContentSettingService> settingService = services->contentSettingService();
+    EXPECT_TRUE(runMainQueueUntil([&] {
+        return bar->volumeImageName() == volumeButtonImageName(settingService->isVideoMuted(), settingService->volume());
+    }));
+
+    // Filters float beside the picture-in-picture window's bar, placed by the window manager.
+    bar->contentSettingsButton()->click();
+    const auto settings = content->childCoordinator<ContentSettingsViewControllerCoordinator>();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(settings->displayContext().asFloating());
+    EXPECT_EQ(settings->displayContext().asFloating()->window, bar->window());
+    ASSERT_TRUE(settings->window());
+    EXPECT_TRUE(settings->window()->isVisible());
+    EXPECT_EQ(platform::parentWindow(settings->window()), pipWindow);
 }

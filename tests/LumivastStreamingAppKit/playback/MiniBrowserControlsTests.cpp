@@ -1,0 +1,434 @@
+#include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
+
+#include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+
+#include "../windows/ControlEvents.h"
+#include "support/EventLoop.h"
+#include "support/PostedNotifications.h"
+#include "support/RecordingContentViewer.h"
+#include "support/TestArtifacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QSlider>
+
+using namespace lumivast;
+using namespace lumivast::test;
+
+namespace {
+
+// A viewer that can say whether its video is zoomed.
+class ZoomingViewer : public RecordingContentViewer {
+public:
+    std::optional<bool> isVideoZoomed() const override { return zoomed; }
+    std::optional<bool> zoomed;
+};
+
+PostedNotifications pipChanges(PIPService& service)
+{
+    return {NotificationName::pipServiceChange(), &service};
+}
+
+class RecordingBarDelegate : public MiniBrowserControlsViewControllerDelegate {
+public:
+    void toggleVolumeAccessory(QWidget* anchoringView, bool hide) override { volumeRequests.append({anchoringView, hide}); }
+    void showContentSettings(QWidget* presenter, QWidget* anchoringView, bool floating) override
+    {
+        settingsRequests.append({presenter, anchoringView, floating});
+    }
+    void handleNavigation(WebNavigationAction action) override { navigations.append(action); }
+    bool canHandleNavigation(WebNavigationAction action) const override
+    {
+        return action == WebNavigationAction::back ? canGoBack : canGoForward;
+    }
+    void showMoreActionsMenu(QWidget* view, std::optional<bool> isToolbarItem) override { moreActions.append({view, isToolbarItem}); }
+    void panicAction() override { ++panics; }
+
+    QList<std::pair<QWidget*, bool>> volumeRequests;
+    QList<std::tuple<QWidget*, QWidget*, bool>> settingsRequests;
+    QList<WebNavigationAction> navigations;
+    QList<std::pair<QWidget*, std::optional<bool>>> moreActions;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    int panics = 0;
+};
+
+class MiniBrowserControls : public ::testing::Test {
+protected:
+    std::shared_ptr<BaseContentViewService> contentViewer = std::make_shared<BaseContentViewService>();
+    std::shared_ptr<BasePIPService> pip = std::make_shared<BasePIPService>();
+    std::shared_ptr<BaseContentSettingService> settings = std::make_shared<BaseContentSettingService>();
+    ZoomingViewer viewer;
+    RecordingBarDelegate delegate;
+
+    std::unique_ptr<MiniBrowserControlsViewController> makeBar()
+    {
+        auto bar = std::make_unique<MiniBrowserControlsViewController>(
+            std::make_unique<MiniBrowserControlsViewControllerViewModel>(contentViewer, pip, settings));
+        bar->setDelegate(delegate.weakReference());
+        return bar;
+    }
+
+    void savePicture(QWidget& widget, const QString& name)
+    {
+        widget.adjustSize();
+        widget.grab().save(QDir(testArtifactsFolder("mini-browser")).filePath(name));
+    }
+};
+
+} // namespace
+
+TEST_F(MiniBrowserControls, theToolTipsAndTheVolumeButtonsPlaceBeforeTheFilters)
+{
+    const auto bar = makeBar();
+    const std::pair<QAbstractButton*, const char*> tips[] = {
+        {bar->panicButton(), "Close"},
+        {bar->playbackRateButton(), "Playback Speed"},
+        {bar->skipBackButton(), "Skip Back"},
+        {bar->skipForwardButton(), "Skip Forward"},
+        {bar->browserBackButton(), "Show Previous Page"},
+        {bar->browserForwardButton(), "Show Next Page"},
+        {bar->browserReloadButton(), "Reload This Page"},
+        {bar->contentSettingsButton(), "Filters"},
+        {bar->volumeButton(), "Volume"},
+    };
+    for (const auto& [button, tip] : tips) {
+        SCOPED_TRACE(tip);
+        EXPECT_EQ(button->toolTip(), tip);
+    }
+    EXPECT_EQ(bar->volumeButton()->size(), QSize(36, 36));
+    QLayout* row = bar->rootStackView()->layout();
+    const int volume = row->indexOf(bar->volumeButton());
+    ASSERT_GE(volume, 0);
+    EXPECT_EQ(row->itemAt(volume + 1)->widget(), bar->contentSettingsButton());
+    EXPECT_EQ(bar->panicButton()->layerBackgroundColor(), QColor("#fc605c"));
+    EXPECT_EQ(bar->playPauseButton()->layerBackgroundColor(), QColor("#65D36E"));
+}
+
+TEST_F(MiniBrowserControls, theRowsToolTipsAndImagesFollowTheModeAndTheVideo)
+{
+    contentViewer->registerContentViewer(viewer);
+    using Video = ContentViewerVideoState;
+    struct Row {
+        const char* name;
+        PIPState state;
+        Video video;
+        bool browserRowShown;
+        bool mediaShown;
+        const char* playPauseTip;
+    };
+    const Row rows[] = {
+        {"theatre, no video", PIPState::on(PIPMode::theater), Video::noVideo(), false, false, ""},
+        {"theatre, playing", PIPState::on(PIPMode::theater), Video::playing(1.0f), false, true, "Pause"},
+        {"theatre, paused", PIPState::on(PIPMode::theater), Video::paused(1.0f), false, true, "Play"},
+        {"browser, no video", PIPState::on(PIPMode::browser), Video::noVideo(), true, false, ""},
+        {"browser, playing", PIPState::on(PIPMode::browser), Video::playing(1.0f), true, true, "Pause"},
+        {"browser, paused", PIPState::on(PIPMode::browser), Video::paused(1.0f), true, true, "Play"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pip->setPIPState(row.state);
+        const auto bar = makeBar();
+        bar->show();
+        viewer.report(row.video);
+        EXPECT_EQ(bar->browserModeControlsStackView()->isVisible(), row.browserRowShown);
+        EXPECT_EQ(bar->mediaControlsStackView()->isVisible(), row.mediaShown);
+        EXPECT_EQ(bar->volumeButton()->isVisible(), row.mediaShown);
+        EXPECT_TRUE(bar->playPauseButton()->isVisible());
+        EXPECT_EQ(bar->playPauseButton()->toolTip(), row.playPauseTip);
+        if (row.mediaShown) {
+            const QImage shown = bar->playPauseButton()->icon().pixmap(QSize(18, 18)).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(shown, playPauseImage(row.video, QSize(18, 18))->toImage().convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+}
+
+TEST_F(MiniBrowserControls, picturesOfTheBarInBothModes)
+{
+    contentViewer->registerContentViewer(viewer);
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    for (const auto& [mode, name] : {std::pair{PIPMode::theater, "bar-theatre.png"}, std::pair{PIPMode::browser, "bar-browser.png"}}) {
+        pip->setPIPState(PIPState::on(mode));
+        const auto bar = makeBar();
+        bar->show();
+        savePicture(*bar, name);
+    }
+}
+
+TEST_F(MiniBrowserControls, offChangesNothingAndAToggleIsFollowed)
+{
+    const auto bar = makeBar();
+    bar->show();
+    bar->browserModeControlsStackView()->hide();
+    pip->togglePIP(PIPMode::browser);
+    EXPECT_TRUE(bar->browserModeControlsStackView()->isVisible());
+    bar->browserModeControlsStackView()->hide();
+    pip->togglePIP(PIPMode::browser);
+    EXPECT_EQ(pip->pipState(), PIPState::off());
+    EXPECT_FALSE(bar->browserModeControlsStackView()->isVisible()) << "off changes nothing";
+}
+
+TEST_F(MiniBrowserControls, theVolumeImageRule)
+{
+    struct Row {
+        bool muted;
+        double volume;
+        const char* image;
+    };
+    const Row rows[] = {
+        {false, 0.05, "pip_volume_low"}, {false, 0.505, "pip_volume_low"}, {false, 0.75, "pip_volume_high"},
+        {true, 0.75, "pip_volume_off"},  {false, 0.0, "pip_volume_off"},   {false, -0.2, "pip_volume_off"},
+        {false, 0.1, "pip_volume_low"},  {false, 0.5, "pip_volume_low"},   {false, 0.51, "pip_volume_high"},
+        {false, 1.0, "pip_volume_high"}, {false, 1.2, "pip_volume_low"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.volume) + (row.muted ? " muted" : ""));
+        EXPECT_EQ(volumeButtonImageName(row.muted, row.volume), row.image);
+    }
+}
+
+TEST_F(MiniBrowserControls, theVolumeButtonMutesAndFollowsTheService)
+{
+    const auto bar = makeBar();
+    EXPECT_EQ(bar->volumeImageName(), "pip_volume_high");
+    bar->volumeButton()->click();
+    EXPECT_EQ(settings->volume(), 0.0);
+    EXPECT_EQ(bar->volumeImageName(), "pip_volume_off");
+    bar->volumeButton()->click();
+    EXPECT_EQ(settings->volume(), 1.0);
+    EXPECT_EQ(bar->volumeImageName(), "pip_volume_high");
+    settings->setUserVideoVolume(0.3);
+    EXPECT_EQ(bar->volumeImageName(), "pip_volume_low");
+    settings->setVideoMuted(true);
+    EXPECT_EQ(bar->volumeImageName(), "pip_volume_off");
+    settings->setVideoMuted(false);
+    EXPECT_EQ(bar->volumeImageName(), "pip_volume_low");
+}
+
+TEST_F(MiniBrowserControls, theModeImageAndItsToolTipComeWithANewImageOnly)
+{
+    EXPECT_EQ(zoomButtonImageName(true), "mini_browser_mode_icon");
+    EXPECT_EQ(zoomButtonImageName(false), "mini_browser_theater_mode_icon");
+    EXPECT_EQ(zoomButtonImageName(std::nullopt), "mini_browser_theater_mode_icon");
+
+    pip->setPIPState(PIPState::on(PIPMode::browser));
+    contentViewer->registerContentViewer(viewer);
+    const auto bar = makeBar();
+    viewer.report(ContentViewerVideoState::paused(1.0f));
+    EXPECT_EQ(bar->browserModeImageName(), "mini_browser_theater_mode_icon");
+    EXPECT_EQ(bar->browserModeButton()->toolTip(), "Theatre Mode (zoom video)");
+
+    // The same image again: the tool tip stays as it was, whatever the state now.
+    pip->setPIPState(PIPState::on(PIPMode::theater));
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    EXPECT_EQ(bar->browserModeButton()->toolTip(), "Theatre Mode (zoom video)");
+
+    viewer.zoomed = true;
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    EXPECT_EQ(bar->browserModeImageName(), "mini_browser_mode_icon");
+    EXPECT_EQ(bar->browserModeButton()->toolTip(), "Browser Mode");
+}
+
+TEST_F(MiniBrowserControls, theModeButtonSwitchesSilentlyThenZooms)
+{
+    contentViewer->registerContentViewer(viewer);
+    const auto bar = makeBar();
+    const PostedNotifications changes = pipChanges(*pip);
+    struct Row {
+        std::optional<bool> zoomed;
+        PIPState after;
+        bool zoomIn;
+    };
+    const Row rows[] = {
+        {std::nullopt, PIPState::on(PIPMode::theater), true},
+        {false, PIPState::on(PIPMode::theater), true},
+        {true, PIPState::on(PIPMode::browser), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.zoomed ? (*row.zoomed ? "zoomed" : "not zoomed") : "cannot tell");
+        viewer.zoomed = row.zoomed;
+        viewer.commands.clear();
+        bar->browserModeButton()->click();
+        EXPECT_EQ(pip->pipState(), row.after);
+        EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::zoom(row.zoomIn)});
+    }
+    EXPECT_EQ(changes.count, 0);
+}
+
+TEST_F(MiniBrowserControls, thePictureInPictureButtonLeavesEitherMode)
+{
+    const auto bar = makeBar();
+    const PostedNotifications changes = pipChanges(*pip);
+    pip->setPIPState(PIPState::on(PIPMode::theater));
+    bar->pipButton()->click();
+    EXPECT_EQ(pip->pipState(), PIPState::off());
+    bar->pipButton()->click();
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+    EXPECT_EQ(changes.count, 2);
+}
+
+TEST_F(MiniBrowserControls, theMediaButtonsSendToTheCurrentViewerOnly)
+{
+    const auto bar = makeBar();
+    bar->skipBackButton()->click();
+    bar->playPauseButton()->click();
+    bar->browserModeButton()->click();
+    EXPECT_TRUE(viewer.commands.isEmpty());
+
+    contentViewer->registerContentViewer(viewer);
+    bar->skipBackButton()->click();
+    bar->playPauseButton()->click();
+    bar->skipForwardButton()->click();
+    EXPECT_EQ(viewer.commands, (QList<ContentViewerCommand>{ContentViewerCommand::relativeJump(-10.0),
+                                                            ContentViewerCommand::togglePlayPause(),
+                                                            ContentViewerCommand::relativeJump(30.0)}));
+}
+
+TEST_F(MiniBrowserControls, navigationPanicAndNavigationStateGoThroughTheDelegate)
+{
+    const auto bar = makeBar();
+    EXPECT_FALSE(bar->browserBackButton()->isEnabled());
+    EXPECT_FALSE(bar->browserForwardButton()->isEnabled());
+    platform::PassthroughSubject<platform::Void> navigationState;
+    bar->setNavigationStateChange(navigationState);
+    delegate.canGoBack = true;
+    navigationState.send();
+    EXPECT_TRUE(bar->browserBackButton()->isEnabled());
+    EXPECT_FALSE(bar->browserForwardButton()->isEnabled());
+
+    bar->browserBackButton()->click();
+    bar->browserForwardButton()->setEnabled(true);
+    bar->browserForwardButton()->click();
+    bar->browserReloadButton()->click();
+    EXPECT_EQ(delegate.navigations, (QList<WebNavigationAction>{WebNavigationAction::back, WebNavigationAction::forward,
+                                                                 WebNavigationAction::reload}));
+    bar->panicButton()->click();
+    EXPECT_EQ(delegate.panics, 1);
+}
+
+TEST_F(MiniBrowserControls, hoveringTheVolumeButtonTwiceAsksForOnePopover)
+{
+    const auto bar = makeBar();
+    bar->show();
+    enter(bar->volumeButton());
+    enter(bar->volumeButton());
+    ASSERT_EQ(delegate.volumeRequests.size(), 1);
+    EXPECT_EQ(delegate.volumeRequests[0].first, bar->volumeButton());
+    EXPECT_FALSE(delegate.volumeRequests[0].second);
+    leave(bar->volumeButton());
+    leave(bar->volumeButton());
+    ASSERT_EQ(delegate.volumeRequests.size(), 2);
+    EXPECT_EQ(delegate.volumeRequests[1].first, bar->volumeButton());
+    EXPECT_TRUE(delegate.volumeRequests[1].second);
+    enter(bar->volumeButton());
+    EXPECT_EQ(delegate.volumeRequests.size(), 3);
+}
+
+TEST_F(MiniBrowserControls, theRateMenuPoints)
+{
+    struct Row {
+        double bar;
+        double parent;
+        int height;
+        QPoint location;
+    };
+    const Row rows[] = {
+        {100, 300, 30, {0, 30}},   // the bar below its window
+        {300, 300, 30, {0, 30}},   // level with it
+        {420, 300, 30, {0, -142}}, // above it: lifted by h + 8 × 14
+        {420, 300, 20, {0, -132}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bar);
+        EXPECT_EQ(playbackRateMenuLocation(row.bar, row.parent, row.height), row.location);
+    }
+}
+
+TEST_F(MiniBrowserControls, theRateMenuOpensFromABarInAWindowAndItsChoiceReachesTheViewer)
+{
+    contentViewer->registerContentViewer(viewer);
+    auto bar = makeBar();
+    bar->playbackRateButtonClicked();
+    EXPECT_FALSE(qobject_cast<QMenu*>(QApplication::activePopupWidget())) << "no window, no menu";
+
+    QWidget parent;
+    parent.setGeometry(200, 420, 300, 100);
+    parent.show();
+    auto* tool = new ToolWindow(&parent);
+    tool->setContentViewController(bar.release());
+    auto* shown = qobject_cast<MiniBrowserControlsViewController*>(tool->contentViewController());
+    tool->adjustSize();
+    tool->move(200, 300); // higher on the screen than its parent: the menu opens upwards
+    tool->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return tool->isVisible(); }));
+    shown->playbackRateButtonClicked();
+    EXPECT_FALSE(qobject_cast<QMenu*>(QApplication::activePopupWidget())) << "no video: the rate button is hidden";
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    ASSERT_TRUE(shown->playbackRateButton()->isVisible());
+    // The new row laid the tool window out again, under its parent; it goes back above.
+    tool->move(200, 300);
+    shown->playbackRateButtonClicked();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAbstractButton* rate = shown->playbackRateButton();
+    EXPECT_EQ(menu->pos(), rate->mapToGlobal(QPoint(0, -(rate->height() + 112))));
+    menu->actions()[4]->trigger();
+    EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::playbackRate(1.5f)});
+    EXPECT_EQ(rate->text(), "1.5x");
+    menu->close();
+
+    shown->contentSettingsButton()->click();
+    ASSERT_EQ(delegate.settingsRequests.size(), 1);
+    EXPECT_EQ(std::get<0>(delegate.settingsRequests[0]), tool);
+    EXPECT_EQ(std::get<1>(delegate.settingsRequests[0]), shown->contentSettingsButton());
+    EXPECT_TRUE(std::get<2>(delegate.settingsRequests[0]));
+    shown->moreActionsButton()->click();
+    ASSERT_EQ(delegate.moreActions.size(), 1);
+    EXPECT_EQ(delegate.moreActions[0].second, std::optional<bool>(true)) << "a bar below its window";
+    tool->setWindowPosition(WindowPosition::above);
+    shown->moreActionsButton()->click();
+    EXPECT_EQ(delegate.moreActions[1].second, std::optional<bool>(false));
+}
+
+// ---- the volume popover
+
+TEST_F(MiniBrowserControls, thePopoverOpensAtTheVolumeEvenWhileMutedAndFollowsTheService)
+{
+    settings->setUserVideoVolume(0.6);
+    settings->setVideoMuted(true);
+    MiniBrowserVolumeController popover(std::make_shared<MiniBrowserVolumeControllerViewModel>(settings));
+    EXPECT_EQ(popover.volumeSlider()->value(), 60);
+
+    int userVolumes = 0;
+    platform::DisposeBag bag;
+    bag.add(settings->userVolumeObserver().observe([&](const double&) { ++userVolumes; }));
+    settings->setVideoMuted(false);
+    EXPECT_EQ(popover.volumeSlider()->value(), 60);
+    settings->setVideoMuted(true);
+    EXPECT_EQ(popover.volumeSlider()->value(), 0);
+    settings->updateVideoVolume(0.25, false); // unmutes, restoring 0.6, then 0.25
+    EXPECT_EQ(popover.volumeSlider()->value(), 25);
+    EXPECT_EQ(userVolumes, 0) << "a value from the service is not written back";
+
+    popover.volumeSlider()->setValue(30);
+    EXPECT_DOUBLE_EQ(settings->volume(), 0.3);
+    EXPECT_EQ(userVolumes, 1);
+
+    // The bar sharing the service shows the new volume.
+    const auto bar = makeBar();
+    EXPECT_EQ(bar->volumeImageName(), "pip_volume_low");
+    popover.show();
+    popover.adjustSize();
+    popover.grab().save(QDir(testArtifactsFolder("mini-browser")).filePath("volume-popover.png"));
+}

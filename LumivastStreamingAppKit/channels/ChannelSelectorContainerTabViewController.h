@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 #include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/channels/SelectorStandInPages.h"
+#include "LumivastStreamingAppKit/library/UserItemsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
@@ -20,6 +21,7 @@ namespace lumivast {
 class NavigationService;
 class PersistenceService;
 class Router;
+class SiteService;
 class ChannelSelectorTabViewDelegate;
 
 // Told when the page container took the height of its page.
@@ -80,7 +82,8 @@ public:
     LVChannelSelectorContainerTabControllerFactory(QWidget* parentController, QWidget* containerView,
                                                    std::shared_ptr<NavigationService> navigationService,
                                                    std::shared_ptr<PersistenceService> persistenceService,
-                                                   platform::Property<EditMode> editMode, ChannelSelectorContext context);
+                                                   std::shared_ptr<SiteService> siteService, platform::Property<EditMode> editMode,
+                                                   ChannelSelectorContext context);
     ~LVChannelSelectorContainerTabControllerFactory() override;
 
     QWidget* parentController() const override { return m_parentController; }
@@ -89,6 +92,8 @@ public:
     ChannelSelectorContext channelSelectorContext() const override { return m_context; }
     platform::TabViewController* tabController() const override { return m_tabController.get(); }
     const std::shared_ptr<Router>& router() const { return m_router; }
+    // The catalogue client of the selector's pages: one for all of them, made on first need.
+    std::shared_ptr<tavrin::TavrinClient> client() const;
 
     std::shared_ptr<ChannelSelectorViewControllerCoordinator> makeChannelSelectorCoordinator() const override;
     std::shared_ptr<UserItemsViewControllerCoordinator> makeUserItemsCoordinator() const override;
@@ -99,6 +104,8 @@ private:
     QPointer<QWidget> m_containerView;
     std::shared_ptr<NavigationService> m_navigationService;
     std::shared_ptr<PersistenceService> m_persistenceService;
+    std::shared_ptr<SiteService> m_siteService;
+    mutable std::shared_ptr<tavrin::TavrinClient> m_client;
     platform::Property<EditMode> m_editMode;
     ChannelSelectorContext m_context;
     platform::OwnedWidget<ChannelSelectorContainerTabViewController> m_tabController;

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
 #include "LumivastStreamingAppKit/windows/EditButton.h"
+#include "LumivastStreamingAppKit/windows/LightScroller.h"
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -32,14 +33,6 @@ QString pointText(const QPointF& point)
     return QStringLiteral("(%1, %2)").arg(number(point.x()), number(point.y()));
 }
 
-// A thin scroll bar with a light knob, for the dark pages of the selector.
-const char* const kLightScrollerStyle = R"(
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }
-QScrollBar::handle:vertical { background: rgba(255, 255, 255, 120); border-radius: 3px; min-height: 24px; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
-)";
-
 } // namespace
 
 ChannelSelectorViewController::ChannelSelectorViewController(QWidget* parent)
@@ -61,8 +54,7 @@ ChannelSelectorViewController::ChannelSelectorViewController(QWidget* parent)
     grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
     // Clear all through: the selector's own background shows.
     grid->viewport()->setAutoFillBackground(false);
-    // On the scroll bar alone: a style sheet on the grid would take over the tiles' own colours.
-    grid->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kLightScrollerStyle));
+    setLightScrollerKnobStyle(grid);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setContentInsets(QMarginsF(0, topContentInset, 0, bottomContentInset));
 }

@@ -8,16 +8,6 @@
 
 namespace lumivast {
 
-namespace {
-
-void addPage(const std::shared_ptr<RouterProtocol>& router, QWidget* page)
-{
-    if (platform::TabViewController* container = router ? router->tabViewController() : nullptr)
-        container->setTabViewItems(container->tabViewItems() << page);
-}
-
-} // namespace
-
 SelectorTitledPage::SelectorTitledPage(const QString& title, QList<QAbstractButton*> items, QWidget* parent)
     : QWidget(parent), m_title(title)
 {
@@ -50,18 +40,6 @@ void SelectorTitledPage::paintEvent(QPaintEvent*)
     painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignHCenter | Qt::AlignTop, m_title);
 }
 
-UserItemsViewControllerCoordinator::UserItemsViewControllerCoordinator(std::shared_ptr<RouterProtocol> router)
-    : m_router(std::move(router))
-{
-}
-
-void UserItemsViewControllerCoordinator::start()
-{
-    if (!viewController())
-        setViewController(new SelectorTitledPage(QStringLiteral("My Streaming"), {}));
-    addPage(m_router, viewController());
-}
-
 TavrinViewControllerCoordinator::TavrinViewControllerCoordinator(std::shared_ptr<RouterProtocol> router) : m_router(std::move(router)) {}
 
 void TavrinViewControllerCoordinator::start()
@@ -72,7 +50,8 @@ void TavrinViewControllerCoordinator::start()
         filterButton->setEnabled(false);
         setViewController(new SelectorTitledPage(QStringLiteral("Discover"), {filterButton}));
     }
-    addPage(m_router, viewController());
+    if (m_router)
+        addSelectorPage(*m_router, viewController());
 }
 
 } // namespace lumivast

@@ -57,12 +57,14 @@ void ChannelSelectorContainerTabViewController::fitToSelectedPage()
 
 LVChannelSelectorContainerTabControllerFactory::LVChannelSelectorContainerTabControllerFactory(
     QWidget* parentController, QWidget* containerView, std::shared_ptr<NavigationService> navigationService,
-    std::shared_ptr<PersistenceService> persistenceService, platform::Property<EditMode> editMode, ChannelSelectorContext context,
-    std::optional<platform::Property<ChannelSelectorViewContext>> viewContext, std::shared_ptr<PreferencesService> preferencesService)
+    std::shared_ptr<PersistenceService> persistenceService, std::shared_ptr<SiteService> siteService, platform::Property<EditMode> editMode,
+    ChannelSelectorContext context, std::optional<platform::Property<ChannelSelectorViewContext>> viewContext,
+    std::shared_ptr<PreferencesService> preferencesService)
     : m_parentController(parentController),
       m_containerView(containerView),
       m_navigationService(std::move(navigationService)),
       m_persistenceService(std::move(persistenceService)),
+      m_siteService(std::move(siteService)),
       m_editMode(std::move(editMode)),
       m_context(std::move(context)),
       m_viewContext(std::move(viewContext)),
@@ -82,16 +84,22 @@ std::shared_ptr<ChannelSelectorViewControllerCoordinator> LVChannelSelectorConta
     return std::make_shared<ChannelSelectorViewControllerCoordinator>(std::move(factory));
 }
 
+std::shared_ptr<tavrin::TavrinClient> LVChannelSelectorContainerTabControllerFactory::client() const
+{
+    if (!m_client)
+        m_client = std::make_shared<tavrin::JustWatchDiscoveryClient>();
+    return m_client;
+}
+
 std::shared_ptr<UserItemsViewControllerCoordinator> LVChannelSelectorContainerTabControllerFactory::makeUserItemsCoordinator() const
 {
-    return std::make_shared<UserItemsViewControllerCoordinator>(m_router);
+    auto factory = std::make_shared<LVUserItemsControllerFactory>(m_router, m_persistenceService, m_navigationService, client(), m_siteService);
+    return std::make_shared<UserItemsViewControllerCoordinator>(std::move(factory));
 }
 
 std::shared_ptr<TavrinViewControllerCoordinator> LVChannelSelectorContainerTabControllerFactory::makeTavrinCoordinator() const
 {
-    if (!m_discoveryClient)
-        m_discoveryClient = std::make_shared<tavrin::JustWatchDiscoveryClient>();
-    auto factory = std::make_shared<LVTavrinControllerFactory>(m_router, tabController(), m_preferencesService, m_discoveryClient,
+    auto factory = std::make_shared<LVTavrinControllerFactory>(m_router, tabController(), m_preferencesService, client(),
                                                                m_navigationService, m_persistenceService, m_viewContext);
     return std::make_shared<TavrinViewControllerCoordinator>(std::move(factory));
 }

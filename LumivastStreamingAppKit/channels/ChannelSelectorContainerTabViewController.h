@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 #include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/channels/SelectorStandInPages.h"
+#include "LumivastStreamingAppKit/library/UserItemsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
@@ -23,6 +24,7 @@ class NavigationService;
 class PersistenceService;
 class PreferencesService;
 class Router;
+class SiteService;
 class ChannelSelectorTabViewDelegate;
 
 // Told when the page container took the height of its page.
@@ -83,7 +85,8 @@ public:
     LVChannelSelectorContainerTabControllerFactory(QWidget* parentController, QWidget* containerView,
                                                    std::shared_ptr<NavigationService> navigationService,
                                                    std::shared_ptr<PersistenceService> persistenceService,
-                                                   platform::Property<EditMode> editMode, ChannelSelectorContext context,
+                                                   std::shared_ptr<SiteService> siteService, platform::Property<EditMode> editMode,
+                                                   ChannelSelectorContext context,
                                                    std::optional<platform::Property<ChannelSelectorViewContext>> viewContext = std::nullopt,
                                                    std::shared_ptr<PreferencesService> preferencesService = nullptr);
     ~LVChannelSelectorContainerTabControllerFactory() override;
@@ -94,6 +97,8 @@ public:
     ChannelSelectorContext channelSelectorContext() const override { return m_context; }
     platform::TabViewController* tabController() const override { return m_tabController.get(); }
     const std::shared_ptr<Router>& router() const { return m_router; }
+    // The catalogue client of the selector's pages: one for all of them, made on first need.
+    std::shared_ptr<tavrin::TavrinClient> client() const;
 
     std::shared_ptr<ChannelSelectorViewControllerCoordinator> makeChannelSelectorCoordinator() const override;
     std::shared_ptr<UserItemsViewControllerCoordinator> makeUserItemsCoordinator() const override;
@@ -105,11 +110,12 @@ private:
     QPointer<QWidget> m_containerView;
     std::shared_ptr<NavigationService> m_navigationService;
     std::shared_ptr<PersistenceService> m_persistenceService;
+    std::shared_ptr<SiteService> m_siteService;
+    mutable std::shared_ptr<tavrin::TavrinClient> m_client;
     platform::Property<EditMode> m_editMode;
     ChannelSelectorContext m_context;
     std::optional<platform::Property<ChannelSelectorViewContext>> m_viewContext;
     std::shared_ptr<PreferencesService> m_preferencesService;
-    mutable std::shared_ptr<tavrin::TavrinClient> m_discoveryClient;
     platform::OwnedWidget<ChannelSelectorContainerTabViewController> m_tabController;
     std::shared_ptr<Router> m_router;
 };

@@ -163,7 +163,7 @@ std::shared_ptr<ChannelSelectorTabViewControllerCoordinator>
 LVChannelSelectorRootControllerFactory::makeChannelSelectorTabCoordinator(QWidget* containerView) const
 {
     auto factory = std::make_shared<LVChannelSelectorContainerTabControllerFactory>(viewController(), containerView, m_navigationService,
-                                                                                     m_persistenceService, m_editMode, m_context,
+                                                                                     m_persistenceService, m_siteService, m_editMode, m_context,
                                                                                      m_viewContext, m_preferencesService);
     return std::make_shared<ChannelSelectorTabViewControllerCoordinator>(std::move(factory));
 }

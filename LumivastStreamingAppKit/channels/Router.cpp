@@ -6,6 +6,12 @@
 
 namespace lumivast {
 
+void addSelectorPage(RouterProtocol& router, QWidget* page)
+{
+    if (platform::TabViewController* container = router.tabViewController())
+        container->setTabViewItems(container->tabViewItems() << page);
+}
+
 ChannelSelectorToolbarViewController* channelSelectorToolbarViewController(QWidget* viewController)
 {
     if (!viewController)

@@ -33,6 +33,9 @@ public:
     virtual void didSelectPage(QWidget* viewController) = 0;
 };
 
+// Appends the page to the router's page container; nothing once the container is gone.
+void addSelectorPage(RouterProtocol& router, QWidget* page);
+
 // The toolbar that serves `viewController`: the controller itself when it is the toolbar; else
 // a toolbar added as a child controller of it (the selector root holds the toolbar so); else the
 // one found from its parent controller, and failing that from the controller that presents it.

@@ -858,6 +858,48 @@ def _(s):
     s.screenshot()
 
 
+# Where things are in the channel selector, in points from its top-left corner.
+MY_STREAMING_TAB = (297, 80)        # the tab bar's middle tab, " My Streaming"
+RECENT_ROW = (311, 160, 32)         # "My Streaming": RECENT's first row (under its header) and the rows' pitch
+HISTORY_FIRST_ROW = (309, 162)      # the full history laid over the page: the first day's first visit
+
+
+@journey("my-streaming", "the selector's \" My Streaming\" tab lists the visited pages under RECENT; \"See all...\" lays "
+                         "the whole history over it, and a click on a visit opens it in the window and closes the selector")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.type(s.site.url("/other"))
+    s.desktop.tool("xdotool", "key", "Return")
+    showing(s, "/other")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.click_in(selector, *MY_STREAMING_TAB)
+    time.sleep(0.6)
+    s.screenshot("page")
+    # The two visits, newest first, then "See all...".
+    point_and_click(s, selector, RECENT_ROW[0], RECENT_ROW[1] + 2 * RECENT_ROW[2])
+    time.sleep(0.6)
+    s.screenshot("history")
+    check(channel_selector(s) is not None, "\"See all...\" closed the selector instead of showing the history")
+    # Today's second visit: the first page.
+    point_and_click(s, selector, HISTORY_FIRST_ROW[0], HISTORY_FIRST_ROW[1] + RECENT_ROW[2])
+    wait_until(lambda: channel_selector(s) is None, "the selector to close after a visit was opened")
+    showing(s, "/home")
+    s.screenshot()
+
+
+def point_and_click(s, window, dx, dy):
+    """As a hand does: the pointer comes to rest over the target, then clicks."""
+    s.desktop.tool("xdotool", "mousemove", "--sync", str(window.x + dx), str(window.y + dy))
+    time.sleep(0.3)
+    s.desktop.click_in(window, dx, dy)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

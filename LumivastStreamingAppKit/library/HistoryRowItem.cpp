@@ -1,0 +1,148 @@
+#include "LumivastStreamingAppKit/library/HistoryRowItem.h"
+
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/windows/LayerView.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace lumivast {
+
+namespace {
+
+const QColor kHoverColor(35, 35, 35);
+const QColor kPressColor(58, 58, 58);
+const QColor kClear(0, 0, 0, 0);
+
+} // namespace
+
+HistoryRowItem::HistoryRowItem(QWidget* parent)
+    : platform::CollectionViewItem(parent),
+      m_highlightView(new LayerView(this)),
+      m_iconImageView(new QLabel(this)),
+      m_primaryLabel(new QLabel(this)),
+      m_secondaryLabel(new QLabel(this)),
+      m_deleteButton(new QPushButton(this))
+{
+    m_highlightView->setObjectName(QStringLiteral("highlightView"));
+    m_highlightView->setCornerRadius(4);
+    m_iconImageView->setObjectName(QStringLiteral("iconImageView"));
+    m_iconImageView->setFixedSize(iconSize, iconSize);
+    m_iconImageView->setAlignment(Qt::AlignCenter);
+    m_primaryLabel->setObjectName(QStringLiteral("primaryLabel"));
+    m_primaryLabel->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
+    m_secondaryLabel->setObjectName(QStringLiteral("secondaryLabel"));
+    m_secondaryLabel->setStyleSheet(QStringLiteral("color: rgb(150, 150, 150); font-size: 12px;"));
+    for (QLabel* label : {m_primaryLabel, m_secondaryLabel}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_iconImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    m_deleteButton->setToolTip(QStringLiteral("Delete"));
+    m_deleteButton->setFixedSize(20, 20);
+    m_deleteButton->setCursor(Qt::PointingHandCursor);
+    m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { background: rgb(51, 51, 51); border: none; border-radius: 4px; }"
+                                                 "QPushButton:pressed { background: rgb(80, 80, 80); }"));
+    if (const std::optional<QImage> close = ImageAssets::main().image(QStringLiteral("close"), 32))
+        m_deleteButton->setIcon(QIcon(QPixmap::fromImage(*close)));
+    m_deleteButton->setIconSize(QSize(10, 10));
+    m_deleteButton->hide();
+    connect(m_deleteButton, &QPushButton::clicked, this, &HistoryRowItem::deleteClicked);
+}
+
+HistoryRowItem::~HistoryRowItem() = default;
+
+void HistoryRowItem::setTexts(const QString& primary, const std::optional<QString>& secondary)
+{
+    m_primaryText = primary;
+    m_secondaryText = secondary.value_or(QString());
+    m_primaryLabel->setToolTip(m_primaryText);
+    m_secondaryLabel->setToolTip(m_secondaryText);
+    m_secondaryLabel->setVisible(secondary.has_value());
+    layOut();
+}
+
+void HistoryRowItem::setIcon(const QImage& image)
+{
+    if (image.isNull()) {
+        m_iconImageView->clear();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(image.scaled(QSize(iconSize, iconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    m_iconImageView->setPixmap(pixmap);
+}
+
+void HistoryRowItem::setIconShown(bool shown)
+{
+    m_iconImageView->setVisible(shown);
+    layOut();
+}
+
+void HistoryRowItem::prepareForReuse()
+{
+    m_primaryText.clear();
+    m_secondaryText.clear();
+    m_primaryLabel->clear();
+    m_secondaryLabel->clear();
+    m_secondaryLabel->show();
+    m_iconImageView->clear();
+}
+
+void HistoryRowItem::hoverChanged(bool hovered)
+{
+    m_mouseInTrackingArea = hovered;
+    updateHighlight();
+}
+
+void HistoryRowItem::updateHighlight()
+{
+    if (!highlights()) {
+        m_deleteButton->hide();
+        m_highlightView->setBackgroundColor(kClear);
+        return;
+    }
+    m_deleteButton->setVisible(m_mouseInTrackingArea && deletable());
+    m_highlightView->animateBackgroundColor(m_mouseInTrackingArea ? kHoverColor : kClear, hoverMilliseconds);
+}
+
+void HistoryRowItem::mousePressEvent(QMouseEvent* event)
+{
+    platform::CollectionViewItem::mousePressEvent(event);
+    if (highlights())
+        m_highlightView->animateBackgroundColor(kPressColor, pressMilliseconds);
+}
+
+void HistoryRowItem::resizeEvent(QResizeEvent* event)
+{
+    platform::CollectionViewItem::resizeEvent(event);
+    layOut();
+}
+
+void HistoryRowItem::layOut()
+{
+    const int h = height();
+    m_highlightView->setGeometry(rect());
+    m_iconImageView->move(8, (h - iconSize) / 2);
+    const int buttonLeft = width() - m_deleteButton->width() - 6;
+    m_deleteButton->move(buttonLeft, (h - m_deleteButton->height()) / 2);
+    const int textLeft = m_iconImageView->isVisibleTo(this) ? 8 + iconSize + 10 : 10;
+    const int room = std::max(0, buttonLeft - 8 - textLeft);
+    // The name takes what it needs up to half the row when a second line shares it.
+    const bool twoTexts = m_secondaryLabel->isVisibleTo(this) && !m_secondaryText.isEmpty();
+    const int nameWidth =
+        twoTexts ? std::min(m_primaryLabel->fontMetrics().horizontalAdvance(m_primaryText) + 2, room / 2) : room;
+    m_primaryLabel->setGeometry(textLeft, 0, nameWidth, h);
+    m_primaryLabel->setText(m_primaryLabel->fontMetrics().elidedText(m_primaryText, Qt::ElideRight, nameWidth));
+    const int secondLeft = textLeft + nameWidth + 12;
+    const int secondWidth = std::max(0, buttonLeft - 8 - secondLeft);
+    m_secondaryLabel->setGeometry(secondLeft, 0, secondWidth, h);
+    m_secondaryLabel->setText(m_secondaryLabel->fontMetrics().elidedText(m_secondaryText, Qt::ElideRight, secondWidth));
+}
+
+} // namespace lumivast

@@ -1,0 +1,340 @@
+#include "LumivastStreamingAppKit/library/UserItemsViewControllerCoordinator.h"
+
+#include "UserItemsFixture.h"
+
+#include "LumivastStreamingAppKit/channels/Router.h"
+#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/library/UserItemsViewController.h"
+#include "LumivastStreamingAppKit/platform/TabViewController.h"
+#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/HoverZoomEffect.h"
+#include "../windows/ControlEvents.h"
+#include "support/EventLoop.h"
+#include "support/ImageFixtures.h"
+#include "support/StubTavrinClient.h"
+#include "support/TestArtifacts.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace lumivast;
+using platform::IndexPath;
+
+namespace {
+
+class DismissCounter : public UserItemsViewControllerCoordinatorDelegate {
+public:
+    void dismissChannelSelector() override { ++dismissals; }
+    int dismissals = 0;
+};
+
+// The selector's page container with the "My Streaming" page in it, 594 wide as in the selector.
+class UserItemsPageTest : public test::UserItemsFixture {
+protected:
+    void SetUp() override
+    {
+        UserItemsFixture::SetUp();
+        // A palette, not a style sheet: a sheet on the host would paint over every view inside.
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+        host->setPalette(palette);
+        host->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tabs);
+        host->resize(594, 540);
+        host->show();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return host->windowHandle() && host->windowHandle()->isExposed(); }));
+        server.setHandler([](const test::RecordedRequest& request) {
+            // Each poster its own colour, told by its number.
+            const int number = QString::fromLatin1(request.path).section('/', -1).section('.', 0, 0).toInt();
+            const QColor colour = QColor::fromHsv((number * 47) % 360, 160, 200);
+            return test::CannedResponse{200, {{"Content-Type", "image/png"}}, test::pngBytes(QSize(250, 300), colour)};
+        });
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void start()
+    {
+        factory = std::make_shared<LVUserItemsControllerFactory>(router, persistence, navigation, std::make_shared<test::StubTavrinClient>(),
+                                                                 windowSite, container);
+        coordinator = std::make_shared<UserItemsViewControllerCoordinator>(factory);
+        coordinator->setDelegate(dismissals.weakReference());
+        coordinator->start();
+        tabs->setSelectedTabViewItemIndex(0);
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return page()->isVisible(); }));
+        grid()->layoutIfNeeded();
+    }
+
+    UserItemsViewController* page() const { return factory->userItemsViewController(); }
+    CustomKeyEventColletionView* grid() const { return page()->userItemsCollectionView(); }
+    template <class Item>
+    Item* item(int section, int index) const
+    {
+        grid()->layoutIfNeeded();
+        return qobject_cast<Item*>(grid()->itemAtIndexPath({section, index}));
+    }
+    void click(QWidget* widget)
+    {
+        test::press(widget);
+        test::release(widget);
+    }
+    void pointAt(QWidget* widget)
+    {
+        test::mouseInWindow(host.get(), QEvent::MouseMove, widget->mapTo(host.get(), widget->rect().center()));
+    }
+    void saveWithPosters(int count)
+    {
+        for (int number = 1; number <= count; ++number)
+            save(number, server.url(QStringLiteral("/posters/%1.png").arg(number)));
+    }
+    bool postersShown(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* tile = item<SavedMediaItemCollectionViewItem>(1, i);
+            if (!tile || tile->posterImageView()->pixmap().isNull())
+                return false;
+        }
+        return true;
+    }
+    std::shared_ptr<RecentsViewControllerCoordinator> recents() const
+    {
+        return coordinator->childCoordinator<RecentsViewControllerCoordinator>();
+    }
+    void savePicture(const QString& name) const
+    {
+        EXPECT_TRUE(host->grab().save(QDir(test::testArtifactsFolder("library")).filePath(name)));
+    }
+
+    test::TestHttpServer server;
+    // The window's own service over the one stored history, as every main window has; the
+    // container's serves the full history screen.
+    std::shared_ptr<BaseSiteService> windowSite =
+        std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults, container);
+    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    platform::TabViewController* tabs = new platform::TabViewController;
+    std::shared_ptr<Router> router = std::make_shared<Router>(tabs);
+    std::shared_ptr<LVUserItemsControllerFactory> factory;
+    std::shared_ptr<UserItemsViewControllerCoordinator> coordinator;
+    DismissCounter dismissals;
+};
+
+QList<test::Visit> threeDays()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {{"https://www.first.example/show/1", now, "Episode one"},
+            {"https://second.example/", now.addSecs(-300), ""},
+            {"https://third.example/film", now.addDays(-1), "A film"},
+            {"https://fourth.example/", now.addDays(-5), "Older"},
+            {"https://fifth.example/", now.addDays(-5).addSecs(-60), ""}};
+}
+
+} // namespace
+
+TEST_F(UserItemsPageTest, anEmptyPageShowsBothHeadersADividerUnderRecentAndTwoMessageRows)
+{
+    start();
+    EXPECT_EQ(tabs->tabViewItems(), QList<QWidget*>{page()});
+    EXPECT_TRUE(grid()->supplementaryView(platform::SupplementaryElementKind::sectionHeader, 0));
+    EXPECT_TRUE(grid()->supplementaryView(platform::SupplementaryElementKind::sectionHeader, 1));
+    EXPECT_TRUE(grid()->supplementaryView(platform::SupplementaryElementKind::sectionFooter, 0));
+    EXPECT_FALSE(grid()->supplementaryView(platform::SupplementaryElementKind::sectionFooter, 1));
+    auto* savedMessage = item<UserItemsMessageCollectionViewItem>(1, 0);
+    ASSERT_TRUE(savedMessage);
+    EXPECT_EQ(savedMessage->messageLabel()->text(), "Saved movies will show up here.");
+    EXPECT_EQ(savedMessage->height(), 28) << "a SAVED message takes the recents column";
+    EXPECT_EQ(savedMessage->x(), 52);
+    EXPECT_EQ(item<UserItemsMessageCollectionViewItem>(0, 0)->messageLabel()->text(), "Recently played movies will show up here.");
+
+    const int dismissalsBefore = dismissals.dismissals;
+    click(savedMessage);
+    EXPECT_EQ(dismissals.dismissals, dismissalsBefore);
+    EXPECT_TRUE(coordinator->childCoordinators.isEmpty()) << "a message row opens nothing";
+    savePicture("user-items-empty.png");
+}
+
+TEST_F(UserItemsPageTest, savedTilesLieFiveToARowAndAHoveredTileRisesWithItsDeleteButton)
+{
+    storeHistory(threeDays());
+    saveWithPosters(7);
+    start();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return postersShown(7); }));
+
+    const qreal width = (grid()->viewport()->width() - 20) / 5.0 - 12;
+    auto* first = item<SavedMediaItemCollectionViewItem>(1, 0);
+    auto* second = item<SavedMediaItemCollectionViewItem>(1, 1);
+    auto* sixth = item<SavedMediaItemCollectionViewItem>(1, 5);
+    ASSERT_TRUE(first && second && sixth);
+    EXPECT_NEAR(first->width(), width, 1);
+    EXPECT_EQ(first->height(), 162);
+    EXPECT_EQ(first->x(), 24);
+    EXPECT_GE(second->x() - (first->x() + first->width()), 3);
+    EXPECT_EQ(sixth->x(), first->x()) << "the sixth title starts the second row";
+    EXPECT_GE(sixth->y() - (first->y() + first->height()), 28);
+    EXPECT_EQ(first->mediaTitleLabel()->toolTip(), "Film 7") << "newest saved first";
+    EXPECT_NEAR(first->posterAlpha(), SavedMediaItemCollectionViewItem::restingPosterAlpha, 0.01);
+    EXPECT_TRUE(first->deleteButton()->isHidden());
+    EXPECT_FALSE(first->zoomEffect()) << "a tile at rest is drawn plainly";
+    savePicture("user-items-saved.png");
+
+    pointAt(second);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return second->zoomEffect() && second->zoomEffect()->progress() == 1.0; }));
+    EXPECT_NEAR(second->zoomEffect()->scale(), 1.06, 1e-9);
+    EXPECT_DOUBLE_EQ(second->zoomEffect()->shadowRadius(), 5);
+    EXPECT_TRUE(second->deleteButton()->isVisible());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return second->posterAlpha() == 1.0; }));
+    savePicture("user-items-saved-hovered.png");
+
+    pointAt(item<UserItemsRecentsCollectionViewItem>(0, 0));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !second->zoomEffect(); }));
+    EXPECT_TRUE(second->deleteButton()->isHidden());
+    EXPECT_NEAR(second->posterAlpha(), SavedMediaItemCollectionViewItem::restingPosterAlpha, 0.01);
+
+    // Deleting from the tile: the saved list changes, the grid follows in one batch.
+    pointAt(second);
+    click(second->deleteButton());
+    EXPECT_EQ(persistence->getSavedMediaItems().size(), 6);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(1) == 6; }));
+    EXPECT_EQ(item<SavedMediaItemCollectionViewItem>(1, 1)->mediaTitleLabel()->toolTip(), "Film 5");
+}
+
+TEST_F(UserItemsPageTest, aPosterThatCannotBeHadShowsThePlaceholderAndAReusedTileScalesAgain)
+{
+    save(1, server.url("/missing.png"));
+    server.setHandler([](const test::RecordedRequest&) { return test::CannedResponse{404, {}, {}}; });
+    start();
+    auto* tile = item<SavedMediaItemCollectionViewItem>(1, 0);
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return tile->showsPlaceholder(); }));
+    EXPECT_FALSE(tile->posterImageView()->hasScaledContents());
+    EXPECT_FALSE(tile->posterImageView()->pixmap().isNull());
+    tile->prepareForReuse();
+    EXPECT_TRUE(tile->posterImageView()->hasScaledContents());
+    EXPECT_TRUE(tile->posterImageView()->pixmap().isNull());
+}
+
+TEST_F(UserItemsPageTest, aVisitOpensInTheWindowAndClosesTheSelectorWhileSeeAllOpensTheHistoryOverThePage)
+{
+    storeHistory(threeDays());
+    start();
+    auto* firstVisit = item<UserItemsRecentsCollectionViewItem>(0, 0);
+    ASSERT_TRUE(firstVisit);
+    EXPECT_EQ(firstVisit->secondaryText(), "Episode one");
+    pointAt(firstVisit);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return firstVisit->deleteButton()->isVisible(); }));
+    auto* seeAll = item<UserItemsRecentsCollectionViewItem>(0, 4);
+    ASSERT_TRUE(seeAll);
+    EXPECT_EQ(seeAll->primaryText(), "See all...");
+    pointAt(seeAll);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !firstVisit->deleteButton()->isVisible(); }));
+    EXPECT_TRUE(seeAll->mouseInTrackingArea());
+    EXPECT_FALSE(seeAll->deleteButton()->isVisible()) << "the See all row is highlighted without a delete button";
+
+    click(firstVisit);
+    ASSERT_TRUE(navigation->requestedNavigation());
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://www.first.example/show/1");
+    EXPECT_EQ(dismissals.dismissals, 1);
+    EXPECT_TRUE(grid()->selectionIndexPaths().isEmpty()) << "a row never stays selected";
+
+    click(item<UserItemsRecentsCollectionViewItem>(0, 4));
+    ASSERT_TRUE(recents());
+    EXPECT_EQ(dismissals.dismissals, 1);
+    RecentsViewController* screen = recents()->recentsViewController();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return screen->isVisible() && screen->window() == host.get(); }));
+    coordinator->show(UserItemsContext::allRecentHistory());
+    EXPECT_EQ(coordinator->childCoordinators.size(), 1) << "one history screen at a time";
+}
+
+TEST_F(UserItemsPageTest, theHistoryScreenListsDaysDeletesClearsAndOnCloseThePageRebuildsRecent)
+{
+    storeHistory(threeDays());
+    start();
+    coordinator->show(UserItemsContext::allRecentHistory());
+    std::shared_ptr<RecentsViewControllerCoordinator> history = recents();
+    ASSERT_TRUE(history);
+    RecentsViewController* screen = history->recentsViewController();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return screen->isVisible(); }));
+    CustomKeyEventColletionView* days = screen->recentsCollectionView();
+    days->layoutIfNeeded();
+    EXPECT_EQ(days->numberOfSections(), 3);
+    EXPECT_EQ(days->numberOfItemsInSection(0), 2);
+    EXPECT_TRUE(screen->clearAllButton()->isEnabled());
+    EXPECT_EQ(screen->items(), QList<QAbstractButton*>{screen->closeButton()});
+    EXPECT_EQ(screen->rightBarButtonItems(), QList<QAbstractButton*>{screen->clearAllButton()});
+    test::runMainQueueFor(300);
+    EXPECT_TRUE(host->grab().save(QDir(test::testArtifactsFolder("library")).filePath("recents-three-days.png")));
+
+    // A row's delete button: the day keeps its header, only that day reloads.
+    auto* row = qobject_cast<RecentsCollectionViewItem*>(days->itemAtIndexPath({2, 1}));
+    ASSERT_TRUE(row);
+    click(row->deleteButton());
+    EXPECT_EQ(days->numberOfItemsInSection(2), 1);
+    EXPECT_EQ(days->numberOfSections(), 3);
+    EXPECT_EQ(storedAddresses().size(), 4);
+
+    click(screen->clearAllButton());
+    EXPECT_FALSE(screen->clearAllButton()->isEnabled());
+    EXPECT_TRUE(screen->emptyRecentSitesView()->isVisible());
+    EXPECT_FALSE(days->isVisible());
+    EXPECT_TRUE(storedAddresses().isEmpty());
+    test::runMainQueueFor(50);
+    EXPECT_TRUE(host->grab().save(QDir(test::testArtifactsFolder("library")).filePath("recents-empty.png")));
+
+    // The page listens to the window's own service: the history screen's clearing reaches it
+    // when the screen closes.
+    EXPECT_TRUE(item<UserItemsRecentsCollectionViewItem>(0, 0)) << "the page has not heard of the clearing yet";
+    click(screen->closeButton());
+    EXPECT_FALSE(recents()) << "the closed screen's coordinator is dropped";
+    EXPECT_TRUE(item<UserItemsMessageCollectionViewItem>(0, 0));
+    const QPointer<RecentsViewController> closed(screen);
+    history.reset();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return closed.isNull(); }, 3000)) << "the screen goes once its fade is over";
+}
+
+TEST_F(UserItemsPageTest, openingAVisitFromTheHistoryScreenClosesTheSelectorOnce)
+{
+    storeHistory(threeDays());
+    start();
+    coordinator->show(UserItemsContext::allRecentHistory());
+    RecentsViewController* screen = recents()->recentsViewController();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return screen->isVisible(); }));
+    screen->recentsCollectionView()->layoutIfNeeded();
+    auto* row = screen->recentsCollectionView()->itemAtIndexPath({1, 0});
+    ASSERT_TRUE(row);
+    click(row);
+    ASSERT_TRUE(navigation->requestedNavigation());
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://third.example/film");
+    EXPECT_EQ(dismissals.dismissals, 1);
+}
+
+TEST_F(UserItemsPageTest, aSavedTitleOpensItsDetailOnceAndAsecondRequestStartsTheSameDetail)
+{
+    save(3);
+    start();
+    click(item<SavedMediaItemCollectionViewItem>(1, 0));
+    std::shared_ptr<MediaDetailControllerCoordinator> detail = coordinator->childCoordinator<MediaDetailControllerCoordinator>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->factory()->mediaDetailItem().asSavedMedia()->title, "Film 3");
+    coordinator->show(UserItemsContext::mediaDetail(test::savedTitle(3)));
+    EXPECT_EQ(coordinator->childCoordinators.size(), 1);
+    EXPECT_EQ(coordinator->childCoordinator<MediaDetailControllerCoordinator>(), detail);
+
+    coordinator->mediaDetailDidRequestNavigation(platform::Url::fromString("https://watch.example/film").value());
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://watch.example/film");
+    EXPECT_EQ(dismissals.dismissals, 1);
+    coordinator->mediaDetailDidFinish();
+    EXPECT_FALSE(coordinator->childCoordinator<MediaDetailControllerCoordinator>());
+}

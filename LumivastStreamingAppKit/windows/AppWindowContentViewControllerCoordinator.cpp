@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
@@ -336,8 +337,31 @@ void AppWindowContentViewControllerCoordinator::closeHomePage()
 
 void AppWindowContentViewControllerCoordinator::showAddChannelSheet()
 {
-    // Where the home page's add-channel sheet opens over the window, once the program has one.
-    platform::systemLog(QStringLiteral("Home page: no add-channel sheet to show"));
+    const auto home = homePageCoordinator();
+    QWidget* page = home ? tabViewController(home.get()) : nullptr;
+    if (!page)
+        return;
+    std::shared_ptr<HomePageAddChannelCoordinator> sheet = childCoordinator<HomePageAddChannelCoordinator>();
+    if (!sheet) {
+        sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
+                                                                platform::Property<EditMode>(EditMode::off));
+        sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
+        childCoordinators.append(sheet);
+    }
+    sheet->start();
+}
+
+void AppWindowContentViewControllerCoordinator::homePageAddChannelCoordinatorDidFinish(HomePageAddChannelCoordinator* coordinator)
+{
+    // Told from inside the sheet's own calls: it goes once they have returned.
+    std::shared_ptr<ViewControllerCoordinator> finished;
+    childCoordinators.removeIf([&](const std::shared_ptr<ViewControllerCoordinator>& child) {
+        if (child.get() != coordinator)
+            return false;
+        finished = child;
+        return true;
+    });
+    platform::MainQueue::async([finished] {});
 }
 
 void AppWindowContentViewControllerCoordinator::stepPlaybackRate(bool faster)

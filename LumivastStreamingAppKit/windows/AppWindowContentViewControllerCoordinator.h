@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/channels/HomePageAddChannelCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ModernHomePageViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
@@ -80,7 +81,8 @@ class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinat
                                                   public PipControlsViewControllerCoordinatorDelegate,
                                                   public MiniBrowserControlsViewControllerDelegate,
                                                   public CacheCleanerViewControllerCoordinatorDelegate,
-                                                  public ModernHomePageControllerCoordintaorDelegate {
+                                                  public ModernHomePageControllerCoordintaorDelegate,
+                                                  public HomePageAddChannelCoordinatorDelegate {
 public:
     static constexpr double relativeWindowWidth = 0.6;
     static constexpr double relativeWindowHeight = 0.65;
@@ -132,8 +134,10 @@ public:
     // Removes the home page's tab and every home-page coordinator; the blank page takes the
     // front if the home page had it.
     void closeHomePage() override;
-    // The add tile of the home page's strip asks for the add-channel sheet.
+    // The add tile of the home page's strip asks for the add-channel sheet: one at a time, over
+    // the home page, dropped when it finishes.
     void showAddChannelSheet() override;
+    void homePageAddChannelCoordinatorDidFinish(HomePageAddChannelCoordinator* coordinator) override;
 
     std::shared_ptr<BrowserViewControllerCoordinator> browserCoordinator() const;
     std::shared_ptr<VLCPlayerViewControllerCoordinator> playerCoordinator() const;

@@ -495,13 +495,20 @@ TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemove
     EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
     EXPECT_FALSE(installedToolbar());
 
-    // The add tile's request ends here until the program has the sheet.
-    QStringList lines;
-    {
-        platform::ScopedLogSink sink(platform::ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines << line; });
-        coordinator->showAddChannelSheet();
-    }
-    EXPECT_EQ(lines, QStringList({"Home page: no add-channel sheet to show"}));
+    // The add tile's request opens one add-channel sheet over the home page, however often asked;
+    // the finished sheet is dropped.
+    coordinator->showAddChannelSheet();
+    coordinator->showAddChannelSheet();
+    std::shared_ptr<HomePageAddChannelCoordinator> sheet = coordinator->childCoordinator<HomePageAddChannelCoordinator>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(std::count_if(coordinator->childCoordinators.cbegin(), coordinator->childCoordinators.cend(),
+                            [](const auto& child) { return dynamic_cast<HomePageAddChannelCoordinator*>(child.get()); }),
+              1);
+    ASSERT_TRUE(sheet->sheetViewController());
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return sheet->sheetViewController()->isVisible(); }));
+    sheet->finish();
+    EXPECT_FALSE(coordinator->childCoordinator<HomePageAddChannelCoordinator>());
+    sheet.reset();
     EXPECT_EQ(tabs()->count(), 4);
 
     // A selector hosted by the page closes it, through its delegate.

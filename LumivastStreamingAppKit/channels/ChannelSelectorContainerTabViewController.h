@@ -5,7 +5,6 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 #include "LumivastStreamingAppKit/channels/EditMode.h"
-#include "LumivastStreamingAppKit/channels/SelectorStandInPages.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"

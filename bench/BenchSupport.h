@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -86,6 +87,17 @@ inline int runBenchmarks(int argc, char** argv, const std::function<void()>& bef
     if (beforeQuit)
         beforeQuit();
     return 0;
+}
+
+// runBenchmarks() for benchmarks of widgets: a QApplication, offscreen unless the environment
+// names a platform.
+inline int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& beforeQuit = {})
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return runBenchmarks(argc, argv, beforeQuit, [](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<QApplication>(count, arguments);
+    });
 }
 
 } // namespace lumivast::bench

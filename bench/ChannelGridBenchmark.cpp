@@ -3,6 +3,7 @@
 // a whole reload after the stored channels changed (the model's rebuild, the grid's reload and
 // layout, the visible tiles configured; their icons come from the image cache or are decoded on
 // a background thread).
+#include "BenchSupport.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewController.h"
 #include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
@@ -93,11 +94,5 @@ BENCHMARK(firstReloadWith500NewChannels)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumivast::bench::runWidgetBenchmarks(argc, argv);
 }

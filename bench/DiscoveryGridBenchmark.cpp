@@ -2,6 +2,7 @@
 // decoded in the image cache, 500 saved titles in the SQLite store, each tile asking whether its
 // title is saved), and applying a 20-title page to a grid of 5,000 titles (the difference by
 // identifier and the grid's batch update).
+#include "BenchSupport.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
@@ -178,11 +179,5 @@ BENCHMARK(apply20TitlesTo5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumivast::bench::runWidgetBenchmarks(argc, argv);
 }

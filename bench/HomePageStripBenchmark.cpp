@@ -1,6 +1,7 @@
 // What one layout pass of the home page's channel strip costs its main thread with 500 channels:
 // the choice between the centred and the sideways row and the measure of the tiles shown, at
 // rest and as a resize of the strip runs it (new geometry for the row and the arrows first).
+#include "BenchSupport.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
 
 #include "ChannelBenchData.h"
@@ -58,11 +59,5 @@ BENCHMARK(layoutPassAfterResize)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumivast::bench::runWidgetBenchmarks(argc, argv);
 }

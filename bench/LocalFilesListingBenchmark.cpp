@@ -1,6 +1,7 @@
 // How long the local files browser takes to list a large granted folder away from the main
 // thread, and how much of the main thread a click that enters it costs until the list shows it.
 // The folder is made up here: 10,000 entries, mostly videos, some folders, some other files.
+#include "BenchSupport.h"
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/library/FilesBrowserViewModel.h"
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
@@ -230,11 +231,5 @@ BENCHMARK(clickToReloadedList)->UseManualTime()->Iterations(10)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumivast::bench::runWidgetBenchmarks(argc, argv);
 }

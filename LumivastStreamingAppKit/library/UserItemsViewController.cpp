@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lumivast {
 
 using platform::CollectionView;
@@ -320,7 +322,15 @@ UserItemsViewController::UserItemsViewController(std::shared_ptr<UserItemsViewCo
         if (self)
             self->applyBatch(batch);
     }));
-    grid->reloadData();
+}
+
+void UserItemsViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_shown, true))
+        return;
+    m_userItemsCollectionView->reloadData();
+    resizeToContent();
 }
 
 UserItemsViewController::~UserItemsViewController() = default;
@@ -337,6 +347,9 @@ QSize UserItemsViewController::sizeHint() const
 
 void UserItemsViewController::applyBatch(const UserItemsBatchUpdate& batch)
 {
+    // Not shown yet: the first show counts everything anew.
+    if (!m_shown)
+        return;
     const int section = batch.section;
     const QPointer<UserItemsViewController> self(this);
     m_userItemsCollectionView->performBatchUpdates(
@@ -384,7 +397,7 @@ QMarginsF UserItemsViewController::sectionInset(const UserItemsSection& section)
 
 int UserItemsViewController::numberOfSections(const CollectionView&) const
 {
-    return m_viewModel ? int(m_viewModel->sections().size()) : 0;
+    return m_viewModel && m_shown ? int(m_viewModel->sections().size()) : 0;
 }
 
 int UserItemsViewController::numberOfItemsInSection(const CollectionView&, int section) const

@@ -160,6 +160,9 @@ signals:
     // After every change of the content's height (a reload or a batch).
     void contentSizeChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyBatch(const UserItemsBatchUpdate& batch);
     void resizeToContent();
@@ -181,6 +184,8 @@ private:
     std::shared_ptr<UserItemsViewControllerViewModel> m_viewModel;
     CustomKeyEventColletionView* m_userItemsCollectionView;
     platform::DisposeBag m_disposeBag;
+    // Rows ask for their sites' icons, which may mean a download: none before the page shows.
+    bool m_shown = false;
 };
 
 } // namespace lumivast

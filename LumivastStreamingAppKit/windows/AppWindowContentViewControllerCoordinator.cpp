@@ -344,7 +344,7 @@ void AppWindowContentViewControllerCoordinator::showAddChannelSheet()
     std::shared_ptr<HomePageAddChannelCoordinator> sheet = childCoordinator<HomePageAddChannelCoordinator>();
     if (!sheet) {
         sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
-                                                                platform::Property<EditMode>(EditMode::off));
+                                                                platform::Property<EditMode>(EditMode::off), m_factory->resolver());
         sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
         childCoordinators.append(sheet);
     }

@@ -2,6 +2,7 @@
 
 #include "../web/WebPageFixture.h"
 
+#include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
@@ -11,6 +12,8 @@
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
+#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/FavIconLookup.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
@@ -85,6 +88,10 @@ protected:
         scope->define<AppProperties>([this](di::Resolver&) { return appProperties; });
         scope->define<AppTraceService>([this](di::Resolver&) { return appTrace; });
         scope->define<PIPWindowManagerService>([this](di::Resolver&) { return pipWindows; });
+        // The home page's add-channel sheet looks up the favicons of typed sites.
+        scope->define<FavIconDownloadService>([](di::Resolver&) -> std::shared_ptr<FavIconDownloadService> {
+            return std::make_shared<BaseFavIconDownloadService>(std::make_shared<FavIconLookup>(api::UrlSession::ephemeral()));
+        });
         container->transientScope()->define<WebCacheCleaner>(
             [](di::Resolver&) { return std::make_shared<BaseWebCacheCleaner>(); });
     }

@@ -24,6 +24,14 @@ void CustomKeyEventColletionView::useLightScroller()
     verticalScrollBar()->setStyleSheet(QString::fromLatin1(kLightScrollerStyle));
 }
 
+void CustomKeyEventColletionView::useDarkPageLook()
+{
+    viewport()->setAutoFillBackground(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useLightScroller();
+}
+
 void CustomKeyEventColletionView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)

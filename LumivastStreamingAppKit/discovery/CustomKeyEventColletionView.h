@@ -19,6 +19,9 @@ public:
 
     // A thin vertical scroll bar with a light knob, for the dark pages of the selector.
     void useLightScroller();
+    // A grid on a dark page of the selector: the page shows through, no frame, no horizontal
+    // scroll bar, the light scroller.
+    void useDarkPageLook();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

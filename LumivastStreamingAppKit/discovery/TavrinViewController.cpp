@@ -66,10 +66,7 @@ TavrinViewController::TavrinViewController(QWidget* parent)
     grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
     grid->setSelectable(true);
-    grid->viewport()->setAutoFillBackground(false);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->useLightScroller();
+    grid->useDarkPageLook();
     grid->hide();
 
     m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));

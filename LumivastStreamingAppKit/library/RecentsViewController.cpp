@@ -99,10 +99,7 @@ RecentsViewController::RecentsViewController(QWidget* parent)
     grid->setSelectable(true);
     grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
-    grid->viewport()->setAutoFillBackground(false);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->useLightScroller();
+    grid->useDarkPageLook();
 }
 
 RecentsViewController::~RecentsViewController() = default;

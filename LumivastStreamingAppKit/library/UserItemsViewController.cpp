@@ -303,10 +303,7 @@ UserItemsViewController::UserItemsViewController(std::shared_ptr<UserItemsViewCo
     grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
     grid->setContentInsets(QMarginsF(0, 0, 0, kBottomContentInset));
-    grid->viewport()->setAutoFillBackground(false);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->useLightScroller();
+    grid->useDarkPageLook();
     connect(grid, &CollectionView::contentSizeChanged, this, [this] { resizeToContent(); });
 
     if (!m_viewModel)

@@ -8,6 +8,8 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 
+#include <utility>
+
 namespace lumivast {
 
 DiffableMediaItem::DiffableMediaItem(std::shared_ptr<const tavrin::MediaItem> mediaItem)
@@ -27,7 +29,7 @@ bool DiffableMediaItem::isEqualToDiffableObject(const DiffableMediaItem* other) 
 platform::ListDifference mediaItemsDifference(const QList<DiffableMediaItem>& previous, const QList<DiffableMediaItem>& current)
 {
     return platform::listDifference(
-        previous, current, [](const DiffableMediaItem& item) { return item.diffIdentifier(); },
+        previous, current, [](const DiffableMediaItem& item) -> const QString& { return item.diffIdentifier(); },
         [](const DiffableMediaItem& old, const DiffableMediaItem& now) { return old.isEqualToDiffableObject(&now); });
 }
 
@@ -165,15 +167,18 @@ void TavrinViewControllerViewModel::applyAnswer(QList<DiffableMediaItem> items, 
                                                 bool broughtTitles)
 {
     m_isFetching = false;
-    const QList<DiffableMediaItem> previous = m_mediaItems;
     if (page == 1) {
         m_shouldReloadCollectionView = true;
-        m_mediaItems = std::move(items);
+        const QList<DiffableMediaItem> previous = std::exchange(m_mediaItems, std::move(items));
+        sendBatchUpdates(previous);
     } else {
         m_shouldReloadCollectionView = false;
+        // Worked out before the titles shown grow, so that they need no copy to compare with.
+        const platform::ListDifference difference = platform::appendedListDifference(
+            m_mediaItems, items.size(), [](const DiffableMediaItem& item) -> const QString& { return item.diffIdentifier(); });
         m_mediaItems.append(std::move(items));
+        m_batchUpdates.send(difference);
     }
-    sendBatchUpdates(previous);
     m_currentPage = page;
     m_hasNextPage = hasNextPage;
     if (broughtTitles)

@@ -115,6 +115,50 @@ private:
 
 // ---- batches -----------------------------------------------------------------------------------
 
+namespace {
+
+// The changes a batch makes to one section, by place.
+struct BatchSectionPlaces {
+    QList<int> removed; // old places: deletions and the items moved away
+    QList<int> taken;   // new places: insertions and the items moved in
+    int oldCount = 0;
+
+    // Once all changes are in: in order, each place once, and no removal past the old items.
+    void settle(int count)
+    {
+        oldCount = count;
+        auto sortUnique = [](QList<int>& places) {
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+        };
+        sortUnique(removed);
+        sortUnique(taken);
+        removed.removeIf([count](int place) { return place < 0 || place >= count; });
+    }
+    int keptCount() const { return oldCount - int(removed.size()); }
+    int takenCount() const { return int(taken.size()); }
+
+    // Where an item that stays goes: the place of its rank among the items that stay, counting
+    // only the places no change takes. None for an item removed.
+    std::optional<int> newPlace(int oldPlace) const
+    {
+        if (oldPlace < 0 || oldPlace >= oldCount)
+            return std::nullopt;
+        const auto before = std::lower_bound(removed.cbegin(), removed.cend(), oldPlace);
+        if (before != removed.cend() && *before == oldPlace)
+            return std::nullopt;
+        int place = oldPlace - int(before - removed.cbegin());
+        for (int takenPlace : taken) {
+            if (takenPlace > place)
+                break;
+            ++place;
+        }
+        return place;
+    }
+};
+
+} // namespace
+
 struct CollectionView::Batch {
     QList<IndexPath> inserts;
     QList<IndexPath> deletes;
@@ -778,33 +822,34 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, c
     const QList<int>& newCounts = m_itemCounts;
 
     // Where each old item goes: per section, the items that stay fill, in order, the places
-    // that no insert and no move takes.
+    // that no insert and no move takes. Only the places of the items in view and selected are
+    // looked up, so that a page added to thousands of items costs what the page costs.
     bool consistent = oldCounts.size() == newCounts.size();
-    QHash<IndexPath, IndexPath> oldToNew;
-    QSet<IndexPath> removed(batch->deletes.cbegin(), batch->deletes.cend());
-    QSet<IndexPath> taken(batch->inserts.cbegin(), batch->inserts.cend());
+    QList<BatchSectionPlaces> places(oldCounts.size());
+    QHash<IndexPath, IndexPath> moved;
+    auto remove = [&](const IndexPath& path) {
+        if (path.section >= 0 && path.section < places.size())
+            places[path.section].removed.append(path.item);
+    };
+    auto take = [&](const IndexPath& path) {
+        const bool inRange = path.section >= 0 && path.section < newCounts.size() && path.item >= 0
+                             && path.item < newCounts[path.section];
+        consistent = consistent && inRange;
+        if (inRange && path.section < places.size())
+            places[path.section].taken.append(path.item);
+    };
+    for (const IndexPath& path : std::as_const(batch->deletes))
+        remove(path);
+    for (const IndexPath& path : std::as_const(batch->inserts))
+        take(path);
     for (const auto& [from, to] : std::as_const(batch->moves)) {
-        removed.insert(from);
-        taken.insert(to);
-        oldToNew.insert(from, to);
+        remove(from);
+        take(to);
+        moved.insert(from, to);
     }
     for (int section = 0; consistent && section < oldCounts.size(); ++section) {
-        int newItem = 0;
-        for (int oldItem = 0; oldItem < oldCounts[section]; ++oldItem) {
-            if (removed.contains({section, oldItem}))
-                continue;
-            while (taken.contains({section, newItem}))
-                ++newItem;
-            oldToNew.insert({section, oldItem}, {section, newItem});
-            ++newItem;
-        }
-        while (taken.contains({section, newItem}))
-            ++newItem;
-        consistent = newItem == newCounts[section];
-    }
-    for (const IndexPath& path : std::as_const(taken)) {
-        consistent = consistent && path.section >= 0 && path.section < newCounts.size() && path.item >= 0
-                     && path.item < newCounts[path.section];
+        places[section].settle(oldCounts[section]);
+        consistent = places[section].keptCount() + places[section].takenCount() == newCounts[section];
     }
     if (!consistent) {
         systemLog(QStringLiteral("A grid's update does not match its data; the grid is reloaded"));
@@ -813,13 +858,22 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, c
             completion(false);
         return;
     }
+    auto newPlace = [&](const IndexPath& old) -> std::optional<IndexPath> {
+        if (const auto move = moved.constFind(old); move != moved.cend())
+            return *move;
+        if (old.section < 0 || old.section >= places.size())
+            return std::nullopt;
+        if (const std::optional<int> item = places[old.section].newPlace(old.item))
+            return IndexPath{old.section, *item};
+        return std::nullopt;
+    };
 
     const QSet<IndexPath> reloaded(batch->reloads.cbegin(), batch->reloads.cend());
     QHash<IndexPath, QPointer<CollectionViewItem>> items;
     for (auto it = m_visibleItems.cbegin(); it != m_visibleItems.cend(); ++it) {
         // Deleted items have no place to go; reloaded ones get a view made anew.
-        const auto target = oldToNew.constFind(it.key());
-        if (target == oldToNew.cend() || reloaded.contains(it.key()))
+        const std::optional<IndexPath> target = newPlace(it.key());
+        if (!target || reloaded.contains(it.key()))
             recycle(it.value().data());
         else
             items.insert(*target, it.value());
@@ -827,7 +881,7 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, c
     m_visibleItems = items;
     QList<IndexPath> selection;
     for (const IndexPath& path : std::as_const(m_selection)) {
-        if (const auto target = oldToNew.constFind(path); target != oldToNew.cend())
+        if (const std::optional<IndexPath> target = newPlace(path))
             selection.append(*target);
     }
     m_selection = selection;

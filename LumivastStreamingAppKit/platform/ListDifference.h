@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <type_traits>
@@ -26,10 +27,11 @@ struct ListDifference {
     }
 };
 
-// Keys are compared with == and hashed with qHash; a key repeated in a list counts at its first
-// place only, its later places being deleted or inserted.
+// The difference found by pairing every key of one list with its place in the other: right for
+// any two lists. Keys are compared with == and hashed with qHash; a key repeated in a list counts
+// at its first place only, its later places being deleted or inserted.
 template <class Key>
-ListDifference listDifference(const QList<Key>& oldKeys, const QList<Key>& newKeys)
+ListDifference listDifferenceByMatching(const QList<Key>& oldKeys, const QList<Key>& newKeys)
 {
     ListDifference difference;
     // insert() keeps the last place given: walk backwards so that the first one wins.
@@ -79,11 +81,11 @@ ListDifference listDifference(const QList<Key>& oldKeys, const QList<Key>& newKe
     return difference;
 }
 
-// The difference of two lists of items paired by key (`keyOf(item)`); a pair whose
+// The general difference of two lists of items paired by key (`keyOf(item)`); a pair whose
 // `isEqual(old, new)` fails is an update. Items are taken as the lists hold them (copy them
 // cheaply: pointers, shared pointers).
 template <class Item, class KeyOf, class IsEqual>
-ListDifference listDifference(const QList<Item>& oldItems, const QList<Item>& newItems, KeyOf keyOf, IsEqual isEqual)
+ListDifference listDifferenceByMatching(const QList<Item>& oldItems, const QList<Item>& newItems, KeyOf keyOf, IsEqual isEqual)
 {
     using Key = std::decay_t<decltype(keyOf(std::declval<const Item&>()))>;
     QList<Key> oldKeys;
@@ -94,7 +96,7 @@ ListDifference listDifference(const QList<Item>& oldItems, const QList<Item>& ne
     newKeys.reserve(newItems.size());
     for (const Item& item : newItems)
         newKeys.append(keyOf(item));
-    ListDifference difference = listDifference(oldKeys, newKeys);
+    ListDifference difference = listDifferenceByMatching(oldKeys, newKeys);
 
     QHash<Key, int> newPlaces;
     newPlaces.reserve(newKeys.size());
@@ -108,6 +110,81 @@ ListDifference listDifference(const QList<Item>& oldItems, const QList<Item>& ne
             continue;
         }
         if (!isEqual(oldItems[i], newItems[newPlaces.value(oldKeys[i])]))
+            difference.updates.append(i);
+    }
+    return difference;
+}
+
+// The difference from `oldItems` to the same items followed by `appendedCount` more, as the
+// general path gives it, without the new list and without pairing: nothing moves, everything
+// after the old items is inserted, and the later places of a key repeated among the old items are
+// deleted and inserted again where they stand (a repeat is never the same item). An item is
+// taken to be equal to itself: no updates.
+template <class Item, class KeyOf>
+ListDifference appendedListDifference(const QList<Item>& oldItems, qsizetype appendedCount, KeyOf keyOf)
+{
+    using Key = std::decay_t<decltype(keyOf(std::declval<const Item&>()))>;
+    ListDifference difference;
+    difference.insertions.reserve(appendedCount);
+    QSet<Key> seen;
+    seen.reserve(oldItems.size());
+    for (int i = 0; i < oldItems.size(); ++i) {
+        const qsizetype before = seen.size();
+        seen.insert(keyOf(oldItems[i]));
+        if (seen.size() == before) {
+            difference.deletions.append(i);
+            difference.insertions.append(i);
+        }
+    }
+    for (qsizetype j = 0; j < appendedCount; ++j)
+        difference.insertions.append(int(oldItems.size() + j));
+    return difference;
+}
+
+namespace detail {
+
+template <class Item, class KeyOf>
+bool startsWith(const QList<Item>& items, const QList<Item>& prefix, KeyOf keyOf)
+{
+    if (prefix.size() > items.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (!(keyOf(prefix[i]) == keyOf(items[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace detail
+
+// The changes that turn one list of keys into another (see listDifferenceByMatching). A new
+// list that begins with the whole old one, as when a page is added, takes a shorter way to the
+// same result.
+template <class Key>
+ListDifference listDifference(const QList<Key>& oldKeys, const QList<Key>& newKeys)
+{
+    auto itself = [](const Key& key) -> const Key& { return key; };
+    if (detail::startsWith(newKeys, oldKeys, itself))
+        return appendedListDifference(oldKeys, newKeys.size() - oldKeys.size(), itself);
+    return listDifferenceByMatching(oldKeys, newKeys);
+}
+
+// The difference of two lists of items paired by key (see listDifferenceByMatching), with the
+// same shorter way for a new list that begins with the old one's keys.
+template <class Item, class KeyOf, class IsEqual>
+ListDifference listDifference(const QList<Item>& oldItems, const QList<Item>& newItems, KeyOf keyOf, IsEqual isEqual)
+{
+    if (!detail::startsWith(newItems, oldItems, keyOf))
+        return listDifferenceByMatching(oldItems, newItems, keyOf, isEqual);
+    ListDifference difference = appendedListDifference(oldItems, newItems.size() - oldItems.size(), keyOf);
+    // A key's first place is the same in both lists: there the new item may be another version.
+    int nextRepeat = 0;
+    for (int i = 0; i < oldItems.size(); ++i) {
+        if (nextRepeat < difference.deletions.size() && difference.deletions[nextRepeat] == i) {
+            ++nextRepeat;
+            continue;
+        }
+        if (!isEqual(oldItems[i], newItems[i]))
             difference.updates.append(i);
     }
     return difference;

@@ -475,6 +475,72 @@ TEST(CollectionView, aBatchUpdateKeepsTheTilesOfWhatStaysAndMovesTheSelectionAlo
     EXPECT_FALSE(fixture.tile(5)->isSelected());
 }
 
+TEST(CollectionView, eachTileOfWhatStaysFollowsItsItemWhereverTheChangesOfBothSectionsFall)
+{
+    // Two sections of distinct numbers; the grid shows the first rows only. Each row changes both
+    // sections in one batch, as their differences say.
+    struct Case {
+        const char* name;
+        QList<int> first, second;       // after the change; before: 0..11 and 100..111
+        std::optional<IndexPath> selected; // after the change, of 0.1 before
+    };
+    const QList<int> firstBefore = range(12);
+    const QList<int> secondBefore = range(12, 100);
+    const Case cases[] = {
+        {"a page added to each", range(16), range(20, 100), IndexPath{0, 1}},
+        {"the first item gone from the first", range(11, 1), secondBefore, IndexPath{0, 0}},
+        {"the selected item gone", QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, secondBefore, std::nullopt},
+        {"an item put in front of the second", firstBefore, QList<int>{999} + secondBefore, IndexPath{0, 1}},
+        {"inserted in front and deleted after",
+         QList<int>{50, 51} + QList<int>{0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11}, range(12, 100), IndexPath{0, 3}},
+        {"moved to the front", QList<int>{5, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}, range(12, 100), IndexPath{0, 2}},
+        {"deletes and inserts over both", QList<int>{1, 2, 70, 3, 4, 5, 6, 7, 8, 9, 10, 11, 71},
+         QList<int>{100, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}, IndexPath{0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture fixture({firstBefore, secondBefore}, {400, 500});
+        fixture.grid->setSelectable(true);
+        fixture.grid->selectItems({{0, 1}});
+        QMap<int, NumberTile*> before; // number -> its tile
+        for (platform::CollectionViewItem* item : fixture.grid->visibleItems())
+            before[static_cast<NumberTile*>(item)->number] = static_cast<NumberTile*>(item);
+        ASSERT_GT(before.size(), 12) << "tiles of both sections in view";
+
+        bool finished = false;
+        fixture.grid->performBatchUpdates(
+            [&] {
+                fixture.numbers.sections = {c.first, c.second};
+                const QList<QList<int>> from{firstBefore, secondBefore};
+                for (int section = 0; section < 2; ++section) {
+                    const platform::ListDifference difference = platform::listDifference(from[section], fixture.numbers.sections[section]);
+                    for (int deleted : difference.deletions)
+                        fixture.grid->deleteItems({{section, deleted}});
+                    for (int inserted : difference.insertions)
+                        fixture.grid->insertItems({{section, inserted}});
+                    for (const auto& [old, now] : difference.moves)
+                        fixture.grid->moveItem({section, old}, {section, now});
+                }
+            },
+            [&](bool done) { finished = done; });
+        EXPECT_TRUE(finished);
+
+        for (int section = 0; section < 2; ++section) {
+            for (int item = 0; item < fixture.numbers.sections[section].size(); ++item) {
+                NumberTile* tile = fixture.tile(item, section);
+                if (!tile)
+                    continue;
+                const int number = fixture.numbers.sections[section][item];
+                EXPECT_EQ(tile->number, number) << section << "." << item;
+                if (before.contains(number)) {
+                    EXPECT_EQ(tile, before[number]) << "the tile of " << number << " stays with it";
+                }
+            }
+        }
+        EXPECT_EQ(fixture.grid->selectionIndexPaths(), c.selected ? QList<IndexPath>{*c.selected} : QList<IndexPath>{});
+    }
+}
+
 TEST(CollectionView, changesThatDoNotAddUpToTheDataAreTakenAsAReload)
 {
     GridFixture fixture({range(4)});

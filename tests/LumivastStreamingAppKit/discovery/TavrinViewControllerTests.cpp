@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/channels/Router.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
@@ -71,11 +72,12 @@ protected:
     {
         coordinator.reset();
         factory.reset();
-        // The preference writes wait on the main queue: they land while their store still lives.
-        test::runMainQueue();
-        QCoreApplication::sendPostedEvents();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The preference writes wait on the main queue for the test's dispatcher: they land while
+        // it and their store still live, not in the next test.
+        test::runMainQueue();
+        QCoreApplication::sendPostedEvents();
     }
 
     void open(qint64 memoryBudget = 64 * 1024 * 1024)
@@ -119,7 +121,10 @@ protected:
     CatalogueServer catalogue;
     std::shared_ptr<api::UrlSession> session = std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}});
     platform::UserDefaults defaults{folder.filePath("defaults.plist")};
-    std::shared_ptr<StoreBasedPreferencesService> preferences = std::make_shared<StoreBasedPreferencesService>(defaults);
+    // The test's own: the process-wide dispatcher keeps every store it is given, and a store of
+    // an earlier test would write to that test's defaults, long gone.
+    Dispatcher dispatcher;
+    std::shared_ptr<StoreBasedPreferencesService> preferences = std::make_shared<StoreBasedPreferencesService>(defaults, dispatcher);
     std::shared_ptr<RealmPersistenceService> persistence =
         std::make_shared<RealmPersistenceService>(folder.filePath("Lumivast Streaming/default.realm"));
     std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();

@@ -127,6 +127,9 @@ TEST_F(PopularGridTest, titlesShowAsCentredRowsOf120By200PostersWithTheirNames)
     const int secondRowMiddle = (cell(4)->geometry().left() + cell(6)->geometry().right()) / 2;
     EXPECT_NEAR(firstRowMiddle, secondRowMiddle, 2);
     EXPECT_EQ(output.linesStartingWith("movieurl ").value(0), "movieurl " + server.url("/poster/1/s332"));
+    // The posters fade in.
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !cell(0)->posterView()->graphicsEffect(); }));
+    test::runMainQueueFor(100);
     EXPECT_TRUE(window.grab().save(QDir(test::testArtifactsFolder("discovery")).filePath("popular-grid.png")));
 }
 

@@ -67,6 +67,7 @@ public:
 
     std::atomic<int> titleCount = 24;
     std::atomic<bool> failing = false;
+    std::atomic<int> listingDelayMs = 0;
     test::TestHttpServer server;
 
 private:
@@ -111,7 +112,9 @@ private:
                                        {"total_pages", (count + test::kPageSize - 1) / test::kPageSize},
                                        {"total_results", count}, {"items", items}};
         const std::string text = answer.dump();
-        return test::CannedResponse::json(200, QByteArray(text.data(), qsizetype(text.size())));
+        test::CannedResponse response = test::CannedResponse::json(200, QByteArray(text.data(), qsizetype(text.size())));
+        response.delayMs = listingDelayMs;
+        return response;
     }
 };
 
@@ -277,6 +280,52 @@ TEST_F(DiscoverableHomePageTest, theStripShowsTheCataloguesTitlesBelowTheChannel
     EXPECT_EQ(sent.value("page_size", 0), 20);
     EXPECT_TRUE(sent["scoring_filter_types"].is_null() || sent["scoring_filter_types"].empty()) << body.toStdString();
     savePicture("home-page-discovery.png");
+}
+
+TEST_F(DiscoverableHomePageTest, theSpinnerTurnsInPlaceOfTheRowUntilTheFirstTitlesArrive)
+{
+    catalogue.listingDelayMs = 1500;
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->progressIndicator()->isVisible(); }));
+    EXPECT_TRUE(strip()->progressIndicator()->isAnimating());
+    EXPECT_FALSE(row()->isVisible());
+    EXPECT_FALSE(strip()->noResultsLabel()->isVisible());
+    EXPECT_FALSE(strip()->failureView()->isVisible());
+    EXPECT_FALSE(strip()->collectionViewLeftArrow()->isVisible());
+    EXPECT_FALSE(strip()->collectionViewRightArrow()->isVisible());
+    savePicture("home-page-discovery-loading.png");
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return row()->isVisible(); }, 8000));
+    EXPECT_FALSE(strip()->progressIndicator()->isVisible());
+}
+
+TEST(DiscoverableStripArithmetic, onlyWholeTilesCountAndThePagesStopAtTheEnds)
+{
+    using discoverablestrip::TileFrame;
+    using discoverablestrip::VisibleRange;
+    const auto tile = [](int item, qreal x) { return TileFrame{item, QRectF(x, 0, 142, 214)}; };
+    struct Row {
+        const char* what;
+        QList<TileFrame> tiles;
+        QRectF visible;
+        VisibleRange range;
+    };
+    const Row rows[] = {
+        {"nothing laid out", {}, QRectF(0, 0, 760, 218), {0, std::nullopt, std::nullopt}},
+        {"given out of order, counted left to right", {tile(2, 304), tile(0, 0), tile(1, 152)}, QRectF(0, 0, 760, 218), {3, 0, 2}},
+        {"cut at the right edge", {tile(4, 608), tile(5, 760)}, QRectF(0, 0, 760, 218), {1, 4, 4}},
+        {"cut at the left edge", {tile(3, 456), tile(4, 608)}, QRectF(500, 0, 760, 218), {1, 4, 4}},
+        {"touching both edges exactly", {tile(0, 0)}, QRectF(0, 0, 142, 218), {1, 0, 0}},
+        {"wider than the view", {tile(0, 0)}, QRectF(10, 0, 100, 218), {0, std::nullopt, std::nullopt}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(discoverablestrip::visibleRange(row.tiles, row.visible), row.range);
+    }
+    EXPECT_EQ(discoverablestrip::leftPagingTarget(0), 0);
+    EXPECT_EQ(discoverablestrip::leftPagingTarget(8), 7);
+    EXPECT_EQ(discoverablestrip::rightPagingTarget(4, 5, 24), 8);
+    EXPECT_EQ(discoverablestrip::rightPagingTarget(20, 5, 24), 23);
+    EXPECT_EQ(discoverablestrip::rightPagingTarget(23, 4, 24), 23);
 }
 
 TEST_F(DiscoverableHomePageTest, anUnreachableCatalogueSaysSoWithRetryWhichBringsTheTitlesOnceItIsBack)

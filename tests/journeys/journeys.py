@@ -731,8 +731,8 @@ def store_channels(s, paths):
 
 
 # The home page's strip: its row of 86-point tiles 96 apart, centred in the window, below the menu
-# bar and the page's top margin; a point well inside every tile's height.
-HOME_PAGE_TILE_Y = 120
+# bar, the search field's place and the edit button; a point well inside every tile's height.
+HOME_PAGE_TILE_Y = 200
 
 
 def home_page_tile(window, item, tiles):
@@ -801,6 +801,58 @@ def _(s):
     s.desktop.click_in(selector, 594 // 2 + 140, 82)
     wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the popular titles to be asked for")
     wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 6)), "the first row's posters")
+    s.screenshot()
+
+
+def serve_title_details(s, count, play_path):
+    """Every served title's detail: two play addresses, the first on a site the user has no channel
+    for, the second on the journey's site at `play_path(n)`."""
+    for n in range(1, count + 1):
+        s.site.pages[f"/content/titles/movie/{n}/locale/en_US"] = json.dumps(
+            {"id": n, "title": f"Title {n}", "full_path": f"/us/movie/title-{n}", "object_type": "movie",
+             "offers": [{"monetization_type": "flatrate", "provider_id": 8, "presentation_type": "hd",
+                         "urls": {"standard_web": f"https://elsewhere.example.net/watch/{n}"}},
+                        {"monetization_type": "flatrate", "provider_id": 9, "presentation_type": "hd",
+                         "urls": {"standard_web": s.site.url(play_path(n))}}]})
+
+
+# The home page's discovery strip: 142-point posters 152 apart after the 30-point left arrow, below
+# the search field's place, the edit button and the channel strip; a point well inside a poster.
+HOME_PAGE_TITLE_Y = 440
+
+
+def home_page_title(item):
+    return 30 + item * 152 + 71, HOME_PAGE_TITLE_Y
+
+
+@journey("home-page-discovery", "a new tab (Ctrl+T) shows the catalogue's titles in a strip below the user's channels; "
+                                "a click on a title opens its play page on the user's channel site in that window")
+def _(s):
+    serve_catalogue(s, 12)
+    serve_title_details(s, 12, lambda n: f"/watch/title-{n}")
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    store_channels(s, ["/channel-a", "/channel-b"])
+    s.program.start()
+    window = showing(s, "/channel-a")
+    s.desktop.key(window, "ctrl+t")
+    tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
+    wait_until(lambda: channel_selector(s), "the channel selector over the new tab")
+    # A click beside the selector, below the strip, closes it.
+    s.desktop.click_in(tab, 20, tab.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    tab = s.desktop.window(tab.id)
+    wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the popular titles to be asked for")
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 5)), "the first posters")
+    time.sleep(0.5)
+    s.screenshot("strip")
+    s.desktop.click_in(tab, *home_page_title(2))
+    wait_until(lambda: s.site.requested("/content/titles/movie/3/locale/en_US"), "the third title's detail")
+    loaded(s, "/watch/title-3")
+    wait_until(lambda: (lambda w: w and w.title == "/watch/title-3")(s.desktop.window(tab.id)), "the new tab to show the title")
+    check(s.desktop.window(window.id).title == "/channel-a", "the first window's page changed")
+    check(not s.site.requested("/watch/title-1") and not s.site.requested("/watch/title-2"), "another title opened")
     s.screenshot()
 
 

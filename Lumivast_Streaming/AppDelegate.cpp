@@ -7,6 +7,7 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 namespace lumivast {
@@ -55,6 +56,7 @@ void AppDelegate::applicationWillFinishLaunching(const platform::Notification& n
 {
     BaseAppDelegate::applicationWillFinishLaunching(notification);
     // Before did-finish, which sets the menu's entries.
+    platform::startTrace::mark("will-finish: main menu");
     MainMenuBuilder::install(*this);
 }
 
@@ -68,6 +70,7 @@ void AppDelegate::applicationDidFinishLaunching(const platform::Notification& no
 
     runBaseDidFinishLaunching(notification);
 
+    platform::startTrace::mark("did-finish: analytics and crash-report start");
     m_dependencies.userDefaults->registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), true}});
 
     m_dependencies.analyticsSDK->start(

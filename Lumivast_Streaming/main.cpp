@@ -1,15 +1,32 @@
 #include "Lumivast_Streaming/AppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/StartupWarmUp.h"
+#include "LumivastStreamingAppKit/web/WebProfile.h"
 
 #include <QApplication>
 
+namespace {
+
+// Once this start is the one that runs (a later start hands its request over before this).
+void beforeLaunch()
+{
+    lumivast::platform::readFontsAndImageFormatsInBackground();
+    lumivast::startWebEngine();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    lumivast::platform::startTrace::begin();
     // The web engine shares its GL contexts with the widgets; Qt asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // Ties the windows to the installed desktop entry (name and icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
+    lumivast::platform::startTrace::mark("application object made");
     lumivast::AppDelegate delegate;
-    return lumivast::ApplicationRunner::run(delegate, {QCoreApplication::arguments(), std::nullopt});
+    lumivast::platform::startTrace::mark("delegate made");
+    return lumivast::ApplicationRunner::run(delegate, {QCoreApplication::arguments(), std::nullopt, beforeLaunch});
 }

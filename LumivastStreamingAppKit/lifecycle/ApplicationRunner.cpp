@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/RuntimeDirectory.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/TerminationSignals.h"
 
 #include <QDir>
@@ -58,7 +59,9 @@ public:
 
     void didFinishLaunching(const QList<InstanceRequest>& ownRequests)
     {
+        platform::startTrace::mark("did-finish begins");
         m_delegate.applicationDidFinishLaunching(notification("ApplicationDidFinishLaunching"));
+        platform::startTrace::mark("did-finish ends");
         m_launched = true;
         for (const InstanceRequest& request : ownRequests + std::exchange(m_pending, {}))
             deliver(request);
@@ -162,6 +165,7 @@ int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
         claim = SingleInstance::claim(*directory, arguments.requestsForRunningInstance(),
                                       [&session](const InstanceRequest& request) { session.receiveFromAnotherStart(request); });
     }
+    platform::startTrace::mark("single instance claimed");
     switch (claim.role) {
     case SingleInstance::Claim::Role::secondary:
         return 0;
@@ -175,6 +179,9 @@ int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
         break;
     }
 
+    if (options.beforeLaunch)
+        options.beforeLaunch();
+
     // Every connection below has this context, so that none outlives run().
     QObject context;
     QObject::connect(application, &QCoreApplication::aboutToQuit, &context, [&session] { session.willTerminate(); });
@@ -183,7 +190,9 @@ int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
     QObject::connect(application, &QGuiApplication::applicationStateChanged, &context,
                      [&session](Qt::ApplicationState state) { session.applicationStateChanged(state); });
 
+    platform::startTrace::mark("will-finish begins");
     delegate.applicationWillFinishLaunching(session.notification("ApplicationWillFinishLaunching"));
+    platform::startTrace::mark("will-finish ends");
     QTimer::singleShot(0, &context, [&session, own = arguments.ownRequests()] { session.didFinishLaunching(own); });
     const int exitCode = application->exec();
 

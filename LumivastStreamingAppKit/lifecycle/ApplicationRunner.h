@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace lumivast {
@@ -34,6 +35,10 @@ public:
         // The folder of the instance socket; platform::privateRuntimeDirectory(runtimeFolderName)
         // when none.
         std::optional<QString> runtimeDirectory;
+        // Runs once this start is known to be the one that runs, before will-finish: what the
+        // program starts early (the web engine). A start that hands its request to the running
+        // instance never pays for it.
+        std::function<void()> beforeLaunch;
     };
 
     static inline const QString runtimeFolderName = QStringLiteral("lumivast-streaming");

@@ -41,6 +41,7 @@
 #include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesService.h"
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowSystem.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
@@ -77,6 +78,16 @@ QList<QWidget*> pipWindows()
             windows.append(widget);
     }
     return windows;
+}
+
+// The factory, with each of its runs a span of the start trace.
+template <class Factory>
+auto traced(const char* service, Factory factory)
+{
+    return [service, factory = std::move(factory)](auto&&... arguments) {
+        const platform::startTrace::Span span(service);
+        return factory(std::forward<decltype(arguments)>(arguments)...);
+    };
 }
 
 } // namespace
@@ -130,7 +141,7 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
     Dispatcher* const dispatcher = m_dispatcher;
     const std::shared_ptr<di::Scoping> scope = m_container->containerScope();
 
-    scope->define<FeatureFlagsService>([defaults](di::Resolver&) {
+    scope->define<FeatureFlagsService>(traced("FeatureFlagsService", [defaults](di::Resolver&) {
         // The remote table is made first: it starts fetching at once.
         auto remote = std::make_shared<RemoteFeatureFlagsService>();
         auto packaged = std::make_shared<BaseFeatureFlagsService>(QStringLiteral("featureFlags"), platform::Bundle::main());
@@ -138,44 +149,44 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
             std::vector<std::shared_ptr<FeatureFlagsService>>{std::move(remote), std::move(packaged)});
         return std::make_shared<CachingFeatureFlagsService>(std::move(composed), QStringList{QStringLiteral("inProductionMode")},
                                                             *defaults);
-    });
-    scope->define<PreferencesService>(
-        [defaults, dispatcher](di::Resolver&) { return std::make_shared<StoreBasedPreferencesService>(*defaults, *dispatcher); });
-    scope->define<ChromeService>([](di::Resolver&) { return std::make_shared<BaseChromeService>(); });
-    scope->given<AppCoordinator>().define<WhatsNewService>(
+    }));
+    scope->define<PreferencesService>(traced("PreferencesService",
+        [defaults, dispatcher](di::Resolver&) { return std::make_shared<StoreBasedPreferencesService>(*defaults, *dispatcher); }));
+    scope->define<ChromeService>(traced("ChromeService", [](di::Resolver&) { return std::make_shared<BaseChromeService>(); }));
+    scope->given<AppCoordinator>().define<WhatsNewService>(traced("WhatsNewService",
         [](const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
             return std::make_shared<BaseWhatsNewService>(appCoordinator);
-        });
-    m_container->transientScope()->define<WebCacheCleaner>([](di::Resolver&) { return std::make_shared<BaseWebCacheCleaner>(); });
+        }));
+    m_container->transientScope()->define<WebCacheCleaner>(traced("WebCacheCleaner", [](di::Resolver&) { return std::make_shared<BaseWebCacheCleaner>(); }));
     defineAppCoordinator(*scope);
-    scope->define<ContentSettingService>([](di::Resolver&) { return std::make_shared<BaseContentSettingService>(); });
-    scope->define<GeolocationService>([](di::Resolver&) { return std::make_shared<BaseGeolocationService>(); });
-    scope->define<AppTraceService>([defaults](di::Resolver&) {
+    scope->define<ContentSettingService>(traced("ContentSettingService", [](di::Resolver&) { return std::make_shared<BaseContentSettingService>(); }));
+    scope->define<GeolocationService>(traced("GeolocationService", [](di::Resolver&) { return std::make_shared<BaseGeolocationService>(); }));
+    scope->define<AppTraceService>(traced("AppTraceService", [defaults](di::Resolver&) {
         return std::make_shared<BaseAppTraceService>(*defaults, std::make_shared<BundleAppVersionProvider>());
-    });
-    scope->given<AppTraceService>().given<AppProperties>().given<AppCoordinator>().define<UserFeedbackService>(
+    }));
+    scope->given<AppTraceService>().given<AppProperties>().given<AppCoordinator>().define<UserFeedbackService>(traced("UserFeedbackService",
         [](const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<AppProperties>& appProperties,
            const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
             return std::make_shared<BaseUserFeedbackService>(appTraceService, appProperties, appCoordinator);
-        });
-    scope->define<LocalFilesService>([defaults](di::Resolver&) {
+        }));
+    scope->define<LocalFilesService>(traced("LocalFilesService", [defaults](di::Resolver&) {
         auto service = std::make_shared<BaseLocalFilesService>(*defaults);
         service->loadBookmarkedFolders();
         return service;
-    });
-    scope->given<AnalyticsService>().define<AppTransferService>(
+    }));
+    scope->given<AnalyticsService>().define<AppTransferService>(traced("AppTransferService",
         [defaults](const std::shared_ptr<AnalyticsService>& analyticsService, di::Resolver&) {
             AppTransferServiceEnvironment environment = AppTransferServiceEnvironment::standard();
             environment.userDefaults = defaults;
             return std::make_shared<BaseAppTransferService>(
                 analyticsService, BaseAppTransferService::bundleFileSuffix(platform::Bundle::main().bundleIdentifier()), true,
                 3600.0, std::move(environment));
-        });
+        }));
     scope->given<AppTraceService>()
         .given<AppTransferService>()
         .given<WhatsNewService>()
         .given<UserFeedbackService>()
-        .define<FlowHandlerService>([dispatcher, defaults, weakContainer](const std::shared_ptr<AppTraceService>& appTraceService,
+        .define<FlowHandlerService>(traced("FlowHandlerService", [dispatcher, defaults, weakContainer](const std::shared_ptr<AppTraceService>& appTraceService,
                                                                           const std::shared_ptr<AppTransferService>& appTransferService,
                                                                           const std::shared_ptr<WhatsNewService>& whatsNewService,
                                                                           const std::shared_ptr<UserFeedbackService>& userFeedbackService,
@@ -185,48 +196,48 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
             environment.ratingPrompt = std::make_shared<RatingPromptDialog>(weakContainer);
             return std::make_shared<BaseFlowHandlerService>(appTraceService, appTransferService, whatsNewService,
                                                             userFeedbackService, FlowDebugFlags{}, *dispatcher, std::move(environment));
-        });
-    scope->define<NavigationService>(
-        [weakContainer](di::Resolver&) { return std::make_shared<BaseNavigationService>(weakContainer.lock()); });
-    scope->given<ContentViewerService>().define<SiteService>(
+        }));
+    scope->define<NavigationService>(traced("NavigationService",
+        [weakContainer](di::Resolver&) { return std::make_shared<BaseNavigationService>(weakContainer.lock()); }));
+    scope->given<ContentViewerService>().define<SiteService>(traced("SiteService",
         [weakContainer, storedDefaults](const std::shared_ptr<ContentViewerService>& contentViewerService, di::Resolver&) {
             return std::make_shared<BaseSiteService>(contentViewerService, storedDefaults, weakContainer.lock());
-        });
-    scope->given<SiteService>().define<SpotlightService>([](const std::shared_ptr<SiteService>& siteService, di::Resolver&) {
+        }));
+    scope->given<SiteService>().define<SpotlightService>(traced("SpotlightService", [](const std::shared_ptr<SiteService>& siteService, di::Resolver&) {
         return std::make_shared<BaseSpotlightService>(siteService);
-    });
-    scope->given<SiteService>().given<PersistenceService>().define<FavoritesSiteService>(
+    }));
+    scope->given<SiteService>().given<PersistenceService>().define<FavoritesSiteService>(traced("FavoritesSiteService",
         [storedDefaults](const std::shared_ptr<SiteService>& siteService,
                          const std::shared_ptr<PersistenceService>& persistenceService, di::Resolver&) {
             return std::make_shared<BaseFavoritesSiteService>(siteService, persistenceService, storedDefaults);
-        });
-    scope->define<GlobalPreferencesService>([](di::Resolver&) { return std::make_shared<BaseGlobalPreferencesService>(); });
-    scope->define<ApplicationDockService>([activation = m_applicationActivation](di::Resolver&) {
+        }));
+    scope->define<GlobalPreferencesService>(traced("GlobalPreferencesService", [](di::Resolver&) { return std::make_shared<BaseGlobalPreferencesService>(); }));
+    scope->define<ApplicationDockService>(traced("ApplicationDockService", [activation = m_applicationActivation](di::Resolver&) {
         return std::make_shared<BaseApplicationDockService>(activation);
-    });
-    scope->define<UserAgentService>([](di::Resolver&) { return std::make_shared<BaseUserAgentService>(); });
-    scope->define<PersistenceService>([databasePath = m_databasePath](di::Resolver&) {
+    }));
+    scope->define<UserAgentService>(traced("UserAgentService", [](di::Resolver&) { return std::make_shared<BaseUserAgentService>(); }));
+    scope->define<PersistenceService>(traced("PersistenceService", [databasePath = m_databasePath](di::Resolver&) {
         return std::make_shared<RealmPersistenceService>(databasePath.value_or(RealmPersistenceService::defaultDatabasePath()));
-    });
-    scope->define<FavIconDownloadService>([](di::Resolver&) { return std::make_shared<BaseFavIconDownloadService>(); });
-    scope->define<WebAutocompleteService>([](di::Resolver&) {
+    }));
+    scope->define<FavIconDownloadService>(traced("FavIconDownloadService", [](di::Resolver&) { return std::make_shared<BaseFavIconDownloadService>(); }));
+    scope->define<WebAutocompleteService>(traced("WebAutocompleteService", [](di::Resolver&) {
         return std::make_shared<GoogleChromeWebAutocompleteService>(GoogleChromeWebAutocompleteService::standardUrlFormat(),
                                                                     api::UrlSession::ephemeral());
-    });
-    scope->given<PersistenceService>().given<FavIconDownloadService>().define<HistoryFavIconProvider>(
+    }));
+    scope->given<PersistenceService>().given<FavIconDownloadService>().define<HistoryFavIconProvider>(traced("HistoryFavIconProvider",
         [](const std::shared_ptr<PersistenceService>& persistenceService,
            const std::shared_ptr<FavIconDownloadService>& favIconDownloadService, di::Resolver&) {
             return std::make_shared<BaseHistoryFaviconProvider>(persistenceService, favIconDownloadService);
-        });
-    scope->define<ContentViewerService>([](di::Resolver&) { return std::make_shared<BaseContentViewService>(); });
-    scope->given<PersistenceService>().given<SiteService>().define<AddressBarService>(
+        }));
+    scope->define<ContentViewerService>(traced("ContentViewerService", [](di::Resolver&) { return std::make_shared<BaseContentViewService>(); }));
+    scope->given<PersistenceService>().given<SiteService>().define<AddressBarService>(traced("AddressBarService",
         [](const std::shared_ptr<PersistenceService>& persistenceService, const std::shared_ptr<SiteService>& siteService,
-           di::Resolver&) { return std::make_shared<BaseAddressBarService>(persistenceService, siteService); });
-    scope->given<PreferencesService>().define<PIPWindowManagerService>(
+           di::Resolver&) { return std::make_shared<BaseAddressBarService>(persistenceService, siteService); }));
+    scope->given<PreferencesService>().define<PIPWindowManagerService>(traced("PIPWindowManagerService",
         [](const std::shared_ptr<PreferencesService>& preferencesService, di::Resolver&) {
             return std::make_shared<BasePIPWindowManagerService>(preferencesService);
-        });
-    scope->given<AppCoordinator>().define<StatusItemService>(
+        }));
+    scope->given<AppCoordinator>().define<StatusItemService>(traced("StatusItemService",
         [weakContainer, weakSelf, storedDefaults, activation = m_applicationActivation](
             const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
             StatusItemServiceEnvironment environment;
@@ -244,11 +255,11 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
                     (*self)->openStatusItemURL(window, url);
             };
             return std::make_shared<BaseStatusItemService>(appCoordinator, std::move(environment));
-        });
-    scope->given<AppCoordinator>().define<WebPopupWindowOpener>(
+        }));
+    scope->given<AppCoordinator>().define<WebPopupWindowOpener>(traced("WebPopupWindowOpener",
         [](const std::shared_ptr<AppCoordinator>& appCoordinator, di::Resolver&) {
             return std::dynamic_pointer_cast<WebPopupWindowOpener>(appCoordinator);
-        });
+        }));
 }
 
 void BaseAppDelegate::defineAppCoordinator(di::Scoping& scope)
@@ -261,7 +272,7 @@ void BaseAppDelegate::defineAppCoordinator(di::Scoping& scope)
         .given<AppTraceService>()
         .given<ChromeService>()
         .given<PersistenceService>()
-        .define<AppCoordinator>([weakContainer, storedDefaults, dispatcher](
+        .define<AppCoordinator>(traced("AppCoordinator", [weakContainer, storedDefaults, dispatcher](
                                     const std::shared_ptr<PreferencesService>& preferencesService,
                                     const std::shared_ptr<AnalyticsService>& analyticsService,
                                     const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<ChromeService>&,
@@ -276,7 +287,7 @@ void BaseAppDelegate::defineAppCoordinator(di::Scoping& scope)
             environment.resolver = container;
             environment.dispatcher = dispatcher;
             return std::make_shared<LumivastStreamingAppCoordinator>(std::move(factory), std::move(environment));
-        });
+        }));
 }
 
 void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url)
@@ -292,35 +303,45 @@ void BaseAppDelegate::updateShareMenu()
 
 void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&)
 {
+    using platform::startTrace::mark;
+    mark("did-finish: URL cache");
     m_urlSession->setCacheDirectory(m_urlCacheDirectory);
 
+    mark("did-finish: mouse monitors");
     m_mouseOverMonitors = addMouseMovedMonitors([](const platform::Point&) { return pipWindows(); });
 
+    mark("did-finish: periodic analytics");
     if (const std::optional<BaseAppDelegateConfig> config = baseAppDelegateConfig()) {
         if (const std::shared_ptr<AnalyticsHelper> analytics = AnalyticsHelper::sharedInstance())
             analytics->beginPeriodicReportingWithAccount(config->analyticsAccount, config->appName, config->version);
     }
 
+    mark("did-finish: definitions");
     const std::shared_ptr<di::Scoping> scope = m_container->containerScope();
-    scope->define<AppProperties>(
-        [](di::Resolver&) -> std::shared_ptr<AppProperties> { return PListBasedAppProperties::make(QStringLiteral("AppProperties")); });
-    m_container->transientScope()->given<AppTraceService>().given<AppProperties>().define<RatingHandler>(
+    scope->define<AppProperties>(traced("AppProperties",
+        [](di::Resolver&) -> std::shared_ptr<AppProperties> { return PListBasedAppProperties::make(QStringLiteral("AppProperties")); }));
+    m_container->transientScope()->given<AppTraceService>().given<AppProperties>().define<RatingHandler>(traced("RatingHandler",
         [](const std::shared_ptr<AppTraceService>& appTraceService, const std::shared_ptr<AppProperties>& appProperties,
-           di::Resolver&) { return std::make_shared<BaseRatingHandler>(appTraceService, appProperties); });
-    scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
+           di::Resolver&) { return std::make_shared<BaseRatingHandler>(appTraceService, appProperties); }));
+    scope->define<TopDomainsService>(traced("TopDomainsService", [](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
         // A package without its list has no suggestions of that kind; nothing to tell the user.
         BaseTopDomainsService::Made made = BaseTopDomainsService::make(QStringLiteral("TopDomains.csv"));
         if (auto* service = std::get_if<std::shared_ptr<BaseTopDomainsService>>(&made))
             return std::move(*service);
         return nullptr;
-    });
+    }));
     // Made now, so the list loads while the first window opens rather than on the first keystroke.
+    mark("did-finish: top domains");
     m_container->require<TopDomainsService>();
 
+    mark("did-finish: flow handler");
     m_flowHandler = m_container->require<FlowHandlerService>();
+    mark("did-finish: app coordinator");
     m_appCoordinator = m_container->require<AppCoordinator>();
+    mark("did-finish: app coordinator starts");
     if (m_appCoordinator)
         m_appCoordinator->start();
+    mark("did-finish: history store observation");
     if (m_flowHandler && m_flowHandler->historyStore()) {
         const std::weak_ptr<FlowHandlerService> weakFlowHandler = m_flowHandler;
         m_historyStoreObservation = m_flowHandler->historyStore()->addObserver([weakFlowHandler] {
@@ -328,26 +349,34 @@ void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification
                 flowHandler->historyStoreDidChange();
         });
     }
+    mark("did-finish: status item");
     if (m_appCoordinator)
         m_appCoordinator->refreshStatusItem();
 
+    mark("did-finish: status item menu entry");
     const bool statusItemHidden = BoolPreference(m_preferencesService.get(), preference::statusItemHidden).value();
     if (toggleStatusItemMenuItem) {
         toggleStatusItemMenuItem->setCheckable(true);
         toggleStatusItemMenuItem->setChecked(!statusItemHidden);
     }
 
+    mark("did-finish: share menu");
     updateShareMenu();
+    mark("did-finish: spotlight");
     if (const std::shared_ptr<SpotlightService> spotlight = m_container->require<SpotlightService>())
         spotlight->indexSites();
 
+    mark("did-finish: dock icon");
     const bool hideDockIcon = BoolPreference(m_preferencesService.get(), preference::hideDockIcon).value();
     if (const std::shared_ptr<ApplicationDockService> dock = m_container->require<ApplicationDockService>())
         dock->setDockIconHidden(hideDockIcon);
 
+    mark("did-finish: share menu again");
     updateShareMenu();
+    mark("did-finish: channels menu");
     if (m_appCoordinator)
         m_appCoordinator->updateChannelsMenu();
+    mark("did-finish: done");
 }
 
 void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)

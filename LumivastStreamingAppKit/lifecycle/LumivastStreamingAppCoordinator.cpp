@@ -20,6 +20,7 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
@@ -117,7 +118,9 @@ LumivastStreamingAppCoordinator::~LumivastStreamingAppCoordinator() = default;
 
 void LumivastStreamingAppCoordinator::start()
 {
+    platform::startTrace::mark("app coordinator: channel migration");
     HuluChannelMigration(m_environment.resolver).migrate();
+    platform::startTrace::mark("app coordinator: first window");
     if (isOnBoardingDue())
         runLaunchOnBoarding();
     else

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/web/LocalPageIsolation.h"
 
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
+
 #include <QUrl>
 
 namespace lumivast {
@@ -13,6 +15,9 @@ bool localPageMayLoad(const QUrl& firstPartyUrl, QWebEngineUrlRequestInfo::Resou
 
 void LocalPageRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
+    platform::startTrace::markFirst(info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+                                        ? "page: first request"
+                                        : "page: first request of its content");
     if (!localPageMayLoad(info.firstPartyUrl(), info.resourceType()))
         info.block(true);
 }

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/CSSWebPlugin.h"
@@ -142,6 +143,7 @@ void WKWebPageViewController::loadViewIfNeeded()
 
 void WKWebPageViewController::createWebView(const std::function<void(TransparentWKWebView*)>& completion)
 {
+    platform::startTrace::mark("page: web view made");
     QWebEngineProfile* profile =
         m_wkWebConfiguration && m_wkWebConfiguration->profile ? m_wkWebConfiguration->profile : applicationWebProfile();
     if (profile == applicationWebProfile()) {
@@ -165,9 +167,11 @@ void WKWebPageViewController::createWebView(const std::function<void(Transparent
         std::make_shared<PreferencesWebPlugin>(m_resolver),
         std::make_shared<HistoryWebPlugin>(m_siteService),
     };
+    platform::startTrace::mark("page: bridge");
     m_quilletController = std::make_unique<quillet::QuilletController>(
         page, m_bridgeDelegate.get(), std::move(plugins), resourceDirectory, platform::Bundle::main().shortVersion());
     completion(webView);
+    platform::startTrace::mark("page: web view set up");
 }
 
 void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
@@ -233,7 +237,11 @@ void WKWebPageViewController::viewWillAppear()
 void WKWebPageViewController::viewDidAppear()
 {
     // The page, not the view: the view gives another page while the full-screen window has it.
-    const QUrl shown = m_page ? m_page->url() : QUrl();
+    QUrl shown = m_page ? m_page->url() : QUrl();
+    // A load under way counts: the engine gives its address as the requested URL until the page
+    // commits, and the page can appear twice before that (the window shows, then its tab).
+    if (shown.isEmpty() && m_page)
+        shown = m_page->requestedUrl();
     if (!m_webView || shown.isEmpty() || shown.toString() == QLatin1String("about:home"))
         loadStartURL();
     if (WebPageDelegate* delegate = m_delegate.get())
@@ -242,17 +250,15 @@ void WKWebPageViewController::viewDidAppear()
 
 void WKWebPageViewController::loadStartURL()
 {
-    if (!m_startURL)
+    if (!m_startURL || !m_webView || !m_page)
         return;
-    QPointer<WKWebPageViewController> self(this);
-    platform::MainQueue::async([self, startURL = *m_startURL] {
-        if (!self || !self->m_webView || !self->m_page)
-            return;
-        if (startURL.isSite())
-            self->m_page->load(startURL.url().toQUrl());
-        else
-            self->m_page->load(QUrl::fromLocalFile(startURL.url().path()));
-    });
+    // At once rather than from the main queue: a window that has just been shown has its first
+    // paint waiting there, and the page's request would wait behind it.
+    platform::startTrace::mark("page: load asked");
+    if (m_startURL->isSite())
+        m_page->load(m_startURL->url().toQUrl());
+    else
+        m_page->load(QUrl::fromLocalFile(m_startURL->url().path()));
 }
 
 PreloadViewController* WKWebPageViewController::preloadController() const

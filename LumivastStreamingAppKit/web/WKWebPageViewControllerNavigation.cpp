@@ -3,6 +3,7 @@
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
@@ -123,6 +124,8 @@ void WKWebPageViewController::loadingDidChange(const QWebEngineLoadingInfo& info
                                  + describe(m_currentMainFrameRequest));
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
+        platform::startTrace::markFirst("page: loaded");
+        break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
         break;

@@ -1,5 +1,8 @@
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
+#include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -29,6 +32,12 @@ QWebEngineProfile* applicationWebProfile()
         return made;
     }();
     return profile;
+}
+
+void startWebEngine()
+{
+    const platform::startTrace::Span span("web engine start");
+    WebsiteDataStore::defaultDataStore();
 }
 
 } // namespace lumivast

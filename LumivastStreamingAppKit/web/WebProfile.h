@@ -10,4 +10,10 @@ namespace lumivast {
 // which lives as long as the engine; main thread only, once a QApplication exists.
 QWebEngineProfile* applicationWebProfile();
 
+// Starts the engine with that profile, and the website data store that hears of every cookie
+// pages set, so that the first window's page finds both running. The engine's start is most of
+// the time before the first request; made at the program's start, its processes come up while
+// the services and the window are built.
+void startWebEngine();
+
 } // namespace lumivast

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
@@ -93,6 +94,7 @@ std::shared_ptr<ChannelSelectorWindowControllerCoordinator> AppWindowControllerC
 void AppWindowControllerCoordinator::start()
 {
     if (!windowController) {
+        platform::startTrace::mark("main window: window controller");
         std::shared_ptr<AppWindowController> controller = m_factory->windowController();
         windowController = controller;
         if (controller)
@@ -102,8 +104,10 @@ void AppWindowControllerCoordinator::start()
             content->setDelegate(AppWindowContentViewControllerCoordinatorDelegate::weakReference());
             childCoordinators.append(content);
         }
+        platform::startTrace::mark("main window: content starts");
         contentCoordinator()->start();
     }
+    platform::startTrace::mark("main window: shows");
 
     if (QWidget* window = windowController ? windowController->window() : nullptr) {
         const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = contentCoordinator();
@@ -115,6 +119,7 @@ void AppWindowControllerCoordinator::start()
     else if (QWidget* window = windowController ? windowController->window() : nullptr)
         window->show();
 
+    platform::startTrace::mark("main window: shown");
     if (m_shouldShowChannelSelector && m_windowMode == WindowMode::tab &&
         m_factory->appWindowControllerContentContext().isUnconfiguredNewWindow()) {
         std::weak_ptr<AppWindowControllerCoordinator*> weakSelf = m_self;

@@ -162,6 +162,24 @@ TEST_F(ApplicationRunnerTest, aQuitRequestRunsWillTerminateOnceWhileTheWindowsAr
     EXPECT_TRUE(log.isEmpty());
 }
 
+TEST_F(ApplicationRunnerTest, whatTheProgramStartsEarlyRunsOnceBeforeWillFinish)
+{
+    delegate.hook = [](const QString& call) {
+        if (call == "didFinish")
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    };
+    int runs = 0;
+    const ApplicationRunner::Options options{{"lumivast-streaming"}, folder.path(), [&] {
+                                                 ++runs;
+                                                 delegate.calls << "beforeLaunch";
+                                             }};
+
+    EXPECT_EQ(ApplicationRunner::run(delegate, options), 0);
+    EXPECT_EQ(runs, 1);
+    delegate.calls.removeAll("didBecomeActive");
+    EXPECT_EQ(delegate.calls, (QStringList{"beforeLaunch", "willFinish", "didFinish", "willTerminate"}));
+}
+
 TEST_F(ApplicationRunnerTest, laterStartsReachTheDelegateOnceItHasLaunched)
 {
     std::future<SingleInstance::Claim> early;

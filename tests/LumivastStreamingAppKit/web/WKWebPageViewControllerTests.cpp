@@ -344,6 +344,28 @@ TEST_F(WebPageFixture, aPageWithoutStartURLLoadsNothing)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+TEST_F(WebPageFixture, aPageThatAppearsAgainWhileItsStartURLLoadsAsksForItOnce)
+{
+    server.setResponse("/watch", html(watchPage));
+    makePage("/watch");
+    page->loadViewIfNeeded();
+    bool finished = false;
+    const auto connection = QObject::connect(page->webView(), &QWebEngineView::loadFinished, [&](bool) { finished = true; });
+    // Shown, hidden and shown again before the page commits, as when a window shows and then
+    // its tab: the second appearance finds the load under way.
+    window->show();
+    window->hide();
+    window->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return finished; }, webTimeoutMs));
+    QObject::disconnect(connection);
+    runMainQueueFor(300);
+
+    EXPECT_EQ(workspace->asked.count(server.url("/watch")), 1);
+    EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+    EXPECT_EQ(page->webView()->page()->history()->count(), 1);
+    saveGrab("appeared-twice.png");
+}
+
 TEST_F(WebPageFixture, poppingAndClosingLetGoOfTheWebView)
 {
     server.setResponse("/watch", html(watchPage));

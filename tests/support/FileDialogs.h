@@ -71,6 +71,10 @@ public:
 private:
     void look()
     {
+        if (m_failed) {
+            rejectOpenDialogs(); // one that shows after the watch gave up, too
+            return;
+        }
         if (!m_answered) {
             const QList<QFileDialog*> open = openFileDialogs();
             if (open.isEmpty()) {
@@ -89,12 +93,17 @@ private:
             giveUp("the file dialog was still open after its answer");
     }
 
+    // Keeps watching: every dialog is cancelled for as long as the watch lives.
     void giveUp(const std::string& what)
     {
-        m_timer.stop();
         m_failed = true;
         ADD_FAILURE() << what << " within " << m_patienceMs << " ms; every open dialog is cancelled";
-        // A message box the answer brought up included.
+        rejectOpenDialogs();
+    }
+
+    // A message box the answer brought up included.
+    static void rejectOpenDialogs()
+    {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();

@@ -545,6 +545,8 @@ TEST_F(BaseAppDelegateLaunchTest, terminationSavesTheSelectionThenClosesTheRepor
 
 TEST_F(BaseAppDelegateLaunchTest, aWindowMovedWithinTheLastSecondBeforeQuittingKeepsItsNewFrame)
 {
+    const test::ScopedEnvironment homePage{"LUMIVAST_DEFAULT_SITE", server.url("/home").toUtf8()};
+    server.setResponse("/home", {200, {{"Content-Type", "text/html"}}, "<body style='background:#246;color:white'>home</body>"});
     launchAndForget();
     const auto main = makeWindow();
     coordinator->children << main;

@@ -52,6 +52,7 @@
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 #include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/ChromeService.h"
 #include "LumivastStreamingAppKit/windows/DraggingOperationView.h"
@@ -382,6 +383,16 @@ void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification
 void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)
 {
     if (m_appCoordinator) {
+        // A window moved or resized within the last second still waits to store its frame;
+        // from here on the windows are only deleted, never closed.
+        for (const std::shared_ptr<WindowCoordinator>& child : m_appCoordinator->childCoordinators()) {
+            const auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
+            if (AppWindowController* controller = main ? main->appWindowController() : nullptr)
+                controller->savePendingWindowFrame();
+        }
+        // Preference changes reach the settings through the main queue, which the ending event
+        // loop no longer runs: what is queued, the frames above among it, is done now.
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
         if (const std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator())
             window->saveSelectedNavigation();
     }

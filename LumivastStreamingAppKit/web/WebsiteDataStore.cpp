@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include "LumivastStreamingAppKit/core/PublicSuffix.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
@@ -161,24 +162,18 @@ void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records,
     QList<QNetworkCookie> cookies;
     for (const WebsiteDataRecord& record : records)
         cookies << record.cookies;
-    if (m_profile)
-        m_profile->clearHttpCache();
-    deleteCookies(cookies, std::move(completion));
+    deleteCookies(cookies, CookieDeletion::each, std::move(completion));
 }
 
 void WebsiteDataStore::removeAllData(std::function<void()> completion)
 {
-    if (m_profile) {
-        m_profile->clearHttpCache();
-        m_profile->clearAllVisitedLinks();
-    }
-    const QList<QNetworkCookie> cookies = m_cookies;
     if (m_profile)
-        m_profile->cookieStore()->deleteAllCookies();
-    deleteCookies(cookies, std::move(completion));
+        m_profile->clearAllVisitedLinks();
+    deleteCookies(m_cookies, CookieDeletion::all, std::move(completion));
 }
 
-void WebsiteDataStore::deleteCookies(const QList<QNetworkCookie>& cookies, std::function<void()> completion)
+void WebsiteDataStore::deleteCookies(const QList<QNetworkCookie>& cookies, CookieDeletion deletion,
+                                     std::function<void()> completion)
 {
     auto removal = std::make_shared<Removal>();
     removal->completion = std::move(completion);
@@ -190,14 +185,25 @@ void WebsiteDataStore::deleteCookies(const QList<QNetworkCookie>& cookies, std::
             removal->waiting << cookie;
     }
     m_removals.push_back(removal);
+    if (m_profile) {
+        QWebEngineCookieStore* store = m_profile->cookieStore();
+        if (deletion == CookieDeletion::all)
+            store->deleteAllCookies(); // also those of no record, and it confirms each one it had
+        else
+            for (const QNetworkCookie& cookie : std::as_const(removal->waiting))
+                store->deleteCookie(cookie);
+    }
     if (removal->waiting.isEmpty() || !m_profile) {
         complete(removal);
         return;
     }
-    for (const QNetworkCookie& cookie : std::as_const(removal->waiting))
-        m_profile->cookieStore()->deleteCookie(cookie);
     // A deletion that the store never confirms does not hold the completion back for good.
-    QTimer::singleShot(5000, this, [this, removal] { complete(removal); });
+    QTimer::singleShot(5000, this, [this, removal] {
+        if (!removal->done)
+            platform::systemLog(QStringLiteral("[WK RECORDS] %1 cookie removals were not confirmed; their records stay")
+                                    .arg(removal->waiting.size()));
+        complete(removal);
+    });
 }
 
 void WebsiteDataStore::complete(const std::shared_ptr<Removal>& removal)
@@ -206,6 +212,11 @@ void WebsiteDataStore::complete(const std::shared_ptr<Removal>& removal)
         return;
     removal->done = true;
     std::erase(m_removals, removal);
+    // Only once no deletion waits: clearing the HTTP cache makes the engine replace the
+    // profile's network context, and deletions not yet carried out by then are never carried
+    // out nor confirmed (the cookies of a profile kept in memory vanish unannounced).
+    if (m_profile && m_removals.empty())
+        m_profile->clearHttpCache();
     if (removal->completion)
         platform::MainQueue::async(removal->completion);
 }

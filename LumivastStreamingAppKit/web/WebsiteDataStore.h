@@ -43,8 +43,9 @@ public:
 
     // The records, ordered by display name.
     void fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion);
-    // Deletes the records' cookies and the HTTP cache; completes once the cookie store has
-    // confirmed every deletion (at the latest after 5 s).
+    // Deletes the records' cookies, then the HTTP cache; completes once the cookie store has
+    // confirmed every deletion (at the latest after 5 s: a cookie whose deletion was not
+    // confirmed stays in the records).
     void removeData(const std::vector<WebsiteDataRecord>& records, std::function<void()> completion);
     // Deletes every cookie, the HTTP cache and the visited links.
     void removeAllData(std::function<void()> completion);
@@ -55,7 +56,8 @@ private:
     struct Removal;
     void cookieRemoved(const QNetworkCookie& cookie);
     void deliverRecords(const std::function<void(std::vector<WebsiteDataRecord>)>& completion) const;
-    void deleteCookies(const QList<QNetworkCookie>& cookies, std::function<void()> completion);
+    enum class CookieDeletion { each, all };
+    void deleteCookies(const QList<QNetworkCookie>& cookies, CookieDeletion deletion, std::function<void()> completion);
     void complete(const std::shared_ptr<Removal>& removal);
 
     // Outlives the store: the application's profile lives as long as the engine, a test's as

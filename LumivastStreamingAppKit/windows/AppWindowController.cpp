@@ -183,6 +183,14 @@ void AppWindowController::scheduleFrameSave()
     m_windowFramePersistanceTimer.start();
 }
 
+void AppWindowController::savePendingWindowFrame()
+{
+    if (!m_windowFramePersistanceTimer.isActive())
+        return;
+    m_windowFramePersistanceTimer.stop();
+    saveWindowFrame();
+}
+
 void AppWindowController::saveWindowFrame()
 {
     QWidget* window = isWindowLoaded() ? this->window() : nullptr;

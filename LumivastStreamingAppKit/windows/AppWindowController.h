@@ -82,6 +82,9 @@ public:
     BrowserViewState browserState() const { return m_browserState; }
     WindowLevel windowLevel() const { return m_windowLevel; }
     bool isFrameSavePending() const { return m_windowFramePersistanceTimer.isActive(); }
+    // Stores now the frame whose save is still waiting for the second after the last move or
+    // resize: the program may end within that second.
+    void savePendingWindowFrame();
 
     // A picture-in-picture request with its anchor button.
     platform::PassthroughSubject<QAbstractButton*> togglePIPSubject;

@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
 #include "LumivastStreamingAppKit/engagement/RatingHandler.h"
@@ -17,6 +18,8 @@
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
@@ -26,11 +29,13 @@
 #include "support/RecordingAnalyticsHelper.h"
 #include "support/RecordingAppCoordinator.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -536,6 +541,41 @@ TEST_F(BaseAppDelegateLaunchTest, terminationSavesTheSelectionThenClosesTheRepor
     delegate->applicationWillTerminate(notification("ApplicationWillTerminate"));
     EXPECT_EQ(analyticsClient->calls, QStringList{"close"});
     EXPECT_TRUE(platform::UserDefaults(defaults.filePath()).boolValue("unsaved"));
+}
+
+TEST_F(BaseAppDelegateLaunchTest, aWindowMovedWithinTheLastSecondBeforeQuittingKeepsItsNewFrame)
+{
+    const test::ScopedEnvironment homePage{"LUMIVAST_DEFAULT_SITE", server.url("/home").toUtf8()};
+    server.setResponse("/home", {200, {{"Content-Type", "text/html"}}, "<body style='background:#246;color:white'>home</body>"});
+    launchAndForget();
+    const auto main = makeWindow();
+    coordinator->children << main;
+    coordinator->currentWindowCoordinator = main;
+    main->start();
+    AppWindowController* controller = main->appWindowController();
+    ASSERT_TRUE(controller);
+    QWidget* window = controller->window();
+    ASSERT_TRUE(window && window->isVisible());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !controller->isFrameSavePending(); }, 5000));
+    const auto preferences = container->require<PreferencesService>();
+    const std::optional<platform::Rect> before = NSRectPreference(preferences, preference::windowFrame).value();
+
+    // The user moves and resizes the window and quits at once, within the second a save waits.
+    platform::setWindowOrigin(window, {170, 140});
+    window->resize(window->width() - 40, window->height() - 30);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return controller->isFrameSavePending(); }));
+    const platform::Rect moved = platform::windowContentFrame(window);
+    ASSERT_NE(std::optional(moved), before);
+    window->grab().save(QDir(test::testArtifactsFolder("quitting")).filePath("moved-window.png"));
+
+    delegate->applicationWillTerminate(notification("ApplicationWillTerminate"));
+
+    // In the settings file before the event loop could run again: the next start reads it there.
+    EXPECT_FALSE(controller->isFrameSavePending());
+    EXPECT_EQ(NSRectPreference(preferences, preference::windowFrame).value(), moved);
+    const QVariant written = platform::UserDefaults(defaults.filePath()).dictionary("preferences").value_or(QVariantMap()).value(preference::windowFrame);
+    ASSERT_TRUE(written.isValid());
+    EXPECT_EQ(written, defaults.dictionary("preferences")->value(preference::windowFrame));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/FileDialogs.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 using namespace lumivast;
+using test::chooseFile;
 using test::whenThePanelShows;
 
 namespace {
@@ -29,10 +31,9 @@ struct OpenPanelTest : testing::Test {
 TEST_F(OpenPanelTest, asksForOneExistingFileAndGivesItsURL)
 {
     QFileDialog::FileMode mode = QFileDialog::Directory;
-    whenThePanelShows([&](QFileDialog& panel) {
+    const auto watch = whenThePanelShows([&](QFileDialog& panel) {
         mode = panel.fileMode();
-        panel.setDirectory(folder.path());
-        panel.selectFile(film);
+        chooseFile(panel, film);
         static_cast<QDialog&>(panel).accept();
     });
     const std::optional<platform::Url> chosen = platform::runSingleFileOpenPanel();
@@ -43,8 +44,22 @@ TEST_F(OpenPanelTest, asksForOneExistingFileAndGivesItsURL)
 
 TEST_F(OpenPanelTest, aCancelledPanelGivesNothing)
 {
-    whenThePanelShows([](QFileDialog& panel) { panel.reject(); });
+    const auto watch = whenThePanelShows([](QFileDialog& panel) { panel.reject(); });
     EXPECT_FALSE(platform::runSingleFileOpenPanel());
+}
+
+// The tests' own watch: a dialog its answer leaves open is cancelled, and the test fails rather
+// than waiting in the dialog for ever.
+TEST_F(OpenPanelTest, aDialogLeftOpenByItsAnswerIsCancelledAndFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const auto watch = whenThePanelShows([](QFileDialog&) {}, 300);
+            EXPECT_FALSE(platform::runSingleFileOpenPanel());
+        },
+        "the file dialog was still open after its answer");
+    EXPECT_TRUE(test::openFileDialogs().isEmpty());
+    EXPECT_NONFATAL_FAILURE({ const auto watch = whenThePanelShows([](QFileDialog&) {}, 300); }, "no file dialog showed");
 }
 
 } // namespace

@@ -503,13 +503,12 @@ TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "chosen" : "cancelled");
         asked.reset();
-        whenThePanelShows([&](QFileDialog& panel) {
+        const auto watch = whenThePanelShows([&](QFileDialog& panel) {
             if (!accept) {
                 static_cast<QDialog&>(panel).reject();
                 return;
             }
-            panel.setDirectory(folder.path());
-            panel.selectFile(chosen);
+            test::chooseFile(panel, chosen);
             static_cast<QDialog&>(panel).accept();
         });
         player->localFileButton()->click();

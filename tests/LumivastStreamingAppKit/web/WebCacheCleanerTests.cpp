@@ -228,9 +228,15 @@ TEST_F(WebsiteData, aSiteWithoutRecordsStillClearsItsMediaKeysAndCompletes)
 
 TEST_F(WebsiteData, clearingAllSitesRemovesEveryRecordAndKeepsTheMediaKeys)
 {
+    QStringList announced;
+    QObject::connect(profile.cookieStore(), &QWebEngineCookieStore::cookieRemoved,
+                     [&](const QNetworkCookie& cookie) { announced << QString::fromUtf8(cookie.name()) + "@" + cookie.domain(); });
     bool completed = false;
     BaseWebCacheCleaner(store, folders).clearAllWebsiteData([&] { completed = true; });
     ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
+    // Complete once the engine itself has announced every removal, not on a guess.
+    announced.sort();
+    EXPECT_EQ(announced, (QStringList{"id@www.example.com", "prefs@.bbc.co.uk", "session@player.itv.co.uk", "session@www.bbc.co.uk"}));
     EXPECT_TRUE(cookieNames().isEmpty());
     EXPECT_EQ(entries(folders.legacy()).size(), 2);
     EXPECT_EQ(entries(folders.current()).size(), 2);

@@ -26,4 +26,19 @@ inline void whenThePanelShows(std::function<void(QFileDialog&)> answer)
     timer->start();
 }
 
+// Answers the panel with `file`, as a user who types its full path. The panel fills its name
+// field only while that field has no focus (it keeps what a user is typing), and the field takes
+// the focus as soon as the panel's window is active: whether that happened before the answer
+// depends on the machine's load, so the focus goes first. A panel that still shows after the
+// answer refused it; it is cancelled so that the test fails instead of waiting for ever.
+inline void chooseFile(QFileDialog& panel, const QString& file)
+{
+    if (QWidget* focused = panel.focusWidget())
+        focused->clearFocus();
+    panel.selectFile(file);
+    static_cast<QDialog&>(panel).accept();
+    if (panel.isVisible())
+        panel.reject();
+}
+
 } // namespace lumivast::test

@@ -31,9 +31,7 @@ TEST_F(OpenPanelTest, asksForOneExistingFileAndGivesItsURL)
     QFileDialog::FileMode mode = QFileDialog::Directory;
     whenThePanelShows([&](QFileDialog& panel) {
         mode = panel.fileMode();
-        panel.setDirectory(folder.path());
-        panel.selectFile(film);
-        static_cast<QDialog&>(panel).accept();
+        test::chooseFile(panel, film);
     });
     const std::optional<platform::Url> chosen = platform::runSingleFileOpenPanel();
     EXPECT_EQ(mode, QFileDialog::ExistingFile);

@@ -508,9 +508,7 @@ TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)
                 static_cast<QDialog&>(panel).reject();
                 return;
             }
-            panel.setDirectory(folder.path());
-            panel.selectFile(chosen);
-            static_cast<QDialog&>(panel).accept();
+            test::chooseFile(panel, chosen);
         });
         player->localFileButton()->click();
         if (!accept) {

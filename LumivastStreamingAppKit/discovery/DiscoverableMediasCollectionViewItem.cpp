@@ -3,15 +3,13 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/windows/ColorExtensions.h"
 #include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/HoverLift.h"
 #include "LumivastStreamingAppKit/windows/LayerView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHash>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +99,11 @@ DiscoverableMediasCollectionViewItem::DiscoverableMediasCollectionViewItem(QWidg
       m_mediaTitle(new QLabel(m_cardView)),
       m_saveButtonContainerView(new LayerView(m_cardView)),
       m_saveButton(new CustomHiglightButton(m_cardView)),
-      m_shadow(new QGraphicsDropShadowEffect(m_cardView))
+      m_hoverLift(new HoverLift(m_cardView, {.milliseconds = hoverMilliseconds,
+                                             .restingAlpha = kRestingPosterAlpha,
+                                             .hoveredAlpha = 1.0,
+                                             .scale = hoverScale,
+                                             .shadowRadius = kHoverShadowRadius}))
 {
     setObjectName(QStringLiteral("DiscoverableMediasCollectionViewItem"));
     setCursor(Qt::PointingHandCursor);
@@ -125,13 +127,8 @@ DiscoverableMediasCollectionViewItem::DiscoverableMediasCollectionViewItem(QWidg
     connect(m_saveButton, &QAbstractButton::clicked, this, [this] { saveButonClicked(); });
 
     m_mediaPoster->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_mediaPoster->setAlphaValue(kRestingPosterAlpha);
-
-    m_shadow->setColor(QColor(0, 0, 0));
-    m_shadow->setOffset(0, 0);
-    m_shadow->setBlurRadius(0);
-    m_shadow->setEnabled(false);
-    m_cardView->setGraphicsEffect(m_shadow);
+    m_mediaPoster->setAlphaValue(m_hoverLift->alpha());
+    connect(m_hoverLift, &HoverLift::alphaChanged, m_mediaPoster, &DiscoverablePosterView::setAlphaValue);
 
     m_saveButton->hide();
     m_saveButtonContainerView->hide();
@@ -140,6 +137,11 @@ DiscoverableMediasCollectionViewItem::DiscoverableMediasCollectionViewItem(QWidg
 DiscoverableMediasCollectionViewItem::~DiscoverableMediasCollectionViewItem()
 {
     m_disposeBag.dispose();
+}
+
+qreal DiscoverableMediasCollectionViewItem::hoverProgress() const
+{
+    return m_hoverLift->progress();
 }
 
 QRect DiscoverableMediasCollectionViewItem::restingCardGeometry() const
@@ -161,7 +163,7 @@ QRect DiscoverableMediasCollectionViewItem::hoveredCardGeometry() const
 void DiscoverableMediasCollectionViewItem::resizeEvent(QResizeEvent* event)
 {
     platform::CollectionViewItem::resizeEvent(event);
-    applyHoverProgress(m_hoverProgress);
+    layOutCard();
 }
 
 void DiscoverableMediasCollectionViewItem::updateContent()
@@ -230,42 +232,19 @@ void DiscoverableMediasCollectionViewItem::updateSaveButton()
 void DiscoverableMediasCollectionViewItem::hoverChanged(bool hovered)
 {
     m_mouseInTrackingArea = hovered;
-    updateHoverAppearance(isVisible());
-}
-
-void DiscoverableMediasCollectionViewItem::updateHoverAppearance(bool animated)
-{
     const bool unsaved =
         !m_viewModel || m_viewModel->bookmarkPersistedState().value() == BookmarkPersistenceState::unPersisted;
     if (unsaved) {
         m_saveButton->setVisible(m_mouseInTrackingArea && m_viewModel);
         m_saveButtonContainerView->setVisible(m_mouseInTrackingArea && m_viewModel);
     }
-    const qreal target = m_mouseInTrackingArea ? 1.0 : 0.0;
-    if (m_hoverAnimation)
-        m_hoverAnimation->stop();
-    if (!animated) {
-        applyHoverProgress(target);
-        return;
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setDuration(hoverMilliseconds);
-    animation->setEasingCurve(platform::TimingFunction::easeOut());
-    animation->setStartValue(m_hoverProgress);
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { applyHoverProgress(value.toReal()); });
-    m_hoverAnimation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_hoverLift->setHovered(hovered, isVisible());
 }
 
-void DiscoverableMediasCollectionViewItem::applyHoverProgress(qreal progress)
+void DiscoverableMediasCollectionViewItem::layOutCard()
 {
-    m_hoverProgress = progress;
-    const QRect resting = restingCardGeometry();
-    const QRect hovered = hoveredCardGeometry();
-    auto mix = [progress](int from, int to) { return int(std::lround(from + (to - from) * progress)); };
-    m_cardView->setGeometry(QRect(QPoint(mix(resting.left(), hovered.left()), mix(resting.top(), hovered.top())),
-                                  QPoint(mix(resting.right(), hovered.right()), mix(resting.bottom(), hovered.bottom()))));
+    // The card keeps its resting frame; the lift draws it grown, within the room left round it.
+    m_cardView->setGeometry(restingCardGeometry());
     const QRect card = m_cardView->rect();
     m_mediaPoster->setGeometry(0, 0, card.width(), std::max(0, card.height() - kTitleHeight));
     m_mediaTitle->setGeometry(2, card.height() - kTitleHeight, card.width() - 4, kTitleHeight);
@@ -273,9 +252,6 @@ void DiscoverableMediasCollectionViewItem::applyHoverProgress(qreal progress)
     m_saveButtonContainerView->setGeometry(box);
     const int inset = (kSaveBoxSize - kSaveButtonSize) / 2;
     m_saveButton->setGeometry(box.adjusted(inset, inset, -inset, -inset));
-    m_mediaPoster->setAlphaValue(kRestingPosterAlpha + (1.0 - kRestingPosterAlpha) * progress);
-    m_shadow->setBlurRadius(kHoverShadowRadius * progress);
-    m_shadow->setEnabled(progress > 0);
 }
 
 } // namespace lumivast

@@ -11,12 +11,10 @@
 
 #include <memory>
 
-class QGraphicsDropShadowEffect;
-class QVariantAnimation;
-
 namespace lumivast {
 
 class CustomHiglightButton;
+class HoverLift;
 
 // A poster: its image stretched over the whole view, or, once a title had no poster, the
 // placeholder scaled down to fit, on grey "3a393a". Its alpha is drawn, not an effect, so that
@@ -76,10 +74,11 @@ public:
     QWidget* saveButtonContainerView() const { return m_saveButtonContainerView; }
     // The part that grows under the pointer: poster, title and button.
     QWidget* cardView() const { return m_cardView; }
+    HoverLift* hoverLift() const { return m_hoverLift; }
     bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
     // 0 at rest, 1 fully hovered; animated between the two.
-    qreal hoverProgress() const { return m_hoverProgress; }
-    // Where the card lies at rest and fully hovered.
+    qreal hoverProgress() const;
+    // Where the card lies, and where it is drawn fully hovered.
     QRect restingCardGeometry() const;
     QRect hoveredCardGeometry() const;
 
@@ -92,8 +91,7 @@ protected:
 private:
     void saveButonClicked();
     void updateSaveButton();
-    void updateHoverAppearance(bool animated);
-    void applyHoverProgress(qreal progress);
+    void layOutCard();
 
     const platform::ImageLoader* m_loader;
     std::shared_ptr<DiscoverableMediasCollectionViewItemViewModel> m_viewModel;
@@ -102,10 +100,8 @@ private:
     QLabel* m_mediaTitle;
     LayerView* m_saveButtonContainerView;
     CustomHiglightButton* m_saveButton;
-    QGraphicsDropShadowEffect* m_shadow;
-    QPointer<QVariantAnimation> m_hoverAnimation;
+    HoverLift* m_hoverLift;
     bool m_mouseInTrackingArea = false;
-    qreal m_hoverProgress = 0;
     platform::DisposeBag m_disposeBag;
 };
 

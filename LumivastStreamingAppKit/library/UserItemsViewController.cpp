@@ -5,7 +5,7 @@
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/HoverZoomEffect.h"
+#include "LumivastStreamingAppKit/windows/HoverLift.h"
 #include "LumivastStreamingAppKit/windows/LayerView.h"
 
 #include <QHBoxLayout>
@@ -88,7 +88,13 @@ SavedMediaItemCollectionViewItem::SavedMediaItemCollectionViewItem(QWidget* pare
       m_posterImageView(new QLabel(this)),
       m_posterDimView(new LayerView(this)),
       m_mediaTitleLabel(new QLabel(this)),
-      m_deleteButton(new QPushButton(this))
+      m_deleteButton(new QPushButton(this)),
+      m_hoverLift(new HoverLift(this, {.milliseconds = hoverMilliseconds,
+                                       .restingAlpha = restingPosterAlpha,
+                                       .hoveredAlpha = 1.0,
+                                       .scale = zoom,
+                                       .shadowRadius = shadowRadius,
+                                       .raisesAboveNeighbours = true}))
 {
     m_posterImageView->setObjectName(QStringLiteral("posterImageView"));
     m_posterImageView->setAutoFillBackground(true);
@@ -101,7 +107,9 @@ SavedMediaItemCollectionViewItem::SavedMediaItemCollectionViewItem(QWidget* pare
     // The poster is dimmed by a veil rather than its own opacity: an effect on it would not be
     // drawn inside the tile's lift.
     m_posterDimView->setObjectName(QStringLiteral("posterDimView"));
-    m_posterDimView->setBackgroundColor(QColor::fromRgbF(0, 0, 0, float(1 - restingPosterAlpha)));
+    auto dim = [this](qreal alpha) { m_posterDimView->setBackgroundColor(QColor::fromRgbF(0, 0, 0, float(1 - alpha))); };
+    dim(m_hoverLift->alpha());
+    connect(m_hoverLift, &HoverLift::alphaChanged, this, dim);
 
     m_mediaTitleLabel->setObjectName(QStringLiteral("mediaTitleLabel"));
     m_mediaTitleLabel->setTextFormat(Qt::PlainText);
@@ -190,33 +198,13 @@ void SavedMediaItemCollectionViewItem::prepareForReuse()
 void SavedMediaItemCollectionViewItem::hoverChanged(bool hovered)
 {
     m_mouseInTrackingArea = hovered;
-    updateHoverState();
+    m_deleteButton->setVisible(hovered);
+    m_hoverLift->setHovered(hovered);
 }
 
 qreal SavedMediaItemCollectionViewItem::posterAlpha() const
 {
     return 1 - m_posterDimView->backgroundColor().alphaF();
-}
-
-void SavedMediaItemCollectionViewItem::updateHoverState()
-{
-    const bool hovered = m_mouseInTrackingArea;
-    if (hovered)
-        raise();
-    m_posterDimView->animateBackgroundColor(QColor::fromRgbF(0, 0, 0, hovered ? 0.0f : float(1 - restingPosterAlpha)), hoverMilliseconds);
-    m_deleteButton->setVisible(hovered);
-    if (!m_zoomEffect) {
-        if (!hovered)
-            return;
-        m_zoomEffect = new HoverZoomEffect(zoom, shadowRadius, this);
-        connect(m_zoomEffect, &HoverZoomEffect::settled, this, [this](bool lifted) {
-            // Back at rest: the tile is drawn plainly again, and its poster may fade in.
-            if (!lifted && !m_mouseInTrackingArea)
-                setGraphicsEffect(nullptr);
-        });
-        setGraphicsEffect(m_zoomEffect);
-    }
-    m_zoomEffect->animateTo(hovered, hoverMilliseconds);
 }
 
 // ---- UserItemsMessageCollectionViewItem

@@ -5,7 +5,6 @@
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/windows/HoverZoomEffect.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +18,7 @@ class QPushButton;
 namespace lumivast {
 
 class CustomKeyEventColletionView;
+class HoverLift;
 class LayerView;
 
 // A RECENT row: a visit (with its icon and delete button) or the "See all..." row.
@@ -65,8 +65,8 @@ public:
     qreal posterAlpha() const;
     QLabel* mediaTitleLabel() const { return m_mediaTitleLabel; }
     QPushButton* deleteButton() const { return m_deleteButton; }
-    // The lift while the pointer is over the tile or the tile is settling back; none at rest.
-    HoverZoomEffect* zoomEffect() const { return m_zoomEffect; }
+    // The lift under the pointer; the tile wears its drawing only while lifted or settling back.
+    HoverLift* hoverLift() const { return m_hoverLift; }
     bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
     // Whether the poster failed and the placeholder shows in its place.
     bool showsPlaceholder() const { return m_showsPlaceholder; }
@@ -78,14 +78,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updateHoverState();
     void showPlaceholder();
 
     QLabel* m_posterImageView;
     LayerView* m_posterDimView;
     QLabel* m_mediaTitleLabel;
     QPushButton* m_deleteButton;
-    QPointer<HoverZoomEffect> m_zoomEffect;
+    HoverLift* m_hoverLift;
     std::optional<SavedMediaItemCollectionViewItemViewModel> m_viewModel;
     bool m_mouseInTrackingArea = false;
     bool m_showsPlaceholder = false;

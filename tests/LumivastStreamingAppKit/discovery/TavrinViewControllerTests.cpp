@@ -16,6 +16,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/windows/HoverLift.h"
 #include "../windows/ControlEvents.h"
 #include "DiscoveryTestSupport.h"
 #include "support/EventLoop.h"
@@ -246,7 +247,8 @@ TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSa
     test::mouse(viewport, QEvent::MouseMove, over, Qt::NoButton);
     ASSERT_TRUE(test::runMainQueueUntil([&] { return tile->hoverProgress() == 1.0; }));
     EXPECT_TRUE(tile->saveButton()->isVisible());
-    EXPECT_EQ(tile->cardView()->geometry(), tile->hoveredCardGeometry());
+    EXPECT_EQ(tile->hoverLift()->drawnGeometry().toRect(), tile->hoveredCardGeometry());
+    EXPECT_TRUE(tile->hoverLift()->isLifted());
     EXPECT_DOUBLE_EQ(tile->mediaPoster()->alphaValue(), 1.0);
     savePicture("discovery-hovered.png");
 
@@ -259,6 +261,8 @@ TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSa
     ASSERT_TRUE(test::runMainQueueUntil([&] { return tile->hoverProgress() == 0.0; }));
     EXPECT_TRUE(tile->saveButton()->isVisible());
     EXPECT_EQ(tile->cardView()->geometry(), tile->restingCardGeometry());
+    EXPECT_EQ(tile->hoverLift()->drawnGeometry().toRect(), tile->restingCardGeometry());
+    EXPECT_FALSE(tile->cardView()->graphicsEffect()) << "a card at rest is drawn plainly";
     EXPECT_DOUBLE_EQ(tile->mediaPoster()->alphaValue(), 0.85);
 
     // Removed again while hovered: hidden once the pointer leaves.

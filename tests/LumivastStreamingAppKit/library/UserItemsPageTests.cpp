@@ -8,7 +8,7 @@
 #include "LumivastStreamingAppKit/library/UserItemsViewController.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/HoverZoomEffect.h"
+#include "LumivastStreamingAppKit/windows/HoverLift.h"
 #include "../windows/ControlEvents.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
@@ -186,19 +186,21 @@ TEST_F(UserItemsPageTest, savedTilesLieFiveToARowAndAHoveredTileRisesWithItsDele
     EXPECT_EQ(first->mediaTitleLabel()->toolTip(), "Film 7") << "newest saved first";
     EXPECT_NEAR(first->posterAlpha(), SavedMediaItemCollectionViewItem::restingPosterAlpha, 0.01);
     EXPECT_TRUE(first->deleteButton()->isHidden());
-    EXPECT_FALSE(first->zoomEffect()) << "a tile at rest is drawn plainly";
+    EXPECT_FALSE(first->hoverLift()->isLifted()) << "a tile at rest is drawn plainly";
+    EXPECT_FALSE(first->graphicsEffect());
     savePicture("user-items-saved.png");
 
     pointAt(second);
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return second->zoomEffect() && second->zoomEffect()->progress() == 1.0; }));
-    EXPECT_NEAR(second->zoomEffect()->scale(), 1.06, 1e-9);
-    EXPECT_DOUBLE_EQ(second->zoomEffect()->shadowRadius(), 5);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return second->hoverLift()->isLifted() && second->hoverLift()->progress() == 1.0; }));
+    EXPECT_NEAR(second->hoverLift()->scale(), 1.06, 1e-9);
+    EXPECT_DOUBLE_EQ(second->hoverLift()->shadowRadius(), 5);
     EXPECT_TRUE(second->deleteButton()->isVisible());
     ASSERT_TRUE(test::runMainQueueUntil([&] { return second->posterAlpha() == 1.0; }));
     savePicture("user-items-saved-hovered.png");
 
     pointAt(item<UserItemsRecentsCollectionViewItem>(0, 0));
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return !second->zoomEffect(); }));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !second->hoverLift()->isLifted(); }));
+    EXPECT_FALSE(second->graphicsEffect());
     EXPECT_TRUE(second->deleteButton()->isHidden());
     EXPECT_NEAR(second->posterAlpha(), SavedMediaItemCollectionViewItem::restingPosterAlpha, 0.01);
 

@@ -2,11 +2,10 @@
 
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
-#include "LumivastStreamingAppKit/windows/HoverZoomEffect.h"
+#include "LumivastStreamingAppKit/windows/HoverLift.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace lumivast {
 
@@ -23,7 +22,12 @@ SearchCollectionViewItem::SearchCollectionViewItem(QWidget* parent, const platfo
       m_posterView(new DiscoverablePosterView(this)),
       m_titleLabel(new QLabel(this)),
       m_descriptionLabel(new QLabel(this)),
-      m_zoomEffect(new HoverZoomEffect(hoverScale, hoverShadowRadius, this))
+      m_hoverLift(new HoverLift(this, {.milliseconds = hoverMilliseconds,
+                                       .restingAlpha = restingPosterAlpha,
+                                       .hoveredAlpha = 1.0,
+                                       .scale = hoverScale,
+                                       .shadowRadius = hoverShadowRadius,
+                                       .raisesAboveNeighbours = true}))
 {
     setObjectName(QStringLiteral("SearchCollectionViewItem"));
     setCursor(Qt::PointingHandCursor);
@@ -50,8 +54,7 @@ SearchCollectionViewItem::SearchCollectionViewItem(QWidget* parent, const platfo
     texts->addWidget(m_titleLabel);
     texts->addWidget(m_descriptionLabel);
 
-    // The poster loads without a fade, which would be a second graphics effect inside this one.
-    setGraphicsEffect(m_zoomEffect);
+    connect(m_hoverLift, &HoverLift::alphaChanged, m_posterView, &DiscoverablePosterView::setAlphaValue);
 }
 
 SearchCollectionViewItem::~SearchCollectionViewItem() = default;
@@ -98,22 +101,7 @@ void SearchCollectionViewItem::paintEvent(QPaintEvent*)
 
 void SearchCollectionViewItem::updateHoverAppearance()
 {
-    const bool hovered = m_mouseInTrackingArea;
-    // Drawn larger than its place, the tile must lie over its neighbours.
-    if (hovered)
-        raise();
-    m_zoomEffect->animateTo(hovered, hoverMilliseconds);
-    if (m_posterAnimation)
-        m_posterAnimation->stop();
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(m_posterView->alphaValue());
-    animation->setEndValue(hovered ? 1.0 : restingPosterAlpha);
-    animation->setDuration(hoverMilliseconds);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_posterView->setAlphaValue(value.toReal()); });
-    m_posterAnimation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_hoverLift->setHovered(m_mouseInTrackingArea, isVisible());
 }
 
 } // namespace lumivast

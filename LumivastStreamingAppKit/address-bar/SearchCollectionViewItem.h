@@ -5,16 +5,13 @@
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 
 #include <QLabel>
-#include <QPointer>
 
 #include <memory>
-
-class QVariantAnimation;
 
 namespace lumivast {
 
 class DiscoverablePosterView;
-class HoverZoomEffect;
+class HoverLift;
 
 // A title of the search results: its poster on black, dimmed to 0.75, with the title and, when
 // the title has one, its description. Under the pointer, within 0.2 s (ease-out), the poster
@@ -46,7 +43,7 @@ public:
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* descriptionLabel() const { return m_descriptionLabel; }
     bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
-    HoverZoomEffect* zoomEffect() const { return m_zoomEffect; }
+    HoverLift* hoverLift() const { return m_hoverLift; }
 
     void prepareForReuse() override;
 
@@ -63,8 +60,7 @@ private:
     DiscoverablePosterView* m_posterView;
     QLabel* m_titleLabel;
     QLabel* m_descriptionLabel;
-    HoverZoomEffect* m_zoomEffect;
-    QPointer<QVariantAnimation> m_posterAnimation;
+    HoverLift* m_hoverLift;
     bool m_mouseInTrackingArea = false;
 };
 

@@ -9,7 +9,7 @@
 #include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
-#include "LumivastStreamingAppKit/windows/HoverZoomEffect.h"
+#include "LumivastStreamingAppKit/windows/HoverLift.h"
 #include "support/EventLoop.h"
 #include "support/StubMediaItem.h"
 #include "support/TestArtifacts.h"
@@ -144,17 +144,17 @@ TEST_F(SearchResultsTest, pointingAtATileZoomsItAboveItsNeighboursWithAShadowAnd
     EXPECT_TRUE(middle->mouseInTrackingArea());
     QElapsedTimer hovering;
     hovering.start();
-    ASSERT_TRUE(runMainQueueUntil([&] { return middle->zoomEffect()->progress() == 1.0 && middle->posterView()->alphaValue() == 1.0; }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return middle->hoverLift()->progress() == 1.0 && middle->posterView()->alphaValue() == 1.0; }));
     EXPECT_LT(hovering.elapsed(), 400) << "within about 0.2 s";
-    EXPECT_NEAR(middle->zoomEffect()->scale(), 1.15, 1e-9);
-    EXPECT_DOUBLE_EQ(middle->zoomEffect()->shadowRadius(), 5.0);
+    EXPECT_NEAR(middle->hoverLift()->scale(), 1.15, 1e-9);
+    EXPECT_DOUBLE_EQ(middle->hoverLift()->shadowRadius(), 5.0);
     const auto siblings = middle->parentWidget()->children();
     EXPECT_EQ(siblings.last(), middle) << "drawn over its neighbours";
     savePicture(*window, "search-results-hovered.png");
 
     SearchCollectionViewItem* first = tiles().at(0);
     test::mouseInWindow(window, QEvent::MouseMove, first->mapTo(window, first->rect().center()));
-    ASSERT_TRUE(runMainQueueUntil([&] { return middle->zoomEffect()->progress() == 0.0 && middle->posterView()->alphaValue() == 0.75; }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return middle->hoverLift()->progress() == 0.0 && middle->posterView()->alphaValue() == 0.75; }));
     EXPECT_FALSE(middle->mouseInTrackingArea());
     EXPECT_TRUE(first->mouseInTrackingArea());
 }

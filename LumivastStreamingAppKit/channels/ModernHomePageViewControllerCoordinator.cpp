@@ -1,25 +1,31 @@
 #include "LumivastStreamingAppKit/channels/ModernHomePageViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/channels/ModernHomePageViewController.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
 namespace lumivast {
 
 ModernHomePageViewControllerCoordinator::ModernHomePageViewControllerCoordinator(
     QStackedWidget* rootViewController, QList<std::shared_ptr<ViewControllerCoordinator>> children,
-    std::shared_ptr<PersistenceService> persistenceService, std::shared_ptr<NavigationService> navigationService)
+    std::shared_ptr<PersistenceService> persistenceService, std::shared_ptr<NavigationService> navigationService,
+    std::shared_ptr<tavrin::TavrinClient> mediasClient, platform::UserDefaults* defaults, const platform::ImageLoader* imageLoader,
+    std::shared_ptr<di::Resolver> resolver)
     : m_rootViewController(rootViewController),
       m_persistenceService(std::move(persistenceService)),
-      m_navigationService(std::move(navigationService))
+      m_navigationService(std::move(navigationService)),
+      m_mediasClient(mediasClient ? std::move(mediasClient) : std::make_shared<tavrin::JustWatchDiscoveryClient>()),
+      m_defaults(defaults),
+      m_imageLoader(imageLoader),
+      m_resolver(std::move(resolver))
 {
     childCoordinators = std::move(children);
 }
 
 ModernHomePageViewControllerCoordinator::~ModernHomePageViewControllerCoordinator() = default;
 
-ModernHomePageViewController* ModernHomePageViewControllerCoordinator::homePageViewController() const
+DiscoverableHomePageRootViewController* ModernHomePageViewControllerCoordinator::homePageViewController() const
 {
-    return qobject_cast<ModernHomePageViewController*>(viewController());
+    return qobject_cast<DiscoverableHomePageRootViewController*>(viewController());
 }
 
 std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> ModernHomePageViewControllerCoordinator::rootTabCoordinator() const
@@ -32,12 +38,20 @@ std::shared_ptr<HomePageChannelSelectorControllerCoordinator> ModernHomePageView
     return childCoordinator<HomePageChannelSelectorControllerCoordinator>();
 }
 
+std::shared_ptr<DiscoverableMediasViewControllerCoordinator> ModernHomePageViewControllerCoordinator::discoveryStripCoordinator() const
+{
+    return childCoordinator<DiscoverableMediasViewControllerCoordinator>();
+}
+
 void ModernHomePageViewControllerCoordinator::start()
 {
     if (viewController())
         return;
-    std::unique_ptr<ModernHomePageViewController> made = ModernHomePageViewController::instantiate();
-    ModernHomePageViewController* page = made.get();
+    std::unique_ptr<DiscoverableHomePageRootViewController> made = DiscoverableHomePageRootViewController::instantiate();
+    DiscoverableHomePageRootViewController* page = made.get();
+    page->setEditMode(m_editMode);
+    page->setDiscoverableMediasState(m_discoverableMediasState);
+    page->setDelegate(DiscoverableHomePageRootViewControllerDelegate::weakReference());
     setViewController(made.release());
     if (!m_rootViewController)
         return;
@@ -45,11 +59,19 @@ void ModernHomePageViewControllerCoordinator::start()
 
     if (!channelStripCoordinator()) {
         auto strip = std::make_shared<HomePageChannelSelectorControllerCoordinator>(
-            page, page->channelStripContainer(), m_editMode, m_persistenceService, m_navigationService);
+            page, page->channelSelectorContainerView(), m_editMode, m_persistenceService, m_navigationService);
         strip->setDelegate(HomePageChannelSelectorCoordinatorDelegate::weakReference());
         childCoordinators.append(strip);
     }
     channelStripCoordinator()->start();
+    if (!discoveryStripCoordinator()) {
+        auto discovery = std::make_shared<DiscoverableMediasViewControllerCoordinator>(
+            page, page->tavrinContainerView(), m_mediasClient, m_persistenceService, m_navigationService, m_discoverableMediasState,
+            m_defaults, m_imageLoader, m_resolver);
+        discovery->setDelegate(DiscoverableMediasViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(discovery);
+    }
+    discoveryStripCoordinator()->start();
     if (const auto rootTab = rootTabCoordinator())
         rootTab->start();
 }
@@ -68,6 +90,22 @@ void ModernHomePageViewControllerCoordinator::closeChannelSelector()
 void ModernHomePageViewControllerCoordinator::homePageChannelSelectorDidOpenChannel()
 {
     closeHomePage();
+}
+
+void ModernHomePageViewControllerCoordinator::discoverableMediasDidOpenMedia()
+{
+    closeHomePage();
+}
+
+void ModernHomePageViewControllerCoordinator::discoverableMediasDidRequestMediasFilter()
+{
+    if (ModernHomePageControllerCoordintaorDelegate* delegate = m_delegate.get())
+        delegate->showMediasFilter();
+}
+
+void ModernHomePageViewControllerCoordinator::didClickEditButton()
+{
+    m_editMode.setValue(m_editMode.value() == EditMode::on ? EditMode::off : EditMode::on);
 }
 
 void ModernHomePageViewControllerCoordinator::homePageChannelSelectorDidRequestEditOf(const Channel& channel)

@@ -25,7 +25,9 @@ namespace {
 
 const StoryboardScene<TavrinViewController> scene(QStringLiteral("Tavrin"));
 
-QLabel* makeMessageLabel(QWidget* parent, const QString& objectName, const QString& text)
+} // namespace
+
+QLabel* makeMediasMessageLabel(QWidget* parent, const QString& objectName, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
@@ -38,15 +40,42 @@ QLabel* makeMessageLabel(QWidget* parent, const QString& objectName, const QStri
     return label;
 }
 
-} // namespace
+MediasFailureView makeMediasFailureView(QWidget* parent, const QString& message)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("failureView"));
+    auto* retry = new QPushButton(QStringLiteral("Retry"), view);
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch();
+    layout->addWidget(makeMediasMessageLabel(view, QStringLiteral("failureLabel"), message));
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return {view, retry};
+}
+
+CustomHiglightButton* makeMediasFilterButton(QWidget* parent)
+{
+    auto* button = new CustomHiglightButton(parent);
+    button->setObjectName(QStringLiteral("filterButton"));
+    button->setText(QStringLiteral(" Filter"));
+    button->setFixedSize(80, 30);
+    QIcon icon;
+    if (const std::optional<QImage> image = ImageAssets::main().image(QStringLiteral("slider_icon"), 32))
+        icon = QIcon(QPixmap::fromImage(tinted(*image, QColor(185, 185, 185))));
+    button->setIcon(icon);
+    button->setIconSize(QSize(14, 14));
+    return button;
+}
 
 TavrinViewController::TavrinViewController(QWidget* parent)
     : QWidget(parent),
       m_mediasCollectionView(new CustomKeyEventColletionView(this)),
       m_progressIndicator(new CircularIndicatorView(this)),
-      m_noResultsLabel(makeMessageLabel(this, QStringLiteral("noResultsLabel"), QStringLiteral("No results"))),
-      m_failureView(new QWidget(this)),
-      m_retryButton(new QPushButton(QStringLiteral("Retry"), m_failureView))
+      m_noResultsLabel(makeMediasMessageLabel(this, QStringLiteral("noResultsLabel"), QStringLiteral("No results"))),
+      m_failureView(nullptr),
+      m_retryButton(nullptr)
 {
     setObjectName(QStringLiteral("TavrinViewController"));
     auto* layout = new QVBoxLayout(this);
@@ -74,14 +103,9 @@ TavrinViewController::TavrinViewController(QWidget* parent)
 
     m_noResultsLabel->hide();
 
-    m_failureView->setObjectName(QStringLiteral("failureView"));
-    auto* failureLayout = new QVBoxLayout(m_failureView);
-    failureLayout->addStretch();
-    failureLayout->addWidget(makeMessageLabel(m_failureView, QStringLiteral("failureLabel"), QStringLiteral("Could not reach the catalogue.")));
-    m_retryButton->setObjectName(QStringLiteral("retryButton"));
-    m_retryButton->setCursor(Qt::PointingHandCursor);
-    failureLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
-    failureLayout->addStretch();
+    const MediasFailureView failure = makeMediasFailureView(this, QStringLiteral("Could not reach the catalogue."));
+    m_failureView = failure.view;
+    m_retryButton = failure.retryButton;
     connect(m_retryButton, &QPushButton::clicked, this, [this] {
         if (m_viewModel)
             m_viewModel->retry();
@@ -103,15 +127,7 @@ QSizeF TavrinViewController::itemSize(qreal gridWidth)
 CustomHiglightButton* TavrinViewController::filterButton() const
 {
     if (!m_filterButton.get()) {
-        auto* button = new CustomHiglightButton;
-        button->setObjectName(QStringLiteral("filterButton"));
-        button->setText(QStringLiteral(" Filter"));
-        button->setFixedSize(80, 30);
-        QIcon icon;
-        if (const std::optional<QImage> image = ImageAssets::main().image(QStringLiteral("slider_icon"), 32))
-            icon = QIcon(QPixmap::fromImage(tinted(*image, QColor(185, 185, 185))));
-        button->setIcon(icon);
-        button->setIconSize(QSize(14, 14));
+        CustomHiglightButton* button = makeMediasFilterButton();
         auto* self = const_cast<TavrinViewController*>(this);
         connect(button, &QAbstractButton::clicked, self, [self] { self->filterButtonClicked(); });
         m_filterButton.reset(button);

@@ -105,6 +105,19 @@ private:
     platform::DisposeBag m_disposeBag;
 };
 
+// The grey centred message of the discovery screens ("No results" and the like), 13 points.
+QLabel* makeMediasMessageLabel(QWidget* parent, const QString& objectName, const QString& text);
+// A message with "Retry" under it, centred in `view` (named "failureView"); the button is
+// "retryButton".
+struct MediasFailureView {
+    QWidget* view;
+    QPushButton* retryButton;
+};
+MediasFailureView makeMediasFailureView(QWidget* parent, const QString& message);
+
+// " Filter" with the sliders icon, 80 x 30: the filter button of the discovery screens.
+CustomHiglightButton* makeMediasFilterButton(QWidget* parent = nullptr);
+
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, TavrinViewController)
 
 } // namespace lumivast

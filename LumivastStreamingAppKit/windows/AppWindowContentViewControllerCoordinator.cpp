@@ -306,7 +306,7 @@ void AppWindowContentViewControllerCoordinator::showHomePage()
     if (!homePageCoordinator()) {
         auto home = std::make_shared<ModernHomePageViewControllerCoordinator>(
             contentTabView(), QList<std::shared_ptr<ViewControllerCoordinator>>{}, m_factory->persistenceService(),
-            m_navigationService);
+            m_navigationService, nullptr, nullptr, nullptr, m_factory->resolver());
         home->setDelegate(ModernHomePageControllerCoordintaorDelegate::weakReference());
         childCoordinators.append(home);
         home->start();
@@ -349,6 +349,12 @@ void AppWindowContentViewControllerCoordinator::showAddChannelSheet()
         childCoordinators.append(sheet);
     }
     sheet->start();
+}
+
+void AppWindowContentViewControllerCoordinator::showMediasFilter()
+{
+    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->contentNeedsMediasFilter();
 }
 
 void AppWindowContentViewControllerCoordinator::homePageAddChannelCoordinatorDidFinish(HomePageAddChannelCoordinator* coordinator)

@@ -54,6 +54,9 @@ public:
     virtual AppWindowToolbarController* contentToolbarController() const = 0;
     // The page's navigation state changed: the window drops its touch bar, to be rebuilt.
     virtual void contentNeedsTouchBarUpdate() = 0;
+    // The home page's discovery strip asks for its filter, which the channel selector's
+    // discovery page holds.
+    virtual void contentNeedsMediasFilter() {}
 };
 
 // Where the additional-actions menu opens in its anchor (top-down, the anchor's own
@@ -138,6 +141,8 @@ public:
     // the home page, dropped when it finishes.
     void showAddChannelSheet() override;
     void homePageAddChannelCoordinatorDidFinish(HomePageAddChannelCoordinator* coordinator) override;
+    // Passed on to the window.
+    void showMediasFilter() override;
 
     std::shared_ptr<BrowserViewControllerCoordinator> browserCoordinator() const;
     std::shared_ptr<VLCPlayerViewControllerCoordinator> playerCoordinator() const;

@@ -232,6 +232,11 @@ void AppWindowControllerCoordinator::handleMenuItemAction(const LumivastMenuItem
     }
 }
 
+void AppWindowControllerCoordinator::contentNeedsMediasFilter()
+{
+    showChannelSelector(ChannelSelectorContext::tavrin());
+}
+
 void AppWindowControllerCoordinator::removePreferencesCoordinators()
 {
     childWindowCoordinators.removeIf([](const std::shared_ptr<WindowCoordinator>& child) {

@@ -118,6 +118,8 @@ public:
     // ---- AppWindowContentViewControllerCoordinatorDelegate
     AppWindowToolbarController* contentToolbarController() const override;
     void contentNeedsTouchBarUpdate() override;
+    // The channel selector on its discovery page.
+    void contentNeedsMediasFilter() override;
 
     // ---- SiteSelectorWindowCoordinatorDelegate
     void hideSiteSelector() override;

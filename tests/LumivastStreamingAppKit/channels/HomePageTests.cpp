@@ -2,14 +2,16 @@
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
-#include "LumivastStreamingAppKit/channels/ModernHomePageViewController.h"
 #include "LumivastStreamingAppKit/channels/ModernHomePageViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/discovery/DiscoverableHomePageRootViewController.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/windows/EditButton.h"
+#include "LumivastStreamingAppKit/windows/LayerView.h"
 #include "LumivastStreamingAppKit/windows/ImageView.h"
 #include "../core/persistence/PersistenceTestSupport.h"
 #include "../windows/ControlEvents.h"
@@ -38,6 +40,7 @@ public:
     explicit RecordingContent(QStringList& calls) : m_calls(calls) {}
     void closeHomePage() override { m_calls << "close"; }
     void showAddChannelSheet() override { m_calls << "add sheet"; }
+    void showMediasFilter() override { m_calls << "filter"; }
 
 private:
     QStringList& m_calls;
@@ -187,7 +190,7 @@ protected:
 
 } // namespace
 
-TEST_F(HomePageTest, theHomePageIsOneTabWithTheStripAboveAnEmptyTransparentDiscoveryPlace)
+TEST_F(HomePageTest, theHomePageIsOneTabWithTheSearchPlaceAboveTheChannelStripAboveTheDiscoveryStrip)
 {
     storeNamed(3);
     startHomePage();
@@ -195,12 +198,15 @@ TEST_F(HomePageTest, theHomePageIsOneTabWithTheStripAboveAnEmptyTransparentDisco
     ASSERT_TRUE(page);
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->widget(0), page);
-    EXPECT_EQ(strip()->parentWidget(), page->channelStripContainer());
-    EXPECT_EQ(strip()->size(), page->channelStripContainer()->size());
-    EXPECT_EQ(platform::viewAlpha(page->discoveryContainer()), 0);
-    EXPECT_TRUE(page->discoveryContainer()->findChildren<QWidget*>().isEmpty());
-    EXPECT_GT(page->discoveryContainer()->y(), page->channelStripContainer()->geometry().bottom());
-    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(33, 33, 33));
+    EXPECT_EQ(strip()->parentWidget(), page->channelSelectorContainerView());
+    EXPECT_EQ(strip()->size(), page->channelSelectorContainerView()->size());
+    EXPECT_EQ(platform::viewAlpha(page->tavrinContainerView()), 1);
+    ASSERT_TRUE(home->discoveryStripCoordinator());
+    EXPECT_EQ(home->discoveryStripCoordinator()->viewController()->parentWidget(), page->tavrinContainerView());
+    EXPECT_GT(page->tavrinContainerView()->y(), page->channelSelectorContainerView()->geometry().bottom());
+    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(23, 23, 23));
+    EXPECT_EQ(page->channelSelectorContainerView()->palette().color(QPalette::Window), QColor(33, 33, 33));
+    EXPECT_LT(page->searchTextFieldContainerView()->geometry().bottom(), page->channelSelectorContainerView()->y());
     EXPECT_EQ(tileCount(), 4);
     EXPECT_EQ(tile(0)->size(), QSize(86, 119));
     EXPECT_EQ(tile(0)->nameLabel()->text(), "c0");
@@ -208,7 +214,7 @@ TEST_F(HomePageTest, theHomePageIsOneTabWithTheStripAboveAnEmptyTransparentDisco
     // A second start adds nothing.
     home->start();
     EXPECT_EQ(tabs->count(), 1);
-    EXPECT_EQ(home->childCoordinators.size(), 1);
+    EXPECT_EQ(home->childCoordinators.size(), 2);
     EXPECT_EQ(home->homePageViewController(), page);
 
     // The page plays nothing and ignores what the media controls send.
@@ -433,6 +439,32 @@ TEST_F(HomePageTest, editingAChannelOnlyTellsTheStripsOwnerAndDeletingGoesToTheS
     coordinator.deleteItem(ChannelCollectionViewItem::action(ChannelActionType::add));
     EXPECT_EQ(storedNames(), QStringList({"c0", "c2"}));
     EXPECT_EQ(stripCalls, QStringList({"edit c1"}));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(HomePageTest, thePagesEditButtonSwitchesTheStripsEditModeAndReadsDoneWhileItIsOn)
+{
+    storeNamed(3);
+    startHomePage();
+    EditButton* button = home->homePageViewController()->editButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "Edit");
+    EXPECT_FALSE(tile(1)->editModeView()->isVisible());
+
+    clickArrow(button);
+    EXPECT_EQ(home->editMode().value(), EditMode::on);
+    EXPECT_EQ(button->text(), "Done");
+    EXPECT_TRUE(button->isEditModeOn());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return tile(1)->editModeView()->isVisible(); }));
+    EXPECT_TRUE(waitForIcons());
+    test::runMainQueueFor(300);
+    EXPECT_TRUE(window.grab().save(QDir(test::testArtifactsFolder("channels")).filePath("home-page-edit-mode.png")));
+
+    // Whoever switches the shared mode, the button follows.
+    home->didClickEditButton();
+    EXPECT_EQ(button->text(), "Edit");
+    EXPECT_FALSE(button->isEditModeOn());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !tile(1)->editModeView()->isVisible(); }));
     EXPECT_TRUE(calls.isEmpty());
 }
 

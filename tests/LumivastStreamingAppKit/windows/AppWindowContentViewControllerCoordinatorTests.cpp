@@ -42,9 +42,11 @@ class RecordingWindow : public AppWindowContentViewControllerCoordinatorDelegate
 public:
     AppWindowToolbarController* contentToolbarController() const override { return toolbar.get(); }
     void contentNeedsTouchBarUpdate() override { ++touchBarUpdates; }
+    void contentNeedsMediasFilter() override { ++mediasFilterRequests; }
 
     std::unique_ptr<AppWindowToolbarController> toolbar;
     int touchBarUpdates = 0;
+    int mediasFilterRequests = 0;
 };
 
 using ScriptedViewer = test::RecordingContentViewer;
@@ -509,6 +511,11 @@ TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemove
     sheet->finish();
     EXPECT_FALSE(coordinator->childCoordinator<HomePageAddChannelCoordinator>());
     sheet.reset();
+    EXPECT_EQ(tabs()->count(), 4);
+
+    // The discovery strip's filter button asks the window for the discovery page.
+    home->discoverableMediasDidRequestMediasFilter();
+    EXPECT_EQ(recordingWindow.mediasFilterRequests, 1);
     EXPECT_EQ(tabs()->count(), 4);
 
     // A selector hosted by the page closes it, through its delegate.

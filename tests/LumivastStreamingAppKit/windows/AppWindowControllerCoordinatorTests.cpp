@@ -233,6 +233,12 @@ TEST_F(WindowCoordinatorFixture, aNewTabOpensItsChannelSelectorOnceAndHidingItBr
     plain.coordinator->handleMenuItemAction(LumivastMenuItemAction::discovery());
     ASSERT_TRUE(plain.coordinator->channelSelectorCoordinator());
     EXPECT_TRUE(plain.coordinator->channelSelectorCoordinator()->channelSelectorContext().isTavrin());
+    // So does the home page's discovery strip, for its filter.
+    plain.coordinator->channelSelectorCoordinator()->stop();
+    ASSERT_FALSE(plain.coordinator->channelSelectorCoordinator());
+    plain.coordinator->contentNeedsMediasFilter();
+    ASSERT_TRUE(plain.coordinator->channelSelectorCoordinator());
+    EXPECT_TRUE(plain.coordinator->channelSelectorCoordinator()->channelSelectorContext().isTavrin());
 
     plain.coordinator->handleMenuItemAction(LumivastMenuItemAction::preferences());
     EXPECT_EQ(app->calls, QStringList{"showGlobalPreferences(general)"});

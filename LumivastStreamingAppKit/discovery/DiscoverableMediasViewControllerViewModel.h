@@ -1,0 +1,136 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/discovery/DiscoverableMediasState.h"
+#include "LumivastStreamingAppKit/discovery/MediasFilter.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace lumivast {
+
+namespace di {
+class Resolver;
+}
+
+namespace tavrin {
+class MediaItem;
+class TavrinClient;
+} // namespace tavrin
+
+class DiscoverableMediasCollectionViewItemViewModel;
+class PersistenceService;
+struct Channel;
+
+// The owner of the home page's discovery strip opens the play address picked for a title.
+class DiscoverableMediasViewControllerViewModelDelegate
+    : public platform::WeaklyReferenced<DiscoverableMediasViewControllerViewModelDelegate> {
+public:
+    virtual ~DiscoverableMediasViewControllerViewModelDelegate() = default;
+    virtual void openMediaURL(const platform::Url& url) = 0;
+};
+
+// The first play address, in the title's order, whose host has the base domain of one of the
+// saved sites (saved sites without a host are passed over). Only http and https addresses are
+// taken: the catalogue's answer is outside input.
+std::optional<platform::Url> playURLOnSavedSites(const QList<platform::Url>& playMediaURLs, const QList<platform::Url>& savedDomains);
+
+// The model of the home page's discovery strip: popular or new titles under the filter, page by
+// page, on the user's sites.
+//
+// - loadMedias() reads the user's channels once (their addresses, as the discovery grid
+//   resolves them, become the saved domains), then asks for a page; fetchMedias() asks at once.
+// - The request carries the filter's listing, type, selected genres and years but no scoring
+//   filters, 20 titles a page for either listing.
+// - The next page is asked for when the strip makes the cell three before the end and the
+//   catalogue announced one, unless a request is still on its way.
+// - Every answer is appended, page 1 too. An empty answer while nothing is shown gives
+//   `noResults` and leaves page and flag as they were.
+// - An answer marked failed keeps titles, page (a paging step is given back) and flag; with
+//   no titles shown the status becomes `failed`, and retry() asks again.
+// - A newer request (a page, a retry) drops the answers of older ones; so does a newer click
+//   for the detail of the click before.
+//
+// Main thread only: listing answers are moved to the main queue before anything is read; an
+// answer for a model that is gone is dropped.
+class DiscoverableMediasViewControllerViewModel
+    : public std::enable_shared_from_this<DiscoverableMediasViewControllerViewModel> {
+public:
+    static constexpr qint64 pageSize = 20;
+    // How many cells before the end the next page is asked for.
+    static constexpr int pagingDistance = 3;
+
+    // `channelStore` gives the saved domains (none: no restriction); cells find the saved media
+    // through `resolver` (the process-wide container unless given).
+    DiscoverableMediasViewControllerViewModel(std::shared_ptr<tavrin::TavrinClient> client, MediasFilter mediasFilter,
+                                              platform::Property<DiscoverableMediasState> discoverableMediasState,
+                                              std::shared_ptr<PersistenceService> channelStore,
+                                              SiteURLLocalization localization = SiteURLLocalization::current(),
+                                              std::shared_ptr<di::Resolver> resolver = nullptr);
+    DiscoverableMediasViewControllerViewModel(const DiscoverableMediasViewControllerViewModel&) = delete;
+    DiscoverableMediasViewControllerViewModel& operator=(const DiscoverableMediasViewControllerViewModel&) = delete;
+
+    const std::shared_ptr<tavrin::TavrinClient>& client() const { return m_client; }
+    platform::Property<DiscoverableMediasState>& discoverableMediasState() { return m_discoverableMediasState; }
+    const MediasFilter& mediasFilter() const { return m_mediasFilter; }
+    const platform::Property<QList<std::shared_ptr<const tavrin::MediaItem>>>& medias() const { return m_medias; }
+    const platform::Property<MediasLoadingStatus>& loadingStatus() const { return m_loadingStatus; }
+    bool hasNextPage() const { return m_hasNextPage; }
+    std::optional<qint64> currentPage() const { return m_currentPage; }
+    const QList<platform::Url>& savedDomains() const { return m_savedDomains; }
+    void setSavedDomains(QList<platform::Url> domains) { m_savedDomains = std::move(domains); }
+    bool isFetching() const { return m_isFetching; }
+    int numberOfItems() const { return int(m_medias.value().size()); }
+
+    DiscoverableMediasViewControllerViewModelDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(platform::WeakReference<DiscoverableMediasViewControllerViewModelDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
+
+    tavrin::TavrinFilter makeDiscoveryFilter() const;
+
+    void loadMedias();
+    void fetchMedias();
+    // The request that failed, again (the strip's Retry button).
+    void retry();
+    // Asks for the next page when due (see above), then makes a cell model for the title there;
+    // none past the end of the list.
+    std::shared_ptr<DiscoverableMediasCollectionViewItemViewModel> cellViewModel(int index);
+    void loadNextPageIfNeeded(int index);
+    // Fetches the title's detail and has the delegate open the play address on the user's
+    // sites; a failure prints "Error fetching media detail: " and the reason.
+    void openMedia(int index);
+
+private:
+    void fetchMedias(std::optional<qint64> pageOnFailure);
+    void receive(QList<std::shared_ptr<const tavrin::MediaItem>> items, std::optional<qint64> page, bool hasNextPage);
+    void receiveFailure(std::optional<qint64> pageOnFailure);
+    void receiveDetail(const std::shared_ptr<const tavrin::MediaItem>& item);
+
+    std::shared_ptr<tavrin::TavrinClient> m_client;
+    MediasFilter m_mediasFilter;
+    platform::Property<DiscoverableMediasState> m_discoverableMediasState;
+    std::shared_ptr<PersistenceService> m_channelStore;
+    SiteURLLocalization m_localization;
+    std::shared_ptr<di::Resolver> m_resolver;
+    platform::Property<QList<std::shared_ptr<const tavrin::MediaItem>>> m_medias{{}};
+    platform::Property<MediasLoadingStatus> m_loadingStatus{MediasLoadingStatus::loading};
+    bool m_hasNextPage = false;
+    std::optional<qint64> m_currentPage;
+    QList<platform::Url> m_savedDomains;
+    bool m_savedDomainsRead = false;
+    platform::WeakReference<DiscoverableMediasViewControllerViewModelDelegate> m_delegate;
+    quint64 m_generation = 0;
+    quint64 m_detailRequest = 0;
+    bool m_isFetching = false;
+};
+
+} // namespace lumivast

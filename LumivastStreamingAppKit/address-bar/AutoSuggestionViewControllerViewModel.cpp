@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/address-bar/MovieSearchFilter.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
@@ -10,7 +11,6 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 
-#include <QDate>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -50,13 +50,6 @@ bool hasTokenStartingWith(const QStringList& tokens, const QString& lowered)
 {
     return std::any_of(tokens.cbegin(), tokens.cend(),
                        [&](const QString& token) { return token.toLower().startsWith(lowered); });
-}
-
-// Any kind of title of any year up to this one, in the catalogue's American listing.
-tavrin::TavrinFilter movieSearchFilter()
-{
-    return tavrin::TavrinFilter(QStringLiteral("en_US"), QStringLiteral("US"), {}, tavrin::MediaType::all, {}, 1900,
-                                QDate::currentDate().year(), 1, {});
 }
 
 } // namespace

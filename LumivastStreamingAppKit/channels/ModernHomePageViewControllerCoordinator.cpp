@@ -33,6 +33,11 @@ std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> ModernHomePageV
     return childCoordinator<ChannelSelectorRootTabViewControllerCoordinator>();
 }
 
+std::shared_ptr<SearchTextFieldViewControllerCoordinator> ModernHomePageViewControllerCoordinator::searchTextFieldCoordinator() const
+{
+    return childCoordinator<SearchTextFieldViewControllerCoordinator>();
+}
+
 std::shared_ptr<HomePageChannelSelectorControllerCoordinator> ModernHomePageViewControllerCoordinator::channelStripCoordinator() const
 {
     return childCoordinator<HomePageChannelSelectorControllerCoordinator>();
@@ -57,6 +62,13 @@ void ModernHomePageViewControllerCoordinator::start()
         return;
     m_rootViewController->addWidget(page);
 
+    if (!searchTextFieldCoordinator()) {
+        // The field's searches share the page's catalogue client, which keeps no state between
+        // requests: a client of its own would download the provider list once more.
+        childCoordinators.append(std::make_shared<SearchTextFieldViewControllerCoordinator>(
+            page, page->searchTextFieldContainerView(), [client = m_mediasClient] { return client; }));
+    }
+    searchTextFieldCoordinator()->start();
     if (!channelStripCoordinator()) {
         auto strip = std::make_shared<HomePageChannelSelectorControllerCoordinator>(
             page, page->channelSelectorContainerView(), m_editMode, m_persistenceService, m_navigationService);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorRootTabViewController.h"
 #include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorControllerCoordinator.h"
@@ -48,7 +49,7 @@ public:
 };
 
 // The home page of a main window: a tab of the window's content tab view showing, under the
-// place of the search field, the user's channels in a paged strip
+// film search field, the user's channels in a paged strip
 // (HomePageChannelSelectorControllerCoordinator) with the page's edit button, and below them
 // the discovery strip (DiscoverableMediasViewControllerCoordinator). Opening a channel or a
 // title there, or a pick in a channel selector hosted by the page, closes the home page; the
@@ -95,6 +96,8 @@ public:
 
     // The first child that is a channel selector's tab coordinator.
     std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> rootTabCoordinator() const;
+    // The film search field in the page's top place.
+    std::shared_ptr<SearchTextFieldViewControllerCoordinator> searchTextFieldCoordinator() const;
     std::shared_ptr<HomePageChannelSelectorControllerCoordinator> channelStripCoordinator() const;
     std::shared_ptr<DiscoverableMediasViewControllerCoordinator> discoveryStripCoordinator() const;
 

@@ -856,6 +856,41 @@ def _(s):
     s.screenshot()
 
 
+
+# The home page's search field: the middle of its capsule, from the top of the window under its menu bar.
+SEARCH_FIELD_Y = 65
+
+
+def catalogue_searched(s, term):
+    return any(r.startswith("/content/titles/en_US/popular") and term in r for r in list(s.site.requests))
+
+
+@journey("search-field", "on a new tab's home page, typing a title into the search field opens a window of the "
+                         "catalogue's posters centred under the field; emptying the field closes it")
+def _(s):
+    serve_catalogue(s, 9)
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+t")
+    tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
+    wait_until(lambda: channel_selector(s), "the channel selector over the new tab")
+    # A click beside the selector closes it and leaves the home page.
+    s.desktop.click_in(tab, 20, tab.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    tab = s.desktop.window(tab.id)
+    known = {w.id for w in s.program.windows()}
+    s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
+    s.desktop.type("Lantern")
+    results = wait_until(lambda: next((w for w in new_windows(s, known) if w.width == 460), None), "the results window")
+    wait_until(lambda: catalogue_searched(s, "Lantern"), "the catalogue to be searched for the typed title")
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 10)), "the nine posters")
+    check(results.y > tab.y + SEARCH_FIELD_Y, f"the results at {results.geometry} are not under the field of {tab.geometry}")
+    check(abs(results.x + results.width // 2 - (tab.x + tab.width // 2)) <= 2, "the results are not centred under the field")
+    s.screenshot()
+    s.desktop.tool("xdotool", "key", "ctrl+a", "BackSpace")
+    wait_until(lambda: not any(w.id == results.id for w in s.program.windows()), "the results window to close")
+
+
 def new_windows(s, known):
     return [w for w in s.program.windows() if w.id not in known]
 

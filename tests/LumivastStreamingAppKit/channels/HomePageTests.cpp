@@ -207,6 +207,11 @@ TEST_F(HomePageTest, theHomePageIsOneTabWithTheSearchPlaceAboveTheChannelStripAb
     EXPECT_EQ(page->palette().color(QPalette::Window), QColor(23, 23, 23));
     EXPECT_EQ(page->channelSelectorContainerView()->palette().color(QPalette::Window), QColor(33, 33, 33));
     EXPECT_LT(page->searchTextFieldContainerView()->geometry().bottom(), page->channelSelectorContainerView()->y());
+    ASSERT_TRUE(home->searchTextFieldCoordinator());
+    auto* search = home->searchTextFieldCoordinator()->searchTextFieldViewController();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->parentWidget(), page->searchTextFieldContainerView());
+    EXPECT_TRUE(search->searchTextField()->isVisible());
     EXPECT_EQ(tileCount(), 4);
     EXPECT_EQ(tile(0)->size(), QSize(86, 119));
     EXPECT_EQ(tile(0)->nameLabel()->text(), "c0");
@@ -214,7 +219,7 @@ TEST_F(HomePageTest, theHomePageIsOneTabWithTheSearchPlaceAboveTheChannelStripAb
     // A second start adds nothing.
     home->start();
     EXPECT_EQ(tabs->count(), 1);
-    EXPECT_EQ(home->childCoordinators.size(), 2);
+    EXPECT_EQ(home->childCoordinators.size(), 3) << "the search field, the channel strip and the discovery strip";
     EXPECT_EQ(home->homePageViewController(), page);
 
     // The page plays nothing and ignores what the media controls send.

@@ -1,0 +1,122 @@
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
+
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
+#include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItem.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
+#include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace lumivast {
+
+namespace {
+
+const QString nilText = QStringLiteral("<nil>");
+
+} // namespace
+
+AutocompleteViewController::AutocompleteViewController(QWidget* parent, const platform::ImageLoader* loader)
+    : QWidget(parent),
+      m_searchTermLabel(new QLabel(this)),
+      m_loadingTermLabel(new QLabel(this)),
+      m_resultTermLabel(new QLabel(this)),
+      m_collectionView(new platform::CollectionView(this))
+{
+    setObjectName(QStringLiteral("AutocompleteViewController"));
+    m_searchTermLabel->setObjectName(QStringLiteral("searchTermLabel"));
+    m_loadingTermLabel->setObjectName(QStringLiteral("loadingTermLabel"));
+    m_resultTermLabel->setObjectName(QStringLiteral("resultTermLabel"));
+    for (QLabel* label : {m_searchTermLabel, m_loadingTermLabel, m_resultTermLabel}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120); font-size: 10px;"));
+    }
+
+    m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->viewport()->setAutoFillBackground(false);
+    m_collectionView->setAutoFillBackground(false);
+    m_collectionView->setFrameShape(QFrame::NoFrame);
+    m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionView->setCollectionViewLayout(std::make_unique<CenteringCollectionViewFlowLayout>());
+    m_collectionView->registerItem(QString::fromLatin1(SearchCollectionViewItem::reuseIdentifier),
+                                   [loader] { return new SearchCollectionViewItem(nullptr, loader); });
+    m_collectionView->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
+    m_collectionView->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(0);
+    layout->addWidget(m_collectionView, 1);
+    auto* status = new QHBoxLayout;
+    status->setContentsMargins(12, 2, 12, 0);
+    status->setSpacing(12);
+    for (QLabel* label : {m_searchTermLabel, m_loadingTermLabel, m_resultTermLabel})
+        status->addWidget(label);
+    status->addStretch(1);
+    layout->addLayout(status);
+}
+
+AutocompleteViewController::~AutocompleteViewController() = default;
+
+void AutocompleteViewController::bind()
+{
+    if (!m_viewModel)
+        return;
+    m_disposeBag.dispose();
+    m_viewModel->setViewController(this);
+    m_disposeBag.add(platform::bindText(m_viewModel->searchTerm(), m_searchTermLabel));
+    m_disposeBag.add(platform::bindText(
+        m_viewModel->loading().map([](const std::optional<QString>& term) { return term.value_or(nilText); }),
+        m_loadingTermLabel));
+    m_disposeBag.add(platform::bindText(m_viewModel->searchResults().map([](const std::optional<AutocompleteSearchResults>& results) {
+        return results ? results->term : nilText;
+    }),
+                                        m_resultTermLabel));
+    const QPointer<AutocompleteViewController> self(this);
+    m_disposeBag.add(m_viewModel->searchResults().observe([self](const std::optional<AutocompleteSearchResults>& results) {
+        if (!self || !results)
+            return;
+        platform::standardOutput(QStringLiteral("Result for %1 %2").arg(results->term, QString::number(results->collection.items.size())));
+        self->m_collectionView->reloadData();
+    }));
+}
+
+int AutocompleteViewController::numberOfItemsInSection(const platform::CollectionView&, int) const
+{
+    if (!m_viewModel)
+        return 0;
+    const std::optional<AutocompleteSearchResults> results = m_viewModel->searchResults().value();
+    return results ? int(results->collection.items.size()) : 0;
+}
+
+platform::CollectionViewItem* AutocompleteViewController::itemForIndexPath(platform::CollectionView& collectionView,
+                                                                          const platform::IndexPath& indexPath)
+{
+    platform::CollectionViewItem* item =
+        collectionView.makeItem(QString::fromLatin1(SearchCollectionViewItem::reuseIdentifier), indexPath);
+    if (auto* tile = qobject_cast<SearchCollectionViewItem*>(item)) {
+        tile->setViewModel(m_viewModel ? m_viewModel->itemViewModel(indexPath) : nullptr);
+        tile->updateContent();
+    }
+    return item;
+}
+
+std::optional<QSizeF> AutocompleteViewController::sizeForItem(platform::CollectionView&, const platform::IndexPath&)
+{
+    return itemSize;
+}
+
+std::optional<QMarginsF> AutocompleteViewController::insetForSection(platform::CollectionView&, int)
+{
+    return sectionInset;
+}
+
+void AutocompleteViewController::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(24, 24, 24));
+}
+
+} // namespace lumivast

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/ImageLoader.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <memory>
+
+namespace lumivast {
+
+class AutocompleteViewModel;
+
+// The content of the results window: one section of 140 x 200 poster tiles, rows centred,
+// 10 points of room above and below, and three small status lines under the grid: the term
+// typed, the term being searched ("<nil>" when none) and the term the shown results answer
+// ("<nil>" before any). Each set of results prints "Result for ", its term, a blank and its
+// number of titles, and reloads the grid. Main thread only.
+class AutocompleteViewController : public QWidget,
+                                   public platform::CollectionViewDataSource,
+                                   public platform::CollectionViewDelegateFlowLayout {
+    Q_OBJECT
+public:
+    static constexpr QSizeF itemSize{140, 200};
+    static constexpr QMarginsF sectionInset{0, 10, 0, 10};
+
+    // Posters load through `loader` (the shared one by default), which must outlive the grid.
+    explicit AutocompleteViewController(QWidget* parent = nullptr, const platform::ImageLoader* loader = nullptr);
+    ~AutocompleteViewController() override;
+
+    const std::shared_ptr<AutocompleteViewModel>& viewModel() const { return m_viewModel; }
+    // Held strongly; bind() connects to it.
+    void setViewModel(std::shared_ptr<AutocompleteViewModel> viewModel) { m_viewModel = std::move(viewModel); }
+    // Registers with the view model and shows its state; nothing without one. A second call
+    // replaces the first's subscriptions.
+    void bind();
+
+    QLabel* searchTermLabel() const { return m_searchTermLabel; }
+    QLabel* loadingTermLabel() const { return m_loadingTermLabel; }
+    QLabel* resultTermLabel() const { return m_resultTermLabel; }
+    platform::CollectionView* collectionView() const { return m_collectionView; }
+
+    int numberOfItemsInSection(const platform::CollectionView& collectionView, int section) const override;
+    platform::CollectionViewItem* itemForIndexPath(platform::CollectionView& collectionView,
+                                                   const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItem(platform::CollectionView& collectionView, const platform::IndexPath& indexPath) override;
+    std::optional<QMarginsF> insetForSection(platform::CollectionView& collectionView, int section) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<AutocompleteViewModel> m_viewModel;
+    QLabel* m_searchTermLabel;
+    QLabel* m_loadingTermLabel;
+    QLabel* m_resultTermLabel;
+    platform::CollectionView* m_collectionView;
+    platform::DisposeBag m_disposeBag;
+};
+
+} // namespace lumivast

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItemViewModel.h"
+#include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
+#include "LumivastStreamingAppKit/platform/CollectionViewLayoutAttributes.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace lumivast {
+
+namespace tavrin {
+class TavrinClient;
+}
+
+class AutocompleteViewController;
+class AutocompleteWindowController;
+
+// The titles found for a term.
+struct AutocompleteSearchResults {
+    QString term;
+    tavrin::MediaCollection collection;
+};
+
+// Turns what the user types into the search field into a film search, and opens and closes
+// the results window.
+//
+// `searchTerm` follows the text the user edits (not text set by the program). Every value, the
+// current one at once: a non-empty term (a single blank counts) shows the results window under
+// the field, an empty one closes it. A term that stays 0.25 s is searched: search() prints
+// "SearchTerm " and the term; the empty term ends there; any other sets `loading` to the term
+// and asks the catalogue for at most 9 titles (movieSearchFilter()). Only the answer of the
+// latest search is taken: it becomes `searchResults` with its term, and then `loading` is
+// cleared. An older search answering later is dropped, so the results never belong to a term
+// the field no longer holds; a failed search answers with no titles.
+//
+// The window controller and the view controller hold the view model and register themselves
+// (weakly). Main thread only.
+class AutocompleteViewModel : public platform::WeaklyReferenced<AutocompleteViewModel> {
+public:
+    static constexpr double searchDelaySeconds = 0.25;
+    static constexpr qint64 resultLimit = 9;
+
+    // A catalogue client of its own at the standard endpoints.
+    static std::shared_ptr<tavrin::TavrinClient> standardClient();
+
+    explicit AutocompleteViewModel(QLineEdit* textField, std::shared_ptr<tavrin::TavrinClient> cli = standardClient());
+    ~AutocompleteViewModel();
+    AutocompleteViewModel(const AutocompleteViewModel&) = delete;
+    AutocompleteViewModel& operator=(const AutocompleteViewModel&) = delete;
+
+    AutocompleteWindowController* windowController() const { return m_windowController.get(); }
+    void setWindowController(platform::WeakReference<AutocompleteWindowController> controller)
+    {
+        m_windowController = std::move(controller);
+    }
+    AutocompleteViewController* viewController() const;
+    void setViewController(AutocompleteViewController* controller);
+    QLineEdit* textField() const { return m_textField; }
+
+    platform::Property<QString> searchTerm() const { return m_searchTerm; }
+    platform::Property<std::optional<QString>> loading() const { return m_loading; }
+    platform::Property<std::optional<AutocompleteSearchResults>> searchResults() const { return m_searchResults; }
+
+    void search(const QString& term);
+
+    // The title at the index path's item (the section is not looked at); none without results
+    // or past their end.
+    std::shared_ptr<SearchCollectionViewItemViewModel> itemViewModel(const platform::IndexPath& indexPath) const;
+
+private:
+    void followTerm(const QString& term);
+
+    platform::WeakReference<AutocompleteWindowController> m_windowController;
+    QPointer<AutocompleteViewController> m_viewController;
+    QPointer<QLineEdit> m_textField;
+    std::shared_ptr<tavrin::TavrinClient> m_cli;
+    platform::DisposeBag m_disposeBag;
+    platform::Property<QString> m_searchTerm{QString()};
+    platform::Property<std::optional<QString>> m_loading{std::nullopt};
+    platform::Property<std::optional<AutocompleteSearchResults>> m_searchResults{std::nullopt};
+    QMetaObject::Connection m_textEdited;
+    // Counts the searches sent; an answer is taken only while its own is the latest.
+    std::uint64_t m_searchGeneration = 0;
+};
+
+} // namespace lumivast

@@ -1,0 +1,260 @@
+#include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
+
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace lumivast {
+
+namespace {
+
+const StoryboardScene<AutocompleteWindowController> scene(QStringLiteral("Autocomplete"));
+
+// A press reaches the window before Qt hands it to a widget, and Qt moves the keyboard focus to
+// the widget under the pointer before the widget's own filters run: only a press stopped at the
+// window does nothing else at all.
+bool isPress(const QEvent* event)
+{
+    return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+}
+
+QWindow* topLevelWindow(QWindow* window)
+{
+    while (window && window->parent())
+        window = window->parent();
+    return window;
+}
+
+// Either watch may be the caller, inside its own event filter: it stops at once and is deleted
+// once the event has been handled.
+template <class Watch>
+void retire(std::unique_ptr<Watch>& watch)
+{
+    if (!watch)
+        return;
+    watch->stop();
+    if (QCoreApplication::instance())
+        watch.release()->deleteLater();
+    else
+        watch.reset();
+}
+
+bool isWindowOf(const QWidget* widget, const QWindow* window)
+{
+    return widget && window && widget->windowHandle() == window;
+}
+
+} // namespace
+
+QRect autocompleteWindowGeometry(const QRect& field, int height, int resultsWidth, int gap)
+{
+    // Halves round down on odd differences, as integer positions must.
+    const int left = field.x() + (field.width() - resultsWidth) / 2;
+    const int top = field.y() + field.height() + gap;
+    return QRect(left, top, resultsWidth, height);
+}
+
+AutocompletePressOutcome autocompletePressOutcome(AutocompletePressPlace place, bool hitsField, bool fieldIsEditing)
+{
+    switch (place) {
+    case AutocompletePressPlace::resultsWindow:
+        return {false, false};
+    case AutocompletePressPlace::fieldWindow:
+        if (!hitsField && fieldIsEditing)
+            return {true, true};
+        return {false, false};
+    case AutocompletePressPlace::otherWindow:
+        return {true, false};
+    }
+    return {};
+}
+
+// The application-wide watch on mouse presses while the results show.
+class AutocompleteWindowController::PressMonitor : public QObject {
+public:
+    PressMonitor(platform::WeakReference<AutocompleteWindowController> controller, QWidget* field,
+                 AutocompleteWindow* results)
+        : m_controller(std::move(controller)), m_field(field), m_fieldWindow(field->window()), m_results(results)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PressMonitor() override { stop(); }
+
+    void stop()
+    {
+        m_controller = {};
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isPress(event))
+            return false;
+        auto* window = qobject_cast<QWindow*>(watched);
+        AutocompleteWindowController* controller = m_controller.get();
+        if (!window || !controller)
+            return false;
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        QWindow* topLevel = topLevelWindow(window);
+        AutocompletePressPlace place = AutocompletePressPlace::otherWindow;
+        bool hitsField = false;
+        bool editing = false;
+        if (isWindowOf(m_results, topLevel)) {
+            place = AutocompletePressPlace::resultsWindow;
+        } else if (m_field && isWindowOf(m_fieldWindow, topLevel)) {
+            place = AutocompletePressPlace::fieldWindow;
+            const QWidget* hit = m_fieldWindow->childAt(m_fieldWindow->mapFromGlobal(global));
+            hitsField = hit && (hit == m_field || m_field->isAncestorOf(hit));
+            editing = m_fieldWindow->focusWidget() == m_field;
+        }
+        const AutocompletePressOutcome outcome = autocompletePressOutcome(place, hitsField, editing);
+        if (outcome.closes)
+            controller->cancelSuggestions();
+        return outcome.swallowed;
+    }
+
+private:
+    platform::WeakReference<AutocompleteWindowController> m_controller;
+    QPointer<QWidget> m_field;
+    QPointer<QWidget> m_fieldWindow;
+    QPointer<AutocompleteWindow> m_results;
+};
+
+// Closes the results once the field's window is no longer the active one. The window system
+// may hand the activation to the results window itself, though it asks for none, and a menu
+// opened over the field takes it only for a moment: neither counts as the field's window
+// losing it.
+class AutocompleteWindowController::FocusLossObserver : public QObject {
+public:
+    FocusLossObserver(platform::WeakReference<AutocompleteWindowController> controller, QWidget* fieldWindow,
+                      AutocompleteWindow* results)
+        : m_controller(std::move(controller)), m_fieldWindow(fieldWindow), m_results(results)
+    {
+        m_focusChanges =
+            connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) { focusMoved(window); });
+    }
+    ~FocusLossObserver() override { stop(); }
+
+    void stop()
+    {
+        m_controller = {};
+        disconnect(m_focusChanges);
+    }
+
+private:
+    void focusMoved(QWindow* window)
+    {
+        QWindow* topLevel = topLevelWindow(window);
+        if (topLevel && (isWindowOf(m_fieldWindow, topLevel) || isWindowOf(m_results, topLevel) || topLevel->type() == Qt::Popup))
+            return;
+        if (AutocompleteWindowController* controller = m_controller.get())
+            controller->cancelSuggestions();
+    }
+
+    platform::WeakReference<AutocompleteWindowController> m_controller;
+    QPointer<QWidget> m_fieldWindow;
+    QPointer<AutocompleteWindow> m_results;
+    QMetaObject::Connection m_focusChanges;
+};
+
+AutocompleteWindowController::AutocompleteWindowController() = default;
+
+AutocompleteWindowController::~AutocompleteWindowController()
+{
+    stopWatching();
+}
+
+void AutocompleteWindowController::setViewModel(std::shared_ptr<AutocompleteViewModel> viewModel)
+{
+    m_viewModel = std::move(viewModel);
+    if (m_viewModel)
+        m_viewModel->setWindowController(weakReference());
+    handOverViewModel();
+}
+
+AutocompleteViewController* AutocompleteWindowController::autocompleteViewController() const
+{
+    return qobject_cast<AutocompleteViewController*>(contentViewController());
+}
+
+QWidget* AutocompleteWindowController::makeWindow()
+{
+    auto* window = new AutocompleteWindow;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AutocompleteViewController(window));
+    return window;
+}
+
+void AutocompleteWindowController::windowDidLoad()
+{
+    handOverViewModel();
+}
+
+void AutocompleteWindowController::handOverViewModel()
+{
+    AutocompleteViewController* content = autocompleteViewController();
+    if (!content || !m_viewModel)
+        return;
+    content->setViewModel(m_viewModel);
+    content->bind();
+}
+
+void AutocompleteWindowController::begin(QWidget* field)
+{
+    AutocompleteWindow* results = autocompleteWindow();
+    if (!results || !field || !field->parentWidget())
+        return;
+    QWidget* fieldWindow = field->window();
+    if (!fieldWindow->isVisible())
+        return;
+    // Watches of an earlier call would close the window twice and leak.
+    stopWatching();
+
+    const QRect fieldRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+    results->setGeometry(autocompleteWindowGeometry(fieldRect, results->height()));
+    results->winId();
+    fieldWindow->winId();
+    // A transient window stays above the window it belongs to.
+    results->windowHandle()->setTransientParent(fieldWindow->windowHandle());
+    results->show();
+    results->raise();
+
+    if (auto* element = dynamic_cast<Autocompletable*>(field)) {
+        results->setParentElement(field);
+        element->setSuggestionWindow(results);
+        QAccessibleEvent created(results, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
+
+    m_localMouseDownEventMonitor = std::make_unique<PressMonitor>(weakReference(), field, results);
+    m_lostFocusObserver = std::make_unique<FocusLossObserver>(weakReference(), fieldWindow, results);
+}
+
+void AutocompleteWindowController::cancelSuggestions()
+{
+    if (AutocompleteWindow* results = isWindowLoaded() ? autocompleteWindow() : nullptr) {
+        if (results->windowHandle())
+            results->windowHandle()->setTransientParent(nullptr);
+        results->hide();
+        if (auto* element = dynamic_cast<Autocompletable*>(results->parentElement()))
+            element->setSuggestionWindow(nullptr);
+        results->setParentElement(nullptr);
+    }
+    stopWatching();
+}
+
+void AutocompleteWindowController::stopWatching()
+{
+    retire(m_lostFocusObserver);
+    retire(m_localMouseDownEventMonitor);
+}
+
+} // namespace lumivast

@@ -1,0 +1,202 @@
+#include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItem.h"
+
+#include "../windows/ControlEvents.h"
+#include "AutocompleteFixture.h"
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
+#include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
+#include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewController.h"
+#include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
+#include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/windows/HoverLift.h"
+#include "support/EventLoop.h"
+#include "support/StubMediaItem.h"
+#include "support/TestArtifacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+
+using namespace lumivast;
+using lumivast::test::runMainQueueUntil;
+
+namespace {
+
+void savePicture(QWidget& widget, const QString& name)
+{
+    widget.grab().save(QDir(test::testArtifactsFolder("address-bar")).filePath(name));
+}
+
+// The field in a dark window, as a host page shows it, with the results of one search.
+struct SearchResultsTest : ::testing::Test {
+    test::SearchCatalogue catalogue;
+    QWidget host;
+    SearchTextFieldViewControllerCoordinator coordinator{&host, new QWidget(&host), [this] { return catalogue.client(); }};
+
+    void SetUp() override
+    {
+        host.setStyleSheet(QStringLiteral("background: rgb(20, 20, 20);"));
+        host.setGeometry(100, 60, 900, 100);
+        coordinator.containerView()->setGeometry(250, 30, 400, SearchTextFieldViewController::fieldHeight);
+        coordinator.start();
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(runMainQueueUntil([&] { return host.isActiveWindow(); }));
+        field()->setFocus();
+    }
+
+    SearchTextFieldViewController* search() const { return coordinator.searchTextFieldViewController(); }
+    AutocompletableTextField* field() const { return search()->searchTextField(); }
+    AutocompleteWindowController* windowController() const { return search()->autocompleteWindowController(); }
+    AutocompleteViewController* results() const { return windowController()->autocompleteViewController(); }
+
+    std::vector<SearchCollectionViewItem*> tiles() const
+    {
+        std::vector<SearchCollectionViewItem*> shown;
+        for (auto* tile : results()->collectionView()->viewport()->findChildren<SearchCollectionViewItem*>(Qt::FindDirectChildrenOnly)) {
+            if (tile->isVisible())
+                shown.push_back(tile);
+        }
+        std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        return shown;
+    }
+
+    void searchFor(const QString& text, int titles)
+    {
+        QTest::keyClicks(field(), text);
+        ASSERT_TRUE(runMainQueueUntil([&] { return int(tiles().size()) == titles; }));
+        ASSERT_TRUE(runMainQueueUntil([&] {
+            const auto shown = tiles();
+            return std::all_of(shown.begin(), shown.end(), [](auto* tile) { return !tile->posterView()->pixmap().isNull(); });
+        })) << "every poster came";
+    }
+};
+
+TEST_F(SearchResultsTest, theCoordinatorPutsTheFieldIntoItsContainerOnce)
+{
+    ASSERT_NE(search(), nullptr);
+    EXPECT_EQ(search()->parentWidget(), coordinator.containerView());
+    EXPECT_EQ(coordinator.parentController(), &host);
+    EXPECT_EQ(field()->placeholderText(), "Search for movies or copy URL");
+    EXPECT_EQ(field()->font().pixelSize(), 15);
+    EXPECT_EQ(field()->palette().color(QPalette::PlaceholderText), QColor(Qt::white));
+    AutocompleteWindowController* made = windowController();
+    coordinator.start();
+    EXPECT_EQ(coordinator.containerView()->findChildren<SearchTextFieldViewController*>().size(), 1);
+    EXPECT_EQ(windowController(), made) << "one window controller for the field's life";
+    ASSERT_NE(windowController()->viewModel(), nullptr);
+    EXPECT_EQ(windowController()->viewModel()->windowController(), windowController());
+    EXPECT_EQ(windowController()->viewModel()->viewController(), results());
+    EXPECT_EQ(windowController()->viewModel()->textField(), field());
+
+    host.resize(900, 90);
+    savePicture(host, "search-field.png");
+}
+
+TEST_F(SearchResultsTest, nineTitlesMakeNineTilesOf140By200InCentredRows)
+{
+    searchFor(QStringLiteral("lantern"), 9);
+    const auto shown = tiles();
+    std::map<int, std::pair<int, int>> rows; // top: left of the first tile, right of the last one
+    for (SearchCollectionViewItem* tile : shown) {
+        EXPECT_EQ(tile->size(), QSize(140, 200));
+        auto [row, added] = rows.try_emplace(tile->y(), tile->x(), tile->geometry().right());
+        row->second.first = std::min(row->second.first, tile->x());
+        row->second.second = std::max(row->second.second, tile->geometry().right());
+    }
+    const int width = results()->collectionView()->viewport()->width();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.begin()->first, 10) << "10 points above the first row";
+    for (const auto& [top, extent] : rows) {
+        SCOPED_TRACE(top);
+        EXPECT_NEAR(extent.first, width - 1 - extent.second, 1) << "centred";
+    }
+    EXPECT_EQ(shown.front()->titleLabel()->text(), "lantern 1");
+    EXPECT_EQ(shown.at(8)->titleLabel()->text(), "lantern 9");
+    EXPECT_NEAR(shown.front()->posterView()->alphaValue(), 0.75, 1e-9);
+    savePicture(*windowController()->autocompleteWindow(), "search-results.png");
+}
+
+TEST_F(SearchResultsTest, aTileShowsTheDescriptionOnlyWhenTheTitleHasOne)
+{
+    searchFor(QStringLiteral("tide"), 9);
+    const auto shown = tiles();
+    EXPECT_TRUE(shown.at(0)->descriptionLabel()->isVisible());
+    EXPECT_EQ(shown.at(0)->descriptionLabel()->text(), "A story told in 1 parts.");
+    EXPECT_FALSE(shown.at(1)->descriptionLabel()->isVisible());
+    EXPECT_EQ(shown.at(1)->descriptionLabel()->text(), "");
+}
+
+TEST_F(SearchResultsTest, pointingAtATileZoomsItAboveItsNeighboursWithAShadowAndLeavingReverses)
+{
+    searchFor(QStringLiteral("harbour"), 9);
+    auto* window = windowController()->autocompleteWindow();
+    SearchCollectionViewItem* middle = tiles().at(4);
+    test::mouseInWindow(window, QEvent::MouseMove, middle->mapTo(window, middle->rect().center()));
+    EXPECT_TRUE(middle->mouseInTrackingArea());
+    QElapsedTimer hovering;
+    hovering.start();
+    ASSERT_TRUE(runMainQueueUntil([&] { return middle->hoverLift()->progress() == 1.0 && middle->posterView()->alphaValue() == 1.0; }));
+    EXPECT_LT(hovering.elapsed(), 400) << "within about 0.2 s";
+    EXPECT_NEAR(middle->hoverLift()->scale(), 1.15, 1e-9);
+    EXPECT_DOUBLE_EQ(middle->hoverLift()->shadowRadius(), 5.0);
+    const auto siblings = middle->parentWidget()->children();
+    EXPECT_EQ(siblings.last(), middle) << "drawn over its neighbours";
+    savePicture(*window, "search-results-hovered.png");
+
+    SearchCollectionViewItem* first = tiles().at(0);
+    test::mouseInWindow(window, QEvent::MouseMove, first->mapTo(window, first->rect().center()));
+    ASSERT_TRUE(runMainQueueUntil([&] { return middle->hoverLift()->progress() == 0.0 && middle->posterView()->alphaValue() == 0.75; }));
+    EXPECT_FALSE(middle->mouseInTrackingArea());
+    EXPECT_TRUE(first->mouseInTrackingArea());
+}
+
+TEST(SearchCollectionViewItemTest, aReusedTileDropsThePosterItWasStillLoading)
+{
+    QTemporaryDir folder;
+    test::TestHttpServer server;
+    server.setResponse("/slow.png", {200, {{"Content-Type", "image/png"}}, test::posterBytes(1), 400});
+    server.setResponse("/quick.png", {200, {{"Content-Type", "image/png"}}, test::posterBytes(2)});
+    platform::ImageLoader loader{std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}}),
+                                 std::make_shared<platform::ImageCache>(folder.filePath("images"))};
+    const auto titled = [&](const QString& title, const char* poster) {
+        test::MediaItemValues values;
+        values.title = title;
+        values.identifier = title;
+        values.uniqueIdentifier = title;
+        if (poster)
+            values.posterURL = platform::Url::fromString(server.url(QString::fromLatin1(poster)));
+        return std::make_shared<SearchCollectionViewItemViewModel>(test::StubMediaItem::make(std::move(values)));
+    };
+
+    SearchCollectionViewItem tile(nullptr, &loader);
+    tile.resize(SearchCollectionViewItem::itemSize);
+    tile.setViewModel(titled("Slow", "/slow.png"));
+    tile.updateContent();
+    ASSERT_TRUE(server.waitForRequests(1));
+    tile.prepareForReuse();
+    tile.setViewModel(titled("Without poster", nullptr));
+    tile.updateContent();
+    test::runMainQueueFor(700);
+    EXPECT_EQ(tile.titleLabel()->text(), "Without poster");
+    EXPECT_TRUE(tile.posterView()->pixmap().isNull()) << "the first title's poster never shows on the second";
+
+    tile.setViewModel(titled("Quick", "/quick.png"));
+    tile.updateContent();
+    ASSERT_TRUE(runMainQueueUntil([&] { return !tile.posterView()->pixmap().isNull(); }));
+
+    // A tile past the end of the results has no view model and keeps what it shows.
+    tile.setViewModel(nullptr);
+    tile.updateContent();
+    EXPECT_EQ(tile.titleLabel()->text(), "Quick");
+}
+
+} // namespace

@@ -96,6 +96,15 @@ protected:
             [](di::Resolver&) { return std::make_shared<BaseWebCacheCleaner>(); });
     }
 
+    void TearDown() override
+    {
+        WebPageFixture::TearDown();
+        // Preference writes queued for the test's dispatcher land before it goes, not in the
+        // next test.
+        test::runMainQueue();
+        QCoreApplication::sendPostedEvents();
+    }
+
     AppWindowContentServices contentServices()
     {
         return {navigation, site, pip, contentViewer, contentSettings, menuItems, workspace, chrome};

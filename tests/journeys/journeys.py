@@ -389,7 +389,8 @@ def _(s):
     window = first_start(s)
     showing(s, "/home")
     open_file(s, window, clip)
-    window = s.program.main_windows()[0]
+    # The window lists again once the dialog's closing has gone through the window manager.
+    window = s.program.wait_for_windows(1)[0]
     frames_advance(s, window)
     s.screenshot()
 

@@ -139,17 +139,6 @@ void WKWebPageViewController::loadViewIfNeeded()
             self->setUpWebView(webView);
     });
     viewDidLoad();
-    startRendererIfNeeded();
-}
-
-void WKWebPageViewController::startRendererIfNeeded()
-{
-    // A page with an address to load starts its renderer now, on its blank document: the
-    // engine starts the process when a page is first used, and the address's request would
-    // wait behind that start once the page shows. Reading the blank document's text is what
-    // uses the page without loading or showing anything.
-    if (m_startURL && m_page && m_page->url().isEmpty())
-        m_page->toPlainText([](const QString&) {});
 }
 
 void WKWebPageViewController::createWebView(const std::function<void(TransparentWKWebView*)>& completion)

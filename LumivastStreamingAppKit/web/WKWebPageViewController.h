@@ -231,7 +231,6 @@ private:
     void invalidateObservations();
     void detachWebView(bool blank);
     void loadStartURL();
-    void startRendererIfNeeded();
     PreloadViewController* preloadController() const;
     void setWindowTitle(const QString& title);
     void applyUserAgent(const std::optional<platform::Url>& url);

@@ -116,8 +116,9 @@ BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
       m_showUnableToOpenAlert(dependencies.showUnableToOpenAlert ? std::move(dependencies.showUnableToOpenAlert)
                                                                  : [] { DraggingOperationView::showUnableToOpenAlert(nullptr); })
 {
+    // The store writes the change from its background pool as soon as the main queue runs:
+    // writing it here would hold up the start by a synced file write.
     userDefaults().set(kShowScrollBarsKey, QStringLiteral("WhenScrolling"));
-    userDefaults().synchronize();
 }
 
 BaseAppDelegate::~BaseAppDelegate() = default;

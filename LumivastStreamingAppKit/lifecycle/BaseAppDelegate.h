@@ -128,8 +128,8 @@ public:
     static QString defaultUrlCacheDirectory();
 
     BaseAppDelegate();
-    // Stores "WhenScrolling" under "AppleShowScrollBars" (whatever was there) and writes the
-    // store. Resolves nothing.
+    // Stores "WhenScrolling" under "AppleShowScrollBars" (whatever was there); the store writes
+    // it off the main thread once the main queue runs. Resolves nothing.
     explicit BaseAppDelegate(Dependencies dependencies);
     virtual ~BaseAppDelegate();
     BaseAppDelegate(const BaseAppDelegate&) = delete;

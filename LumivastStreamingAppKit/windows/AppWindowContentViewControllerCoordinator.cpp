@@ -17,6 +17,7 @@
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/BrowserViewController.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
@@ -129,11 +130,13 @@ void AppWindowContentViewControllerCoordinator::start()
                 childCoordinators.append(browser);
             }
             childCoordinator<BrowserViewControllerCoordinator>()->start();
+            platform::startTrace::mark("main window: player");
             if (!childCoordinator<VLCPlayerViewControllerCoordinator>())
                 childCoordinators.append(
                     std::make_shared<VLCPlayerViewControllerCoordinator>(m_factory->makeVLCPlayerControllerFactory(tabs)));
             childCoordinator<VLCPlayerViewControllerCoordinator>()->start();
         }
+        platform::startTrace::mark("main window: picture-in-picture controls");
         if (content && !childCoordinator<PipControlsViewControllerCoordinator>()) {
             auto controls = std::make_shared<PipControlsViewControllerCoordinator>(content, m_pipService);
             controls->setDelegate(PipControlsViewControllerCoordinatorDelegate::weakReference());
@@ -143,6 +146,7 @@ void AppWindowContentViewControllerCoordinator::start()
         }
     }
 
+    platform::startTrace::mark("main window: frame");
     if (m_windowController) {
         m_windowController->setContentViewController(viewController());
         if (QWidget* window = m_windowController->window()) {
@@ -154,7 +158,9 @@ void AppWindowContentViewControllerCoordinator::start()
         }
     }
 
+    platform::startTrace::mark("main window: launch count");
     historyActionCreator().incrementApplicationLaunchCount();
+    platform::startTrace::mark("main window: first navigation");
 
     std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
     m_featureFlagsService->isEnabled(QString::fromLatin1(kInProductionMode), [weakSelf](bool) {

@@ -50,6 +50,7 @@
 
 #include <QFile>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -205,9 +206,15 @@ protected:
 TEST_F(BaseAppDelegateTest, creationStoresTheScrollBarChoiceAndResolvesNothing)
 {
     defaults.set("AppleShowScrollBars", "Always");
+    ASSERT_TRUE(defaults.synchronize());
     makeDelegate();
 
-    EXPECT_EQ(platform::UserDefaults(defaults.filePath()).string("AppleShowScrollBars"), "WhenScrolling");
+    // At once in memory; the file follows from the store's background writer, without the
+    // main thread waiting for it.
+    EXPECT_EQ(defaults.string("AppleShowScrollBars"), "WhenScrolling");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return platform::UserDefaults(defaults.filePath()).string("AppleShowScrollBars") == "WhenScrolling";
+    }));
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(delegate->appCoordinator(), nullptr);
     EXPECT_FALSE(delegate->baseAppDelegateConfig());

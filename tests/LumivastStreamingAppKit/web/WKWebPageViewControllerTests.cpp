@@ -366,6 +366,35 @@ TEST_F(WebPageFixture, aPageThatAppearsAgainWhileItsStartURLLoadsAsksForItOnce)
     saveGrab("appeared-twice.png");
 }
 
+TEST_F(WebPageFixture, aPageSetUpBeforeItShowsAsksForItsStartURLOnlyOnceItAppears)
+{
+    server.setResponse("/watch", html(watchPage));
+    makePage("/watch");
+    // Set up while its window is still being built: the page gets ready, but nothing loads.
+    page->loadViewIfNeeded();
+    int started = 0;
+    bool finished = false;
+    const auto startedConnection = QObject::connect(page->webView(), &QWebEngineView::loadStarted, [&] { ++started; });
+    const auto finishedConnection = QObject::connect(page->webView(), &QWebEngineView::loadFinished, [&](bool) { finished = true; });
+    runMainQueueFor(500);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(started, 0);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(page->webView()->url().isEmpty());
+    EXPECT_TRUE(workspace->asked.isEmpty());
+
+    window->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return finished; }, webTimeoutMs));
+    QObject::disconnect(startedConnection);
+    QObject::disconnect(finishedConnection);
+
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(workspace->asked.count(server.url("/watch")), 1);
+    EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+    EXPECT_EQ(page->webView()->page()->history()->count(), 1);
+    saveGrab("set-up-before-it-shows.png");
+}
+
 TEST_F(WebPageFixture, poppingAndClosingLetGoOfTheWebView)
 {
     server.setResponse("/watch", html(watchPage));

@@ -14,14 +14,9 @@ bool scrollsHorizontally(int tileCount, qreal stripWidth)
     return contentWidth(tileCount) > stripWidth;
 }
 
-VisibleRange visibleRange(QList<TileFrame> tiles, const QRectF& visibleRect)
+VisibleRange shownTiles(QList<TileFrame> tiles, const std::function<bool(const QRectF&)>& isShown)
 {
-    tiles.removeIf([&visibleRect](const TileFrame& tile) {
-        const bool startsInside = tile.frame.left() >= visibleRect.left();
-        const bool mostlyShown = visibleRect.left() + visibleRect.width()
-                                 >= tile.frame.left() + visibleShare * (tile.frame.width() + cellSpacing);
-        return !startsInside || !mostlyShown;
-    });
+    tiles.removeIf([&isShown](const TileFrame& tile) { return !isShown(tile.frame); });
     std::sort(tiles.begin(), tiles.end(), [](const TileFrame& a, const TileFrame& b) { return a.frame.left() < b.frame.left(); });
     VisibleRange range;
     range.count = int(tiles.size());
@@ -30,6 +25,15 @@ VisibleRange visibleRange(QList<TileFrame> tiles, const QRectF& visibleRect)
         range.last = tiles.constLast().item;
     }
     return range;
+}
+
+VisibleRange visibleRange(QList<TileFrame> tiles, const QRectF& visibleRect)
+{
+    return shownTiles(std::move(tiles), [&visibleRect](const QRectF& frame) {
+        const bool startsInside = frame.left() >= visibleRect.left();
+        const bool mostlyShown = visibleRect.left() + visibleRect.width() >= frame.left() + visibleShare * (frame.width() + cellSpacing);
+        return startsInside && mostlyShown;
+    });
 }
 
 bool leftArrowEnabled(int firstVisibleItem)

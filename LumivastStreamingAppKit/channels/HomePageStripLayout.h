@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 namespace lumivast {
@@ -39,6 +40,9 @@ struct VisibleRange {
     bool operator==(const VisibleRange&) const = default;
 };
 VisibleRange visibleRange(QList<TileFrame> tiles, const QRectF& visibleRect);
+// The tiles whose frame `isShown` accepts, as a range left to right: the rule of what counts as
+// shown is the strip's own, the counting is shared by every strip.
+VisibleRange shownTiles(QList<TileFrame> tiles, const std::function<bool(const QRectF&)>& isShown);
 
 // An arrow is enabled unless the row already shows its end on that side.
 bool leftArrowEnabled(int firstVisibleItem);

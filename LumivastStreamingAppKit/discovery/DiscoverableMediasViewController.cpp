@@ -25,17 +25,9 @@ namespace discoverablestrip {
 
 VisibleRange visibleRange(QList<TileFrame> tiles, const QRectF& visibleRect)
 {
-    tiles.removeIf([&](const TileFrame& tile) {
-        return !(tile.frame.left() >= visibleRect.left() && visibleRect.left() + visibleRect.width() >= tile.frame.right());
+    return homepagestrip::shownTiles(std::move(tiles), [&visibleRect](const QRectF& frame) {
+        return frame.left() >= visibleRect.left() && visibleRect.left() + visibleRect.width() >= frame.right();
     });
-    std::sort(tiles.begin(), tiles.end(), [](const TileFrame& a, const TileFrame& b) { return a.frame.x() < b.frame.x(); });
-    VisibleRange range;
-    range.count = int(tiles.size());
-    if (!tiles.isEmpty()) {
-        range.first = tiles.first().item;
-        range.last = tiles.last().item;
-    }
-    return range;
 }
 
 int leftPagingTarget(int firstVisibleItem)

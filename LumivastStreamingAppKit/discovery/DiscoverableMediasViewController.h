@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
+#include "LumivastStreamingAppKit/channels/HomePageStripLayout.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
@@ -31,20 +32,11 @@ class CustomKeyEventColletionView;
 // The arithmetic of the discovery strip's paging: pure functions of frames and counts.
 namespace discoverablestrip {
 
-// A tile laid out in the strip's document.
-struct TileFrame {
-    int item = 0;
-    QRectF frame;
-};
+using homepagestrip::TileFrame;
+using homepagestrip::VisibleRange;
 
 // The tiles wholly inside the visible rectangle (horizontally), left to right; a tile cut by
 // either edge does not count.
-struct VisibleRange {
-    int count = 0;
-    std::optional<int> first;
-    std::optional<int> last;
-    bool operator==(const VisibleRange&) const = default;
-};
 VisibleRange visibleRange(QList<TileFrame> tiles, const QRectF& visibleRect);
 
 // The tile to bring to the strip's trailing edge: left one before the first shown (at least

@@ -225,8 +225,17 @@ class Desktop:
         wait_until(lambda: self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id),
                    f"{window} to take the keyboard", timeout=15)
 
+    def move_pointer(self, x, y):
+        # xdotool's --sync waits for the pointer to move, and it waits its full 15 s timeout when
+        # the pointer is already there.
+        location = self.tool("xdotool", "getmouselocation", "--shell")
+        at = dict(line.split("=", 1) for line in location.split())
+        if (int(at["X"]), int(at["Y"])) != (x, y):
+            self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
+
     def click(self, x, y, button=1):
-        self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+        self.move_pointer(x, y)
+        self.tool("xdotool", "click", str(button))
 
     def click_in(self, window, dx, dy, button=1):
         self.click(window.x + dx, window.y + dy, button)

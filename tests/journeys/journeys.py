@@ -571,7 +571,7 @@ def _(s):
     check(over(selector, window), f"the selector opened at {selector.geometry}, not over the main window at {window.geometry}")
     s.screenshot("open")
     # The pointer rests off the list, whose rows it would highlight.
-    s.desktop.tool("xdotool", "mousemove", "--sync", "1", "1")
+    s.desktop.move_pointer(1, 1)
     s.desktop.type(s.site.url("/typed"))
     s.desktop.tool("xdotool", "key", "Return")
     showing(s, "/typed")
@@ -590,7 +590,7 @@ def _(s):
         s.site.files["/content/titles/en_US/popular"] = ("application/json", answer.read())
     s.desktop.key(window, "ctrl+l")
     wait_until(lambda: channel_selector(s), "the channel selector for a title")
-    s.desktop.tool("xdotool", "mousemove", "--sync", "1", "1")
+    s.desktop.move_pointer(1, 1)
     s.desktop.type("lantern")
     wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the catalogue to be searched for the title")
     s.screenshot("films")
@@ -628,7 +628,7 @@ def _(s):
         s.desktop.key(window, "ctrl+l")
         wait_until(lambda: len(channel_selectors(s)) == count, f"{count} channel selector(s)")
     # Typed into the address bar of the selector that took the keyboard last.
-    s.desktop.tool("xdotool", "mousemove", "--sync", "1", "1")
+    s.desktop.move_pointer(1, 1)
     s.desktop.type("st")
     stay(s, lambda: len(channel_selectors(s)) == 2, "a selector closed while the user typed into one")
     s.desktop.activate(windows[0])
@@ -933,7 +933,7 @@ def _(s):
     def bar_after_a_move():
         # A pointer that moves, as a user's does: one move may come before the window listens.
         nudge[0] = 1 - nudge[0]
-        s.desktop.tool("xdotool", "mousemove", "--sync", str(pip.x + pip.width // 2 + nudge[0]), str(pip.y + pip.height // 2))
+        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
         return next((w for w in new_windows(s, known) if w.height < 80), None)
 
     bar = wait_until(bar_after_a_move, "the control bar", interval=0.5)
@@ -983,7 +983,7 @@ def _(s):
 
 def point_and_click(s, window, dx, dy):
     """As a hand does: the pointer comes to rest over the target, then clicks."""
-    s.desktop.tool("xdotool", "mousemove", "--sync", str(window.x + dx), str(window.y + dy))
+    s.desktop.move_pointer(window.x + dx, window.y + dy)
     time.sleep(0.3)
     s.desktop.click_in(window, dx, dy)
 

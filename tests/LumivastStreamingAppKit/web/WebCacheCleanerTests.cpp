@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCookie>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
@@ -269,19 +271,29 @@ TEST(WebsiteDataStore, cookiesKeptFromEarlierRunsAreReadFromTheProfilesDatabase)
     EXPECT_TRUE(storedCookies(folder.filePath("garbage")).isEmpty());
 }
 
-TEST(WebsiteDataStore, aCookieFromAnEarlierRunIsDeletedThroughTheEngine)
+namespace {
+
+constexpr char kEarlierRunFolder[] = "LUMIVAST_TEST_EARLIER_RUN_FOLDER";
+
+void useCookieProfile(const QString& storage, const std::function<void(QWebEngineProfile&)>& body)
 {
-    QTemporaryDir storage;
-    const auto useProfile = [&](const std::function<void(QWebEngineProfile&)>& body) {
-        QWebEngineProfile profile(QStringLiteral("cleaner-test"));
-        profile.setPersistentStoragePath(storage.path());
-        profile.setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-        QWebEnginePage page(&profile);
-        page.load(QUrl("about:blank"));
-        body(profile);
-    };
-    // An earlier run leaves two cookies in the profile's database.
-    useProfile([&](QWebEngineProfile& profile) {
+    QWebEngineProfile profile(QStringLiteral("cleaner-test"));
+    profile.setPersistentStoragePath(storage);
+    profile.setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    QWebEnginePage page(&profile);
+    page.load(QUrl("about:blank"));
+    body(profile);
+}
+
+} // namespace
+
+// The earlier run of the next test, in a process of its own as a user's earlier run is: two
+// network contexts of one process on one cookie file are nothing a user meets.
+TEST(WebsiteDataStore, DISABLED_anEarlierRunLeavesTwoCookies)
+{
+    const QString storage = qEnvironmentVariable(kEarlierRunFolder);
+    ASSERT_FALSE(storage.isEmpty());
+    useCookieProfile(storage, [&](QWebEngineProfile& profile) {
         int added = 0;
         QObject::connect(profile.cookieStore(), &QWebEngineCookieStore::cookieAdded, [&] { ++added; });
         for (const char* host : {"www.bbc.co.uk", "www.itv.co.uk"}) {
@@ -292,9 +304,25 @@ TEST(WebsiteDataStore, aCookieFromAnEarlierRunIsDeletedThroughTheEngine)
         }
         ASSERT_TRUE(runMainQueueUntil([&] { return added == 2; }, 20000));
     });
-    ASSERT_TRUE(runMainQueueUntil([&] { return storedCookies(storage.filePath("Cookies")).size() == 2; }, 20000));
+    ASSERT_TRUE(runMainQueueUntil([&] { return storedCookies(storage + "/Cookies").size() == 2; }, 20000));
+}
 
-    useProfile([&](QWebEngineProfile& profile) {
+TEST(WebsiteDataStore, aCookieFromAnEarlierRunIsDeletedThroughTheEngine)
+{
+    QTemporaryDir storage;
+    QProcess earlierRun;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kEarlierRunFolder, storage.path());
+    earlierRun.setProcessEnvironment(environment);
+    earlierRun.setProcessChannelMode(QProcess::ForwardedChannels);
+    earlierRun.start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_also_run_disabled_tests", "--gtest_filter=WebsiteDataStore.DISABLED_anEarlierRunLeavesTwoCookies"});
+    ASSERT_TRUE(runMainQueueUntil([&] { return earlierRun.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(earlierRun.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(earlierRun.exitCode(), 0);
+    ASSERT_EQ(storedCookies(storage.filePath("Cookies")).size(), 2);
+
+    useCookieProfile(storage.path(), [&](QWebEngineProfile& profile) {
         QStringList removed;
         QObject::connect(profile.cookieStore(), &QWebEngineCookieStore::cookieRemoved,
                          [&](const QNetworkCookie& cookie) { removed << cookie.domain(); });

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
 
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
 
 #include <QDate>

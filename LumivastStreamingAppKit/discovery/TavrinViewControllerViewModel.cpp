@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItemViewModel.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
 #include "LumivastStreamingAppKit/platform/Log.h"

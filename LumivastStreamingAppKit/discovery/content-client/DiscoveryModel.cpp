@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
 
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
+
 #include <QHashFunctions>
 
 namespace lumivast::tavrin {

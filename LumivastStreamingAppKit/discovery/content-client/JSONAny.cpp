@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JSONAny.h"
 
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
+
 #include <variant>
 
 namespace lumivast::tavrin {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCodingTypes.h"
 
 #include <QString>
 

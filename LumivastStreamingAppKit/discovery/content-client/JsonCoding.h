@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/discovery/content-client/Result.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCodingTypes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,55 +24,6 @@
 //  - members a record does not know are ignored;
 //  - an enumeration takes exactly one of its strings (case counts).
 namespace lumivast::tavrin {
-
-// Where a value stands in its document: member names and array positions from the top down.
-// Each step lives in the frame of the reader that takes it (make one per call, never keep one),
-// so a path costs nothing until an error spells it out.
-class CodingPath {
-public:
-    CodingPath() = default; // the top of the document
-    CodingPath(const CodingPath& parent, std::string_view member) : m_parent(&parent), m_member(member) {}
-    CodingPath(const CodingPath& parent, qsizetype index) : m_parent(&parent), m_index(index) {}
-
-    // "items[3].offers[0].urls"; "" at the top.
-    QString text() const;
-
-private:
-    const CodingPath* m_parent = nullptr;
-    std::string_view m_member;
-    qsizetype m_index = -1;
-};
-
-struct DecodingError {
-    enum class Kind {
-        typeMismatch,  // a value of another JSON type
-        valueNotFound, // null where a value is required
-        keyNotFound,   // a required member is missing
-        dataCorrupted, // no JSON, nested too deep, a number out of range, an unknown enumeration string
-    };
-
-    Kind kind = Kind::dataCorrupted;
-    QString codingPath; // CodingPath::text() of the place
-    QString detail;     // what is wrong there; never quotes the document's own text
-
-    // "items[3].id: expected an integer, found a string", the detail alone at the top: the text
-    // the catalogue client prints.
-    QString description() const;
-
-    bool operator==(const DecodingError&) const = default;
-};
-
-template <class T>
-using Decoded = Result<T, DecodingError>;
-
-// The JSON strings of an enumeration's cases, declared next to each enumeration read or written
-// as a string:
-//   template <> struct JsonEnumeration<E> {
-//       static constexpr std::string_view name = "E";
-//       static constexpr std::array<std::pair<E, std::string_view>, N> cases{{...}};
-//   };
-template <class E>
-struct JsonEnumeration;
 
 namespace coding {
 

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchProvider.h"
 
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/discovery/content-client/JSONAny.h"
-#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCodingTypes.h"
 
 #include <QByteArray>
 #include <QList>

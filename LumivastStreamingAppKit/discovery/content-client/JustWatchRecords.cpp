@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchRecords.h"
 
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
+
 namespace lumivast::tavrin {
 
 Urls Urls::read(const nlohmann::json& value, const CodingPath& path)

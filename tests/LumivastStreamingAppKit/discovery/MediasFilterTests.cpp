@@ -1,4 +1,5 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 
 #include "support/Fixtures.h"
 #include "support/StubTavrinClient.h"

@@ -1,5 +1,3 @@
-#include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
-
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/channels/Router.h"
@@ -10,7 +8,9 @@
 #include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"

@@ -1,4 +1,5 @@
 #include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchTables.h"
 
 #include <gtest/gtest.h>

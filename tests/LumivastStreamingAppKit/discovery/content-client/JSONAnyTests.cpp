@@ -1,4 +1,5 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JSONAny.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 
 #include <QHash>
 

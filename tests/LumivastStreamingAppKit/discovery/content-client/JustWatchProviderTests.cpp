@@ -1,3 +1,4 @@
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchProvider.h"
 
 #include "CatalogueTestSupport.h"

@@ -1,3 +1,4 @@
+#include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchRecords.h"
 
 #include "CatalogueTestSupport.h"

@@ -221,9 +221,19 @@ class Desktop:
         self.tool("xdotool", "type", "--delay", "20", text)
 
     def activate(self, window):
-        self.tool("xdotool", "windowactivate", "--sync", str(window.id), check=False, timeout=15)
-        wait_until(lambda: self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id),
-                   f"{window} to take the keyboard", timeout=15)
+        # Asked again every second, as a user clicks again: a window manager busy with another
+        # window's mapping may drop a request.
+        asked = [0.0]
+
+        def active():
+            if self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id):
+                return True
+            if time.monotonic() - asked[0] >= 1:
+                self.tool("xdotool", "windowactivate", str(window.id), check=False, timeout=15)
+                asked[0] = time.monotonic()
+            return False
+
+        wait_until(active, f"{window} to take the keyboard", timeout=15)
 
     def move_pointer(self, x, y):
         # xdotool's --sync waits for the pointer to move, and it waits its full 15 s timeout when

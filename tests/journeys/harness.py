@@ -243,6 +243,11 @@ class Desktop:
         if (int(at["X"]), int(at["Y"])) != (x, y):
             self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
 
+    def has_keyboard(self, window):
+        """Waits, as a user watches for the caret, until the program gave `window` the keyboard."""
+        wait_until(lambda: self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id),
+                   f"{window} to take the keyboard by itself", timeout=15)
+
     def click(self, x, y, button=1):
         self.move_pointer(x, y)
         self.tool("xdotool", "click", str(button))

@@ -572,6 +572,7 @@ def _(s):
     s.screenshot("open")
     # The pointer rests off the list, whose rows it would highlight.
     s.desktop.move_pointer(1, 1)
+    s.desktop.has_keyboard(selector)
     s.desktop.type(s.site.url("/typed"))
     s.desktop.tool("xdotool", "key", "Return")
     showing(s, "/typed")
@@ -589,7 +590,7 @@ def _(s):
     with open(fixture, "rb") as answer:
         s.site.files["/content/titles/en_US/popular"] = ("application/json", answer.read())
     s.desktop.key(window, "ctrl+l")
-    wait_until(lambda: channel_selector(s), "the channel selector for a title")
+    s.desktop.has_keyboard(wait_until(lambda: channel_selector(s), "the channel selector for a title"))
     s.desktop.move_pointer(1, 1)
     s.desktop.type("lantern")
     wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the catalogue to be searched for the title")
@@ -958,7 +959,7 @@ def _(s):
     window = first_start(s)
     showing(s, "/home")
     s.desktop.key(window, "ctrl+l")
-    wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(wait_until(lambda: channel_selector(s), "the channel selector"))
     s.desktop.type(s.site.url("/other"))
     s.desktop.tool("xdotool", "key", "Return")
     showing(s, "/other")

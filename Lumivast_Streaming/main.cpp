@@ -5,13 +5,15 @@
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace {
 
 // Once this start is the one that runs (a later start hands its request over before this).
 void beforeLaunch()
 {
-    lumivast::platform::readFontsAndImageFormatsInBackground();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    lumivast::platform::warmUpFirstWindowInBackground(screen ? screen->devicePixelRatio() : 1.0);
     lumivast::startWebEngine();
 }
 

@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +41,42 @@ int remaining(const QElapsedTimer& timer, int timeoutMs)
 {
     return int(std::max<qint64>(0, timeoutMs - timer.elapsed()));
 }
+
+// The lock a claim is made under, an advisory lock on the file in the instance folder. Taking
+// it writes nothing, so a start never waits for the disk here, and the kernel drops it with
+// the process: a start that died holds nothing. The file stays for the next start.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~InstanceLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets the lock go
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Waits up to `timeoutMs` for a start that holds it to finish its claim.
+    bool tryLock(int timeoutMs)
+    {
+        if (m_fd < 0)
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.hasExpired(timeoutMs))
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -185,9 +224,10 @@ SingleInstance::Claim SingleInstance::claim(const QString& directory, const QLis
                                             SingleInstanceServer::Handler handler, int handOffTimeoutMs)
 {
     const QDir folder(directory);
-    QLockFile lock(folder.filePath(lockFileName));
+    const QString lockPath = folder.filePath(lockFileName);
+    InstanceLock lock(lockPath);
     if (!lock.tryLock(10000))
-        platform::systemLog(QStringLiteral("Going on without the instance lock %1").arg(platform::quotedForLog(lock.fileName())));
+        platform::systemLog(QStringLiteral("Going on without the instance lock %1").arg(platform::quotedForLog(lockPath)));
 
     const QString socketPath = folder.filePath(socketFileName);
     Claim claim;

@@ -5,17 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstring>
 #include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -254,4 +262,62 @@ TEST_F(SingleInstanceTest, onlyProcessesOfTheServedUserAreHeard)
     test::runMainQueueFor(50);
     EXPECT_TRUE(received.isEmpty());
     EXPECT_EQ(systemLogLines(), std::vector<std::string>{"Refused a connection to the instance socket from another user"});
+}
+
+// Starts at the same moment, each on a thread with an event loop of its own as each process
+// has: one becomes the instance and serves until the others are done, every other one hands
+// its request to it. A start that died holding the lock (its file is left) stops none of them.
+TEST_F(SingleInstanceTest, startsAtTheSameTimeMakeOneInstanceThatTheOthersHandTheirRequestsTo)
+{
+    {
+        QFile left(folder.filePath(SingleInstance::lockFileName));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("12345\nlumivast-streaming\nanother-host\n");
+    }
+    constexpr int startCount = 6;
+    std::atomic<int> ready{0};
+    std::atomic<int> claimed{0};
+    std::atomic<int> handedOver{0};
+    QMutex rolesMutex;
+    QList<Role> roles;
+    QList<QString> texts;
+    std::vector<std::unique_ptr<QThread>> starts;
+    for (int number = 0; number < startCount; ++number) {
+        starts.emplace_back(QThread::create([&, number] {
+            const QString text = QStringLiteral("start %1").arg(number);
+            // All claim in the same instant.
+            ++ready;
+            while (ready.load() < startCount)
+                std::this_thread::yield();
+            SingleInstance::Claim claim = SingleInstance::claim(
+                folder.path(), {InstanceRequest::droppedText(text)},
+                [&](const InstanceRequest& request) {
+                    const QMutexLocker lock(&rolesMutex);
+                    texts.append(request.text);
+                    ++handedOver;
+                },
+                10000);
+            {
+                const QMutexLocker lock(&rolesMutex);
+                roles.append(claim.role);
+            }
+            ++claimed;
+            if (claim.role != Role::primary)
+                return;
+            QElapsedTimer serving;
+            serving.start();
+            while ((claimed.load() < startCount || handedOver.load() < startCount - 1) && !serving.hasExpired(20000))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            claim.server.reset(); // on the thread it serves on
+        }));
+    }
+    for (const std::unique_ptr<QThread>& start : starts)
+        start->start();
+    for (const std::unique_ptr<QThread>& start : starts)
+        ASSERT_TRUE(start->wait(30000));
+
+    EXPECT_EQ(roles.count(Role::primary), 1);
+    EXPECT_EQ(roles.count(Role::secondary), startCount - 1);
+    EXPECT_EQ(texts.size(), startCount - 1);
+    EXPECT_EQ(QSet<QString>(texts.cbegin(), texts.cend()).size(), startCount - 1) << "each request once";
 }

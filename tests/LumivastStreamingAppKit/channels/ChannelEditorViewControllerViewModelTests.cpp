@@ -351,8 +351,11 @@ TEST_F(ChannelEditorFaviconTest, aLargeEnoughFaviconOfTheTypedSiteBecomesTheIcon
     EXPECT_FALSE(editor.model->isSearching().value());
 
     output.clear();
+    // Watched, not polled: a local site can answer before a poll would see the search running.
+    bool searched = false;
+    const platform::Disposable watching = editor.model->isSearching().observe([&](bool searching) { searched |= searching; });
     editor.model->customURL().setValue(server.url("/big"));
-    ASSERT_TRUE(runMainQueueUntil([&] { return editor.model->isSearching().value(); }, 3000)) << "after the debounce";
+    ASSERT_TRUE(runMainQueueUntil([&] { return searched; }, 3000)) << "after the debounce";
     ASSERT_TRUE(runMainQueueUntil([&] { return output.lines().contains("Favicon Completed"); }, 8000));
     EXPECT_EQ(editor.iconKind(), IconState::Kind::channelIcon);
     EXPECT_EQ(middle(editor.model->customIcon().value()), QColor(Qt::red).rgb());

@@ -441,11 +441,14 @@ def _(s):
 
 @journey("pop-ups", "a page's pop-ups, a target=_blank link and window.open(), open in new main windows and load")
 def _(s):
-    s.site.pages["/opener"] = page("/opener", """
+    # Titled once its first frame is drawn: a click on a page not yet drawn reaches nothing.
+    s.site.pages["/opener"] = page("/opener (drawing)", """
         <a href="/popup-link" target="_blank"
            style="position:fixed;left:0;top:0;width:50%;height:100%;background:#353">a link</a>
         <div onclick="window.open('/popup-script')"
-             style="position:fixed;right:0;top:0;width:50%;height:100%;background:#335">a script</div>""")
+             style="position:fixed;right:0;top:0;width:50%;height:100%;background:#335">a script</div>""",
+        head="<script>onload = () => requestAnimationFrame(() => requestAnimationFrame(() => "
+             "document.title = '/opener'))</script>")
     first_start(s, s.site.url("/opener"))
     opener = showing(s, "/opener")
     s.desktop.click_in(opener, opener.width // 4, opener.height // 2)

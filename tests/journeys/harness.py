@@ -226,7 +226,7 @@ class Desktop:
         asked = [0.0]
 
         def active():
-            if self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id):
+            if self.is_active(window):
                 return True
             if time.monotonic() - asked[0] >= 1:
                 self.tool("xdotool", "windowactivate", str(window.id), check=False, timeout=15)
@@ -243,10 +243,12 @@ class Desktop:
         if (int(at["X"]), int(at["Y"])) != (x, y):
             self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
 
+    def is_active(self, window):
+        return self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id)
+
     def has_keyboard(self, window):
         """Waits, as a user watches for the caret, until the program gave `window` the keyboard."""
-        wait_until(lambda: self.tool("xdotool", "getactivewindow", check=False).strip() == str(window.id),
-                   f"{window} to take the keyboard by itself", timeout=15)
+        wait_until(lambda: self.is_active(window), f"{window} to take the keyboard by itself", timeout=15)
 
     def click(self, x, y, button=1):
         self.move_pointer(x, y)

@@ -971,11 +971,12 @@ def _(s):
     s.desktop.key(window, "ctrl+l")
     selector = wait_until(lambda: channel_selector(s), "the channel selector")
     s.desktop.click_in(selector, *MY_STREAMING_TAB)
-    time.sleep(0.6)
+    # The two visits, newest first, then "See all...": the latest visit is listed once it is stored.
+    wait_until(lambda: row_drawn(s, selector, RECENT_ROW[1] + 2 * RECENT_ROW[2]), "\"See all...\" under two visits")
     s.screenshot("page")
-    # The two visits, newest first, then "See all...".
     point_and_click(s, selector, RECENT_ROW[0], RECENT_ROW[1] + 2 * RECENT_ROW[2])
-    time.sleep(0.6)
+    wait_until(lambda: row_drawn(s, selector, HISTORY_FIRST_ROW[1] + RECENT_ROW[2]), "the history's second visit")
+    time.sleep(0.3)  # the history's entrance; a click lands where its rows come to rest
     s.screenshot("history")
     check(channel_selector(s) is not None, "\"See all...\" closed the selector instead of showing the history")
     # Today's second visit: the first page.
@@ -983,6 +984,13 @@ def _(s):
     wait_until(lambda: channel_selector(s) is None, "the selector to close after a visit was opened")
     showing(s, "/home")
     s.screenshot()
+
+
+def row_drawn(s, window, dy):
+    """Whether text is drawn on the list row at `dy` in the window. An empty row has one or two
+    colours (a separator line may cross it); smoothed text has dozens."""
+    row = s.desktop.pixels(window.x + 40, window.y + dy - 8, window.width - 80, 16)
+    return len({row[i:i + 3] for i in range(0, len(row), 3)}) > 8
 
 
 def point_and_click(s, window, dx, dy):

@@ -930,8 +930,10 @@ def _(s):
 def _(s):
     window = first_start(s)
     showing(s, "/home")
-    pip = enter_pip(s, window)
+    # Taken before: the pointer may already rest where the window opens, and bring the bar at once.
     known = {w.id for w in s.program.windows()}
+    pip = enter_pip(s, window)
+    known.add(pip.id)
     nudge = [0]
 
     def bar_after_a_move():

@@ -19,7 +19,7 @@ ChromeMediaControlsControllerViewModel::ChromeMediaControlsControllerViewModel(
 {
     m_disposeBag.add(m_contentViewerService->contentViewState().observe([this](const ContentViewerVideoState& state) {
         m_currentVideoState = state;
-        m_playbackRate.setValue(m_playbackRate.value().following(state));
+        m_playbackRate.follow(state);
         m_didChange.send();
     }));
 }

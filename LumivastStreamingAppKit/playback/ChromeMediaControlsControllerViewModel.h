@@ -43,7 +43,7 @@ public:
     // One event after every video state the service reports, once the rate has followed it.
     platform::Signal<platform::Void> didChange() const { return m_didChange; }
     // `normal` at first; follows the video's rate and the menu's choices.
-    const platform::Property<PlaybackRate>& playbackRate() const { return m_playbackRate; }
+    const platform::Property<PlaybackRate>& playbackRate() const { return m_playbackRate.rate(); }
 
     // The play/pause image for the current video state (see playPauseImage()).
     std::optional<QPixmap> playPauseImage(QSize size, qreal devicePixelRatio) const;
@@ -73,7 +73,7 @@ private:
     std::shared_ptr<HistoryFavIconProvider> m_historyFavIconProvider;
     ContentViewerVideoState m_currentVideoState = ContentViewerVideoState::noVideo();
     platform::PassthroughSubject<platform::Void> m_didChange;
-    platform::Property<PlaybackRate> m_playbackRate{PlaybackRate::normal};
+    PlaybackRateSelection m_playbackRate;
     platform::DisposeBag m_disposeBag;
     // Menus hold it weakly: a choice made after the view model is gone does nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

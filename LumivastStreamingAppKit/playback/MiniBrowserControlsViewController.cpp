@@ -119,7 +119,7 @@ MiniBrowserControlsViewControllerViewModel::MiniBrowserControlsViewControllerVie
 void MiniBrowserControlsViewControllerViewModel::follow(const ContentViewerVideoState& state)
 {
     m_currentVideoState = state;
-    m_playbackRate.setValue(m_playbackRate.value().following(state));
+    m_playbackRate.follow(state);
     m_zoomButtonImage.setValue(zoomButtonImageName(isVideoZoomed()));
     m_stateChange.send(state);
 }

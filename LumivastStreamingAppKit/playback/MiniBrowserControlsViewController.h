@@ -79,7 +79,7 @@ public:
     const ContentViewerVideoState& currentVideoState() const { return m_currentVideoState; }
     // Every video state, once the view model has taken it; replays the last one.
     platform::Signal<ContentViewerVideoState> stateChange() const { return m_stateChange; }
-    const platform::Property<PlaybackRate>& playbackRate() const { return m_playbackRate; }
+    const platform::Property<PlaybackRate>& playbackRate() const { return m_playbackRate.rate(); }
     // The name of the mode button's image; none until the first video state.
     const platform::Property<std::optional<QString>>& zoomButtonImage() const { return m_zoomButtonImage; }
     // One event for every volume, mute or "ContentSettingChange" of the window's settings.
@@ -107,7 +107,7 @@ private:
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     std::shared_ptr<PIPService> m_pipService;
     std::shared_ptr<ContentSettingService> m_contentSettingService;
-    platform::Property<PlaybackRate> m_playbackRate{PlaybackRate::normal};
+    PlaybackRateSelection m_playbackRate;
     platform::Property<std::optional<QString>> m_zoomButtonImage{std::nullopt};
     platform::ReplaySubject<ContentViewerVideoState> m_stateChange{1};
     ContentViewerVideoState m_currentVideoState = ContentViewerVideoState::noVideo();

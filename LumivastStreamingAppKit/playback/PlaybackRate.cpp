@@ -103,6 +103,26 @@ PlaybackRate PlaybackRate::following(const ContentViewerVideoState& state) const
     return fromFactor(*rate).value_or(*this);
 }
 
+void PlaybackRateSelection::choose(PlaybackRate rate, Clock::time_point now)
+{
+    m_awaitedUntil = now + awaitLimit;
+    m_rate.setValue(rate);
+}
+
+void PlaybackRateSelection::follow(const ContentViewerVideoState& state, Clock::time_point now)
+{
+    if (m_awaitedUntil) {
+        const std::optional<float> reported = state.rate();
+        if (reported && *reported == m_rate.value().factor())
+            m_awaitedUntil.reset();
+        else if (now < *m_awaitedUntil)
+            return;
+        else
+            m_awaitedUntil.reset();
+    }
+    m_rate.setValue(m_rate.value().following(state));
+}
+
 std::unique_ptr<QMenu> makePlaybackRateMenu(PlaybackRate selected)
 {
     auto menu = std::make_unique<QMenu>(QStringLiteral("PlaybackRate"));
@@ -115,7 +135,7 @@ std::unique_ptr<QMenu> makePlaybackRateMenu(PlaybackRate selected)
     return menu;
 }
 
-void selectPlaybackRate(const QAction& item, ContentViewer* viewer, platform::Property<PlaybackRate>& selection)
+void selectPlaybackRate(const QAction& item, ContentViewer* viewer, PlaybackRateSelection& selection)
 {
     if (item.data().typeId() != QMetaType::QString)
         return;
@@ -124,7 +144,7 @@ void selectPlaybackRate(const QAction& item, ContentViewer* viewer, platform::Pr
         return;
     if (viewer)
         viewer->perform(ContentViewerCommand::playbackRate(rate->factor()));
-    selection.setValue(*rate);
+    selection.choose(*rate);
 }
 
 std::optional<QPixmap> playPauseImage(const ContentViewerVideoState& state, QSize size, qreal devicePixelRatio,

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -58,6 +59,28 @@ private:
     Case m_case;
 };
 
+// The rate a surface shows. A rate chosen in its menu holds until the video reports it: reports
+// already on their way from the page when it was chosen still carry the old rate, and would
+// otherwise put the old one back for a moment. A video that never takes the chosen rate gets
+// its own reported again after `awaitLimit`.
+class PlaybackRateSelection {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration awaitLimit = std::chrono::seconds(1);
+
+    explicit PlaybackRateSelection(PlaybackRate initial = PlaybackRate::normal) : m_rate(initial) {}
+
+    const platform::Property<PlaybackRate>& rate() const { return m_rate; }
+    PlaybackRate value() const { return m_rate.value(); }
+
+    void choose(PlaybackRate rate, Clock::time_point now = Clock::now());
+    void follow(const ContentViewerVideoState& state, Clock::time_point now = Clock::now());
+
+private:
+    platform::Property<PlaybackRate> m_rate;
+    std::optional<Clock::time_point> m_awaitedUntil;
+};
+
 // The skip buttons of every surface: back 10 s, forward 30 s.
 constexpr double skipBackSeconds = -10.0;
 constexpr double skipForwardSeconds = 30.0;
@@ -69,7 +92,7 @@ std::unique_ptr<QMenu> makePlaybackRateMenu(PlaybackRate selected);
 
 // A chosen entry of that menu: nothing when its data is not an identifier of a case; otherwise
 // the rate goes to the viewer, when there is one, and becomes the selection either way.
-void selectPlaybackRate(const QAction& item, ContentViewer* viewer, platform::Property<PlaybackRate>& selection);
+void selectPlaybackRate(const QAction& item, ContentViewer* viewer, PlaybackRateSelection& selection);
 
 // The play/pause image of the media controls and the control bar, drawn at `size`:
 // "chrome_pause_button" while the video plays, "chrome_play_button" while it is paused and

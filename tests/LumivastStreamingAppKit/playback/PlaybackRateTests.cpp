@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <vector>
 
 using namespace lumivast;
 
@@ -175,7 +177,7 @@ TEST(PlaybackRateMenu, listsTheEightRatesInOrderWithOnlyTheSelectedOneChecked)
 TEST(PlaybackRateMenu, aChoiceGoesToTheViewerWhenThereIsOneAndBecomesTheSelectionEither)
 {
     test::RecordingContentViewer viewer;
-    platform::Property<PlaybackRate> selection{PlaybackRate::normal};
+    PlaybackRateSelection selection{PlaybackRate::normal};
     const std::unique_ptr<QMenu> menu = makePlaybackRateMenu(selection.value());
 
     selectPlaybackRate(*menu->actions()[4], &viewer, selection); // "  1.5x"
@@ -190,7 +192,7 @@ TEST(PlaybackRateMenu, aChoiceGoesToTheViewerWhenThereIsOneAndBecomesTheSelectio
 TEST(PlaybackRateMenu, anItemWithoutAReadableIdentifierChangesNothing)
 {
     test::RecordingContentViewer viewer;
-    platform::Property<PlaybackRate> selection{PlaybackRate::half};
+    PlaybackRateSelection selection{PlaybackRate::half};
     const QVariant identifiers[] = {QVariant(), QVariant(QStringLiteral(" 1.0")), QVariant(QStringLiteral("1x")),
                                     QVariant(QStringLiteral("1.25")), QVariant(1.0)};
     for (const QVariant& identifier : identifiers) {
@@ -201,6 +203,51 @@ TEST(PlaybackRateMenu, anItemWithoutAReadableIdentifierChangesNothing)
         EXPECT_EQ(selection.value(), PlaybackRate::half);
         EXPECT_TRUE(viewer.commands.isEmpty());
     }
+}
+
+TEST(PlaybackRateSelection, aChosenRateHoldsAgainstReportsOfTheOldOneUntilTheVideoTakesItOrTheWaitEnds)
+{
+    using namespace std::chrono_literals;
+    const PlaybackRateSelection::Clock::time_point chosen{};
+    struct Report {
+        ContentViewerVideoState state;
+        std::chrono::milliseconds after;
+        PlaybackRate shown;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Report> reports;
+    };
+    const Row rows[] = {
+        {"reports sent before the choice are passed over",
+         {{ContentViewerVideoState::playing(1.0f), 10ms, PlaybackRate::double_},
+          {ContentViewerVideoState::paused(1.0f), 20ms, PlaybackRate::double_},
+          {ContentViewerVideoState::playing(2.0f), 30ms, PlaybackRate::double_}}},
+        {"once the video took it, its next change is followed at once",
+         {{ContentViewerVideoState::playing(2.0f), 10ms, PlaybackRate::double_},
+          {ContentViewerVideoState::playing(1.5f), 20ms, PlaybackRate::oneHalf}}},
+        {"a video that never takes it gets its own rate back after the wait",
+         {{ContentViewerVideoState::playing(1.0f), 999ms, PlaybackRate::double_},
+          {ContentViewerVideoState::playing(1.0f), 1000ms, PlaybackRate::normal},
+          {ContentViewerVideoState::playing(2.0f), 1100ms, PlaybackRate::double_}}},
+        {"a report without a rate leaves the chosen one",
+         {{ContentViewerVideoState::noVideo(), 10ms, PlaybackRate::double_},
+          {ContentViewerVideoState::noVideo(), 2000ms, PlaybackRate::double_}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlaybackRateSelection selection;
+        selection.choose(PlaybackRate::double_, chosen);
+        for (const Report& report : row.reports) {
+            selection.follow(report.state, chosen + report.after);
+            EXPECT_EQ(nameOf(selection.value()), nameOf(report.shown)) << report.after.count() << " ms";
+        }
+    }
+
+    // Without a choice every report is followed, as before.
+    PlaybackRateSelection untouched;
+    untouched.follow(ContentViewerVideoState::playing(1.5f));
+    EXPECT_EQ(untouched.value(), PlaybackRate::oneHalf);
 }
 
 TEST(PlayPauseImage, showsPauseWhilePlayingPlayWhilePausedAndADarkGreyPlayWithoutVideo)

@@ -13,6 +13,7 @@ import argparse
 import contextlib
 import json
 import os
+import plistlib
 import sqlite3
 import re
 import subprocess
@@ -969,6 +970,9 @@ def _(s):
     s.desktop.tool("xdotool", "key", "Return")
     showing(s, "/other")
     wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    # The page records its visit once its scripts run, which on a busy machine can be after its
+    # title shows; the list is read when the tab opens, and a visit alone does not refresh it.
+    wait_until(lambda: visit_stored(s, "/other"), "the visit of /other to be stored")
 
     s.desktop.key(window, "ctrl+l")
     selector = wait_until(lambda: channel_selector(s), "the channel selector")
@@ -986,6 +990,17 @@ def _(s):
     wait_until(lambda: channel_selector(s) is None, "the selector to close after a visit was opened")
     showing(s, "/home")
     s.screenshot()
+
+
+def visit_stored(s, path):
+    """Whether the program's stored history lists the site's `path`."""
+    try:
+        with open(os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.plist"), "rb") as stored:
+            settings = plistlib.load(stored)
+    except (OSError, ValueError, plistlib.InvalidFileException):
+        return False  # not written yet, or caught halfway through a save
+    entries = settings.get("historyEntries", []) if isinstance(settings, dict) else []
+    return any(isinstance(entry, dict) and entry.get("navigation", {}).get("url") == s.site.url(path) for entry in entries)
 
 
 def row_drawn(s, window, dy):

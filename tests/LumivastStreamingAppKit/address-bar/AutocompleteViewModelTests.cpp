@@ -173,12 +173,18 @@ TEST_F(AutocompleteSearchTest, onlyTheLatestSearchsAnswerIsShownAndItIsTheOneTha
         viewModel->search(newer);
         EXPECT_EQ(viewModel->loading().value(), std::optional<QString>(newer));
 
-        runMainQueueFor(400);
+        // Midway: the newer answer when it is the quick one; otherwise a while in which only the
+        // older one can have come, and it is dropped.
+        if (c.newerDelay == 0)
+            ASSERT_TRUE(runMainQueueUntil([&] { return !answeredTerms.isEmpty(); }, 10000));
+        else
+            runMainQueueFor(300);
         EXPECT_EQ(answeredTerms, c.answeredMidway);
         EXPECT_EQ(viewModel->loading().value(), c.loadingMidway);
 
-        // Both answers have come once the slower one could have.
-        runMainQueueFor(900);
+        // The newer answer ends the loading; the older one, when it comes last, changes nothing.
+        ASSERT_TRUE(runMainQueueUntil([&] { return !viewModel->loading().value(); }, 10000));
+        runMainQueueFor(c.olderDelay + 200);
         EXPECT_EQ(answeredTerms, QStringList{newer});
         ASSERT_TRUE(viewModel->searchResults().value());
         EXPECT_EQ(viewModel->searchResults().value()->term, newer);

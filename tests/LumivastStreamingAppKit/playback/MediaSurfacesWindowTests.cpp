@@ -164,7 +164,10 @@ TEST_F(MediaSurfaces, theToolbarsMediaControlsShowWhatPlaysAndDriveThePagesVideo
     menu->actions()[6]->trigger(); // "  2x"
     menu->close();
     ASSERT_TRUE(videoNumberBecomes("playbackRate", 2.0));
-    EXPECT_EQ(panel->playBackRateButton()->text(), "2x");
+    // Shown from the choice on; the page's own report of the new rate comes through the bridge,
+    // apart from the script answer above, and keeps it.
+    EXPECT_TRUE(runMainQueueUntil([&] { return panel->playBackRateButton()->text() == "2x"; }, webTimeoutMs))
+        << panel->playBackRateButton()->text().toStdString();
 
     video("playbackRate = 1.5");
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->playBackRateButton()->text() == "1.5x"; }, webTimeoutMs));

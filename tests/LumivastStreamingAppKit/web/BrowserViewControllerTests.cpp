@@ -13,6 +13,9 @@
 #include <QMimeData>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <array>
+
 using namespace lumivast;
 using namespace lumivast::test;
 
@@ -138,10 +141,17 @@ TEST_F(BrowserFixture, theBrowserAreaShowsItsPageAndReportsUpToTheWindowContent)
         [&] { return main->webView() && main->webView()->title() == QLatin1String("Welcome"); }, webTimeoutMs));
     page = dynamic_cast<WKWebPageViewController*>(coordinator->browserViewController()->currentPage());
     ASSERT_TRUE(page);
-    const QImage grab = saveGrab("browser-area.png");
     // The page's own background reaches the edges of the browser area: the root item shows no
     // bars.
-    for (const QPoint point : {QPoint(grab.width() / 2, 2), QPoint(2, grab.height() / 2), QPoint(grab.width() - 3, grab.height() - 3)}) {
+    const auto edges = [](const QImage& picture) {
+        return std::array{QPoint(picture.width() / 2, 2), QPoint(2, picture.height() / 2),
+                          QPoint(picture.width() - 3, picture.height() - 3)};
+    };
+    const QImage grab = saveGrab("browser-area.png", [&](const QImage& picture) {
+        const auto points = edges(picture);
+        return std::all_of(points.begin(), points.end(), [&](QPoint point) { return isPageBlue(picture.pixelColor(point)); });
+    });
+    for (const QPoint point : edges(grab)) {
         SCOPED_TRACE(point.x());
         EXPECT_TRUE(isPageBlue(grab.pixelColor(point))) << qPrintable(grab.pixelColor(point).name());
     }

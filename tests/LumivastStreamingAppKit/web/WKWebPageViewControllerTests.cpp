@@ -102,7 +102,9 @@ TEST_F(WebPageFixture, aLoadedPageFeedsTheWindowsServices)
     EXPECT_TRUE(runMainQueueUntil([&] { return contentLoaded == 1; }, webTimeoutMs));
     EXPECT_EQ(page->webView()->page()->backgroundColor(), QColor(Qt::white));
     // Once loaded the page paints its own background (white here), no longer the grey below.
-    EXPECT_EQ(saveGrab("loaded-page.png").pixelColor(400, 300), QColor(Qt::white));
+    EXPECT_EQ(saveGrab("loaded-page.png", [](const QImage& picture) { return picture.pixelColor(400, 300) == QColor(Qt::white); })
+                  .pixelColor(400, 300),
+              QColor(Qt::white));
 
     // Another page: the tab hears of the new back state, and "back" returns. (A scripted click
     // would not do: the engine skips entries that a page added without a user's gesture.)

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QImage>
 #include <QPointer>
@@ -179,10 +182,27 @@ protected:
 
     int countOf(const QString& line) const { return int(output.count(line)); }
 
-    QImage saveGrab(const QString& name)
+    // `drawn` tells when the picture shows what it is taken for: the compositor draws the page's
+    // frames in its own time, later still on a loaded machine. Without it the picture is taken
+    // after a second.
+    QImage saveGrab(const QString& name, const std::function<bool(const QImage&)>& drawn = {})
     {
-        runMainQueueFor(1000); // let the compositor draw the last frame
-        const QImage picture = window->grab().toImage();
+        QImage picture;
+        if (drawn) {
+            QElapsedTimer sinceLastGrab;
+            runMainQueueUntil(
+                [&] {
+                    if (sinceLastGrab.isValid() && sinceLastGrab.elapsed() < 50)
+                        return false;
+                    sinceLastGrab.start();
+                    picture = window->grab().toImage();
+                    return drawn(picture);
+                },
+                webTimeoutMs);
+        } else {
+            runMainQueueFor(1000);
+            picture = window->grab().toImage();
+        }
         picture.save(QDir(testArtifactsFolder("web-page")).filePath(name));
         return picture;
     }

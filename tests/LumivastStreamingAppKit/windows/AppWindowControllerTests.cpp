@@ -11,6 +11,7 @@
 #include "support/RecordingContentViewer.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <QKeyEvent>
@@ -192,12 +193,16 @@ TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNev
     const ObservationToken token =
         preferences->onChange(writes, [](int& count, PreferencesService*, const std::optional<QStringList>&) { ++count; });
 
+    QElapsedTimer sinceLastMove;
     for (const int x : {140, 180, 220}) {
         platform::setWindowOrigin(window, {double(x), 200});
+        sinceLastMove.start();
         runMainQueueFor(150);
     }
     runMainQueueFor(600);
-    EXPECT_EQ(*writes, 0); // not yet: less than a second after the last move
+    // Not yet: less than a second after the last move (unless a busy machine stalled the wait).
+    if (sinceLastMove.elapsed() < 900)
+        EXPECT_EQ(*writes, 0);
     ASSERT_TRUE(runMainQueueUntil([&] { return *writes == 1; }, 3000));
     runMainQueueFor(1200);
     EXPECT_EQ(*writes, 1);

@@ -180,8 +180,7 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
     EXPECT_EQ(cleaner->calls, QStringList{"all"});
     EXPECT_TRUE(sheet->cacheCleanerIndicatorView()->isVisible());
     EXPECT_TRUE(sheet->cacheCleanerIndicatorView()->isAnimating());
-    runMainQueueFor(300);
-    EXPECT_FALSE(sheet->cacheCleanerPromptContainer()->isVisible());
+    EXPECT_TRUE(runMainQueueUntil([&] { return !sheet->cacheCleanerPromptContainer()->isVisible(); }, 5000));
     grabSheet(sheet, "2-progress.png");
 
     // The cleaner completes a second after the removal.

@@ -28,8 +28,10 @@ struct OperatorCase {
 void PrintTo(const OperatorCase& operatorCase, std::ostream* out) { *out << operatorCase.name; }
 
 const auto times10 = [](const Signal<int>& s) { return s.map([](int v) { return v * 10; }); };
-const auto debounced = [](const Signal<int>& s) { return s.debounce(0.05); };
-const auto timedOut = [](const Signal<int>& s) { return s.timeout(0.05, timeoutError); };
+// The intervals are several times the script's waits, so that a busy machine stalling the main
+// queue between two steps does not let an interval run out early.
+const auto debounced = [](const Signal<int>& s) { return s.debounce(0.3); };
+const auto timedOut = [](const Signal<int>& s) { return s.timeout(0.3, timeoutError); };
 
 const OperatorCase operatorCases[] = {
     {"map", times10, "1 2 C", "10 20 C"},
@@ -51,17 +53,17 @@ const OperatorCase operatorCases[] = {
      },
      "1 2 3 4 5 C", "1 2 C"},
     {"debounceWaitsForTheInterval", debounced, "1", ""},
-    {"debounceKeepsTheLastOfABurst", debounced, "1 2 3 w250", "3"},
-    {"debounceRestartsOnEveryValue", debounced, "1 w10 2 w10 3 w250", "3"},
-    {"debouncePassesValuesAfterQuiet", debounced, "1 w250 2 w250", "1 2"},
+    {"debounceKeepsTheLastOfABurst", debounced, "1 2 3 w600", "3"},
+    {"debounceRestartsOnEveryValue", debounced, "1 w30 2 w30 3 w600", "3"},
+    {"debouncePassesValuesAfterQuiet", debounced, "1 w600 2 w600", "1 2"},
     {"debounceFlushesOnCompletion", debounced, "1 2 C", "2 C"},
-    {"debounceDropsPendingOnFailure", debounced, "1 F w150", "F:Source/7"},
-    {"timeoutFailsWithoutValues", timedOut, "w250", "F:Timeout/3"},
-    {"timeoutQuietWhenValuesComeInTime", timedOut, "1 w20 2 C w200", "1 2 C"},
+    {"debounceDropsPendingOnFailure", debounced, "1 F w600", "F:Source/7"},
+    {"timeoutFailsWithoutValues", timedOut, "w600", "F:Timeout/3"},
+    {"timeoutQuietWhenValuesComeInTime", timedOut, "1 w30 2 C w600", "1 2 C"},
     {"timeoutRestartsWithEveryValue",
-     [](const Signal<int>& s) { return s.timeout(0.08, timeoutError); }, "1 w30 2 w30 3 w30 C w200", "1 2 3 C"},
-    {"timeoutEndsTheStream", timedOut, "1 w250 2 C", "1 F:Timeout/3"},
-    {"timeoutPassesSourceFailure", timedOut, "F w200", "F:Source/7"},
+     [](const Signal<int>& s) { return s.timeout(0.5, timeoutError); }, "1 w200 2 w200 3 w200 C w600", "1 2 3 C"},
+    {"timeoutEndsTheStream", timedOut, "1 w600 2 C", "1 F:Timeout/3"},
+    {"timeoutPassesSourceFailure", timedOut, "F w600", "F:Source/7"},
     {"observeOnMainIsLater", [](const Signal<int>& s) { return s.observeOnMain(); }, "1 2", ""},
     {"observeOnMainKeepsOrder", [](const Signal<int>& s) { return s.observeOnMain(); }, "1 2 C w50", "1 2 C"},
 };

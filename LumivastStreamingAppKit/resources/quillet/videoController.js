@@ -123,13 +123,22 @@
         },
         willEnterFullScreen: function () {
             fullScreen = true;
-            setTimeout(applyFilter, 0);
+            applyFilter();
         },
         willExitFullScreen: function () {
             fullScreen = false;
             applyFilter();
         }
     };
+
+    // The application announces full screen before the engine grants it, so the document's
+    // full-screen element comes later, at a time of the engine's choosing: its change carries the
+    // filter over (and off again when the page leaves full screen by itself).
+    document.addEventListener('fullscreenchange', function () {
+        if (fullScreen) {
+            applyFilter();
+        }
+    });
 
     // Videos that the site adds later take a video-only filter as they start.
     document.addEventListener('play', function () {

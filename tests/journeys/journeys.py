@@ -29,7 +29,7 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import JourneyFailure, Session, check, page, process_tree, wait_until  # noqa: E402
+from harness import SCREEN, JourneyFailure, Session, check, page, process_tree, wait_until  # noqa: E402
 
 JOURNEYS = {}
 
@@ -51,7 +51,12 @@ APPLICATION_MENU = (60, 10)    # the menu bar's first title, "Lumivast Streaming
 PIP_BUTTON_FROM_RIGHT = (27, 41)  # the toolbar's last button
 FILTERS_BUTTON_FROM_RIGHT = (65, 41)  # the toolbar's Filters button, left of it
 TRANSPARENCY_SLIDER_LEFT = (130, 24)  # in the filters panel: the slider's low end
+BRIGHTNESS_SLIDER_HIGH = (270, 50)  # and the brightness slider's high end
 BAR_FILTERS_BUTTON = (99, 22)  # in the control bar without a video: panic, play, Filters
+MEDIA_BUTTON_FROM_MIDDLE = (156, 41)  # the toolbar's media button, right of the address field, once a page has a video
+MEDIA_PLAY_BUTTON = (77, 99)  # in the media controls (320 × 132): the green play button
+MEDIA_SPEED_BUTTON = (238, 99)  # and the speed button ("1x")
+SPEED_MENU_ROW = (40, 11, 22)  # the speed menu: its first row ("0.5x") and the rows' pitch
 
 
 def get_started_shown(s, onboarding):
@@ -950,6 +955,108 @@ def _(s):
     known.add(bar.id)
     s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
     wait_until(lambda: new_windows(s, known), "the filters panel")
+    s.screenshot()
+
+
+def make_web_film(folder):
+    """A four-second looping test picture the web engine plays (WebM)."""
+    path = os.path.join(folder, "film.webm")
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "testsrc=duration=4:size=320x180:rate=10", "-c:v", "libvpx", "-b:v", "200k", path],
+                          capture_output=True, text=True, timeout=120)
+    check(done.returncode == 0, f"ffmpeg made no film: {done.stderr}")
+    with open(path, "rb") as film:
+        return film.read()
+
+
+# The film page tells the site what its video does: each start, each speed it takes, and the
+# filter the full-screen element has. Its button (at a fixed place) asks for full screen.
+FILM_PAGE = page("Film", "<video id='v' muted loop width='480' height='270' src='/film.webm'></video>"
+                         "<button id='full' style='position:fixed;left:600px;top:300px;width:200px;height:80px' "
+                         "onclick=\"document.getElementById('v').requestFullscreen()\">full screen</button>", head="""<script>
+document.addEventListener('DOMContentLoaded', function () {
+    var v = document.getElementById('v');
+    var reported = null;
+    v.addEventListener('playing', function () { fetch('/video/playing'); });
+    v.addEventListener('ratechange', function () { fetch('/video/rate?' + v.playbackRate); });
+    setInterval(function () {
+        var filter = document.fullscreenElement ? document.fullscreenElement.style.filter : null;
+        if (filter !== null && filter !== reported) {
+            reported = filter;
+            fetch('/video/full-screen-filter?' + encodeURIComponent(filter));
+        }
+    }, 200);
+});
+</script>""")
+FULL_SCREEN_BUTTON = (700, 404)  # the film page's button, in the main window (the page starts 64 points down)
+
+
+@journey("media-controls-speed", "with a video on the page the toolbar's media button opens the media controls; "
+                                 "play starts the video, 2x from the speed menu makes it play at 2, and the "
+                                 "speed button keeps showing the new speed while the video plays on")
+def _(s):
+    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
+    s.site.pages["/home"] = FILM_PAGE
+    first_start(s)
+    window = showing(s, "Film")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    button = (window.width // 2 + MEDIA_BUTTON_FROM_MIDDLE[0], MEDIA_BUTTON_FROM_MIDDLE[1])
+
+    def media_button_shown():
+        # Drawn in amber once the page's video is found.
+        icon = s.desktop.pixels(window.x + button[0] - 8, window.y + button[1] - 8, 16, 16)
+        return any(icon[i] > 180 and icon[i + 1] > 120 and icon[i + 2] < 90 for i in range(0, len(icon), 3))
+
+    wait_until(media_button_shown, "the toolbar's media button")
+    s.desktop.click_in(window, *button)
+    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the media controls")
+    known.add(panel.id)
+    s.desktop.click_in(panel, *MEDIA_PLAY_BUTTON)
+    wait_until(lambda: s.site.requested("/video/playing"), "the video to play")
+
+    def speed_button():
+        return s.desktop.pixels(panel.x + MEDIA_SPEED_BUTTON[0] - 16, panel.y + MEDIA_SPEED_BUTTON[1] - 8, 32, 16)
+
+    normal = speed_button()
+    s.desktop.click_in(panel, *MEDIA_SPEED_BUTTON)
+    menu = wait_until(lambda: next(iter(new_windows(s, known)), None), "the speed menu")
+    s.screenshot("menu")
+    s.desktop.click_in(menu, SPEED_MENU_ROW[0], SPEED_MENU_ROW[1] + 6 * SPEED_MENU_ROW[2])  # "2x"
+    wait_until(lambda: "/video/rate?2" in s.site.requests, "the video to play at 2")
+    wait_until(lambda: speed_button() != normal, "the speed button to show 2x")
+    double = speed_button()
+    # The page keeps reporting while it plays; none of its reports puts the old speed back.
+    stays(lambda: speed_button() == double, "the speed button went back from 2x")
+    s.screenshot("panel", panel)
+    s.screenshot()
+
+
+@journey("full-screen-filter", "a brightness set in the Filters panel carries over to a page's video when the page "
+                               "makes it full screen")
+def _(s):
+    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
+    s.site.pages["/home"] = FILM_PAGE
+    first_start(s)
+    window = showing(s, "Film")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
+    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the filters panel")
+    s.desktop.click_in(panel, *BRIGHTNESS_SLIDER_HIGH)
+    s.desktop.click_in(window, *FULL_SCREEN_BUTTON)
+
+    def filter_of_full_screen():
+        seen = [r for r in s.site.requests if r.startswith("/video/full-screen-filter?")]
+        return seen[-1].split("?", 1)[1] if seen else None
+
+    wait_until(lambda: (filter_of_full_screen() or "").startswith("brightness(")
+               and not filter_of_full_screen().startswith("brightness(1)"), "the full-screen video to take the brightness")
+    # The picture once the video fills the screen: a black bar above it (the page's own colour
+    # while the full-screen window still shows the page at its old size), and the test picture
+    # reaching the right edge (black while the video is laid out at that old size).
+    wait_until(lambda: max(s.desktop.pixels(SCREEN[0] // 2, 10, 1, 1)) < 20
+               and max(s.desktop.pixels(SCREEN[0] - 20, SCREEN[1] // 2, 1, 1)) > 150, "the video to fill the screen")
     s.screenshot()
 
 

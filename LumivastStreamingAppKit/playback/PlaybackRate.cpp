@@ -112,13 +112,9 @@ void PlaybackRateSelection::choose(PlaybackRate rate, Clock::time_point now)
 void PlaybackRateSelection::follow(const ContentViewerVideoState& state, Clock::time_point now)
 {
     if (m_awaitedUntil) {
-        const std::optional<float> reported = state.rate();
-        if (reported && *reported == m_rate.value().factor())
-            m_awaitedUntil.reset();
-        else if (now < *m_awaitedUntil)
+        if (state.rate() != m_rate.value().factor() && now < *m_awaitedUntil)
             return;
-        else
-            m_awaitedUntil.reset();
+        m_awaitedUntil.reset();
     }
     m_rate.setValue(m_rate.value().following(state));
 }

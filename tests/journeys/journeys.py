@@ -249,10 +249,10 @@ def over(window, host):
     return host.x <= middle[0] < host.x + host.width and host.y <= middle[1] < host.y + host.height
 
 
-def make_video(folder, name="clip.mp4", seconds=30):
+def make_video(folder, name="clip.mp4", seconds=30, size="640x360", rate=25, codec=("-c:v", "mpeg4", "-q:v", "5")):
     path = os.path.join(folder, name)
     done = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                           f"testsrc=duration={seconds}:size=640x360:rate=25", "-c:v", "mpeg4", "-q:v", "5", path],
+                           f"testsrc=duration={seconds}:size={size}:rate={rate}", *codec, path],
                           capture_output=True, text=True, timeout=120)
     check(done.returncode == 0, f"ffmpeg made no video: {done.stderr}")
     return path
@@ -906,6 +906,17 @@ def new_windows(s, known):
     return [w for w in s.program.windows() if w.id not in known]
 
 
+def new_window(s, known, what):
+    """The first of the program's windows not in `known`, once there is one."""
+    return wait_until(lambda: next(iter(new_windows(s, known)), None), what)
+
+
+def open_filters_panel(s, window, known):
+    s.desktop.activate(window)
+    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
+    return new_window(s, known, "the filters panel")
+
+
 def window_opacity(s, window):
     """The opacity the program asked of the window manager for the window (1 when it asked none)."""
     found = re.search(r"= (\d+)", s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_WINDOW_OPACITY", check=False))
@@ -918,12 +929,10 @@ def _(s):
     window = first_start(s)
     showing(s, "/home")
     known = {w.id for w in s.program.windows()}
-    s.desktop.activate(window)
-    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
-    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the filters panel")
+    panel = open_filters_panel(s, window, known)
     check(window_opacity(s, window) == 1.0, "the main window was see-through before the slider moved")
     s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
-    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the filters panel after a second press")
+    panel = new_window(s, known, "the filters panel after a second press")
     stays(lambda: len(new_windows(s, known)) == 1, "a second press opened a second panel")
     s.screenshot("open")
     s.desktop.click_in(panel, *TRANSPARENCY_SLIDER_LEFT)
@@ -959,12 +968,8 @@ def _(s):
 
 
 def make_web_film(folder):
-    """A four-second looping test picture the web engine plays (WebM)."""
-    path = os.path.join(folder, "film.webm")
-    done = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                           "testsrc=duration=4:size=320x180:rate=10", "-c:v", "libvpx", "-b:v", "200k", path],
-                          capture_output=True, text=True, timeout=120)
-    check(done.returncode == 0, f"ffmpeg made no film: {done.stderr}")
+    """A four-second test picture the web engine plays (WebM), as bytes for the site."""
+    path = make_video(folder, "film.webm", seconds=4, size="320x180", rate=10, codec=("-c:v", "libvpx", "-b:v", "200k"))
     with open(path, "rb") as film:
         return film.read()
 
@@ -1010,7 +1015,7 @@ def _(s):
 
     wait_until(media_button_shown, "the toolbar's media button")
     s.desktop.click_in(window, *button)
-    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the media controls")
+    panel = new_window(s, known, "the media controls")
     known.add(panel.id)
     s.desktop.click_in(panel, *MEDIA_PLAY_BUTTON)
     wait_until(lambda: s.site.requested("/video/playing"), "the video to play")
@@ -1020,7 +1025,7 @@ def _(s):
 
     normal = speed_button()
     s.desktop.click_in(panel, *MEDIA_SPEED_BUTTON)
-    menu = wait_until(lambda: next(iter(new_windows(s, known)), None), "the speed menu")
+    menu = new_window(s, known, "the speed menu")
     s.screenshot("menu")
     s.desktop.click_in(menu, SPEED_MENU_ROW[0], SPEED_MENU_ROW[1] + 6 * SPEED_MENU_ROW[2])  # "2x"
     wait_until(lambda: "/video/rate?2" in s.site.requests, "the video to play at 2")
@@ -1040,9 +1045,7 @@ def _(s):
     first_start(s)
     window = showing(s, "Film")
     known = {w.id for w in s.program.windows()}
-    s.desktop.activate(window)
-    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
-    panel = wait_until(lambda: next(iter(new_windows(s, known)), None), "the filters panel")
+    panel = open_filters_panel(s, window, known)
     s.desktop.click_in(panel, *BRIGHTNESS_SLIDER_HIGH)
     s.desktop.click_in(window, *FULL_SCREEN_BUTTON)
 

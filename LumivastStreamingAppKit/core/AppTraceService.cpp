@@ -200,8 +200,9 @@ void BaseAppTraceService::setTraceValue(const QVariant& value, const QString& ke
         state.insert(key, value);
     else
         state.remove(key);
+    // The store writes the file off the main thread once the burst of changes ends: a launch
+    // sets several values, and the file holds the history too, which may be large.
     m_userDefaults.set(kHistoryState, state);
-    m_userDefaults.synchronize();
     platform::systemLog(QStringLiteral("New Trace : ") + platform::propertyListDescription(traceDescription()));
 }
 

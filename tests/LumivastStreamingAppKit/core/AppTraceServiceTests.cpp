@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace lumivast;
 
@@ -43,11 +46,20 @@ protected:
 
     QVariantMap state() const { return defaults->dictionary("historyState").value_or(QVariantMap()); }
 
-    // What another process would read: the file, not the store's memory.
+    // What another process would read: the file, not the store's memory. The store writes off
+    // the main thread once the main queue runs, so this waits (5 s at most) until the file holds
+    // what the store does.
     QVariantMap stateOnDisk() const
     {
-        const platform::UserDefaults reopened(folder.filePath("defaults.plist"));
-        return reopened.dictionary("historyState").value_or(QVariantMap());
+        QDeadlineTimer deadline(5000);
+        while (true) {
+            const platform::UserDefaults reopened(folder.filePath("defaults.plist"));
+            const QVariantMap read = reopened.dictionary("historyState").value_or(QVariantMap());
+            if (read == state() || deadline.hasExpired())
+                return read;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
     }
 
     void setState(const QString& key, const QVariant& value)

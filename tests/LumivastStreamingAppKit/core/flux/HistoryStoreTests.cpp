@@ -34,9 +34,16 @@ protected:
         ASSERT_TRUE(test::runMainQueueUntil([&] { return changeCount > before; }));
     }
 
+    // Read back from the file once the store has written it: writes go off the main thread
+    // after the main queue runs.
     QVariantMap storedHistoryState() const
     {
-        return platform::UserDefaults(file).dictionary("historyState").value_or(QVariantMap());
+        QVariantMap read;
+        test::runMainQueueUntil([&] {
+            read = platform::UserDefaults(file).dictionary("historyState").value_or(QVariantMap());
+            return read == defaults.dictionary("historyState").value_or(QVariantMap());
+        });
+        return read;
     }
 
     QTemporaryDir folder;
@@ -68,7 +75,7 @@ TEST_F(HistoryStoreTest, eachCounterActionRaisesItsCounterInTheSavedTrace)
         send(c.action);
         EXPECT_EQ(store->changedCounter(), QString(c.counter));
         send(c.action);
-        // Read back from the file: each change is saved at once.
+        // Read back from the file: each change is saved.
         EXPECT_EQ(storedHistoryState().value(c.counter).toLongLong(), before + 2);
     }
     EXPECT_EQ(trace->pipCount(), 2);

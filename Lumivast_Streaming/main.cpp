@@ -2,6 +2,7 @@
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StartupWarmUp.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Ties the windows to the installed desktop entry (name and icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
+    // A returning user's settings file holds the history: read while the web engine starts.
+    lumivast::platform::UserDefaults::loadStandardInBackground();
     lumivast::platform::startTrace::mark("application object made");
     lumivast::AppDelegate delegate;
     lumivast::platform::startTrace::mark("delegate made");

@@ -14,10 +14,12 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QWaitCondition>
 
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -219,6 +221,12 @@ void synchronizeStandard()
     UserDefaults::standard().synchronize();
 }
 
+bool& standardLoadsInBackground()
+{
+    static bool inBackground = false;
+    return inBackground;
+}
+
 } // namespace
 
 struct UserDefaults::State : std::enable_shared_from_this<State> {
@@ -232,6 +240,56 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     QVariantMap registered;
     bool dirty = false;
     bool writeScheduled = false;
+    // False while the file is read on the loader thread; reads wait for it, changes wait in
+    // changesBeforeLoad (an invalid value removes) and are made in their order once it is read.
+    bool loaded = true;
+    mutable QWaitCondition loadedChanged;
+    QList<std::pair<QString, QVariant>> changesBeforeLoad;
+    std::thread loader;
+
+    // With `mutex` held.
+    void waitUntilLoaded() const
+    {
+        while (!loaded)
+            loadedChanged.wait(&mutex);
+    }
+
+    // On the loader thread: the file's values, then the changes made meanwhile, then readers go on.
+    void finishLoading(UserDefaults& store, Loaded read)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            stored = std::move(read.values);
+            keepFile = read.keepFile;
+        }
+        while (true) {
+            QList<std::pair<QString, QVariant>> changes;
+            {
+                QMutexLocker lock(&mutex);
+                changes.swap(changesBeforeLoad);
+                if (changes.isEmpty()) {
+                    loaded = true;
+                    loadedChanged.wakeAll();
+                    return;
+                }
+            }
+            for (const auto& [key, value] : changes) {
+                if (value.isValid())
+                    store.store(key, value);
+                else
+                    store.erase(key);
+            }
+        }
+    }
+
+    // With `mutex` held: true when the change is to wait for the file.
+    bool deferUntilLoaded(const QString& key, const QVariant& value)
+    {
+        if (loaded)
+            return false;
+        changesBeforeLoad.append({key, value});
+        return true;
+    }
 
     // One write at a time, each of the newest values, so an older snapshot never lands last.
     QMutex writeMutex;
@@ -276,6 +334,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
         QVariantMap snapshot;
         {
             QMutexLocker lock(&mutex);
+            waitUntilLoaded();
             if (!dirty)
                 return true;
             if (keepFile)
@@ -317,7 +376,7 @@ UserDefaults& UserDefaults::standard()
     // Never destroyed: a static's destructor could run after the log and Qt are gone. The
     // application's quit and QCoreApplication's end write it instead.
     static UserDefaults* const store = [] {
-        auto* created = new UserDefaults(standardFilePath());
+        auto* created = new UserDefaults(standardFilePath(), standardLoadsInBackground() ? Reading::inBackground : Reading::atOnce);
         qAddPostRoutine(&synchronizeStandard);
         if (QCoreApplication* application = QCoreApplication::instance())
             QObject::connect(application, &QCoreApplication::aboutToQuit, application, &synchronizeStandard);
@@ -339,15 +398,30 @@ QString UserDefaults::standardFilePath()
     return configFolder + QStringLiteral("/Lumivast/") + identifier + QStringLiteral(".plist");
 }
 
-UserDefaults::UserDefaults(const QString& filePath) : m_state(std::make_shared<State>(filePath))
+void UserDefaults::loadStandardInBackground()
 {
-    Loaded loaded = load(filePath);
-    m_state->stored = std::move(loaded.values);
-    m_state->keepFile = loaded.keepFile;
+    standardLoadsInBackground() = true;
+    standard();
+}
+
+UserDefaults::UserDefaults(const QString& filePath) : UserDefaults(filePath, Reading::atOnce) {}
+
+UserDefaults::UserDefaults(const QString& filePath, Reading reading) : m_state(std::make_shared<State>(filePath))
+{
+    if (reading == Reading::atOnce) {
+        Loaded loaded = load(filePath);
+        m_state->stored = std::move(loaded.values);
+        m_state->keepFile = loaded.keepFile;
+        return;
+    }
+    m_state->loaded = false;
+    m_state->loader = std::thread([this, state = m_state] { state->finishLoading(*this, load(state->filePath)); });
 }
 
 UserDefaults::~UserDefaults()
 {
+    if (m_state->loader.joinable())
+        m_state->loader.join();
     m_state->flush();
 }
 
@@ -359,6 +433,7 @@ QString UserDefaults::filePath() const
 QVariant UserDefaults::object(const QString& key) const
 {
     QMutexLocker lock(&m_state->mutex);
+    m_state->waitUntilLoaded();
     const auto stored = m_state->stored.constFind(key);
     if (stored != m_state->stored.cend())
         return *stored;
@@ -476,6 +551,16 @@ void UserDefaults::set(const QString& key, const QVariant& value)
         remove(key);
         return;
     }
+    {
+        QMutexLocker lock(&m_state->mutex);
+        if (m_state->deferUntilLoaded(key, value))
+            return;
+    }
+    store(key, value);
+}
+
+void UserDefaults::store(const QString& key, const QVariant& value)
+{
     QVariantMap previous;
     {
         QMutexLocker lock(&m_state->mutex);
@@ -496,6 +581,16 @@ void UserDefaults::set(const QString& key, const QVariant& value)
 }
 
 void UserDefaults::remove(const QString& key)
+{
+    {
+        QMutexLocker lock(&m_state->mutex);
+        if (m_state->deferUntilLoaded(key, QVariant()))
+            return;
+    }
+    erase(key);
+}
+
+void UserDefaults::erase(const QString& key)
 {
     bool schedule = false;
     {
@@ -518,6 +613,7 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults)
 QVariantMap UserDefaults::storedValues() const
 {
     QMutexLocker lock(&m_state->mutex);
+    m_state->waitUntilLoaded();
     return m_state->stored;
 }
 

@@ -28,6 +28,11 @@ public:
     static UserDefaults& standard();
     // $XDG_CONFIG_HOME/Lumivast/<bundle identifier>.plist
     static QString standardFilePath();
+    // Makes the application's store, reading its file in the background (Reading::inBackground),
+    // so that a large file (the history is in it) is read while the program starts its web
+    // engine. Called before anything uses the store; without it the store reads its file when
+    // first used.
+    static void loadStandardInBackground();
 
     // A store on the given file (tests point it at a temporary folder); the folder is made at
     // the first write. A missing file is an empty store. Only a regular file of at most 32 MiB
@@ -39,6 +44,10 @@ public:
     // file may not be read, is read-only (its owner lacks the permission, or we may not write
     // it), or is damaged and cannot be moved aside. Each of these is said in the system log.
     explicit UserDefaults(const QString& filePath);
+    // The same, with the file read on a thread of its own: until it is read, reads wait for it
+    // and changes are made once it is, in their order.
+    enum class Reading { atOnce, inBackground };
+    UserDefaults(const QString& filePath, Reading reading);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -86,6 +95,10 @@ public:
     bool synchronize();
 
 private:
+    // set() and remove() once the file is read.
+    void store(const QString& key, const QVariant& value);
+    void erase(const QString& key);
+
     struct State;
     std::shared_ptr<State> m_state;
 };

@@ -494,6 +494,59 @@ TEST_F(UserDefaultsTest, aFileThatMustNotChangeIsLeftAsItIsAndChangesStayInMemor
     }
 }
 
+TEST_F(UserDefaultsTest, aFileReadInTheBackgroundTakesTheChangesMadeMeanwhileInTheirOrder)
+{
+    // Large enough that the changes below come while the file is still being read.
+    QVariantList history;
+    for (int entry = 0; entry < 20000; ++entry)
+        history.append(QVariantMap{{"title", QStringLiteral("Episode %1").arg(entry)}, {"date", 786000000.0 + entry}});
+    writeFile(path, *PropertyList::toXml(QVariantMap{{"history", history}, {"kept", 1}, {"removed", 2}, {"replaced", 3}}));
+
+    {
+        UserDefaults defaults(path, UserDefaults::Reading::inBackground);
+        defaults.set(QStringLiteral("replaced"), 4);
+        defaults.remove(QStringLiteral("removed"));
+        defaults.set(QStringLiteral("added"), QStringLiteral("first"));
+        defaults.set(QStringLiteral("added"), QStringLiteral("second"));
+        defaults.set(QStringLiteral("removed"), QVariant()); // removing again changes nothing
+
+        // A read waits for the file, and sees the changes made before it.
+        EXPECT_EQ(defaults.integer(QStringLiteral("replaced")), 4);
+        EXPECT_EQ(defaults.string(QStringLiteral("added")), QStringLiteral("second"));
+        EXPECT_FALSE(defaults.contains(QStringLiteral("removed")));
+        EXPECT_EQ(defaults.integer(QStringLiteral("kept")), 1);
+        EXPECT_EQ(defaults.list(QStringLiteral("history")).value_or(QVariantList()).size(), history.size());
+
+        defaults.set(QStringLiteral("later"), true);
+        EXPECT_TRUE(spinUntil([&] { return fileContents(path).value_or(QVariantMap()).contains(QStringLiteral("later")); }))
+            << "the changes are written as any others";
+    }
+    const std::optional<QVariantMap> written = fileContents(path);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->value("replaced"), 4);
+    EXPECT_EQ(written->value("added"), QStringLiteral("second"));
+    EXPECT_FALSE(written->contains("removed"));
+    EXPECT_EQ(written->value("kept"), 1);
+    EXPECT_EQ(written->value("history").toList().size(), history.size());
+}
+
+TEST_F(UserDefaultsTest, aFileReadInTheBackgroundThatMustNotChangeKeepsTheChangesMadeMeanwhileInMemory)
+{
+    const QByteArray bytes = *PropertyList::toXml(QVariantMap{{"volume", 0.5}});
+    writeFile(path, bytes);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    {
+        UserDefaults defaults(path, UserDefaults::Reading::inBackground);
+        defaults.set(QStringLiteral("fresh"), true);
+        EXPECT_TRUE(defaults.boolValue(QStringLiteral("fresh")));
+        EXPECT_EQ(defaults.real(QStringLiteral("volume")), 0.5);
+        drainMainQueue();
+        EXPECT_FALSE(defaults.synchronize()) << "the change is not in the file";
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(fileBytes(path), bytes);
+}
+
 TEST_F(UserDefaultsTest, onlyARegularFileOfSaneSizeIsRead)
 {
     // Reading a FIFO would wait for a writer that never comes; a device would never end.

@@ -142,6 +142,13 @@ QMainWindow* AppWindowToolbarController::mainWindow() const
 
 void AppWindowToolbarController::update(const ToolbarMode& mode)
 {
+    // The same mode again keeps the bar it has: its items follow every change already, and the
+    // window's first page asks for the mode the window opened with.
+    install(mode, !(m_toolbar && mode == m_mode));
+}
+
+void AppWindowToolbarController::install(const ToolbarMode& mode, bool newBar)
+{
     if (m_toolbarStatus == ToolbarStatus::hidden)
         return;
     m_mode = mode;
@@ -149,7 +156,8 @@ void AppWindowToolbarController::update(const ToolbarMode& mode)
     if (!window)
         return;
     if (mode.hasToolbar()) {
-        installToolbar(*window);
+        if (newBar)
+            installToolbar(*window);
         updateNavigationButtons();
     } else {
         removeToolbar(*window);
@@ -173,7 +181,7 @@ void AppWindowToolbarController::setInProductionMode(bool enabled)
 
 void AppWindowToolbarController::fieldChanged()
 {
-    update(m_mode);
+    install(m_mode, true);
 }
 
 void AppWindowToolbarController::setBrowserVideoState(BrowserVideoState state)

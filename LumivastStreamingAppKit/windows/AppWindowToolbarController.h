@@ -140,8 +140,9 @@ public:
     const ToolbarMode& mode() const { return m_mode; }
     // Applies the mode: while the status is hidden, nothing at all (the mode is not even
     // stored). Otherwise the mode is stored, and when the window is there the toolbar is
-    // replaced (or removed for homePage and chromeless), the navigation buttons refreshed and
-    // "inProductionMode" read again; a changed flag applies the mode once more.
+    // replaced (or removed for homePage and chromeless; kept when it shows this mode already),
+    // the navigation buttons refreshed and "inProductionMode" read again; a changed flag
+    // applies the mode once more.
     void update(const ToolbarMode& mode);
 
     ToolbarStatus toolbarStatus() const { return m_toolbarStatus; }
@@ -203,6 +204,8 @@ private:
     QMainWindow* mainWindow() const;
     void setInProductionMode(bool enabled);
     void fieldChanged();
+    // A new bar for the mode when `newBar`, else the navigation buttons and the production flag only.
+    void install(const ToolbarMode& mode, bool newBar);
     void installToolbar(QMainWindow& window);
     void removeToolbar(QMainWindow& window);
     QWidget* makeImageItem(const QString& identifier, int size, const QString& imageName, const QString& toolTip,

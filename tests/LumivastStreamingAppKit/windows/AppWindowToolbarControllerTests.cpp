@@ -218,6 +218,28 @@ TEST_F(ToolbarFixture, everyChangeInstallsAWholeNewToolbar)
     EXPECT_EQ(toolbar->toolbar(), third.data());
 }
 
+TEST_F(ToolbarFixture, theSameModeAgainKeepsTheToolbarAndItsState)
+{
+    toolbar->update(ToolbarMode::browser(true));
+    const QPointer<QToolBar> first = toolbar->toolbar();
+    ASSERT_TRUE(first);
+    toolbar->setShouldShowChromeMediaButton(true);
+    const QPointer<QToolBar> withMedia = toolbar->toolbar();
+
+    toolbar->update(ToolbarMode::browser(true));
+    EXPECT_EQ(toolbar->toolbar(), withMedia.data());
+    EXPECT_EQ(installedToolbars().size(), 1);
+    EXPECT_TRUE(toolbar->itemIdentifiers().contains(QStringLiteral("chromeMediaButton")));
+
+    // Another mode is another bar, and coming back makes a new one.
+    toolbar->update(ToolbarMode::browser(false));
+    EXPECT_NE(toolbar->toolbar(), withMedia.data());
+    const QPointer<QToolBar> withoutAddress = toolbar->toolbar();
+    toolbar->update(ToolbarMode::browser(true));
+    EXPECT_TRUE(withoutAddress.isNull());
+    EXPECT_EQ(installedToolbars().size(), 1);
+}
+
 TEST_F(ToolbarFixture, mediaStatesShowAndTintTheMediaButton)
 {
     toolbar->update(ToolbarMode::browser(true));

@@ -348,6 +348,31 @@ QList<HistoryEntry> VisitHistory::entries()
     return entries;
 }
 
+QList<HistoryEntry> VisitHistory::firstEntries(qsizetype count)
+{
+    const QVariant stored = m_defaults.object(historyEntriesKey);
+    const bool memoHolds = memoUsable() && !m_memo->stored.isEmpty() && stored.typeId() == QMetaType::QVariantList
+                           && stored.toList().isSharedWith(m_memo->stored);
+    QList<HistoryEntry> first;
+    if (memoHolds || stored.typeId() != QMetaType::QVariantList) {
+        first = memoHolds ? m_memo->history.entries.mid(0, count) : read().entries.mid(0, count);
+    } else {
+        const QVariantList list = stored.toList();
+        const bool allDictionaries = std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) {
+            return element.typeId() == QMetaType::QVariantMap;
+        });
+        if (!allDictionaries)
+            return read().entries.mid(0, count);
+        for (qsizetype index = 0; index < list.size() && first.size() < count; ++index) {
+            if (auto entry = HistoryEntry::fromDictionary(list[index].toMap(), *m_resolver))
+                first.append(std::move(*entry));
+        }
+    }
+    for (HistoryEntry& entry : first)
+        entry.uniqueIdentifier = newIdentifier();
+    return first;
+}
+
 void VisitHistory::save(const QList<HistoryEntry>& entries)
 {
     Loaded history;
@@ -384,6 +409,11 @@ QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& 
 QList<HistoryEntry> BaseSiteService::loadHistoryEntries()
 {
     return standardHistory().entries();
+}
+
+QList<HistoryEntry> BaseSiteService::loadRecentHistoryEntries(qsizetype count)
+{
+    return standardHistory().firstEntries(count);
 }
 
 void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries, platform::UserDefaults& defaults)

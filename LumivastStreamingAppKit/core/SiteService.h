@@ -45,6 +45,9 @@ public:
 
     // Every entry with a new identifier.
     QList<HistoryEntry> entries();
+    // entries().mid(0, count), reading no more of the stored list than it takes: a menu of
+    // recent visits needs the first few of what may be thousands.
+    QList<HistoryEntry> firstEntries(qsizetype count);
     void save(const QList<HistoryEntry>& entries);
     // Moves the address to the front with the time of this visit, keeping its title.
     void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -122,6 +125,8 @@ public:
     // (standardHistory()); with one, a history made for the call, which reads every entry.
     static QList<HistoryEntry> loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver);
     static QList<HistoryEntry> loadHistoryEntries();
+    // The newest `count` of loadHistoryEntries().
+    static QList<HistoryEntry> loadRecentHistoryEntries(qsizetype count);
     static void saveHistoryEntries(const QList<HistoryEntry>& entries, platform::UserDefaults& defaults);
     static void saveHistoryEntries(const QList<HistoryEntry>& entries);
     // Moves the address to the front with the time of this visit, keeping its title.

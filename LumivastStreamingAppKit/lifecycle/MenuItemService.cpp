@@ -166,7 +166,7 @@ BaseMenuItemService::BaseMenuItemService(std::shared_ptr<NavigationService> navi
     , m_environment(std::move(environment))
 {
     if (!m_environment.loadHistoryEntries)
-        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadHistoryEntries(); };
+        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadRecentHistoryEntries(kRecentEntryCount); };
     if (!m_environment.openFilePanel)
         m_environment.openFilePanel = [] { return platform::runSingleFileOpenPanel(); };
     if (!m_environment.sharingServices)

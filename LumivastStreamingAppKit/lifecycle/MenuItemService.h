@@ -105,7 +105,8 @@ struct MenuItemServiceEnvironment {
     // Serves the persistence service, the app trace and the app properties at each use (a use
     // that finds none stops the process); none means the process-wide container.
     std::shared_ptr<di::Resolver> resolver;
-    // The stored visit history, newest first; none means BaseSiteService::loadHistoryEntries().
+    // The stored visit history, newest first (the first five are used); none means
+    // BaseSiteService::loadRecentHistoryEntries(5).
     std::function<QList<HistoryEntry>()> loadHistoryEntries;
     // Asks the user for one file; none means the desktop's file dialog.
     std::function<std::optional<platform::Url>()> openFilePanel;

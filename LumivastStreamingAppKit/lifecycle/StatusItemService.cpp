@@ -43,7 +43,7 @@ BaseStatusItemService::BaseStatusItemService(std::weak_ptr<AppCoordinator> appCo
     , m_environment(std::move(environment))
 {
     if (!m_environment.loadHistoryEntries)
-        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadHistoryEntries(); };
+        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadRecentHistoryEntries(kRecentEntryCount); };
     if (!m_environment.terminate)
         m_environment.terminate = [] { QCoreApplication::quit(); };
 

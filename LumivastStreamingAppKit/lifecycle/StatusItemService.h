@@ -47,7 +47,8 @@ struct StatusItemServiceEnvironment {
     // Serves the preferences, persistence, app trace and app properties at each use (a use that
     // finds none stops the process); none means the process-wide container.
     std::shared_ptr<di::Resolver> resolver;
-    // The stored visit history, newest first; none means BaseSiteService::loadHistoryEntries().
+    // The stored visit history, newest first (the first five are used); none means
+    // BaseSiteService::loadRecentHistoryEntries(5).
     std::function<QList<HistoryEntry>()> loadHistoryEntries;
     // "Quit": the application's termination path; none means QCoreApplication::quit().
     std::function<void()> terminate;

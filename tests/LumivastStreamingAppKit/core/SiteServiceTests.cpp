@@ -151,6 +151,49 @@ TEST_F(SiteServiceFixture, readsAHandWrittenHistoryAndSkipsWhatDoesNotReadBack)
     EXPECT_EQ(stored[1].toMap().value("navigation").toMap().value("type"), QVariant("site"));
 }
 
+TEST_F(SiteServiceFixture, theFirstEntriesAreTheFrontOfTheWholeHistory)
+{
+    const auto described = [](const QList<HistoryEntry>& entries) {
+        QStringList lines;
+        for (const HistoryEntry& entry : entries)
+            lines << entry.navigation.dictionary().value("url").toString() + " | " + entry.title + " | "
+                         + (entry.date ? entry.date->toString(Qt::ISODateWithMs) : QString("no date"));
+        return lines;
+    };
+    const QVariant unreadable = QVariantMap{{"navigation", QVariantMap{{"type", "site"}}}, {"date", 1.0}};
+    const struct {
+        const char* what;
+        const char* key;
+        QVariantList stored;
+    } cases[] = {
+        {"entries that read", "historyEntries",
+         {siteEntry("https://a.example/", 600000000.5, "A"), siteEntry("https://b.example/", 1.0, "B"),
+          siteEntry("https://c.example/", 2.0), siteEntry("https://d.example/", 3.0, "D")}},
+        {"entries that do not read back are skipped", "historyEntries",
+         {unreadable, siteEntry("https://a.example/", 5.0, "A"), unreadable, unreadable, siteEntry("https://b.example/", 6.0),
+          siteEntry("https://c.example/", 7.0, "C")}},
+        {"no entries", "historyEntries", {}},
+        {"a list that is not all entries", "historyEntries", {siteEntry("https://a.example/", 5.0, "A"), "junk"}},
+        {"the history of older versions", "siteIdHistory", {"netflix", "no such site", "hulu"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        defaults->remove("historyEntries");
+        defaults->remove("siteIdHistory");
+        defaults->set(c.key, c.stored);
+        for (const qsizetype count : {0, 1, 2, 5}) {
+            SCOPED_TRACE(count);
+            VisitHistory fresh(*defaults, container);
+            const QStringList first = described(fresh.firstEntries(count));
+            VisitHistory whole(*defaults, container);
+            const QList<HistoryEntry> all = whole.entries();
+            EXPECT_EQ(first, described(all.mid(0, count)));
+            // Once the whole list was read, it is what the first entries come from.
+            EXPECT_EQ(described(whole.firstEntries(count)), first);
+        }
+    }
+}
+
 TEST_F(SiteServiceFixture, olderSiteHistoryIsReadUntilTheFirstSave)
 {
     defaults->set("siteIdHistory", QVariantList{"netflix", "no such site", "hulu"});

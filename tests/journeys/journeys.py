@@ -911,10 +911,21 @@ def new_window(s, known, what):
     return wait_until(lambda: next(iter(new_windows(s, known)), None), what)
 
 
+def settled(s, window, what):
+    """The window once it stays where it is: a panel is placed beside its button after it shows,
+    and a click meant for it must not land where it first appeared."""
+    def same_twice():
+        first = s.desktop.window(window.id)
+        time.sleep(0.15)
+        second = s.desktop.window(window.id)
+        return second if first is not None and second is not None and first.geometry == second.geometry else None
+    return wait_until(same_twice, what)
+
+
 def open_filters_panel(s, window, known):
     s.desktop.activate(window)
     s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
-    return new_window(s, known, "the filters panel")
+    return settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
 
 
 def window_opacity(s, window):

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "support/StoredSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,8 @@ protected:
     {
         QDeadlineTimer deadline(5000);
         while (true) {
-            const platform::UserDefaults reopened(folder.filePath("defaults.plist"));
-            const QVariantMap read = reopened.dictionary("historyState").value_or(QVariantMap());
+            const QVariantMap read =
+                test::storedSettings(folder.filePath("defaults.plist")).value_or(QVariantMap()).value("historyState").toMap();
             if (read == state() || deadline.hasExpired())
                 return read;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "support/EventLoop.h"
+#include "support/StoredSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     {
         QVariantMap read;
         test::runMainQueueUntil([&] {
-            read = platform::UserDefaults(file).dictionary("historyState").value_or(QVariantMap());
+            read = test::storedSettings(file).value_or(QVariantMap()).value("historyState").toMap();
             return read == defaults.dictionary("historyState").value_or(QVariantMap());
         });
         return read;

@@ -88,6 +88,17 @@ bool readsOnItsOwn(const QVariant& element)
         && address.typeId() == QMetaType::QString && platform::Url::fromString(address.toString());
 }
 
+// The stored history in the form this version writes: a list of dictionaries, one per visit.
+std::optional<QVariantList> storedEntryForms(const QVariant& stored)
+{
+    if (stored.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QVariantList list = stored.toList();
+    if (!std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) { return element.typeId() == QMetaType::QVariantMap; }))
+        return std::nullopt;
+    return list;
+}
+
 // A resolver the caller keeps alive for the call.
 std::shared_ptr<di::Resolver> borrowed(di::Resolver& resolver)
 {
@@ -272,34 +283,28 @@ VisitHistory::~VisitHistory() = default;
 
 VisitHistory::Loaded VisitHistory::read()
 {
-    const QVariant stored = m_defaults.object(historyEntriesKey);
-    if (stored.typeId() == QMetaType::QVariantList) {
-        const QVariantList list = stored.toList();
-        const bool allDictionaries = std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) {
-            return element.typeId() == QMetaType::QVariantMap;
-        });
-        if (allDictionaries) {
-            const bool useMemo = memoUsable();
-            if (useMemo && !m_memo->stored.isEmpty() && list.isSharedWith(m_memo->stored))
-                return m_memo->history;
-            Loaded history;
-            history.entries.reserve(list.size());
-            history.forms.reserve(list.size());
-            bool onItsOwn = true;
-            // An entry that does not read back is skipped; the others stay. One that needed more
-            // than its own text is written back in full, as read, at the next save.
-            for (const QVariant& element : list) {
-                const bool elementOnItsOwn = readsOnItsOwn(element);
-                onItsOwn = onItsOwn && elementOnItsOwn;
-                if (auto entry = HistoryEntry::fromDictionary(element.toMap(), *m_resolver)) {
-                    history.forms.append(elementOnItsOwn ? element : QVariant(entry->dictionary()));
-                    history.entries.append(std::move(*entry));
-                }
+    if (const std::optional<QVariantList> stored = storedEntryForms(m_defaults.object(historyEntriesKey))) {
+        const QVariantList& list = *stored;
+        const bool useMemo = memoUsable();
+        if (useMemo && !m_memo->stored.isEmpty() && list.isSharedWith(m_memo->stored))
+            return m_memo->history;
+        Loaded history;
+        history.entries.reserve(list.size());
+        history.forms.reserve(list.size());
+        bool onItsOwn = true;
+        // An entry that does not read back is skipped; the others stay. One that needed more
+        // than its own text is written back in full, as read, at the next save.
+        for (const QVariant& element : list) {
+            const bool elementOnItsOwn = readsOnItsOwn(element);
+            onItsOwn = onItsOwn && elementOnItsOwn;
+            if (auto entry = HistoryEntry::fromDictionary(element.toMap(), *m_resolver)) {
+                history.forms.append(elementOnItsOwn ? element : QVariant(entry->dictionary()));
+                history.entries.append(std::move(*entry));
             }
-            if (useMemo)
-                *m_memo = onItsOwn ? Memo{list, history} : Memo{};
-            return history;
         }
+        if (useMemo)
+            *m_memo = onItsOwn ? Memo{list, history} : Memo{};
+        return history;
     }
 
     // The history of older versions: site identifiers only.
@@ -350,23 +355,15 @@ QList<HistoryEntry> VisitHistory::entries()
 
 QList<HistoryEntry> VisitHistory::firstEntries(qsizetype count)
 {
-    const QVariant stored = m_defaults.object(historyEntriesKey);
-    const bool memoHolds = memoUsable() && !m_memo->stored.isEmpty() && stored.typeId() == QMetaType::QVariantList
-                           && stored.toList().isSharedWith(m_memo->stored);
     QList<HistoryEntry> first;
-    if (memoHolds || stored.typeId() != QMetaType::QVariantList) {
-        first = memoHolds ? m_memo->history.entries.mid(0, count) : read().entries.mid(0, count);
-    } else {
-        const QVariantList list = stored.toList();
-        const bool allDictionaries = std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) {
-            return element.typeId() == QMetaType::QVariantMap;
-        });
-        if (!allDictionaries)
-            return read().entries.mid(0, count);
-        for (qsizetype index = 0; index < list.size() && first.size() < count; ++index) {
-            if (auto entry = HistoryEntry::fromDictionary(list[index].toMap(), *m_resolver))
+    if (const std::optional<QVariantList> list = storedEntryForms(m_defaults.object(historyEntriesKey))) {
+        for (qsizetype index = 0; index < list->size() && first.size() < count; ++index) {
+            if (auto entry = HistoryEntry::fromDictionary(list->at(index).toMap(), *m_resolver))
                 first.append(std::move(*entry));
         }
+    } else {
+        // The history of older versions, carried over as read() does.
+        first = read().entries.mid(0, count);
     }
     for (HistoryEntry& entry : first)
         entry.uniqueIdentifier = newIdentifier();

@@ -13,7 +13,6 @@ import argparse
 import contextlib
 import json
 import os
-import plistlib
 import sqlite3
 import re
 import subprocess
@@ -1007,15 +1006,20 @@ document.addEventListener('DOMContentLoaded', function () {
 FULL_SCREEN_BUTTON = (700, 404)  # the film page's button, in the main window (the page starts 64 points down)
 
 
-@journey("media-controls-speed", "with a video on the page the toolbar's media button opens the media controls; "
-                                 "play starts the video, 2x from the speed menu makes it play at 2, and the "
-                                 "speed button keeps showing the new speed while the video plays on")
-def _(s):
+def start_on_film_page(s):
+    """A first start whose home is the film page: its window, and the program's windows so far."""
     s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
     s.site.pages["/home"] = FILM_PAGE
     first_start(s)
     window = showing(s, "Film")
-    known = {w.id for w in s.program.windows()}
+    return window, {w.id for w in s.program.windows()}
+
+
+@journey("media-controls-speed", "with a video on the page the toolbar's media button opens the media controls; "
+                                 "play starts the video, 2x from the speed menu makes it play at 2, and the "
+                                 "speed button keeps showing the new speed while the video plays on")
+def _(s):
+    window, known = start_on_film_page(s)
     s.desktop.activate(window)
     button = (window.width // 2 + MEDIA_BUTTON_FROM_MIDDLE[0], MEDIA_BUTTON_FROM_MIDDLE[1])
 
@@ -1051,11 +1055,7 @@ def _(s):
 @journey("full-screen-filter", "a brightness set in the Filters panel carries over to a page's video when the page "
                                "makes it full screen")
 def _(s):
-    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
-    s.site.pages["/home"] = FILM_PAGE
-    first_start(s)
-    window = showing(s, "Film")
-    known = {w.id for w in s.program.windows()}
+    window, known = start_on_film_page(s)
     panel = open_filters_panel(s, window, known)
     s.desktop.click_in(panel, *BRIGHTNESS_SLIDER_HIGH)
     s.desktop.click_in(window, *FULL_SCREEN_BUTTON)
@@ -1116,9 +1116,8 @@ def _(s):
 def visit_stored(s, path):
     """Whether the program's stored history lists the site's `path`."""
     try:
-        with open(os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.plist"), "rb") as stored:
-            settings = plistlib.load(stored)
-    except (OSError, ValueError, plistlib.InvalidFileException):
+        settings = s.program.settings()
+    except (OSError, ValueError):
         return False  # not written yet, or caught halfway through a save
     entries = settings.get("historyEntries", []) if isinstance(settings, dict) else []
     return any(isinstance(entry, dict) and entry.get("navigation", {}).get("url") == s.site.url(path) for entry in entries)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "support/EventLoop.h"
 
 #include <QFile>
 #include <QVariantMap>
@@ -20,6 +22,18 @@ inline std::optional<QVariantMap> storedSettings(const QString& path)
     if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return parsed->toMap();
+}
+
+// The value under `key` in the file once it is what `store` holds: the store writes off the
+// main thread after the main queue runs. What the file holds after 5 s otherwise.
+inline QVariant storedValueOnceWritten(const QString& path, const platform::UserDefaults& store, const QString& key)
+{
+    QVariant read;
+    runMainQueueUntil([&] {
+        read = storedSettings(path).value_or(QVariantMap()).value(key);
+        return read == store.object(key);
+    });
+    return read;
 }
 
 } // namespace lumivast::test

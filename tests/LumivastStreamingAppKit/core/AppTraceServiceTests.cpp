@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 using namespace lumivast;
 
@@ -47,20 +44,11 @@ protected:
 
     QVariantMap state() const { return defaults->dictionary("historyState").value_or(QVariantMap()); }
 
-    // What another process would read: the file, not the store's memory. The store writes off
-    // the main thread once the main queue runs, so this waits (5 s at most) until the file holds
-    // what the store does.
+    // What another process would read: the file, not the store's memory, once the store has
+    // written it.
     QVariantMap stateOnDisk() const
     {
-        QDeadlineTimer deadline(5000);
-        while (true) {
-            const QVariantMap read =
-                test::storedSettings(folder.filePath("defaults.plist")).value_or(QVariantMap()).value("historyState").toMap();
-            if (read == state() || deadline.hasExpired())
-                return read;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
+        return test::storedValueOnceWritten(folder.filePath("defaults.plist"), *defaults, "historyState").toMap();
     }
 
     void setState(const QString& key, const QVariant& value)

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "PropertyListValues.h"
 #include "support/FileReplacementCounter.h"
+#include "support/StoredSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ using lumivast::platform::testing_support::propertyListValueCases;
 using lumivast::platform::testing_support::sameValue;
 using lumivast::platform::testing_support::utc;
 using lumivast::test::FileReplacementCounter;
+using lumivast::test::storedSettings;
 
 namespace {
 
@@ -52,17 +54,6 @@ void drainMainQueue()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-}
-
-std::optional<QVariantMap> fileContents(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const std::optional<QVariant> parsed = PropertyList::parse(file.readAll());
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return parsed->toMap();
 }
 
 QByteArray fileBytes(const QString& path)
@@ -133,7 +124,7 @@ TEST_F(UserDefaultsTest, registeredDefaultsAreReadButNeverWritten)
     EXPECT_TRUE(sameValue(defaults.storedValues(), QVariantMap{{"flag", false}}));
 
     ASSERT_TRUE(defaults.synchronize());
-    const std::optional<QVariantMap> written = fileContents(path);
+    const std::optional<QVariantMap> written = storedSettings(path);
     ASSERT_TRUE(written);
     EXPECT_TRUE(sameValue(*written, QVariantMap{{"flag", false}}));
 
@@ -160,7 +151,7 @@ TEST_F(UserDefaultsTest, aBurstOfChangesIsWrittenOnceTheMainQueueGetsToIt)
     drainMainQueue();
     EXPECT_EQ(writes.count(), 1);
 
-    const std::optional<QVariantMap> written = fileContents(path);
+    const std::optional<QVariantMap> written = storedSettings(path);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->size(), 1001);
     EXPECT_TRUE(sameValue(written->value(QStringLiteral("key999")), qint64(999)));
@@ -170,7 +161,7 @@ TEST_F(UserDefaultsTest, aBurstOfChangesIsWrittenOnceTheMainQueueGetsToIt)
     ASSERT_TRUE(spinUntil([&] { return writes.count() == 2; }));
     drainMainQueue();
     EXPECT_EQ(writes.count(), 2) << "a change after the write schedules exactly one more";
-    EXPECT_EQ(fileContents(path)->value(QStringLiteral("key0")), QStringLiteral("changed"));
+    EXPECT_EQ(storedSettings(path)->value(QStringLiteral("key0")), QStringLiteral("changed"));
 }
 
 TEST_F(UserDefaultsTest, theFileIsWrittenOffTheMainThreadInTheOrderOfTheChanges)
@@ -200,12 +191,12 @@ TEST_F(UserDefaultsTest, theFileIsWrittenOffTheMainThreadInTheOrderOfTheChanges)
         drainMainQueue();
     }
     ASSERT_TRUE(spinUntil([&] {
-        const std::optional<QVariantMap> written = fileContents(path);
+        const std::optional<QVariantMap> written = storedSettings(path);
         return written && written->value(QStringLiteral("burst")) == 19;
     }));
     drainMainQueue();
     EXPECT_TRUE(defaults.synchronize());
-    EXPECT_TRUE(sameValue(*fileContents(path), defaults.storedValues()));
+    EXPECT_TRUE(sameValue(*storedSettings(path), defaults.storedValues()));
 }
 
 TEST_F(UserDefaultsTest, synchronizeWritesAtOnceAndLeavesNothingPending)
@@ -216,7 +207,7 @@ TEST_F(UserDefaultsTest, synchronizeWritesAtOnceAndLeavesNothingPending)
     defaults.set(QStringLiteral("b"), 2);
 
     EXPECT_TRUE(defaults.synchronize());
-    const std::optional<QVariantMap> written = fileContents(path);
+    const std::optional<QVariantMap> written = storedSettings(path);
     ASSERT_TRUE(written);
     EXPECT_TRUE(sameValue(*written, QVariantMap{{"a", qint64(1)}, {"b", qint64(2)}}));
 
@@ -231,7 +222,7 @@ TEST_F(UserDefaultsTest, theStoresEndWritesWhatIsPending)
         UserDefaults defaults(path);
         defaults.set(QStringLiteral("selectedNavigation"), QVariantMap{{"type", QStringLiteral("site")}});
     }
-    const std::optional<QVariantMap> written = fileContents(path);
+    const std::optional<QVariantMap> written = storedSettings(path);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->contains(QStringLiteral("selectedNavigation")));
     drainMainQueue(); // the write it had scheduled finds the store gone
@@ -244,7 +235,7 @@ TEST_F(UserDefaultsTest, theFolderIsCreatedAtTheFirstWrite)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(nested).path()));
     defaults.set(QStringLiteral("k"), true);
     EXPECT_TRUE(defaults.synchronize());
-    EXPECT_TRUE(fileContents(nested));
+    EXPECT_TRUE(storedSettings(nested));
 }
 
 TEST_F(UserDefaultsTest, removalIsPersisted)
@@ -518,10 +509,10 @@ TEST_F(UserDefaultsTest, aFileReadInTheBackgroundTakesTheChangesMadeMeanwhileInT
         EXPECT_EQ(defaults.list(QStringLiteral("history")).value_or(QVariantList()).size(), history.size());
 
         defaults.set(QStringLiteral("later"), true);
-        EXPECT_TRUE(spinUntil([&] { return fileContents(path).value_or(QVariantMap()).contains(QStringLiteral("later")); }))
+        EXPECT_TRUE(spinUntil([&] { return storedSettings(path).value_or(QVariantMap()).contains(QStringLiteral("later")); }))
             << "the changes are written as any others";
     }
-    const std::optional<QVariantMap> written = fileContents(path);
+    const std::optional<QVariantMap> written = storedSettings(path);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->value("replaced"), 4);
     EXPECT_EQ(written->value("added"), QStringLiteral("second"));
@@ -671,10 +662,10 @@ TEST_F(UserDefaultsTest, changesFromOtherThreadsAreAllWritten)
         writer.join();
 
     ASSERT_TRUE(spinUntil([&] {
-        const std::optional<QVariantMap> written = fileContents(path);
+        const std::optional<QVariantMap> written = storedSettings(path);
         return written && written->size() == 4 * 225;
     }));
-    EXPECT_TRUE(sameValue(*fileContents(path), defaults.storedValues()));
+    EXPECT_TRUE(sameValue(*storedSettings(path), defaults.storedValues()));
 }
 
 TEST(UserDefaultsStandard, livesInTheLumivastFolderOfTheConfigHomeUnderTheBundleIdentifier)

@@ -35,17 +35,8 @@ protected:
         ASSERT_TRUE(test::runMainQueueUntil([&] { return changeCount > before; }));
     }
 
-    // Read back from the file once the store has written it: writes go off the main thread
-    // after the main queue runs.
-    QVariantMap storedHistoryState() const
-    {
-        QVariantMap read;
-        test::runMainQueueUntil([&] {
-            read = test::storedSettings(file).value_or(QVariantMap()).value("historyState").toMap();
-            return read == defaults.dictionary("historyState").value_or(QVariantMap());
-        });
-        return read;
-    }
+    // Read back from the file once the store has written it.
+    QVariantMap storedHistoryState() const { return test::storedValueOnceWritten(file, defaults, "historyState").toMap(); }
 
     QTemporaryDir folder;
     QString file = folder.filePath("defaults.plist");

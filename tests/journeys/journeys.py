@@ -1113,6 +1113,44 @@ def _(s):
     s.screenshot()
 
 
+@journey("tray-recents", "after a restart with seven visits stored, the tray menu's Recents lists the five newest; "
+                         "choosing the fifth opens it in the main window")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    wait_until(lambda: visit_stored(s, "/home"), "the visit of /home to be stored")
+    for number in range(1, 7):
+        s.program.start_again(s.site.url(f"/visit-{number}"))
+        showing(s, f"/visit-{number}")
+        wait_until(lambda: visit_stored(s, f"/visit-{number}"), f"the visit of /visit-{number} to be stored")
+    quit_cleanly(s, "ctrl+q")
+    s.program.start()
+    window = showing(s, "/visit-6")
+
+    icon = wait_until(s.desktop.tray_icon, "the program's icon in the tray")
+    before = len(s.program.windows())
+    s.desktop.click(*icon)
+    wait_until(lambda: len(s.program.windows()) > before, "the tray menu to open", timeout=15)
+    # From the menu's end: Quit, Help, Preferences..., then Recents; Right opens its list.
+    s.desktop.tool("xdotool", "key", "Up", "Up", "Up", "Up", "Right")
+    wait_until(lambda: len(s.program.windows()) > before + 1, "the Recents list to open", timeout=15)
+    time.sleep(0.3)  # the list's entrance; a picture is only for the eye
+    s.screenshot("recents")
+    # The list's last entry: of the newest visits /visit-6 to /visit-2, the fifth.
+    before = s.site.count("/visit-2")
+    s.desktop.tool("xdotool", "key", "Up", "Return")
+    loaded(s, "/visit-2", before + 1)
+    showing(s, "/visit-2")
+    check([w.id for w in s.program.main_windows()] == [window.id], "the visit opened a window of its own")
+
+    def page_drawn():
+        # The site's pages are dark blue; the window's grey shows until the page is drawn.
+        red, green, blue = s.desktop.pixels(window.x + window.width // 2, window.y + window.height // 2, 1, 1)
+        return blue > red + 20
+    wait_until(page_drawn, "the page of /visit-2 to be drawn")
+    s.screenshot()
+
+
 def visit_stored(s, path):
     """Whether the program's stored history lists the site's `path`."""
     try:

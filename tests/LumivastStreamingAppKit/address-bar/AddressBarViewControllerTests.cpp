@@ -189,8 +189,9 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
                   QStringList(c.navigations.begin(), c.navigations.end()));
         const bool passedOn = !window.reached.empty() || returns.count() > 0 || next->hasFocus();
         EXPECT_EQ(passedOn, c.passedOn);
-        if (c.key == Qt::Key_Tab)
+        if (c.key == Qt::Key_Tab) {
             EXPECT_TRUE(next->hasFocus());
+        }
     }
 }
 

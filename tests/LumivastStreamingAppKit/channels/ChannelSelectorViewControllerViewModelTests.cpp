@@ -245,8 +245,9 @@ TEST_F(GridModelTest, eachKindOfTileHasItsNameBackgroundAndImage)
         if (!image)
             continue;
         EXPECT_EQ(image->size(), *c.imageSize);
-        if (c.imageCentre.isValid())
+        if (c.imageCentre.isValid()) {
             EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2), c.imageCentre);
+        }
     }
 }
 

@@ -384,8 +384,9 @@ TEST(StoredMediasFilters, unreadableEntriesAreSkippedAndTheFirstReadableOneCount
         SCOPED_TRACE(row.name);
         const QList<MediasFilter> filters = mediasFiltersFromDefaultsValue(row.value);
         ASSERT_EQ(filters.size(), row.expected);
-        if (row.expected)
+        if (row.expected) {
             EXPECT_EQ(filters.first(), base);
+        }
     }
 }
 

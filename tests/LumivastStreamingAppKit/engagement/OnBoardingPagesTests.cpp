@@ -119,8 +119,9 @@ TEST(StreamingSitesPage, theTilesFadeInOneAfterAnotherAndEndTogether)
         const auto fade = StreamingSitesViewController::siteFade(index);
         EXPECT_NEAR(fade.delay, index * 0.08, 1e-9);
         EXPECT_NEAR(fade.delay + fade.duration, 1.0, 1e-9);
-        if (index > 0)
+        if (index > 0) {
             EXPECT_GT(fade.delay, StreamingSitesViewController::siteFade(index - 1).delay);
+        }
     }
     EXPECT_NEAR(StreamingSitesViewController::siteFade(0).duration, 1.0, 1e-9);
     EXPECT_NEAR(StreamingSitesViewController::siteFade(8).delay, 0.64, 1e-9);

@@ -414,8 +414,9 @@ TEST_F(BaseAppDelegateLaunchTest, urlsAndTextFromOutsideThatWouldRunOrReadSometh
                 delegate->applicationOpenUrls({url(row.text)});
             EXPECT_EQ(describe(requestedIn(coordinator->currentWindowCoordinator)), row.navigation);
             EXPECT_EQ(alerts, row.navigation == "none" ? 1 : 0);
-            if (row.navigation == "none")
+            if (row.navigation == "none") {
                 EXPECT_TRUE(coordinator->calls.isEmpty());
+            }
         }
     }
 }

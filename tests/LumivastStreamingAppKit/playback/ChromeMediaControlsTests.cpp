@@ -114,8 +114,9 @@ TEST_F(ChromeMediaControls, theLabelsGiveTheRowsAndTheHeight)
         EXPECT_EQ(panel->isCompactMode(), row.compact);
         EXPECT_EQ(panel->height(), row.compact ? ChromeMediaControlsViewController::compactModeHeight
                                                : ChromeMediaControlsViewController::normalModeHeight);
-        if (row.titleShown)
+        if (row.titleShown) {
             EXPECT_EQ(panel->mediaTitleLabel()->text(), row.media->first);
+        }
     }
 }
 

@@ -201,8 +201,9 @@ TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNev
     }
     runMainQueueFor(600);
     // Not yet: less than a second after the last move (unless a busy machine stalled the wait).
-    if (sinceLastMove.elapsed() < 900)
+    if (sinceLastMove.elapsed() < 900) {
         EXPECT_EQ(*writes, 0);
+    }
     ASSERT_TRUE(runMainQueueUntil([&] { return *writes == 1; }, 3000));
     runMainQueueFor(1200);
     EXPECT_EQ(*writes, 1);

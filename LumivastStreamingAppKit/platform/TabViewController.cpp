@@ -47,7 +47,7 @@ void TabViewController::setTabViewItems(const QList<QWidget*>& viewControllers)
         if (viewControllers.contains(page))
             continue;
         page->hide();
-        deleteWidgetLater(page);
+        releaseReplacedPage(page);
     }
     m_items.clear();
     for (QWidget* page : viewControllers) {
@@ -99,6 +99,11 @@ void TabViewController::transition(QWidget* from, QWidget* to, TransitionOptions
     to->show();
     if (completion)
         completion();
+}
+
+void TabViewController::releaseReplacedPage(QWidget* page)
+{
+    deleteWidgetLater(page);
 }
 
 void TabViewController::loadViewIfNeeded()

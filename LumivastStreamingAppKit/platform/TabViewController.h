@@ -43,8 +43,8 @@ public:
     // None out of range.
     QWidget* tabViewItemViewController(int index) const;
 
-    // Takes the listed pages as its own. A page no longer listed is hidden and deleted once the
-    // event loop gets to it. The page selected before stays selected when it is still listed,
+    // Takes the listed pages as its own. A page no longer listed is hidden and handed to
+    // releaseReplacedPage(), which deletes it once the event loop gets to it. The page selected before stays selected when it is still listed,
     // otherwise the first one is (-1 without pages). A transition that is running completes at
     // once first.
     void setTabViewItems(const QList<QWidget*>& viewControllers);
@@ -82,6 +82,9 @@ protected:
     // Brings a running transition to its end at once, so that its completion runs now. The base
     // has nothing to end.
     virtual void finishTransition() {}
+    // A page setTabViewItems() no longer lists, hidden already. The base deletes it once the
+    // event loop gets to it.
+    virtual void releaseReplacedPage(QWidget* page);
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

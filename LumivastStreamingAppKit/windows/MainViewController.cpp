@@ -9,8 +9,14 @@
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/WKWebPageViewController.h"
+
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <utility>
 
 namespace lumivast {
 
@@ -173,6 +179,36 @@ void MainViewController::installWebPage(const std::optional<StartURL>& startURL)
     page->loadViewIfNeeded();
     setTabViewItems({tab});
     m_webView = page->webView();
+    if (m_replacedPages.isEmpty())
+        return;
+    const auto release = [this] { deleteReplacedPages(); };
+    if (QWebEnginePage* engine = page->webEnginePage())
+        connect(engine, &QWebEnginePage::loadFinished, this, release, Qt::SingleShotConnection);
+    QTimer::singleShot(replacedPageGraceMs, this, release);
+}
+
+void MainViewController::releaseReplacedPage(QWidget* page)
+{
+    auto* tab = qobject_cast<AppTabViewController*>(page);
+    auto* web = tab ? dynamic_cast<WKWebPageViewController*>(tab->currentPage()) : nullptr;
+    if (!web) {
+        TabViewController::releaseReplacedPage(page);
+        return;
+    }
+    // A web view deleted while the page replacing it starts can leave that page undrawn until
+    // the window is resized, so the old one waits; hidden, it must not be heard or report.
+    tab->setAppTabDelegate({});
+    if (QWebEnginePage* engine = web->webEnginePage()) {
+        engine->triggerAction(QWebEnginePage::Stop);
+        engine->setAudioMuted(true);
+    }
+    m_replacedPages << page;
+}
+
+void MainViewController::deleteReplacedPages()
+{
+    for (const QPointer<QWidget>& page : std::exchange(m_replacedPages, {}))
+        platform::deleteWidgetLater(page);
 }
 
 void MainViewController::handleNavigationChange(const Navigation& navigation)

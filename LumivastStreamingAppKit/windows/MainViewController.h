@@ -105,6 +105,9 @@ public:
     MainViewControllerDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(platform::WeakReference<MainViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
 
+    // How long a replaced web page is kept at most (see releaseReplacedPage()).
+    static constexpr int replacedPageGraceMs = 10000;
+
     // The web view of the page installed last; none before the first page, and once Qt has
     // deleted it.
     TransparentWKWebView* webView() const;
@@ -165,14 +168,19 @@ protected:
     void viewDidAppear() override;
     // From the first appearance on; in a window that starts without navigation from the load.
     void observeNavigationRequests();
+    // A replaced web page is kept, hidden, silent and no longer reporting, until the page that
+    // replaced it has loaded, or replacedPageGraceMs have passed.
+    void releaseReplacedPage(QWidget* page) override;
 
 private:
     void installWebPage(const std::optional<StartURL>& startURL);
+    void deleteReplacedPages();
 
     Services m_services;
     std::optional<WebViewConfiguration> m_wkWebConfiguration;
     std::shared_ptr<di::Resolver> m_resolver;
     QPointer<TransparentWKWebView> m_webView;
+    QList<QPointer<QWidget>> m_replacedPages;
     platform::WeakReference<MainViewControllerDelegate> m_delegate;
     platform::NotificationToken m_navigationServiceObserver;
 };

@@ -127,9 +127,21 @@ def choose_from_tray_menu(s, *keys):
 
 
 def close(s, window):
-    """The window manager's close (Alt+F4)."""
+    """The window manager's close (Alt+F4), pressed again every 10 s as a user would: a window
+    manager busy under load has been seen to drop the key, and none of the program's windows
+    refuses a close."""
+    pressed = [time.monotonic()]
     s.desktop.key(window, "alt+F4")
-    wait_until(lambda: s.desktop.window(window.id) is None, f"{window} to close")
+
+    def closed():
+        if s.desktop.window(window.id) is None:
+            return True
+        if time.monotonic() - pressed[0] >= 10:
+            s.desktop.key(window, "alt+F4")
+            pressed[0] = time.monotonic()
+        return False
+
+    wait_until(closed, f"{window} to close")
 
 
 def close_the_only_window(s):

@@ -268,6 +268,36 @@ TEST_F(MainViewFixture, eachNavigationPausesTheShownPageAndReplacesTheWholeTab)
     }
 }
 
+// A web view deleted while the page replacing it starts left that page undrawn at times.
+TEST_F(MainViewFixture, aReplacedPageWaitsHiddenAndSilentUntilTheNewPageHasLoaded)
+{
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/default"));
+    server.setHandler([](const RecordedRequest& request) {
+        CannedResponse response = titledPage(request);
+        if (request.path == "/slow")
+            response.delayMs = 1500;
+        return response;
+    });
+    const QPointer<WKWebPageViewController> before = currentPage();
+    const QPointer<AppTabViewController> tabBefore = controller->selectedAppTabViewController();
+    const QPointer<QWebEnginePage> engineBefore = before->webEnginePage();
+
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/slow"))));
+    ASSERT_TRUE(runMainQueueUntil([&] { return currentPage() != before.data(); }));
+    runMainQueueFor(800);
+    ASSERT_FALSE(deletedLater(tabBefore));
+    EXPECT_EQ(controller->tabViewItemCount(), 1);
+    EXPECT_FALSE(tabBefore->isVisible());
+    EXPECT_EQ(tabBefore->appTabDelegate(), nullptr);
+    ASSERT_TRUE(engineBefore);
+    EXPECT_TRUE(engineBefore->isAudioMuted());
+
+    ASSERT_TRUE(waitForPath("/slow"));
+    EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(before) && deletedLater(tabBefore); }));
+}
+
 TEST_F(MainViewFixture, aUrlThatAnotherApplicationTakesLeavesThePausedPage)
 {
     makeController();

@@ -147,7 +147,9 @@ void ChannelEditorViewControllerViewModel::save()
     ChannelEditorControllerViewModelDelegate* delegate = m_delegate.get();
     if (!delegate)
         return;
-    if (const Channel* channel = m_editorContext.value().asChannel())
+    // The property hands out a copy: the channel must not point into a temporary.
+    const ChannelEditorContext context = m_editorContext.value();
+    if (const Channel* channel = context.asChannel())
         delegate->didUpdate(*channel, data);
     else
         delegate->didAdd(data);

@@ -44,7 +44,7 @@ public:
     QWidget* tabViewItemViewController(int index) const;
 
     // Takes the listed pages as its own. A page no longer listed is hidden and handed to
-    // releaseReplacedPage(), which deletes it once the event loop gets to it. The page selected before stays selected when it is still listed,
+    // releaseReplacedPage(). The page selected before stays selected when it is still listed,
     // otherwise the first one is (-1 without pages). A transition that is running completes at
     // once first.
     void setTabViewItems(const QList<QWidget*>& viewControllers);

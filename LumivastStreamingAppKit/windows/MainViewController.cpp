@@ -27,6 +27,9 @@ MainViewController::MainViewController(Services services, std::optional<WebViewC
     , m_wkWebConfiguration(std::move(wkWebConfiguration))
     , m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
 {
+    m_replacedPagesGrace.setSingleShot(true);
+    m_replacedPagesGrace.setInterval(replacedPageGraceMs);
+    connect(&m_replacedPagesGrace, &QTimer::timeout, this, &MainViewController::deleteReplacedPages);
 }
 
 MainViewController::~MainViewController()
@@ -181,10 +184,14 @@ void MainViewController::installWebPage(const std::optional<StartURL>& startURL)
     m_webView = page->webView();
     if (m_replacedPages.isEmpty())
         return;
-    const auto release = [this] { deleteReplacedPages(); };
+    // The shown page's load, not that of a page replaced since.
+    const QPointer<WKWebPageViewController> shown(page);
     if (QWebEnginePage* engine = page->webEnginePage())
-        connect(engine, &QWebEnginePage::loadFinished, this, release, Qt::SingleShotConnection);
-    QTimer::singleShot(replacedPageGraceMs, this, release);
+        connect(engine, &QWebEnginePage::loadFinished, this, [this, shown] {
+            if (shown && currentPage() == shown.data())
+                deleteReplacedPages();
+        });
+    m_replacedPagesGrace.start();
 }
 
 void MainViewController::releaseReplacedPage(QWidget* page)
@@ -207,6 +214,7 @@ void MainViewController::releaseReplacedPage(QWidget* page)
 
 void MainViewController::deleteReplacedPages()
 {
+    m_replacedPagesGrace.stop();
     for (const QPointer<QWidget>& page : std::exchange(m_replacedPages, {}))
         platform::deleteWidgetLater(page);
 }

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -168,8 +169,8 @@ protected:
     void viewDidAppear() override;
     // From the first appearance on; in a window that starts without navigation from the load.
     void observeNavigationRequests();
-    // A replaced web page is kept, hidden, silent and no longer reporting, until the page that
-    // replaced it has loaded, or replacedPageGraceMs have passed.
+    // A replaced web page is kept, hidden, silent and no longer reporting, until the page shown
+    // has loaded, or replacedPageGraceMs after the last replacement.
     void releaseReplacedPage(QWidget* page) override;
 
 private:
@@ -181,6 +182,7 @@ private:
     std::shared_ptr<di::Resolver> m_resolver;
     QPointer<TransparentWKWebView> m_webView;
     QList<QPointer<QWidget>> m_replacedPages;
+    QTimer m_replacedPagesGrace;
     platform::WeakReference<MainViewControllerDelegate> m_delegate;
     platform::NotificationToken m_navigationServiceObserver;
 };

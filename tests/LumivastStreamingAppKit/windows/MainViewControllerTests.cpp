@@ -298,6 +298,32 @@ TEST_F(MainViewFixture, aReplacedPageWaitsHiddenAndSilentUntilTheNewPageHasLoade
     EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(before) && deletedLater(tabBefore); }));
 }
 
+TEST_F(MainViewFixture, pagesReplacedInTurnAllWaitForTheLastOneShown)
+{
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/default"));
+    server.setHandler([](const RecordedRequest& request) {
+        CannedResponse response = titledPage(request);
+        if (request.path.startsWith("/slow"))
+            response.delayMs = 1500;
+        return response;
+    });
+    const QPointer<AppTabViewController> first = controller->selectedAppTabViewController();
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/slow-1"))));
+    ASSERT_TRUE(runMainQueueUntil([&] { return controller->selectedAppTabViewController() != first.data(); }));
+    const QPointer<AppTabViewController> second = controller->selectedAppTabViewController();
+    // The second page is replaced while it still loads.
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/slow-2"))));
+    ASSERT_TRUE(runMainQueueUntil([&] { return controller->selectedAppTabViewController() != second.data(); }));
+    runMainQueueFor(800);
+    EXPECT_FALSE(deletedLater(first));
+    EXPECT_FALSE(deletedLater(second));
+
+    ASSERT_TRUE(waitForPath("/slow-2"));
+    EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(first) && deletedLater(second); }));
+}
+
 TEST_F(MainViewFixture, aUrlThatAnotherApplicationTakesLeavesThePausedPage)
 {
     makeController();

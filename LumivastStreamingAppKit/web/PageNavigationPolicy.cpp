@@ -14,7 +14,17 @@ bool matchesPattern(const std::optional<platform::Url>& url, const BaseDomain& p
     return domain && domain->matches(pattern);
 }
 
+bool isBlank(const std::optional<platform::Url>& url)
+{
+    return !url || url->absoluteString().isEmpty() || url->absoluteString().compare(u"about:blank", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+bool isFollowableFromPage(const std::optional<platform::Url>& url)
+{
+    return url && url->isWebAddress();
+}
 
 bool allowsNavigation(OpenAppResult result, const std::optional<platform::Url>& url)
 {
@@ -58,16 +68,23 @@ std::optional<platform::Url> searchRedirectTarget(const platform::Url& url)
 PopupRoute routePopup(bool pageHasDelegate, const std::optional<platform::Url>& openerURL,
                       const std::optional<platform::Url>& requestURL)
 {
-    const PopupRoute inOpener{PopupRoute::Kind::loadInOpener, requestURL};
+    const auto inOpener = [](const std::optional<platform::Url>& target) -> PopupRoute {
+        if (target && !isFollowableFromPage(target))
+            return {PopupRoute::Kind::refused, target};
+        return {PopupRoute::Kind::loadInOpener, target};
+    };
     if (!pageHasDelegate || matchesPattern(openerURL, justWatchDomain()))
-        return inOpener;
+        return inOpener(requestURL);
     if (requestURL) {
         if (std::optional<platform::Url> target = searchRedirectTarget(*requestURL))
-            return {PopupRoute::Kind::loadInOpener, target};
+            return inOpener(target);
         if (matchesPattern(requestURL, justWatchDomain()))
-            return inOpener;
+            return inOpener(requestURL);
     }
-    return {PopupRoute::Kind::newWindow, std::nullopt};
+    if (isBlank(requestURL) || isFollowableFromPage(requestURL)
+        || requestURL->scheme().compare(u"blob", Qt::CaseInsensitive) == 0)
+        return {PopupRoute::Kind::newWindow, std::nullopt};
+    return {PopupRoute::Kind::refused, requestURL};
 }
 
 } // namespace lumivast

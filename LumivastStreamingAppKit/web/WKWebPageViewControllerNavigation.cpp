@@ -35,11 +35,6 @@ QString describe(const std::optional<platform::Url>& url)
     return url ? url->absoluteString() : QStringLiteral("none");
 }
 
-bool isWebAddress(const QUrl& url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
 } // namespace
 
 void WKWebPageViewController::applyUserAgent(QWebEngineProfile* profile, const std::shared_ptr<di::Resolver>& resolver,
@@ -87,7 +82,7 @@ bool WKWebPageViewController::decideNavigation(const QUrl& qurl, int navigationT
         }
         // The engine could not wait for a sheet: a main-frame web address that no other
         // application took is loaded again, and let through when it comes back.
-        if (self && isMainFrame && allowsNavigation(result, url) && isWebAddress(qurl)) {
+        if (self && isMainFrame && allowsNavigation(result, url) && isFollowableFromPage(platform::Url::fromQUrl(qurl))) {
             self->m_approvedRequest = qurl;
             if (self->m_page)
                 self->m_page->load(qurl);
@@ -230,6 +225,11 @@ void WKWebPageViewController::newWindowRequested(QWebEngineNewWindowRequest& req
                                  .arg(request.isUserInitiated() ? QStringLiteral("true") : QStringLiteral("false")));
 
     const PopupRoute route = routePopup(m_delegate.get() != nullptr, openerURL, requestURL);
+    if (route.kind == PopupRoute::Kind::refused) {
+        platform::systemLog(QStringLiteral("Refused a pop-up to an address that is no web address: ")
+                            + platform::quotedForLog(describe(route.url)));
+        return;
+    }
     if (route.kind == PopupRoute::Kind::loadInOpener) {
         if (route.url)
             loadInPage(*route.url);

@@ -21,6 +21,7 @@ import tempfile
 import struct
 import time
 import traceback
+import urllib.parse
 import uuid
 import zlib
 
@@ -475,6 +476,52 @@ def _(s):
     s.desktop.click_in(opener, opener.width * 3 // 4, opener.height // 2)
     showing(s, "/popup-script")
     check(len(s.program.main_windows()) == 3, f"{len(s.program.main_windows())} main windows, not 3")
+    s.screenshot()
+
+
+@journey("hostile-frame", "a frame of another site on a page can neither run script in the page nor show a local file: "
+                          "its pop-ups and its target=_blank link through a search redirect to script or to a file are "
+                          "refused, and the page stays as it was")
+def _(s):
+    secret = os.path.join(s.folder, "secret.txt")
+    with open(secret, "w") as stored:
+        stored.write("a local secret")
+    script = "javascript:void(fetch('/ran-in-page'),document.title='ran-in-page')"
+    redirect = lambda target: "https://www.google.com/url?url=" + urllib.parse.quote(target, safe="")
+    other_site = s.site.base.replace("127.0.0.1", "localhost")
+    s.site.pages["/hostile-frame"] = f"""<!DOCTYPE html><html><body style="margin:0;background:#533">
+        <a id="link" target="_blank" href="{redirect(script)}"
+           style="position:fixed;left:0;top:0;width:100%;height:100%;color:#fff">a link</a>
+        <script>
+          window.open({json.dumps(redirect(script))});
+          window.open({json.dumps(redirect('file://' + secret))});
+          try {{ top.location = {json.dumps(script)}; }} catch (e) {{}}
+          try {{ top.location = {json.dumps('file://' + secret)}; }} catch (e) {{}}
+          fetch('/frame-tried');
+        </script></body></html>"""
+    s.site.pages["/framed"] = page("/framed", f"""<iframe src="{other_site}/hostile-frame"
+        style="position:fixed;left:0;top:0;width:100%;height:100%;border:0"></iframe>""")
+    first_start(s, s.site.url("/framed"))
+    framed = showing(s, "/framed")
+    loaded(s, "/frame-tried")
+    s.program.wait_for_output("Refused a pop-up", count=2)
+    # The user clicks the frame's link: a target=_blank pop-up with a user's gesture behind it. A
+    # click before the frame is drawn reaches nothing, so it is clicked again after a while.
+    clicked = [0.0]
+
+    def link_refused():
+        if s.program.output().count("Refused a pop-up") >= 3:
+            return True
+        if time.monotonic() - clicked[0] >= 10:
+            s.desktop.click_in(framed, framed.width // 2, framed.height // 2)
+            clicked[0] = time.monotonic()
+        return False
+    wait_until(link_refused, "the frame's link to be refused")
+    check(not s.site.requested("/ran-in-page"), "the frame's script ran in the page")
+    windows = s.program.main_windows()
+    check(len(windows) == 1, f"{len(windows)} main windows, not 1")
+    check(windows[0].title == "/framed", f"the page's window shows {windows[0].title!r}, not '/framed'")
+    check("a local secret" not in s.program.output(), "the local file's text reached the program's output")
     s.screenshot()
 
 

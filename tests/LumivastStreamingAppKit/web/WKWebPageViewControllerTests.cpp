@@ -14,6 +14,8 @@
 
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -310,6 +312,103 @@ TEST_F(WebPageFixture, aPopupWithoutAWindowOpenerIsRefused)
     ASSERT_TRUE(runMainQueueUntil([&] { return !systemLog.isEmpty(); }, webTimeoutMs));
     EXPECT_TRUE(systemLog.last().contains("WebPopupWindowOpener"));
     EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+}
+
+// The page is on one site and holds a frame of another (a second server): the frame tries each
+// road from page content to the page's own loads with a script address and a local file's
+// address. Loaded from the application's side, the script would run in the page's origin and
+// the file would show; each control row takes the same road with a web address, which loads.
+TEST_F(WebPageFixture, aFrameOfAnotherSiteCanNeitherRunScriptInThePageNorShowALocalFile)
+{
+    TestHttpServer frameSite;
+    QFile secret(folder.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("a local secret");
+    secret.close();
+    const QString file = QUrl::fromLocalFile(secret.fileName()).toString();
+    // No blank: a redirect target that forms no address loads the redirect link itself.
+    const QString script = QStringLiteral("javascript:void(fetch('/ran-in-page'),document.title='ran-in-page')");
+    const auto redirect = [](const QString& target) {
+        return QStringLiteral("https://www.google.com/url?url=") + QString::fromLatin1(QUrl::toPercentEncoding(target));
+    };
+    server.setResponse("/top", html(R"(<html><head><title>Top</title>
+<script>addEventListener('message', (event) => { if (event.data === 'ready') window.frameReady = true; });</script>
+</head><body><iframe src=")" + frameSite.url("/frame").toUtf8() + R"("></iframe></body></html>)"));
+    frameSite.setResponse("/frame", html(R"(<html><body><a id="link" target="_blank">link</a><script>
+addEventListener('message', (event) => {
+    const [road, target] = event.data;
+    if (road === 'pop-up') window.open(target);
+    else if (road === 'link') { link.href = target; link.click(); }
+    else if (road === 'top') top.location = target;
+});
+parent.postMessage('ready', '*');
+</script></body></html>)"));
+    QStringList systemLog;
+    platform::ScopedLogSink logSink{platform::ScopedLogSink::Channel::systemLog, [&](const QString& line) { systemLog << line; }};
+    const auto refusals = [&] {
+        return int(std::count_if(systemLog.cbegin(), systemLog.cend(),
+                                 [](const QString& line) { return line.startsWith("Refused a pop-up"); }));
+    };
+
+    enum class Outcome { refused, blockedByTheEngine, loads };
+    struct Road {
+        const char* name;
+        bool hostedByATab;
+        const char* road;
+        QString target;
+        Outcome outcome;
+    };
+    const Road roads[] = {
+        {"control: a pop-up of a search redirect to a web address", true, "pop-up", redirect(server.url("/landed")), Outcome::loads},
+        {"a pop-up of a search redirect to script", true, "pop-up", redirect(script), Outcome::refused},
+        {"a pop-up of a search redirect to a local file", true, "pop-up", redirect(file), Outcome::refused},
+        {"control: a target=_blank link through a search redirect", true, "link", redirect(server.url("/landed")), Outcome::loads},
+        {"a target=_blank link through a search redirect to script", true, "link", redirect(script), Outcome::refused},
+        {"a target=_blank link through a search redirect to a local file", true, "link", redirect(file), Outcome::refused},
+        {"control: a pop-up of a page no tab hosts", false, "pop-up", server.url("/landed"), Outcome::loads},
+        {"a pop-up of script from a page no tab hosts", false, "pop-up", script, Outcome::refused},
+        {"a pop-up of a local file from a page no tab hosts", false, "pop-up", file, Outcome::blockedByTheEngine},
+        {"the frame sends the page to script", true, "top", script, Outcome::blockedByTheEngine},
+        {"the frame sends the page to a local file", true, "top", file, Outcome::blockedByTheEngine},
+    };
+    makePage("/top");
+    showAndLoad();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        page->setDelegate(road.hostedByATab ? pageDelegate.weakReference() : platform::WeakReference<WebPageDelegate>());
+        load("/top");
+        ASSERT_TRUE(runMainQueueUntil([&] { return run("window.frameReady === true").toBool(); }, webTimeoutMs));
+        const int refusedBefore = refusals();
+        const int ranBefore = int(std::count_if(server.requests().cbegin(), server.requests().cend(),
+                                                [](const RecordedRequest& request) { return request.path == "/ran-in-page"; }));
+        const auto harmed = [&] {
+            const QList<RecordedRequest> requests = server.requests();
+            const int ran = int(std::count_if(requests.cbegin(), requests.cend(),
+                                              [](const RecordedRequest& request) { return request.path == "/ran-in-page"; }));
+            return ran > ranBefore || page->webEnginePage()->title() == "ran-in-page"
+                || page->webView()->url().scheme() == "file";
+        };
+        const QString message = QString::fromUtf8(QJsonDocument(QJsonArray{QString::fromLatin1(road.road), road.target})
+                                                      .toJson(QJsonDocument::Compact));
+        run("frames[0].postMessage(" + message + ", '*'); 1");
+
+        switch (road.outcome) {
+        case Outcome::loads:
+            EXPECT_TRUE(runMainQueueUntil([&] { return page->webView()->url().toString() == server.url("/landed"); }, webTimeoutMs));
+            break;
+        case Outcome::refused:
+            EXPECT_TRUE(runMainQueueUntil([&] { return refusals() > refusedBefore || harmed(); }, webTimeoutMs));
+            EXPECT_FALSE(harmed());
+            EXPECT_EQ(refusals(), refusedBefore + 1);
+            break;
+        case Outcome::blockedByTheEngine:
+            // Nothing to wait for but harm: the engine stops these before they reach the page.
+            runMainQueueUntil(harmed, 2000);
+            EXPECT_FALSE(harmed());
+            break;
+        }
+        EXPECT_FALSE(run("document.body ? document.body.innerText : ''").toString().contains("a local secret"));
+    }
 }
 
 TEST_F(WebPageFixture, backWithoutHistoryClosesOnlyAPushedPage)

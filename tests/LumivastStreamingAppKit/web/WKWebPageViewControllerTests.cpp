@@ -411,6 +411,28 @@ parent.postMessage('ready', '*');
     }
 }
 
+TEST_F(WebPageFixture, aServerRedirectCanNeitherRunScriptInThePageNorShowALocalFile)
+{
+    QFile secret(folder.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("a local secret");
+    secret.close();
+    const QByteArray file = QUrl::fromLocalFile(secret.fileName()).toEncoded();
+    server.setResponse("/watch", html(watchPage));
+    server.setResponse("/to-file", {302, {{"Location", file}}, {}});
+    server.setResponse("/to-script", {302, {{"Location", "javascript:void(fetch('/ran-in-page'))"}}, {}});
+    makePage("/watch");
+    showAndLoad();
+    for (const char* path : {"/to-file", "/to-script"}) {
+        SCOPED_TRACE(path);
+        load(path);
+        EXPECT_NE(page->webView()->url().scheme(), "file");
+        EXPECT_FALSE(run("document.body ? document.body.innerText : ''").toString().contains("a local secret"));
+    }
+    for (const RecordedRequest& request : server.requests())
+        EXPECT_NE(request.path, "/ran-in-page");
+}
+
 TEST_F(WebPageFixture, backWithoutHistoryClosesOnlyAPushedPage)
 {
     server.setResponse("/watch", html(watchPage));

@@ -54,6 +54,15 @@ private:
     std::function<WKWebPageViewController*(const WebViewConfiguration&)> m_make;
 };
 
+// A file of this machine that no page may show: its address, the file holding "a local secret".
+QUrl localSecretAddress(const QTemporaryDir& folder)
+{
+    QFile secret(folder.filePath("secret.txt"));
+    EXPECT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("a local secret");
+    return QUrl::fromLocalFile(secret.fileName());
+}
+
 quint16 closedPort()
 {
     QTcpServer probe;
@@ -321,11 +330,7 @@ TEST_F(WebPageFixture, aPopupWithoutAWindowOpenerIsRefused)
 TEST_F(WebPageFixture, aFrameOfAnotherSiteCanNeitherRunScriptInThePageNorShowALocalFile)
 {
     TestHttpServer frameSite;
-    QFile secret(folder.filePath("secret.txt"));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("a local secret");
-    secret.close();
-    const QString file = QUrl::fromLocalFile(secret.fileName()).toString();
+    const QString file = localSecretAddress(folder).toString();
     // No blank: a redirect target that forms no address loads the redirect link itself.
     const QString script = QStringLiteral("javascript:void(fetch('/ran-in-page'),document.title='ran-in-page')");
     const auto redirect = [](const QString& target) {
@@ -413,11 +418,7 @@ parent.postMessage('ready', '*');
 
 TEST_F(WebPageFixture, aServerRedirectCanNeitherRunScriptInThePageNorShowALocalFile)
 {
-    QFile secret(folder.filePath("secret.txt"));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("a local secret");
-    secret.close();
-    const QByteArray file = QUrl::fromLocalFile(secret.fileName()).toEncoded();
+    const QByteArray file = localSecretAddress(folder).toEncoded();
     server.setResponse("/watch", html(watchPage));
     server.setResponse("/to-file", {302, {{"Location", file}}, {}});
     server.setResponse("/to-script", {302, {{"Location", "javascript:void(fetch('/ran-in-page'))"}}, {}});

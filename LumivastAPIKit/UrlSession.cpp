@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -144,13 +145,16 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return (code > 0 && code < 200) || (code > 300 && code < 400) || error == QNetworkReply::ContentReSendError;
 }
 
+UrlError timedOut()
+{
+    return {UrlError::Code::timedOut, QStringLiteral("The request timed out.")};
+}
+
 UrlError errorOf(const QNetworkReply& reply)
 {
     switch (reply.error()) {
-    // The loader never cancels a request itself: a cancelled one ran out of time.
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-        return {UrlError::Code::timedOut, QStringLiteral("The request timed out.")};
+        return timedOut();
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
         return {UrlError::Code::cannotConnect, reply.errorString()};
@@ -234,7 +238,8 @@ struct UrlSession::Impl {
         return *manager;
     }
 
-    static void start(const std::shared_ptr<Impl>& self, const UrlRequest& request, UrlCompletion completion)
+    static void start(const std::shared_ptr<Impl>& self, const UrlRequest& request, const QDeadlineTimer& deadline,
+                      UrlCompletion completion)
     {
         const QUrl& url = request.url;
         const QString scheme = url.scheme().toLower();
@@ -244,6 +249,10 @@ struct UrlSession::Impl {
         }
         if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
             completion(UrlError{UrlError::Code::badUrl, QStringLiteral("bad URL")});
+            return;
+        }
+        if (deadline.hasExpired()) {
+            completion(timedOut());
             return;
         }
 
@@ -256,7 +265,8 @@ struct UrlSession::Impl {
             if (!sameName(name, "Accept-Encoding") && !breaksLine)
                 networkRequest.setRawHeader(name, value);
         }
-        networkRequest.setTransferTimeout(int(std::clamp<qint64>(request.timeout.count(), 0, std::numeric_limits<int>::max())));
+        // No transfer time-out of Qt's: it counts silence only, which a trickle of bytes resets
+        // for ever. The deadline below ends the request whatever arrives.
 
         QNetworkAccessManager& manager = self->networkManager();
         QNetworkReply* reply = nullptr;
@@ -267,28 +277,49 @@ struct UrlSession::Impl {
         else
             reply = manager.sendCustomRequest(networkRequest, request.method, request.body);
 
+        // Why the loader aborted the reply itself; an abort reads as a cancelled operation, which
+        // says neither.
+        auto ending = std::make_shared<std::optional<UrlError>>();
+        auto endWith = [reply, ending](UrlError error) {
+            if (*ending || reply->isFinished())
+                return;
+            *ending = std::move(error);
+            reply->abort();
+        };
+
         // An answer beyond the limit is cut off as soon as it is announced or arrives, before it
         // fills memory or holds the loader thread.
         const qint64 limit = std::max<qint64>(request.maximumBodySize, 0);
-        auto tooLarge = std::make_shared<bool>(false);
-        auto cutOffBeyondLimit = [reply, limit, tooLarge] {
+        auto cutOffBeyondLimit = [reply, limit, endWith] {
             const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (*tooLarge || (reply->bytesAvailable() <= limit && (!announced.isValid() || announced.toLongLong() <= limit)))
+            if (reply->bytesAvailable() <= limit && (!announced.isValid() || announced.toLongLong() <= limit))
                 return;
-            *tooLarge = true;
-            reply->abort();
+            endWith(UrlError{UrlError::Code::tooLarge, QStringLiteral("The answer is larger than %1 bytes.").arg(limit)});
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, cutOffBeyondLimit);
         QObject::connect(reply, &QNetworkReply::readyRead, reply, cutOffBeyondLimit);
 
+        // A child of the reply, so it lives on this thread and goes with the reply.
+        auto* deadlineTimer = new QTimer(reply);
+        deadlineTimer->setSingleShot(true);
+        deadlineTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(deadlineTimer, &QTimer::timeout, reply, [endWith] { endWith(timedOut()); });
+        // A timeout too long for the clock reads as forever; it is held to the longest a timer runs.
+        const qint64 remaining = deadline.isForever() ? std::numeric_limits<int>::max() : deadline.remainingTime();
+        deadlineTimer->start(int(std::clamp<qint64>(remaining, 0, std::numeric_limits<int>::max())));
+
         // The session stays alive while one of its requests runs.
-        QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, limit, tooLarge, completion = std::move(completion)] {
-            reply->deleteLater();
-            if (*tooLarge)
-                completion(UrlError{UrlError::Code::tooLarge, QStringLiteral("The answer is larger than %1 bytes.").arg(limit)});
-            else
-                completion(resultOf(*reply));
-        });
+        auto completed = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [self, reply, deadlineTimer, ending, completed, completion = std::move(completion)] {
+                             // The deadline's abort and the answer's own end both lead here; the
+                             // caller hears from the first only.
+                             if (std::exchange(*completed, true))
+                                 return;
+                             deadlineTimer->stop();
+                             reply->deleteLater();
+                             completion(*ending ? **ending : resultOf(*reply));
+                         });
     }
 };
 
@@ -336,10 +367,12 @@ void UrlSession::dataTask(UrlRequest request, UrlCompletion completion)
 {
     if (!completion)
         completion = [](const UrlResult&) {};
+    // The time the request waits for the loader thread counts towards its deadline.
+    const QDeadlineTimer deadline(std::max(request.timeout, std::chrono::milliseconds::zero()), Qt::PreciseTimer);
     // The completion is shared: a task the loader thread cannot take still has to be answered.
     auto shared = std::make_shared<UrlCompletion>(std::move(completion));
-    const bool posted = NetworkThread::instance().post([impl = m_impl, request = std::move(request), shared] {
-        Impl::start(impl, request, std::move(*shared));
+    const bool posted = NetworkThread::instance().post([impl = m_impl, request = std::move(request), deadline, shared] {
+        Impl::start(impl, request, deadline, std::move(*shared));
     });
     if (!posted) {
         std::thread([shared] {

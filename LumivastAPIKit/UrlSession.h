@@ -22,8 +22,13 @@ struct UrlRequest {
     // "Accept-Encoding" is the loader's own: it asks for gzip and deflate and decodes the body.
     HttpHeaders headers;
     QByteArray body;
-    // Ends a request that has sent or received nothing for this long; zero waits forever.
-    std::chrono::milliseconds timeout{60000};
+    static constexpr std::chrono::milliseconds defaultTimeout{60000};
+
+    // The longest the whole request may take, counted from dataTask() to its completion however
+    // steadily the answer arrives: a server that drips a byte now and then is cut off at it like
+    // a silent one. Past it the request fails with UrlError::Code::timedOut. Zero or less has run
+    // out before the request starts: it fails so at once and nothing is sent.
+    std::chrono::milliseconds timeout = defaultTimeout;
     // The largest body taken, decoded; a larger answer (announced or arriving) is cut off and
     // fails with UrlError::Code::tooLarge.
     qint64 maximumBodySize = 16 * 1024 * 1024;
@@ -51,9 +56,10 @@ using UrlResult = std::variant<UrlResponse, UrlError>;
 using UrlCompletion = std::function<void(const UrlResult& result)>;
 
 // Loads URLs over HTTP(S) with Qt Network. Requests run on one loader thread of the process,
-// which needs no event loop on the main thread. Every request completes exactly once, on that
-// loader thread (never the main thread), one completion at a time: keep completions short and
-// hop to the main queue for anything that touches the user interface.
+// which needs no event loop on the main thread. Every request completes exactly once, when its
+// timeout runs out at the latest (a loader thread held by a completion answers when it is
+// free), on that loader thread (never the main thread), one completion at a time: keep
+// completions short and hop to the main queue for anything that touches the user interface.
 class UrlSession {
 public:
     struct Configuration {

@@ -14,6 +14,37 @@ std::optional<QString> text(const nlohmann::json& document, const char* key)
     return QString::fromStdString(found->get<std::string>());
 }
 
+enum class Lines { one, several };
+
+// Control characters show as nothing or as boxes, and the settings file cannot hold a NUL: a
+// text with one would be kept without it, and the kept message would no longer read. Only the
+// body is shown on several lines; it keeps its line breaks ("\r\n" and a lone "\r" become
+// "\n"). Elsewhere a line break, like a tab everywhere, becomes a blank, so words stay apart.
+QString withoutControlCharacters(const QString& text, Lines lines)
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.category() != QChar::Other_Control) {
+            cleaned += c;
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            cleaned += lines == Lines::several ? u'\n' : u' ';
+        } else if (c == u'\t' || c == u'\v' || c == u'\f') {
+            cleaned += u' ';
+        }
+    }
+    return cleaned;
+}
+
+std::optional<QString> text(const nlohmann::json& document, const char* key, Lines lines)
+{
+    const std::optional<QString> written = text(document, key);
+    return written ? std::optional<QString>(withoutControlCharacters(*written, lines)) : std::nullopt;
+}
+
 std::optional<platform::Url> url(const nlohmann::json& document, const char* key)
 {
     const std::optional<QString> written = text(document, key);
@@ -61,13 +92,13 @@ std::optional<AppTransferInstruction> AppTransferInstruction::fromJson(const nlo
 {
     if (!document.is_object())
         return std::nullopt;
-    const std::optional<QString> title = text(document, "title");
+    const std::optional<QString> title = text(document, "title", Lines::one);
     if (!title)
         return std::nullopt;
-    const std::optional<QString> body = text(document, "body");
+    const std::optional<QString> body = text(document, "body", Lines::several);
     if (!body)
         return std::nullopt;
-    const std::optional<QString> callToAction = text(document, "CTA");
+    const std::optional<QString> callToAction = text(document, "CTA", Lines::one);
     if (!callToAction)
         return std::nullopt;
     const std::optional<platform::Url> appStoreURL = url(document, "url");

@@ -32,7 +32,9 @@ std::optional<AppTransferInstructionPresentationMode> appTransferInstructionPres
 //   "timestamp" number                         timestamp; the decoding time otherwise
 //   "mode"      text                           `modal` for exactly "modal", else `nonModal`
 // The first required key that is missing or of another type (or not a URL) rejects the
-// document; other keys are ignored.
+// document; other keys are ignored. The three texts lose their control characters: the body,
+// shown on several lines, keeps its line breaks as "\n"; in the title and the button's label a
+// line break becomes a blank, as a tab, a vertical tab or a form feed does in all three.
 struct AppTransferInstruction {
     QString title;
     QString body;

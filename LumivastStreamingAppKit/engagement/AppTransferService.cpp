@@ -118,7 +118,8 @@ std::optional<AppTransferInstruction> BaseAppTransferService::cachedInstruction(
     if (!instruction)
         return std::nullopt;
     const double age = seconds - instruction->timestamp;
-    if (age < 0 || age > cachedInstructionMaxAge)
+    // Asked the way round that fails for NaN too, which no comparison holds for.
+    if (!(age >= 0 && age <= cachedInstructionMaxAge))
         return std::nullopt;
     platform::standardOutput(QStringLiteral("current instruction younger than 1h ") + platform::propertyListDescription(*stored));
     return instruction;

@@ -73,6 +73,7 @@ TEST(LumivastAPI, answersOffTheMainThreadWithTheDecodedRecordOrNothing)
     server.setResponse("/error", CannedResponse::json(500, R"({"country":"US"})"));
     server.setResponse("/closed", {200, {}, {}, 0, true});
     server.setResponse("/slow", {200, {}, R"({"country":"US"})", 3000, false});
+    server.setResponse("/dripping", CannedResponse::dripping(R"({"country":"US"})" + QByteArray(4000, ' '), 8, 50));
     // Decodable, were it not for its size or its depth.
     const QByteArray large = R"({"country":"US","padding":")" + QByteArray(LumivastAPI::maximumAnswerSize, 'x') + R"("})";
     server.setResponse("/large", CannedResponse::json(200, large));
@@ -96,6 +97,7 @@ TEST(LumivastAPI, answersOffTheMainThreadWithTheDecodedRecordOrNothing)
         {"/error", std::nullopt, {"wrong status code 500"}},
         {"/closed", std::nullopt, {"error *"}},
         {"/slow", std::nullopt, {"error The request timed out."}, 200ms},
+        {"/dripping", std::nullopt, {"error The request timed out."}, 300ms},
         {"/large", std::nullopt, {"error The answer is larger than 262144 bytes."}},
         {"/deep", std::nullopt, {QString::fromLatin1(deep)}},
     };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -142,18 +143,83 @@ TEST(UrlSession, failuresAreErrorsWithADescription)
     }
 }
 
+TEST(UrlSession, theTimeoutEndsTheWholeRequestHoweverSteadilyTheAnswerArrives)
+{
+    TestHttpServer server;
+    const QByteArray body = QByteArray("0123456789abcdef").repeated(50);
+    // Never quiet for long, done only after eight seconds.
+    server.setResponse("/dripping", CannedResponse::dripping(body, 8, 80));
+    server.setResponse("/dripping-briskly", CannedResponse::dripping(body.left(64), 8, 20));
+    server.setResponse("/late-but-whole", {200, {}, body, 300, false});
+
+    struct Case {
+        const char* name;
+        QByteArray path;
+        std::chrono::milliseconds timeout;
+        std::optional<QByteArray> body; // none: the request times out
+        qint64 atLeastMs;
+        qint64 atMostMs;
+    };
+    const Case cases[] = {
+        {"a body dripping past the deadline", "/dripping", 700ms, std::nullopt, 650, 2500},
+        {"a body dripping to its end in time", "/dripping-briskly", 5s, body.left(64), 0, 4000},
+        {"a whole body after a pause, in time", "/late-but-whole", 5s, body, 250, 4000},
+        {"a zero timeout, run out before the start", "/late-but-whole", 0ms, std::nullopt, 0, 250},
+        {"a negative timeout", "/late-but-whole", -5s, std::nullopt, 0, 250},
+    };
+    UrlSession session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrlRequest request = get(server.url(QString::fromLatin1(c.path)));
+        request.timeout = c.timeout;
+        const int before = server.requestCount();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Shared with the completion, which may still come after a failed check.
+        const auto completions = std::make_shared<Completions<UrlResult>>();
+        session.dataTask(request, [completions](const UrlResult& result) { completions->add(result); });
+        ASSERT_TRUE(completions->waitFor(1, 10s)) << "never completed";
+        EXPECT_GE(elapsed.elapsed(), c.atLeastMs);
+        EXPECT_LE(elapsed.elapsed(), c.atMostMs);
+        EXPECT_FALSE(completions->waitFor(2, 300ms)) << "completed twice";
+        const UrlResult result = completions->calls().at(0).value;
+        if (c.body) {
+            const auto* response = std::get_if<UrlResponse>(&result);
+            ASSERT_TRUE(response);
+            EXPECT_EQ(response->body, *c.body);
+        } else {
+            const auto* error = std::get_if<UrlError>(&result);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code, UrlError::Code::timedOut);
+            EXPECT_EQ(error->description, "The request timed out.");
+            // The request is given up, not left downloading.
+            QElapsedTimer closing;
+            closing.start();
+            while (server.openConnections() > 0 && closing.elapsed() < 2000)
+                QThread::msleep(10);
+            EXPECT_EQ(server.openConnections(), 0);
+        }
+        if (c.timeout <= 0ms) {
+            EXPECT_EQ(server.requestCount(), before) << "nothing is sent";
+        }
+    }
+}
+
 TEST(UrlSession, everyRequestCompletesExactlyOnce)
 {
     TestHttpServer server;
     server.setResponse("/ok", CannedResponse::json(200, "{}"));
     server.setResponse("/closed", {200, {}, {}, 0, true});
     server.setResponse("/slow", {200, {}, {}, 2000, false});
-    const QString paths[] = {"/ok", "/missing", "/closed", "/slow"};
+    server.setResponse("/dripping", CannedResponse::dripping(QByteArray(400, 'd'), 4, 50));
+    // Ends about when the deadline does: the two race.
+    server.setResponse("/at-the-deadline", {200, {}, "late", 300, false});
+    const QString paths[] = {"/ok", "/missing", "/closed", "/slow", "/dripping", "/at-the-deadline"};
 
     Completions<int> completions;
-    const int count = 24;
+    const int count = 36;
     for (int i = 0; i < count; ++i) {
-        UrlRequest request = get(server.url(paths[i % 4]));
+        UrlRequest request = get(server.url(paths[i % std::size(paths)]));
         request.timeout = 300ms;
         UrlSession::shared()->dataTask(request, [&completions, i](const UrlResult&) { completions.add(i); });
     }

@@ -19,6 +19,7 @@ struct TestHttpServer::State {
     QMap<QByteArray, CannedResponse> byPath;
     CannedResponse fallback{404, {}, {}};
     Handler handler;
+    int openConnections = 0;
 
     CannedResponse answerFor(const RecordedRequest& request)
     {
@@ -41,7 +42,15 @@ public:
             return 0;
         connect(m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+                {
+                    QMutexLocker lock(&m_state->mutex);
+                    ++m_state->openConnections;
+                }
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this] {
+                    QMutexLocker lock(&m_state->mutex);
+                    --m_state->openConnections;
+                });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
@@ -89,9 +98,25 @@ private:
             for (const auto& [name, value] : response.headers)
                 out += name + ": " + value + "\r\n";
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-            out += "Connection: close\r\n\r\n" + response.body;
+            out += "Connection: close\r\n\r\n";
+            if (response.dripBytes <= 0) {
+                guarded->write(out + response.body);
+                guarded->disconnectFromHost();
+                return;
+            }
             guarded->write(out);
-            guarded->disconnectFromHost();
+            // A child of the socket: a client that hangs up ends the drip.
+            auto* drip = new QTimer(guarded);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(drip, &QTimer::timeout, guarded, [socket = guarded.data(), drip, sent, response] {
+                socket->write(response.body.mid(*sent, response.dripBytes));
+                *sent += response.dripBytes;
+                if (*sent >= response.body.size()) {
+                    drip->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            drip->start(response.dripMs);
         };
         if (response.delayMs > 0)
             QTimer::singleShot(response.delayMs, socket, answer);
@@ -150,6 +175,12 @@ int TestHttpServer::requestCount() const
 {
     QMutexLocker lock(&m_state->mutex);
     return int(m_state->requests.size());
+}
+
+int TestHttpServer::openConnections() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->openConnections;
 }
 
 bool TestHttpServer::waitForRequests(int count, int timeoutMs) const

@@ -29,6 +29,19 @@ struct CannedResponse {
     QByteArray body;
     int delayMs = 0;               // answer only after this delay
     bool closeConnection = false;  // close without answering
+    // With a size: the head at once, then the body in pieces of that size, one every dripMs.
+    int dripBytes = 0;
+    int dripMs = 0;
+
+    // The whole body announced, then sent a few bytes at a time, so the line is never silent
+    // for long.
+    static CannedResponse dripping(QByteArray body, int bytes, int everyMs)
+    {
+        CannedResponse response{200, {}, std::move(body)};
+        response.dripBytes = bytes;
+        response.dripMs = everyMs;
+        return response;
+    }
 
     static CannedResponse json(int status, QByteArray body)
     {
@@ -58,6 +71,8 @@ public:
 
     QList<RecordedRequest> requests() const;
     int requestCount() const;
+    // Connections the clients have not closed yet.
+    int openConnections() const;
     // Runs the calling thread's event loop until that many requests arrived.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
 

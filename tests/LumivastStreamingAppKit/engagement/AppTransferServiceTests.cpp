@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 using namespace lumivast;
@@ -97,6 +99,37 @@ TEST(AppTransferInstruction, decodesItsKeysStrictlyAndRejectsOnTheFirstMissingRe
         ASSERT_EQ(instruction.has_value(), row.accepted);
         if (instruction && row.check)
             row.check(*instruction);
+    }
+}
+
+TEST(AppTransferInstruction, itsTextsLoseControlCharactersAndOnlyTheBodyKeepsLineBreaks)
+{
+    const struct {
+        const char* name;
+        const char* title;
+        const char* body;
+        const char* cta;
+        QString expectedTitle;
+        QString expectedBody;
+        QString expectedCta;
+    } rows[] = {
+        {"ordinary texts stay as they are", "Déménagez ✨", "Deux lignes", "Allons-y", "Déménagez ✨", "Deux lignes", "Allons-y"},
+        {"a NUL", "A\\u0000B", "C\\u0000D", "E\\u0000F", "AB", "CD", "EF"},
+        {"escape, delete and C1 controls", "A\\u001b[31mB\\u007fC\\u0085D\\u009f", "x\\u0007y", "\\u0001Go", "A[31mBCD", "xy", "Go"},
+        {"line breaks", "Move\\nnow", "one\\r\\ntwo\\rthree\\nfour", "Go\\r\\nthere", "Move now", "one\ntwo\nthree\nfour", "Go there"},
+        {"tabs and other blanks", "a\\tb", "c\\td\\u000be\\ff", "g\\th", "a b", "c d e f", "g h"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string json = std::string(R"({"title": ")") + row.title + R"(", "body": ")" + row.body + R"(", "CTA": ")" +
+            row.cta + R"(", "url": "https://apps.example.com/x"})";
+        const std::optional<AppTransferInstruction> instruction = decoded(json.c_str());
+        ASSERT_TRUE(instruction);
+        EXPECT_EQ(instruction->title, row.expectedTitle);
+        EXPECT_EQ(instruction->body, row.expectedBody);
+        EXPECT_EQ(instruction->callToAction, row.expectedCta);
+        // Cleaned once, the texts read back the same.
+        EXPECT_EQ(AppTransferInstruction::fromDictionary(instruction->dictionary(), kNow), instruction);
     }
 }
 
@@ -258,32 +291,42 @@ TEST_F(AppTransferServiceTest, aFetchEndingAfterTheServiceWentCompletesButKeepsN
 TEST_F(AppTransferServiceTest, theKeptInstructionServesForAnHourAfterItsTimestampAndNeverFromTheFuture)
 {
     const double seconds = platform::secondsSinceReferenceDate(now);
+    const double infinity = std::numeric_limits<double>::infinity();
     const struct {
         const char* name;
-        double age;
+        double timestamp;
         bool served;
     } rows[] = {
-        {"fresh", 0, true},
-        {"an hour old", 3600, true},
-        {"a second older", 3601, false},
-        {"from the future", -10, false},
+        {"fresh", seconds, true},
+        {"an hour old", seconds - 3600, true},
+        {"a second older", seconds - 3601, false},
+        {"from the future", seconds + 10, false},
+        // No comparison holds for NaN: asked the wrong way round, it never grows stale.
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+        {"infinitely far ahead", infinity, false},
+        {"infinitely long ago", -infinity, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        output.clear();
         AppTransferInstruction instruction = *decoded(document().constData());
-        instruction.timestamp = seconds - row.age;
+        instruction.timestamp = row.timestamp;
         BaseAppTransferService::cacheInstruction(defaults, instruction);
-        const std::optional<AppTransferInstruction> cached = BaseAppTransferService::cachedInstruction(defaults, now);
-        EXPECT_EQ(cached.has_value(), row.served);
-        if (row.served) {
-            ASSERT_EQ(output.size(), 1);
-            EXPECT_TRUE(output.front().startsWith("current instruction younger than 1h {")) << output.front().toStdString();
-            EXPECT_TRUE(output.front().contains("CTA = C;")) << output.front().toStdString();
-        } else {
-            EXPECT_TRUE(output.isEmpty());
-            // A stale entry stays until a fetch replaces it.
-            EXPECT_TRUE(defaults.dictionary("appTransferInstruction"));
+        // The store as this run left it, and as the next run reads it from the file.
+        platform::UserDefaults restarted(defaults.filePath());
+        for (platform::UserDefaults* store : {&defaults, &restarted}) {
+            SCOPED_TRACE(store == &defaults ? "this run" : "after a restart");
+            output.clear();
+            const std::optional<AppTransferInstruction> cached = BaseAppTransferService::cachedInstruction(*store, now);
+            EXPECT_EQ(cached.has_value(), row.served);
+            if (row.served) {
+                ASSERT_EQ(output.size(), 1);
+                EXPECT_TRUE(output.front().startsWith("current instruction younger than 1h {")) << output.front().toStdString();
+                EXPECT_TRUE(output.front().contains("CTA = C;")) << output.front().toStdString();
+            } else {
+                EXPECT_TRUE(output.isEmpty()) << output.join("\n").toStdString();
+                // A stale entry stays until a fetch replaces it.
+                EXPECT_TRUE(store->dictionary("appTransferInstruction"));
+            }
         }
     }
     BaseAppTransferService::cacheInstruction(defaults, std::nullopt);
@@ -291,4 +334,27 @@ TEST_F(AppTransferServiceTest, theKeptInstructionServesForAnHourAfterItsTimestam
     EXPECT_EQ(BaseAppTransferService::cachedInstruction(defaults, now), std::nullopt);
     defaults.set("appTransferInstruction", QVariantMap{{"title", "only a title"}});
     EXPECT_EQ(BaseAppTransferService::cachedInstruction(defaults, now), std::nullopt);
+}
+
+TEST_F(AppTransferServiceTest, aMessageWithControlCharactersIsKeptCleanedAndReadsBackWholeAfterARestart)
+{
+    const auto service = makeService();
+    server.setDefaultResponse(test::CannedResponse::json(200, document(R"(, "timestamp": 800000000)")));
+    ASSERT_TRUE(fetch(*service));
+
+    server.setDefaultResponse(test::CannedResponse::json(
+        200, R"({"title": "Move\u0000 to\u001b the\ttrue\napp", "body": "Line one\r\nLine\u0007 two", "CTA": "Go\u0000",
+                 "url": "https://apps.example.com/y", "active": true, "timestamp": 799999900})"));
+    const std::optional<AppTransferInstruction> fetched = fetch(*service);
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->title, "Move to the true app");
+    EXPECT_EQ(fetched->body, "Line one\nLine two");
+    EXPECT_EQ(fetched->callToAction, "Go");
+
+    // The new message replaced the old one whole, and the next run reads it back as fetched.
+    platform::UserDefaults restarted(defaults.filePath());
+    const std::optional<AppTransferInstruction> kept = BaseAppTransferService::cachedInstruction(restarted, now);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, *fetched);
+    EXPECT_EQ(restarted.dictionary("appTransferInstruction")->value("title"), "Move to the true app");
 }

@@ -107,6 +107,23 @@ TEST_F(ImageLoaderFixture, aFailedLoadGivesNothingCachesNothingAndNeverCrashes)
     }
 }
 
+TEST_F(ImageLoaderFixture, aPictureStillArrivingWhenItsTimeIsUpGivesNothing)
+{
+    ImageLoader::Limits limits;
+    limits.timeout = std::chrono::milliseconds(400);
+    ImageLoader loader(session, cache, limits);
+    // A few bytes every 50 ms: never silent for long, whole only after some seconds.
+    server.setResponse("/dripping.png", CannedResponse::dripping(pngBytes({200, 200}, Qt::red), 4, 50));
+
+    auto loaded = std::make_shared<Loaded>();
+    loader.load(QUrl(server.url("/dripping.png")), {}, [loaded](const std::optional<QImage>& image, std::optional<ImageLoader::Source> source) {
+        *loaded = {true, false, image, source};
+    });
+    EXPECT_TRUE(runMainQueueUntil([&] { return loaded->done; }, 2500));
+    EXPECT_FALSE(loaded->image);
+    EXPECT_FALSE(cache->imageFromMemory(ImageLoader::cacheKey(QUrl(server.url("/dripping.png")), {})));
+}
+
 TEST_F(ImageLoaderFixture, aThumbnailIsDecodedSmallAndCachedApartFromTheFullImage)
 {
     server.setResponse("/big.png", {200, {}, pngBytes({800, 400})});

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -27,8 +28,7 @@ std::optional<QImage> decodedIcon(const std::optional<QByteArray>& data)
         return *icon;
     if (icons.size() >= 64)
         icons.clear();
-    const QImage image = QImage::fromData(*data);
-    return *icons.insert(*data, image.isNull() ? std::nullopt : std::optional<QImage>(image));
+    return *icons.insert(*data, platform::decodeImage(*data, platform::ImageOrigin::channelStore));
 }
 
 } // namespace

@@ -19,7 +19,8 @@ const std::optional<QImage>& bundledImage(const QString& name);
 
 // A channel's picture: for a suggestion the asset of its icon name + "_color" (the channel's
 // lettermark tile where the package has no picture of it), for a saved
-// channel its stored icon; none when that is missing or no image.
+// channel its stored icon; none when that is missing or no image the channel store accepts
+// (decodeImage(), ImageOrigin::channelStore).
 std::optional<QImage> channelIcon(const AutoSuggestionChannel& channel);
 
 // A web suggestion's picture: "link_icon" for a link, "autocomplete_search_icon" for a

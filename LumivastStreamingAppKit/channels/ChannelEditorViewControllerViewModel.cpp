@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/windows/ImageExtensions.h"
@@ -188,8 +189,7 @@ void ChannelEditorViewControllerViewModel::apply(const ChannelEditorContext& con
         const std::optional<platform::Url> url = channel->channelURL.url();
         m_customURL.setValue(url ? url->absoluteString() : QString());
         if (channel->iconImage) {
-            const QImage image = QImage::fromData(*channel->iconImage);
-            m_iconState.setValue(IconState::channelIcon(image.isNull() ? std::nullopt : std::optional<QImage>(image)));
+            m_iconState.setValue(IconState::channelIcon(platform::decodeImage(*channel->iconImage, platform::ImageOrigin::channelStore)));
         }
         m_isDeleteButtonHidden.setValue(false);
     } else if (const ChannelSuggestion* suggestion = context.asChannelSuggestion()) {

@@ -28,7 +28,7 @@ std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::channelIcon(co
 {
     if (pixelSize < 1)
         return std::nullopt;
-    return platform::decodeImage(iconBytes, QSize(pixelSize, pixelSize));
+    return platform::decodeImage(iconBytes, platform::ImageOrigin::channelStore, QSize(pixelSize, pixelSize));
 }
 
 QString ChannelSelectorCollectionViewItemViewModel::name() const

@@ -52,7 +52,8 @@ public:
 
     // Made on each call, never ahead: a rebuild of many tiles decodes nothing.
     // - A channel: its icon bytes decoded, scaled down (never up) to fit `pixelSize` square;
-    //   nothing without bytes or when they are no image.
+    //   nothing without bytes or when they are no image the channel store accepts
+    //   (decodeImage(), ImageOrigin::channelStore).
     // - `add` / `other`: the image asset "add" / "other" drawn at `pixelSize`, tinted white.
     std::optional<QImage> image(int pixelSize = ImageAssets::defaultPixelSize) const;
     // A channel's icon as image() makes it from the bytes; any thread may call.

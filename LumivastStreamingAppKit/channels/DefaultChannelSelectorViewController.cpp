@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
 #include "LumivastStreamingAppKit/windows/ImageExtensions.h"
 #include "LumivastStreamingAppKit/windows/ImageView.h"
@@ -62,10 +63,10 @@ std::optional<QImage> DefaultChannelCollectionViewItemViewModel::iconImage() con
     const Channel* channel = m_channel.asChannel();
     if (!channel || !channel->iconImage)
         return std::nullopt;
-    const QImage image = QImage::fromData(*channel->iconImage);
-    if (image.isNull())
+    const std::optional<QImage> image = platform::decodeImage(*channel->iconImage, platform::ImageOrigin::channelStore);
+    if (!image)
         return std::nullopt;
-    return tinted(image, Qt::white);
+    return tinted(*image, Qt::white);
 }
 
 void DefaultChannelCollectionViewItemViewModel::select() const

@@ -34,7 +34,8 @@ public:
     void setDelegate(platform::WeakReference<DefaultChannelCollectionViewItemViewModelDelegate> delegate) { m_delegate = std::move(delegate); }
 
     // An action: the "add" image; a channel: its icon bytes as a template (white where the
-    // picture is opaque); none when the bytes are missing or no image.
+    // picture is opaque); none when the bytes are missing or no image the channel store
+    // accepts (decodeImage(), ImageOrigin::channelStore).
     std::optional<QImage> iconImage() const;
     // Nothing once the delegate is gone.
     void select() const;

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/SharingService.h"
+#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
@@ -32,11 +33,12 @@ constexpr int kSavedEntryCount = 5;
 constexpr int kRecentTitleLength = 40;
 constexpr int kMenuImageSize = 18;
 
-// An 18-point picture of the icon bytes on dark grey; a null icon for bytes that are no image.
+// An 18-point picture of the icon bytes on dark grey; a null icon for bytes that are no image
+// the channel store accepts.
 QIcon channelIcon(const QByteArray& data)
 {
-    const QImage image = QImage::fromData(data);
-    if (image.isNull())
+    const std::optional<QImage> image = platform::decodeImage(data, platform::ImageOrigin::channelStore);
+    if (!image)
         return {};
     // Drawn at twice the size so that it stays sharp on dense screens.
     QPixmap canvas(kMenuImageSize * 2, kMenuImageSize * 2);
@@ -44,7 +46,7 @@ QIcon channelIcon(const QByteArray& data)
     canvas.fill(QColor::fromRgbF(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0));
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, kMenuImageSize, kMenuImageSize), image);
+    painter.drawImage(QRectF(0, 0, kMenuImageSize, kMenuImageSize), *image);
     painter.end();
     return QIcon(canvas);
 }

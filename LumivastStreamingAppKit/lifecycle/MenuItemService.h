@@ -195,7 +195,8 @@ std::optional<platform::Url> prepareFeedbackMail(FeedbackMail mail, const std::s
 
 // The entries of a channels submenu: the first nine channels by index, each " <name>" with
 // Command-<index + 1> (the channel's index, not its place in the menu), the channel as represented
-// object and its icon, when it has one, on dark grey at 18 points. Choosing one runs the handler.
+// object and its icon, when it has one the channel store accepts (decodeImage(),
+// ImageOrigin::channelStore), on dark grey at 18 points. Choosing one runs the handler.
 platform::MenuItems channelMenuEntries(QList<Channel> channels, const platform::MenuItemHandler& handler);
 // Whether a channels submenu of that many channels may end with " Show All": ten channels give
 // nine entries and nothing more.

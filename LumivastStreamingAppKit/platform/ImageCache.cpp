@@ -227,7 +227,7 @@ void ImageCache::query(const QString& key, std::function<void(const std::optiona
         }
         // Decoding may take a while: keep it off the queue that every cache's writes wait on.
         BackgroundQueue::async([state, key, bytes = std::move(*bytes), done = std::move(done), maximumPixelSize]() mutable {
-            std::optional<QImage> image = decodeImage(bytes, maximumPixelSize);
+            std::optional<QImage> image = decodeImage(bytes, ImageOrigin::network, maximumPixelSize);
             if (image)
                 state->remember(*image, key);
             deliverOnMain([done = std::move(done), image = std::move(image)] { done(image); });

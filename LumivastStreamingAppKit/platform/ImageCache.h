@@ -48,7 +48,8 @@ public:
     qint64 memoryCostBytes() const;
     // Memory, then disk. A memory hit answers before the call returns; anything else answers
     // later on the main queue (nothing when the file is missing or unreadable). A disk hit is
-    // decoded no larger than `maximumPixelSize` and kept in memory.
+    // decoded as a picture of the network (decodeImage(), ImageOrigin::network: the files are
+    // downloads or PNG), no larger than `maximumPixelSize`, and kept in memory.
     void query(const QString& key, std::function<void(const std::optional<QImage>&)> done,
                std::optional<QSize> maximumPixelSize = std::nullopt) const;
 

@@ -44,7 +44,7 @@ struct ImageLoader::Impl {
             BackgroundQueue::async([self, key, thumbnailPixelSize, task, completion, body = response->body] {
                 if (task->isCancelled())
                     return;
-                std::optional<QImage> image = decodeImage(body, thumbnailPixelSize);
+                std::optional<QImage> image = decodeImage(body, ImageOrigin::network, thumbnailPixelSize);
                 if (image)
                     self->cache->store(*image, key, body);
                 finish(task, completion, std::move(image), image ? std::optional(Source::network) : std::nullopt);

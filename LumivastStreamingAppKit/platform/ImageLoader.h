@@ -48,7 +48,8 @@ public:
     };
 
     // The image, or nothing when there is no URL, the download failed (no answer, a status
-    // other than 2xx, a body over the limit) or the bytes are no readable image.
+    // other than 2xx, a body over the limit) or the bytes are no image decodeImage() accepts
+    // from the network (ImageOrigin::network: no SVG that draws a file, nothing over its caps).
     using Completion = std::function<void(const std::optional<QImage>& image, std::optional<Source> source)>;
 
     // Over the shared URL session and the shared image cache.

@@ -315,7 +315,7 @@ struct FavIconLookup::Impl : std::enable_shared_from_this<Impl> {
             }
             platform::BackgroundQueue::async([self, url, side, bytes = std::get<QByteArray>(body), done] {
                 const QSize bound(self->limits.largestIconSide, self->limits.largestIconSide);
-                if (std::optional<QImage> image = platform::decodeImage(bytes, bound, side))
+                if (std::optional<QImage> image = platform::decodeImage(bytes, platform::ImageOrigin::network, bound, side))
                     done(*image);
                 else
                     done(error(unreadableImage, QStringLiteral("%1 holds no readable image").arg(url.toDisplayString())));

@@ -44,8 +44,10 @@ QList<FavIconCandidate> favIconCandidates(const QByteArray& html, const QUrl& pa
 QList<FavIconCandidate> preferredOrder(QList<FavIconCandidate> candidates, std::optional<int> side);
 
 // Finds and downloads the icons of a web page over the URL loader: the page is read for its
-// icon links (see favIconCandidates), then the icons themselves. Completions run on a
-// background thread, never the main thread; each request completes exactly once.
+// icon links (see favIconCandidates), then the icons themselves, decoded as pictures of the
+// network (decodeImage(), ImageOrigin::network: an icon that is, say, an SVG drawing a file of
+// this machine counts as unreadable). Completions run on a background thread, never the main
+// thread; each request completes exactly once.
 class FavIconLookup {
 public:
     // The domain of the lookup's own errors.

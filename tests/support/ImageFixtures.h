@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
+#include <QString>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace lumivast::test {
@@ -85,5 +87,70 @@ inline QByteArray pngClaimingSide(int side)
     qToBigEndian<quint32>(crc32(png.constData() + 12, 17), png.data() + 29);
     return png;
 }
+
+// A real, complete PNG of any size that stays small in memory and on disk: one bit a pixel.
+inline QByteArray monochromePngBytes(QSize size)
+{
+    QImage image(size, QImage::Format_Mono);
+    image.fill(1);
+    return encoded(image);
+}
+
+// The bytes in a gzip wrapper, as a server sends a compressed SVG (".svgz").
+inline QByteArray gzipped(const QByteArray& bytes)
+{
+    const QByteArray zlib = qCompress(bytes);
+    // qCompress: a 4-byte length, a 2-byte zlib header, the deflate data, a 4-byte checksum.
+    const QByteArray deflated = zlib.mid(6, zlib.size() - 10);
+    QByteArray file("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    file += deflated;
+    quint32 trailer[2] = {qToLittleEndian(crc32(bytes.constData(), bytes.size())), qToLittleEndian(quint32(bytes.size()))};
+    file.append(reinterpret_cast<const char*>(trailer), sizeof trailer);
+    return file;
+}
+
+// An SVG document of `side` x `side` pixels around `body`, the xlink namespace declared.
+inline QByteArray svgDocument(const QByteArray& body, int side = 16)
+{
+    const QByteArray sideText = QByteArray::number(side);
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width=")" + sideText +
+           R"(" height=")" + sideText + R"(">)" + body + "</svg>";
+}
+
+// Whether any pixel of the image is exactly `colour`.
+inline bool showsColour(const QImage& image, QColor colour)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (pixels.pixelColor(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A picture of this machine, a PNG of a colour no other fixture uses in a temporary folder of
+// its own, and the SVG a hostile server sends to show it: one <image> naming the file by its
+// absolute path over the whole square.
+class LocalPicture {
+public:
+    static QColor colour() { return QColor(18, 201, 123); }
+
+    LocalPicture() { solidImage(QSize(16, 16), colour()).save(path(), "png"); }
+
+    QString path() const { return m_folder.filePath(QStringLiteral("picture.png")); }
+
+    QByteArray svgDrawingIt(int side = 16) const
+    {
+        const QByteArray sideText = QByteArray::number(side);
+        return svgDocument(R"(<image xlink:href=")" + path().toHtmlEscaped().toUtf8() + R"(" width=")" + sideText +
+                               R"(" height=")" + sideText + R"("/>)",
+                           side);
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 } // namespace lumivast::test

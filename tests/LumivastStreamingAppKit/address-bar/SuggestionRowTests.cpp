@@ -82,6 +82,7 @@ TEST(WebAutoCompleteCollectionViewItemViewModel, showsTheAddressOrTermAndTitlesI
 TEST(AutoSuggestionChannelCellViewModel, showsTheChannelAndAddsOnlyASuggestion)
 {
     const QByteArray iconData = test::pngBytes(QSize(8, 8), Qt::blue);
+    const test::LocalPicture local;
     RecordingDelegate delegate;
     const struct {
         const char* name;
@@ -97,6 +98,9 @@ TEST(AutoSuggestionChannelCellViewModel, showsTheChannelAndAddsOnlyASuggestion)
         {"a saved channel whose icon is no image",
          AutoSuggestionChannel::persistedChannel(savedChannel("Broken TV", QByteArray("not an image"))), std::nullopt,
          "Broken TV", false},
+        {"a saved channel whose icon draws a file of this machine",
+         AutoSuggestionChannel::persistedChannel(savedChannel("Hostile TV", local.svgDrawingIt())), std::nullopt, "Hostile TV",
+         false},
         // The package has no "example_kids_color" asset.
         {"a suggestion without its asset", AutoSuggestionChannel::suggestion(suggested), std::nullopt, "Example Kids", true},
     };

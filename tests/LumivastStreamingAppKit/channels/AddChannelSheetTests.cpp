@@ -1,5 +1,8 @@
 #include "LumivastStreamingAppKit/channels/HomePageAddChannelCoordinator.h"
 
+#include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
+#include "LumivastStreamingAppKit/channels/DefaultChannelSelectorViewController.h"
+
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
@@ -15,6 +18,7 @@
 #include "../core/persistence/PersistenceTestSupport.h"
 #include "../windows/ControlEvents.h"
 #include "support/EventLoop.h"
+#include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +148,29 @@ TEST_F(AddChannelSheetTest, offersTheReadyMadeChannelsOfTheModeThenOther)
     flags->values["inProductionMode"] = false;
     open();
     EXPECT_EQ(tileNames().size(), 5) << "four review channels and Other";
+}
+
+TEST(DefaultChannelTile, showsAStoredIconWhiteAndNothingThatDrawsAFileOfThisMachine)
+{
+    const LocalPicture local;
+    const Channel readyMade = DefaultChannelProvider().defaultChannels().value(0);
+    ASSERT_TRUE(readyMade.iconImage);
+    Channel hostile = readyMade;
+    hostile.iconImage = local.svgDrawingIt(64);
+    const struct {
+        const char* name;
+        ChannelCollectionViewItem item;
+        bool shown;
+    } cases[] = {
+        {"ready-made channel", ChannelCollectionViewItem::channel(readyMade), true},
+        {"icon drawing a file of this machine", ChannelCollectionViewItem::channel(hostile), false},
+        {"other", ChannelCollectionViewItem::action(ChannelActionType::add), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QImage> icon = DefaultChannelCollectionViewItemViewModel(c.item).iconImage();
+        EXPECT_EQ(icon.has_value(), c.shown);
+    }
 }
 
 TEST_F(AddChannelSheetTest, aPickedChannelIsStoredLastUnderANewIdentifierAndTheSheetCloses)

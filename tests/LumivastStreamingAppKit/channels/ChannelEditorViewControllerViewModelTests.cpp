@@ -208,6 +208,16 @@ TEST(ChannelEditorViewModel, aStoredIconWinsOverTheLetterAndIsWhatIsSaved)
     EXPECT_EQ(middle(editor.delegate.data->iconImage), QColor(Qt::green).rgb());
 }
 
+TEST(ChannelEditorViewModel, aStoredIconThatDrawsAFileOfThisMachineLeavesTheLetter)
+{
+    const LocalPicture local;
+    EditorModel editor(ChannelEditorContext::channel(storedChannel("Kestrel", local.svgDrawingIt(64))));
+    const std::optional<QImage> shown = editor.model->customIcon().value();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(showsColour(*shown, LocalPicture::colour()));
+    EXPECT_EQ(editor.model->textIconLetter(), "K");
+}
+
 TEST(ChannelEditorViewModel, iconStatesFollowTheNameTheURLAndPicks)
 {
     EditorModel editor(ChannelEditorContext::empty());

@@ -219,6 +219,9 @@ TEST_F(GridModelTest, eachKindOfTileHasItsNameBackgroundAndImage)
     Channel withoutIcon = channels(2)[1];
     Channel broken = customChannel("broken");
     broken.iconImage = QByteArray("no picture");
+    const test::LocalPicture local;
+    Channel hostile = customChannel("hostile");
+    hostile.iconImage = local.svgDrawingIt(64);
 
     struct Case {
         const char* name;
@@ -232,6 +235,7 @@ TEST_F(GridModelTest, eachKindOfTileHasItsNameBackgroundAndImage)
         {"channel with icon", Item::channel(withIcon), "c0", QColor(56, 56, 56), QSize(64, 32), Qt::red},
         {"channel without icon", Item::channel(withoutIcon), "c1", QColor(56, 56, 56), std::nullopt, {}},
         {"channel with unreadable icon", Item::channel(broken), "broken", QColor(56, 56, 56), std::nullopt, {}},
+        {"channel whose icon draws a file of this machine", Item::channel(hostile), "hostile", QColor(56, 56, 56), std::nullopt, {}},
         {"add", Item::action(ChannelActionType::add), "Add", QColor(0, 0, 0, 0), QSize(64, 64), Qt::white},
         {"other", Item::action(ChannelActionType::other), "Other", QColor(85, 85, 85), QSize(64, 64), {}},
     };

@@ -2,6 +2,7 @@
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
 #include "LumivastStreamingAppKit/lifecycle/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
 #include "LumivastStreamingAppKit/lifecycle/SharingService.h"
@@ -11,6 +12,7 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
+#include "support/ImageFixtures.h"
 #include "support/StubLocalFilesService.h"
 #include "support/RecordingAppCoordinator.h"
 #include "support/RecordingSharingServices.h"
@@ -222,6 +224,27 @@ TEST_F(MenuItemServiceTest, channelEntriesFollowTheStoredOrderAndShowTheirIcons)
 
     entries[1]->trigger();
     EXPECT_EQ(requestedAddress(), "https://second.tv/");
+}
+
+TEST_F(MenuItemServiceTest, aStoredIconThatDrawsAFileOfThisMachineShowsNoIcon)
+{
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    persistence->add({"Plain", url("https://plain.tv/"), icon});
+    persistence->add({"Hostile", url("https://hostile.tv/"), icon});
+    // What an icon from the network could be, stored by a version that kept the bytes as given.
+    const test::LocalPicture local;
+    const SqliteDatabase database = SqliteDatabase::open(folder.filePath("default.realm")).value();
+    ASSERT_FALSE(database.execute(R"(UPDATE "RealmChannel" SET "iconImageData" = ? WHERE "name" = ?)",
+                                  {local.svgDrawingIt(64), QStringLiteral("Hostile")}));
+    ASSERT_EQ(database.changes(), 1);
+
+    const std::unique_ptr<QAction> item = single(service->menuItems(Id::channels));
+    const QList<QAction*> entries = submenuEntries(*item);
+    ASSERT_EQ(titles(entries), QStringList({" Plain", " Hostile"}));
+    EXPECT_FALSE(entries[0]->icon().isNull());
+    EXPECT_TRUE(entries[1]->icon().isNull());
+    EXPECT_FALSE(test::showsColour(entries[1]->icon().pixmap(QSize(36, 36)).toImage(), test::LocalPicture::colour()));
 }
 
 TEST_F(MenuItemServiceTest, recentsShowFiveEntriesWithCutTitlesAndTheirPlace)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using lumivast::api::UrlSession;
@@ -173,4 +175,37 @@ TEST_F(ImageLoaderFixture, noUsableUrlEndsAtOnceWithoutTheNetwork)
         EXPECT_FALSE(image);
     }
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(ImageLoaderFixture, aPictureThatDrawsAFileOfThisMachineGivesNothingAndIsNeverCached)
+{
+    const LocalPicture local;
+    server.setResponse("/poster.svg", {200, {{"Content-Type", "image/svg+xml"}}, local.svgDrawingIt(32)});
+    ImageLoader loader(session, cache);
+    const QString key = ImageLoader::cacheKey(QUrl(server.url("/poster.svg")), {});
+
+    const Loaded loaded = load(loader, "/poster.svg");
+    EXPECT_FALSE(loaded.image);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_FALSE(cache->imageFromMemory(key));
+    cache->waitForDiskWork();
+    EXPECT_FALSE(QFile::exists(cache->diskPath(key)));
+}
+
+TEST_F(ImageLoaderFixture, aCopyOnDiskIsDecodedByTheRulesOfTheNetwork)
+{
+    // A copy stored before these rules held: the cache keeps the bytes as downloaded.
+    const LocalPicture local;
+    const QString key = ImageLoader::cacheKey(QUrl(server.url("/poster.svg")), {});
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile copy(cache->diskPath(key));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(local.svgDrawingIt(32));
+    copy.close();
+    server.setResponse("/poster.svg", {404, {}, "gone"});
+
+    ImageLoader loader(session, cache);
+    const Loaded loaded = load(loader, "/poster.svg");
+    EXPECT_FALSE(loaded.image);
+    EXPECT_EQ(server.requestCount(), 1) << "the copy counts as missing";
 }

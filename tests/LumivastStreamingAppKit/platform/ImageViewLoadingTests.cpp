@@ -2,6 +2,7 @@
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
@@ -99,6 +100,27 @@ TEST_F(ImageViewFixture, whatAFailedLoadLeavesDependsOnThePlaceholderOptions)
         EXPECT_EQ(shownColour(label), c.whileLoading);
         ASSERT_TRUE(runMainQueueUntil([&] { return finished; }));
         EXPECT_EQ(shownColour(label), c.afterwards);
+    }
+}
+
+TEST_F(ImageViewFixture, aRefusedPictureLeavesThePlaceholder)
+{
+    const LocalPicture local;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"svg drawing a file of this machine", local.svgDrawingIt()},
+        {"picture over the size caps", monochromePngBytes({kLargestImageSide + 1, 1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "/" + QByteArray(c.name).replace(' ', '-');
+        server.setResponse(path, {200, {}, c.bytes});
+        QLabel label;
+        EXPECT_FALSE(loadInto(label, url(QString::fromLatin1(path)), showing(placeholder)));
+        EXPECT_EQ(shownColour(label), QColor(Qt::gray));
+        EXPECT_FALSE(showsColour(label.pixmap().toImage(), LocalPicture::colour()));
     }
 }
 

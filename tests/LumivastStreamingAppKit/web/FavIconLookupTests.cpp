@@ -196,6 +196,28 @@ TEST_F(FavIconLookupFixture, movesOnWhenAnIconCannotBeReadAndPicksFromAnIconFile
     EXPECT_EQ(std::get<QImage>(result).size(), QSize(32, 32));
 }
 
+TEST_F(FavIconLookupFixture, anIconThatDrawsAFileOfThisMachineIsNoIcon)
+{
+    const LocalPicture local;
+    server.setResponse("/page", {200, {}, R"(<link rel="icon" sizes="32x32" href="/drawing.svg">)"});
+    server.setResponse("/drawing.svg", {200, {{"Content-Type", "image/svg+xml"}}, local.svgDrawingIt(32)});
+    server.setResponse("/favicon.ico", {200, {}, icoBytes({{16, 16}})});
+
+    const auto result = preferred(32);
+    ASSERT_TRUE(std::holds_alternative<QImage>(result));
+    EXPECT_EQ(std::get<QImage>(result).size(), QSize(16, 16)) << "the site's favicon, tried next";
+    EXPECT_FALSE(showsColour(std::get<QImage>(result), LocalPicture::colour()));
+
+    Answer<QList<FavIconLookup::IconResult>> all;
+    lookup.downloadAll(page(), [&](const auto& results) { all.set(results); });
+    const auto results = all.wait();
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->size(), 2);
+    ASSERT_TRUE(std::holds_alternative<platform::SignalError>(results->at(0)));
+    EXPECT_EQ(std::get<platform::SignalError>(results->at(0)).code, FavIconLookup::unreadableImage);
+    EXPECT_TRUE(std::holds_alternative<QImage>(results->at(1)));
+}
+
 TEST_F(FavIconLookupFixture, aPageWithoutAnyIconFailsWithNoIcon)
 {
     // The page itself may be missing too: the site's favicon is still tried.

@@ -68,6 +68,11 @@ bool isSelfContainedSvg(const QByteArray& bytes)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
+            // A bare DOCTYPE naming the SVG DTD is what drawing programs write, and neither
+            // reader fetches the DTD it names; an internal subset can declare entities.
+            if (reader.text().contains(u'[') || !reader.entityDeclarations().isEmpty())
+                return false;
+            break;
         case QXmlStreamReader::EntityReference:
         case QXmlStreamReader::ProcessingInstruction:
             return false;

@@ -37,8 +37,9 @@ enum class ImageOrigin {
     // - when a url(...) in an attribute or in style text names anything but a "#fragment";
     // - when its style text holds an @import or a backslash (a CSS escape can spell "url" so
     //   that no search finds it);
-    // - when it holds a DOCTYPE, even the plain SVG 1.1 one (entities can expand into any of
-    //   the above), or a processing instruction, or when it is no well-formed XML.
+    // - when its DOCTYPE has an internal subset (entities can expand into any of the above;
+    //   the plain SVG 1.1 DOCTYPE of drawing programs is taken, as no reader fetches its DTD),
+    //   when it holds a processing instruction, or when it is no well-formed XML.
     // Compressed SVG (svgz) is refused: its text cannot be checked before it is drawn. TIFF,
     // TGA, the PBM family, XPM, XBM, WBMP, ICNS, MNG and whatever an installed plug-in adds
     // are refused: no site uses them for pictures, and each reader is one more place for

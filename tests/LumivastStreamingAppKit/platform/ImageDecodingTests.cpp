@@ -155,8 +155,8 @@ TEST(ImageDecoding, refusesSvgThatReachesBeyondItselfAndPicturesOverTheCaps)
         {"escaped url in a style element", svgDocument(R"(<style>rect{fill:u\72l()" + path + ")}</style><rect " + square + "/>")},
         {"style sheet import", svgDocument("<style>@import 'theme.css';</style><rect " + square + "/>")},
         {"entity declaration", R"(<!DOCTYPE svg [<!ENTITY picture ")" + path + R"(">]>)" + image("&picture;")},
-        {"document type declaration", R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">)" +
-                                          svgDocument("<rect " + square + "/>")},
+        {"document type with an internal subset", R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "svg11.dtd" [<!ATTLIST svg x CDATA "1">]>)" +
+                                                       svgDocument("<rect " + square + "/>")},
         {"style sheet instruction", R"(<?xml-stylesheet href="theme.css"?>)" + svgDocument("<rect " + square + "/>")},
         {"no well-formed document", svgDocument("<rect " + square + ">")},
         {"compressed svg", gzipped(local.svgDrawingIt())},
@@ -189,6 +189,8 @@ TEST(ImageDecoding, svgThatDrawsFromItselfAloneDecodes)
         {"gradient by fragment", svgDocument(gradient + "<rect " + square + R"x( fill="url(#g)"/>)x")},
         {"gradient by fragment in style", svgDocument(gradient + "<rect " + square + R"x( style="fill:url(#g)"/>)x")},
         {"style element by fragment", svgDocument(gradient + "<style>rect{fill:url(#g)}</style><rect " + square + "/>")},
+        {"the SVG 1.1 document type", R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">)" +
+                                           svgDocument("<rect " + square + R"( fill="#0000ff"/>)")},
         {"use of a fragment", svgDocument(R"(<defs><rect id="r" )" + square + R"( fill="#0000ff"/></defs><use xlink:href="#r"/>)")},
     };
     for (const auto& c : cases) {

@@ -21,8 +21,8 @@ struct TitleAddressRoots {
 
 // A catalogue title seen as a MediaItem. Nothing is stored: each property is computed when read,
 // from the record, the fixed genre and rating-source tables (JustWatchTables.h) and the provider
-// catalogue of that moment (justWatchProviders()). Until the catalogue has arrived a title has
-// no offers; read again afterwards, it has them.
+// catalogue of that moment (justWatchProviderCatalogue()). Until the catalogue has arrived a
+// title has no offers; read again afterwards, it has them.
 //
 // - identifier: id in decimal. mediaType: object_type. description: short_description.
 //   rating: age_certification. releaseYear: original_release_year.
@@ -49,7 +49,8 @@ struct TitleAddressRoots {
 // - scores: the title's scores of known rating sources, in order; none without scoring.
 // - mediaClips: the clips as they are.
 // Offer and play addresses are http and https only: an answer never hands the window another
-// scheme.
+// scheme. Each list takes time in proportion to the title's offers and their names, whatever the
+// size of the catalogue: a title may have thousands of offers.
 class JWMediaItem : public MediaItem {
 public:
     JWMediaItem(JWItem record, TitleAddressRoots roots) : m_record(std::move(record)), m_roots(std::move(roots)) {}

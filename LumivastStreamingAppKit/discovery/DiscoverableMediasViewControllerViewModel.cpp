@@ -14,17 +14,17 @@ namespace lumivast {
 
 std::optional<platform::Url> playURLOnSavedSites(const QList<platform::Url>& playMediaURLs, const QList<platform::Url>& savedDomains)
 {
+    // Split once: a title may have thousands of play addresses.
+    QList<BaseDomain> savedSites;
+    for (const platform::Url& saved : savedDomains) {
+        if (std::optional<BaseDomain> site = BaseDomain::fromHost(saved.host()))
+            savedSites.append(std::move(*site));
+    }
+    if (savedSites.isEmpty())
+        return std::nullopt;
     for (const platform::Url& playURL : playMediaURLs) {
-        if (!playURL.isWebAddress())
-            continue;
-        const std::optional<BaseDomain> playDomain = BaseDomain::fromHost(playURL.host());
-        if (!playDomain)
-            continue;
-        for (const platform::Url& saved : savedDomains) {
-            const std::optional<BaseDomain> savedDomain = BaseDomain::fromHost(saved.host());
-            if (savedDomain && playDomain->matches(*savedDomain))
-                return playURL;
-        }
+        if (playURL.isWebAddress() && matches(savedSites, playURL))
+            return playURL;
     }
     return std::nullopt;
 }

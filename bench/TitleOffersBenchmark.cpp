@@ -37,9 +37,9 @@ struct TitleWithManyOffers {
     QStringList sites; // of offer i at i - 1
 };
 
-// Offer i comes from provider i: subscriptions, rentals and sales in turn, in hd and sd; one in
-// fifty on the marketplace's site, half of those at a channel's page; every sixth pay-per-title
-// store is one the page shows.
+// Offer i comes from provider i: three in four are subscriptions, the others rentals and sales
+// in turn, half of those from a store the page shows; in hd and sd; one in fifty on the
+// marketplace's site, half of those at a channel's page.
 const TitleWithManyOffers& titleWithManyOffers()
 {
     static const TitleWithManyOffers title = [] {
@@ -51,9 +51,9 @@ const TitleWithManyOffers& titleWithManyOffers()
             tavrin::JustWatchProvider provider;
             provider.id = id;
             provider.clearName = bench::randomLetters(random, 2 + int(random() % 10));
-            const char* kind = id % 3 == 0 ? "flatrate" : id % 3 == 1 ? "rent" : "buy";
-            if (id % 3 != 0 && id % 6 == 1)
-                provider.clearName += QLatin1Char(' ') + QLatin1String(stores[(id / 6) % 4]);
+            const char* kind = id % 4 != 0 ? "flatrate" : id % 8 == 0 ? "rent" : "buy";
+            if (id % 4 == 0 && id % 16 < 8)
+                provider.clearName += QLatin1Char(' ') + QLatin1String(stores[(id / 16) % 4]);
             provider.technicalName = provider.shortName = provider.slug = provider.clearName;
             made.catalogue.append(provider);
             made.sites << QStringLiteral("https://%1.example.com/").arg(siteName(id, random));
@@ -173,8 +173,8 @@ void detailPageTakesTheTitle(benchmark::State& state)
     QTemporaryDir folder;
     auto persistence = std::make_shared<RealmPersistenceService>(folder.filePath("default.realm"));
     for (int i = 0; i < 20; ++i) {
-        // Subscriptions all (offer ids divisible by 3), none on the marketplace's site.
-        const int offer = 3 * (200 * i + 7);
+        // Subscriptions all (offer ids not divisible by 4), none on the marketplace's site.
+        const int offer = 700 * i + 7;
         const auto site = platform::Url::fromString(title.sites[offer - 1]);
         persistence->save(Channel{0, std::nullopt, QUuid::createUuid(), QStringLiteral("Channel %1").arg(i), ChannelURL::custom(*site)});
     }

@@ -103,6 +103,25 @@ TitleAddressRoots TitleAddressRoots::standard()
     };
 }
 
+JWMediaItem::JWMediaItem(JWItem record, TitleAddressRoots roots) : m_record(std::move(record)), m_roots(std::move(roots))
+{
+    if (!m_record.offers)
+        return;
+    m_offerAddresses.reserve(m_record.offers->size());
+    QSet<QString> playable;
+    for (const Offer& offer : *m_record.offers) {
+        m_offerAddresses.append(webAddress(offer.urls.standardWeb));
+        const std::optional<platform::Url>& address = m_offerAddresses.back();
+        if (!address || offer.monetizationType != kSubscription
+            || (offer.presentationType != QLatin1String("hd") && offer.presentationType != QLatin1String("sd")))
+            continue;
+        if (!playable.contains(address->absoluteString())) {
+            playable.insert(address->absoluteString());
+            m_playMediaURLs.append(*address);
+        }
+    }
+}
+
 QString JWMediaItem::title() const
 {
     return m_record.title;
@@ -137,19 +156,7 @@ std::optional<platform::Url> JWMediaItem::detailPageURL() const
 
 QList<platform::Url> JWMediaItem::playMediaURLs() const
 {
-    QList<platform::Url> addresses;
-    QSet<QString> listed;
-    for (const Offer& offer : m_record.offers.value_or(QList<Offer>())) {
-        if (offer.monetizationType != kSubscription
-            || (offer.presentationType != QLatin1String("hd") && offer.presentationType != QLatin1String("sd")))
-            continue;
-        std::optional<platform::Url> address = webAddress(offer.urls.standardWeb);
-        if (!address || listed.contains(address->absoluteString()))
-            continue;
-        listed.insert(address->absoluteString());
-        addresses.append(std::move(*address));
-    }
-    return addresses;
+    return m_playMediaURLs;
 }
 
 QString JWMediaItem::mediaType() const
@@ -231,14 +238,15 @@ QList<OfferProvider> JWMediaItem::offerProviders() const
     QSet<QString> subscribedAddresses;
     ListedNames subscriptionNames;
     ListedNames payPerTitleNames;
-    for (const Offer& offer : *m_record.offers) {
+    for (qsizetype index = 0; index < m_record.offers->size(); ++index) {
+        const Offer& offer = m_record.offers->at(index);
         const bool isSubscription = offer.monetizationType == kSubscription;
         if (!isSubscription && offer.monetizationType != kRent && offer.monetizationType != kBuy)
             continue;
         const QString& addressText = offer.urls.standardWeb;
         if (subscribedAddresses.contains(addressText))
             continue;
-        std::optional<platform::Url> address = webAddress(addressText);
+        const std::optional<platform::Url>& address = m_offerAddresses[index];
         if (!address)
             continue;
         const JustWatchProvider* entry = catalogue->provider(offer.providerId);
@@ -260,7 +268,7 @@ QList<OfferProvider> JWMediaItem::offerProviders() const
         listedNames.add(loweredName);
         if (isSubscription)
             subscribedAddresses.insert(addressText);
-        list.append(OfferProvider{offer.providerId, std::move(name), std::move(*address),
+        list.append(OfferProvider{offer.providerId, std::move(name), *address,
                                   isSubscription ? OfferType::flatrate : OfferType::rentBuy});
     }
     payPerTitle.removeIf([](const OfferProvider& entry) { return !isPayPerTitleStore(entry.providerName); });
@@ -273,14 +281,13 @@ QList<OfferProvider> JWMediaItem::streamingProviders() const
         return {};
     const std::shared_ptr<const JustWatchProviderCatalogue> catalogue = justWatchProviderCatalogue();
     QList<OfferProvider> providers;
-    for (const Offer& offer : *m_record.offers) {
-        if (offer.monetizationType != kSubscription)
-            continue;
-        std::optional<platform::Url> address = webAddress(offer.urls.standardWeb);
-        if (!address)
+    for (qsizetype index = 0; index < m_record.offers->size(); ++index) {
+        const Offer& offer = m_record.offers->at(index);
+        const std::optional<platform::Url>& address = m_offerAddresses[index];
+        if (offer.monetizationType != kSubscription || !address)
             continue;
         if (const JustWatchProvider* entry = catalogue->provider(offer.providerId))
-            providers.append(OfferProvider{offer.providerId, entry->clearName, std::move(*address), OfferType::flatrate});
+            providers.append(OfferProvider{offer.providerId, entry->clearName, *address, OfferType::flatrate});
     }
     return providers;
 }

@@ -10,21 +10,23 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 
+#include <utility>
+
 namespace lumivast {
 
 std::optional<platform::Url> playURLOnSavedSites(const QList<platform::Url>& playMediaURLs, const QList<platform::Url>& savedDomains)
 {
+    // Split once: a title may have thousands of play addresses.
+    QList<BaseDomain> savedSites;
+    for (const platform::Url& saved : savedDomains) {
+        if (std::optional<BaseDomain> site = BaseDomain::fromHost(saved.host()))
+            savedSites.append(std::move(*site));
+    }
+    if (savedSites.isEmpty())
+        return std::nullopt;
     for (const platform::Url& playURL : playMediaURLs) {
-        if (!playURL.isWebAddress())
-            continue;
-        const std::optional<BaseDomain> playDomain = BaseDomain::fromHost(playURL.host());
-        if (!playDomain)
-            continue;
-        for (const platform::Url& saved : savedDomains) {
-            const std::optional<BaseDomain> savedDomain = BaseDomain::fromHost(saved.host());
-            if (savedDomain && playDomain->matches(*savedDomain))
-                return playURL;
-        }
+        if (playURL.isWebAddress() && matches(savedSites, playURL))
+            return playURL;
     }
     return std::nullopt;
 }
@@ -146,8 +148,13 @@ void DiscoverableMediasViewControllerViewModel::receive(QList<std::shared_ptr<co
         m_medias.setValue({});
         return;
     }
-    m_currentPage = page;
-    m_hasNextPage = hasNextPage;
+    // A page below 1 is none a listing has: taken as the current page it would become the next
+    // request's, so the page asked for stays current and the paging ends there.
+    if (page && *page < 1)
+        hasNextPage = false;
+    else
+        m_currentPage = page;
+    m_hasNextPage = hasNextPage && tavrin::pageAfter(m_currentPage).has_value();
     m_loadingStatus.setValue(MediasLoadingStatus::populated);
     if (!items.isEmpty())
         m_medias.setValue(m_medias.value() + items);
@@ -175,9 +182,12 @@ void DiscoverableMediasViewControllerViewModel::loadNextPageIfNeeded(int index)
 {
     if (index != numberOfItems() - pagingDistance || !m_hasNextPage || m_isFetching)
         return;
-    const std::optional<qint64> previousPage = m_currentPage;
-    m_currentPage = m_currentPage.value_or(0) + 1;
-    fetchMedias(previousPage);
+    const std::optional<qint64> nextPage = tavrin::pageAfter(m_currentPage);
+    if (!nextPage) {
+        m_hasNextPage = false;
+        return;
+    }
+    fetchMedias(std::exchange(m_currentPage, nextPage));
 }
 
 void DiscoverableMediasViewControllerViewModel::openMedia(int index)

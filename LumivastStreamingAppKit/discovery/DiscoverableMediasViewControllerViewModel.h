@@ -50,7 +50,9 @@ std::optional<platform::Url> playURLOnSavedSites(const QList<platform::Url>& pla
 // - The request carries the filter's listing, type, selected genres and years but no scoring
 //   filters, 20 titles a page for either listing.
 // - The next page is asked for when the strip makes the cell three before the end and the
-//   catalogue announced one, unless a request is still on its way.
+//   catalogue announced one, unless a request is still on its way. Paging ends at a page with
+//   no next number (tavrin::pageAfter()), and at an answer that names a page below 1, which
+//   does not become the current page.
 // - Every answer is appended, page 1 too. An empty answer while nothing is shown gives
 //   `noResults` and leaves page and flag as they were.
 // - An answer marked failed keeps titles, page (a paging step is given back) and flag; with

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -67,18 +68,26 @@ QList<MediaStreamingProvider> matchStreamingProviders(const QList<Channel>& chan
                                                       const QList<tavrin::OfferProvider>& streamingOffers,
                                                       const SiteURLLocalization& localization)
 {
+    // Each offer's domain once, not once per channel: a title may have thousands of offers.
+    QHash<QString, qsizetype> firstOfferByDomain;
+    for (qsizetype index = 0; index < streamingOffers.size(); ++index) {
+        const std::optional<QString> domain = registrableDomainOf(streamingOffers[index].url);
+        if (domain && !firstOfferByDomain.contains(*domain))
+            firstOfferByDomain.insert(*domain, index);
+    }
     QList<MediaStreamingProvider> providers;
     for (const Channel& channel : channels) {
         const std::optional<QString> channelDomain = registrableDomainOf(channel.channelURL.url(localization));
         if (!channelDomain)
             continue;
-        for (const tavrin::OfferProvider& offer : streamingOffers) {
-            if (registrableDomainOf(offer.url) != channelDomain)
-                continue;
-            const bool channelListed = std::any_of(providers.cbegin(), providers.cend(),
-                                                   [&](const MediaStreamingProvider& provider) { return provider.channel == channel; });
-            if (!channelListed)
-                providers.append(MediaStreamingProvider{offer.providerName, channel, offer.url});
+        const auto found = firstOfferByDomain.constFind(*channelDomain);
+        if (found == firstOfferByDomain.cend())
+            continue;
+        const bool channelListed = std::any_of(providers.cbegin(), providers.cend(),
+                                               [&](const MediaStreamingProvider& provider) { return provider.channel == channel; });
+        if (!channelListed) {
+            const tavrin::OfferProvider& offer = streamingOffers[*found];
+            providers.append(MediaStreamingProvider{offer.providerName, channel, offer.url});
         }
     }
     return providers;

@@ -180,8 +180,13 @@ void TavrinViewControllerViewModel::applyAnswer(QList<DiffableMediaItem> items, 
         m_mediaItems.append(std::move(items));
         m_batchUpdates.send(difference);
     }
-    m_currentPage = page;
-    m_hasNextPage = hasNextPage;
+    // A page below 1 is none a listing has: taken as the current page it would become the next
+    // request's, so the page asked for stays current and the paging ends there.
+    if (page && *page < 1)
+        hasNextPage = false;
+    else
+        m_currentPage = page;
+    m_hasNextPage = hasNextPage && tavrin::pageAfter(m_currentPage).has_value();
     if (broughtTitles)
         m_loadingStatus.setValue(MediasLoadingStatus::populated);
     else
@@ -214,9 +219,12 @@ void TavrinViewControllerViewModel::loadNextPageIfNeeded(int index)
 {
     if (index != m_mediaItems.size() - 2 || !m_hasNextPage || m_isFetching)
         return;
-    const std::optional<qint64> previousPage = m_currentPage;
-    m_currentPage = m_currentPage.value_or(0) + 1;
-    fetchMedias(previousPage);
+    const std::optional<qint64> nextPage = tavrin::pageAfter(m_currentPage);
+    if (!nextPage) {
+        m_hasNextPage = false;
+        return;
+    }
+    fetchMedias(std::exchange(m_currentPage, nextPage));
 }
 
 void TavrinViewControllerViewModel::selectItem(int index)

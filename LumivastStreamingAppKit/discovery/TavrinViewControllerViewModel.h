@@ -69,7 +69,9 @@ public:
 //   answer without a page, is appended. A difference goes out for every answer applied.
 // - The next page is asked for when the grid makes the cell before the last one and the
 //   catalogue announced one, unless a request is still on its way (a cell made again would
-//   ask for the same page twice, and pages could arrive out of order).
+//   ask for the same page twice, and pages could arrive out of order). Paging ends at a page
+//   with no next number (tavrin::pageAfter()), and at an answer that names a page below 1,
+//   which does not become the current page.
 // - A filter update and retry() begin a new generation: answers and channel lists of an older
 //   one are dropped, so a slow answer for the previous filter never replaces the new titles.
 // - A request that did not come through (an answer marked failed) changes neither the titles

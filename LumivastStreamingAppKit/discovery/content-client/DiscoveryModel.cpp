@@ -4,6 +4,8 @@
 
 #include <QHashFunctions>
 
+#include <limits>
+
 namespace lumivast::tavrin {
 
 MediaCollection MediaCollection::emptyCollection()
@@ -16,6 +18,15 @@ MediaCollection MediaCollection::failedCollection()
     MediaCollection collection = emptyCollection();
     collection.failed = true;
     return collection;
+}
+
+std::optional<qint64> pageAfter(std::optional<qint64> page)
+{
+    if (!page)
+        return 1;
+    if (*page < 1 || *page == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return *page + 1;
 }
 
 TimedMediaCollection TimedMediaCollection::emptyCollection()

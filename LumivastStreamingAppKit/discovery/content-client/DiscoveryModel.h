@@ -32,6 +32,11 @@ struct MediaCollection {
     static MediaCollection failedCollection();
 };
 
+// Listing pages are numbered from 1. The page to ask for after `page`, 1 after none; none when
+// no such number exists: after a page below 1 (which an answer may still name) and after the
+// largest number.
+std::optional<qint64> pageAfter(std::optional<qint64> page);
+
 // The titles that became available on one day.
 struct TimedMedia {
     QDateTime date;

@@ -2,6 +2,9 @@
 
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchProvider.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchTables.h"
+#include "LumivastStreamingAppKit/discovery/content-client/SubstringIndex.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -40,27 +43,48 @@ std::optional<platform::Url> webAddress(const QString& text)
     return url;
 }
 
-const JustWatchProvider* provider(const QList<JustWatchProvider>& catalogue, qint64 id)
-{
-    const auto found = std::find_if(catalogue.cbegin(), catalogue.cend(),
-                                    [id](const JustWatchProvider& entry) { return entry.id == id; });
-    return found == catalogue.cend() ? nullptr : &*found;
-}
+// The lower-cased names listed in one kind of offer. A name is held when one listed contains it
+// (one way only: "Amazon Video" listed keeps out "Amazon", "Amazon" listed lets "Amazon Video"
+// in). Most offers repeat a name already listed, which the exact names answer at once.
+class ListedNames {
+public:
+    bool holds(const QString& loweredName) const
+    {
+        return m_names.contains(loweredName) || m_substrings.isSubstringOfAny(loweredName);
+    }
+    void add(const QString& loweredName)
+    {
+        if (m_names.contains(loweredName))
+            return;
+        m_names.insert(loweredName);
+        m_substrings.insert(loweredName);
+    }
 
-// Whether a name already listed holds the new one, ignoring case (one way only: "Amazon Video"
-// listed keeps out "Amazon", "Amazon" listed lets "Amazon Video" in).
-bool listsName(const QList<OfferProvider>& listed, const QString& name)
-{
-    const QString lowered = name.toLower();
-    return std::any_of(listed.cbegin(), listed.cend(), [&lowered](const OfferProvider& entry) {
-        return entry.providerName.toLower().contains(lowered);
-    });
-}
+private:
+    QSet<QString> m_names;
+    SubstringIndex m_substrings;
+};
 
 bool isPayPerTitleStore(const QString& name)
 {
     return std::any_of(kPayPerTitleStores.cbegin(), kPayPerTitleStores.cend(),
                        [&name](QLatin1String store) { return name.contains(store); });
+}
+
+// Whether a pay-per-title name, lower-cased, holds the lower-cased name of a store shown. A
+// name that does not is never shown, nor can it keep out one that is (it would hold that one's
+// store name too): it need not be listed at all, which spares the name test the many stores
+// that are not shown.
+bool mayHoldAShownStore(const QString& loweredName)
+{
+    static const std::array<QString, kPayPerTitleStores.size()> loweredStores = [] {
+        std::array<QString, kPayPerTitleStores.size()> stores;
+        for (size_t i = 0; i < stores.size(); ++i)
+            stores[i] = QString(kPayPerTitleStores[i]).toLower();
+        return stores;
+    }();
+    return std::any_of(loweredStores.cbegin(), loweredStores.cend(),
+                       [&loweredName](const QString& store) { return loweredName.contains(store); });
 }
 
 QString queryValue(const QString& text)
@@ -77,6 +101,25 @@ TitleAddressRoots TitleAddressRoots::standard()
         ServiceRoot::fromSetting("LUMIVAST_CATALOGUE_WEB_URL", QStringLiteral("https://www.catalogue.example.com")),
         ServiceRoot::fromSetting("LUMIVAST_IMDB_URL", QStringLiteral("https://ratings.example.com")),
     };
+}
+
+JWMediaItem::JWMediaItem(JWItem record, TitleAddressRoots roots) : m_record(std::move(record)), m_roots(std::move(roots))
+{
+    if (!m_record.offers)
+        return;
+    m_offerAddresses.reserve(m_record.offers->size());
+    QSet<QString> playable;
+    for (const Offer& offer : *m_record.offers) {
+        m_offerAddresses.append(webAddress(offer.urls.standardWeb));
+        const std::optional<platform::Url>& address = m_offerAddresses.back();
+        if (!address || offer.monetizationType != kSubscription
+            || (offer.presentationType != QLatin1String("hd") && offer.presentationType != QLatin1String("sd")))
+            continue;
+        if (!playable.contains(address->absoluteString())) {
+            playable.insert(address->absoluteString());
+            m_playMediaURLs.append(*address);
+        }
+    }
 }
 
 QString JWMediaItem::title() const
@@ -113,16 +156,7 @@ std::optional<platform::Url> JWMediaItem::detailPageURL() const
 
 QList<platform::Url> JWMediaItem::playMediaURLs() const
 {
-    QList<platform::Url> addresses;
-    for (const Offer& offer : m_record.offers.value_or(QList<Offer>())) {
-        if (offer.monetizationType != kSubscription
-            || (offer.presentationType != QLatin1String("hd") && offer.presentationType != QLatin1String("sd")))
-            continue;
-        std::optional<platform::Url> address = webAddress(offer.urls.standardWeb);
-        if (address && !addresses.contains(*address))
-            addresses.append(std::move(*address));
-    }
-    return addresses;
+    return m_playMediaURLs;
 }
 
 QString JWMediaItem::mediaType() const
@@ -198,23 +232,24 @@ QList<OfferProvider> JWMediaItem::offerProviders() const
 {
     if (!m_record.offers)
         return {};
-    const JustWatchProviders catalogue = justWatchProviders();
+    const std::shared_ptr<const JustWatchProviderCatalogue> catalogue = justWatchProviderCatalogue();
     QList<OfferProvider> subscriptions;
     QList<OfferProvider> payPerTitle;
-    for (const Offer& offer : *m_record.offers) {
+    QSet<QString> subscribedAddresses;
+    ListedNames subscriptionNames;
+    ListedNames payPerTitleNames;
+    for (qsizetype index = 0; index < m_record.offers->size(); ++index) {
+        const Offer& offer = m_record.offers->at(index);
         const bool isSubscription = offer.monetizationType == kSubscription;
         if (!isSubscription && offer.monetizationType != kRent && offer.monetizationType != kBuy)
             continue;
         const QString& addressText = offer.urls.standardWeb;
-        const bool subscribed = std::any_of(subscriptions.cbegin(), subscriptions.cend(), [&](const OfferProvider& entry) {
-            return entry.url.absoluteString() == addressText;
-        });
-        if (subscribed)
+        if (subscribedAddresses.contains(addressText))
             continue;
-        std::optional<platform::Url> address = webAddress(addressText);
+        const std::optional<platform::Url>& address = m_offerAddresses[index];
         if (!address)
             continue;
-        const JustWatchProvider* entry = provider(*catalogue, offer.providerId);
+        const JustWatchProvider* entry = catalogue->provider(offer.providerId);
         if (!entry)
             continue;
         QString name = entry->clearName;
@@ -226,9 +261,14 @@ QList<OfferProvider> JWMediaItem::offerProviders() const
             }
         }
         QList<OfferProvider>& list = isSubscription ? subscriptions : payPerTitle;
-        if (listsName(list, name))
+        ListedNames& listedNames = isSubscription ? subscriptionNames : payPerTitleNames;
+        const QString loweredName = name.toLower();
+        if ((!isSubscription && !mayHoldAShownStore(loweredName)) || listedNames.holds(loweredName))
             continue;
-        list.append(OfferProvider{offer.providerId, std::move(name), std::move(*address),
+        listedNames.add(loweredName);
+        if (isSubscription)
+            subscribedAddresses.insert(addressText);
+        list.append(OfferProvider{offer.providerId, std::move(name), *address,
                                   isSubscription ? OfferType::flatrate : OfferType::rentBuy});
     }
     payPerTitle.removeIf([](const OfferProvider& entry) { return !isPayPerTitleStore(entry.providerName); });
@@ -239,16 +279,15 @@ QList<OfferProvider> JWMediaItem::streamingProviders() const
 {
     if (!m_record.offers)
         return {};
-    const JustWatchProviders catalogue = justWatchProviders();
+    const std::shared_ptr<const JustWatchProviderCatalogue> catalogue = justWatchProviderCatalogue();
     QList<OfferProvider> providers;
-    for (const Offer& offer : *m_record.offers) {
-        if (offer.monetizationType != kSubscription)
+    for (qsizetype index = 0; index < m_record.offers->size(); ++index) {
+        const Offer& offer = m_record.offers->at(index);
+        const std::optional<platform::Url>& address = m_offerAddresses[index];
+        if (offer.monetizationType != kSubscription || !address)
             continue;
-        std::optional<platform::Url> address = webAddress(offer.urls.standardWeb);
-        if (!address)
-            continue;
-        if (const JustWatchProvider* entry = provider(*catalogue, offer.providerId))
-            providers.append(OfferProvider{offer.providerId, entry->clearName, std::move(*address), OfferType::flatrate});
+        if (const JustWatchProvider* entry = catalogue->provider(offer.providerId))
+            providers.append(OfferProvider{offer.providerId, entry->clearName, *address, OfferType::flatrate});
     }
     return providers;
 }

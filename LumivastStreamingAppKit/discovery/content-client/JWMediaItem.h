@@ -19,10 +19,12 @@ struct TitleAddressRoots {
     static TitleAddressRoots standard();
 };
 
-// A catalogue title seen as a MediaItem. Nothing is stored: each property is computed when read,
-// from the record, the fixed genre and rating-source tables (JustWatchTables.h) and the provider
-// catalogue of that moment (justWatchProviders()). Until the catalogue has arrived a title has
-// no offers; read again afterwards, it has them.
+// A catalogue title seen as a MediaItem. Each property is computed when read, from the record,
+// the fixed genre and rating-source tables (JustWatchTables.h) and the provider catalogue of that
+// moment (justWatchProviderCatalogue()). Until the catalogue has arrived a title has no offers;
+// read again afterwards, it has them. Only the offers' addresses, which depend on the record
+// alone, are worked out once, when the title is made (where the client reads the answer, off
+// the main thread): a title may have thousands of offers.
 //
 // - identifier: id in decimal. mediaType: object_type. description: short_description.
 //   rating: age_certification. releaseYear: original_release_year.
@@ -49,10 +51,11 @@ struct TitleAddressRoots {
 // - scores: the title's scores of known rating sources, in order; none without scoring.
 // - mediaClips: the clips as they are.
 // Offer and play addresses are http and https only: an answer never hands the window another
-// scheme.
+// scheme. Each list takes time in proportion to the title's offers and their names, whatever the
+// size of the catalogue: a title may have thousands of offers.
 class JWMediaItem : public MediaItem {
 public:
-    JWMediaItem(JWItem record, TitleAddressRoots roots) : m_record(std::move(record)), m_roots(std::move(roots)) {}
+    JWMediaItem(JWItem record, TitleAddressRoots roots);
 
     const JWItem& record() const { return m_record; }
     const TitleAddressRoots& roots() const { return m_roots; }
@@ -78,6 +81,9 @@ public:
 private:
     JWItem m_record;
     TitleAddressRoots m_roots;
+    // The web address of each offer, in offer order; none where its text is no web address.
+    QList<std::optional<platform::Url>> m_offerAddresses;
+    QList<platform::Url> m_playMediaURLs;
 };
 
 } // namespace lumivast::tavrin

@@ -112,7 +112,7 @@ ObjectReader::ObjectReader(const nlohmann::json& value, const CodingPath& path) 
 
 const nlohmann::json* ObjectReader::member(std::string_view key) const
 {
-    const auto found = m_object.find(std::string(key));
+    const auto found = m_object.find(key);
     return found == m_object.end() ? nullptr : &*found;
 }
 

@@ -265,9 +265,14 @@ void JustWatchDiscoveryClient::fetchMediaDetail(const QString& id, const QString
         });
         return;
     }
+    // A title's answer may hold thousands of offers: it is read on the pool, where it keeps
+    // neither the main thread nor the loader's other answers waiting, and only the title read
+    // goes to the main queue.
     m_session->dataTask(titleRequest(*address, m_endpoints, maximumTitleSize),
                         [callback = std::move(callback), roots = m_endpoints.titles](const api::UrlResult& result) {
-                            platform::MainQueue::async([callback, outcome = detailResult(result, roots)] { callback(outcome); });
+                            platform::BackgroundQueue::async([callback, roots, result] {
+                                platform::MainQueue::async([callback, outcome = detailResult(result, roots)] { callback(outcome); });
+                            });
                         });
 }
 
@@ -291,7 +296,9 @@ void JustWatchDiscoveryClient::fetchProviders()
             print("[Providers] JSON Provider error:", providers.error().description());
             return;
         }
-        platform::MainQueue::async([providers = std::move(providers).value()] { setJustWatchProviders(providers); });
+        // Indexed here, so that the main queue only swaps it in.
+        auto catalogue = std::make_shared<const JustWatchProviderCatalogue>(std::move(providers).value());
+        platform::MainQueue::async([catalogue = std::move(catalogue)] { setJustWatchProviderCatalogue(catalogue); });
     });
 }
 

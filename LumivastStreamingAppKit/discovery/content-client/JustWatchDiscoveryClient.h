@@ -41,8 +41,9 @@ struct JustWatchEndpoints {
 // JustWatchRequestBody as the one "body" query item; a title to
 // "/content/titles/<type>/<identifier>/locale/en_US" (type and identifier one path segment
 // each); the catalogue to "/content/providers/locale/en_US". The country is sent nowhere. The
-// page size is `limit`, else 20, sent as it is. Answers are read on the loader thread, whatever
-// their status, up to a size cap (8 MiB, 2 MiB for a title); a larger one is no answer.
+// page size is `limit`, else 20, sent as it is. Answers are read off the main thread, whatever
+// their status, up to a size cap (8 MiB, 2 MiB for a title; a larger one is no answer): listings
+// and the catalogue on the loader thread, a title on the background pool.
 //
 // Every call calls back exactly once:
 //  - search: on the main queue; the answer's titles with page 0 and no next page.

@@ -18,14 +18,14 @@ nlohmann::ordered_json enumerationArray(const QList<E>& members)
     return array;
 }
 
-struct ProviderCatalogue {
+struct CurrentCatalogue {
     QMutex mutex;
-    JustWatchProviders providers = std::make_shared<const QList<JustWatchProvider>>();
+    std::shared_ptr<const JustWatchProviderCatalogue> catalogue = std::make_shared<const JustWatchProviderCatalogue>();
 };
 
-ProviderCatalogue& catalogue()
+CurrentCatalogue& current()
 {
-    static ProviderCatalogue instance;
+    static CurrentCatalogue instance;
     return instance;
 }
 
@@ -120,19 +120,49 @@ Decoded<QList<JustWatchProvider>> JustWatchProvider::decodeCatalogue(const QByte
     return decodeJson<QList<JustWatchProvider>>(json);
 }
 
+JustWatchProviderCatalogue::JustWatchProviderCatalogue(QList<JustWatchProvider> providers) : m_providers(std::move(providers))
+{
+    m_firstEntryById.reserve(m_providers.size());
+    for (qsizetype index = 0; index < m_providers.size(); ++index) {
+        if (!m_firstEntryById.contains(m_providers[index].id))
+            m_firstEntryById.insert(m_providers[index].id, index);
+    }
+}
+
+const JustWatchProvider* JustWatchProviderCatalogue::provider(qint64 id) const
+{
+    const auto found = m_firstEntryById.constFind(id);
+    return found == m_firstEntryById.cend() ? nullptr : &m_providers[*found];
+}
+
 JustWatchProviders justWatchProviders()
 {
-    ProviderCatalogue& instance = catalogue();
+    std::shared_ptr<const JustWatchProviderCatalogue> catalogue = justWatchProviderCatalogue();
+    const QList<JustWatchProvider>* list = &catalogue->providers();
+    return JustWatchProviders(std::move(catalogue), list);
+}
+
+std::shared_ptr<const JustWatchProviderCatalogue> justWatchProviderCatalogue()
+{
+    CurrentCatalogue& instance = current();
     QMutexLocker lock(&instance.mutex);
-    return instance.providers;
+    return instance.catalogue;
 }
 
 void setJustWatchProviders(QList<JustWatchProvider> providers)
 {
-    auto replacement = std::make_shared<const QList<JustWatchProvider>>(std::move(providers));
-    ProviderCatalogue& instance = catalogue();
+    setJustWatchProviderCatalogue(std::make_shared<const JustWatchProviderCatalogue>(std::move(providers)));
+}
+
+void setJustWatchProviderCatalogue(std::shared_ptr<const JustWatchProviderCatalogue> catalogue)
+{
+    if (!catalogue)
+        catalogue = std::make_shared<const JustWatchProviderCatalogue>();
+    CurrentCatalogue& instance = current();
     QMutexLocker lock(&instance.mutex);
-    instance.providers = std::move(replacement);
+    // The catalogue replaced goes with the argument, once the lock is released: freeing thousands
+    // of entries holds no reader up.
+    std::swap(instance.catalogue, catalogue);
 }
 
 } // namespace lumivast::tavrin

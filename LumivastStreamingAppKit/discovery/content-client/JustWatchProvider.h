@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JsonCodingTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -102,10 +103,31 @@ struct JustWatchProvider {
 
 using JustWatchProviders = std::shared_ptr<const QList<JustWatchProvider>>;
 
+// A catalogue and its look-up by provider id, made once for each catalogue: a title with
+// thousands of offers looks up one entry per offer, and a scan of a catalogue of thousands of
+// entries for each would take minutes.
+class JustWatchProviderCatalogue {
+public:
+    JustWatchProviderCatalogue() = default;
+    explicit JustWatchProviderCatalogue(QList<JustWatchProvider> providers);
+
+    const QList<JustWatchProvider>& providers() const { return m_providers; }
+    // The first entry with that id, the one a scan from the front finds; none when no entry has it.
+    const JustWatchProvider* provider(qint64 id) const;
+
+private:
+    QList<JustWatchProvider> m_providers;
+    QHash<qint64, qsizetype> m_firstEntryById;
+};
+
 // The process's provider catalogue: empty until the first catalogue download of a catalogue
 // client succeeds; each later success replaces it whole (never merged), a failure leaves it. The
 // client replaces it on the main thread only; a reader on any thread gets a whole catalogue.
+// justWatchProviders() is the list of justWatchProviderCatalogue(), kept alive by it.
 JustWatchProviders justWatchProviders();
+std::shared_ptr<const JustWatchProviderCatalogue> justWatchProviderCatalogue();
 void setJustWatchProviders(QList<JustWatchProvider> providers);
+// The same for a catalogue made beforehand (off the main thread); none stands for an empty one.
+void setJustWatchProviderCatalogue(std::shared_ptr<const JustWatchProviderCatalogue> catalogue);
 
 } // namespace lumivast::tavrin

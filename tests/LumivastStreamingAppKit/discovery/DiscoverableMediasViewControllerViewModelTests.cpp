@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerViewModel.h"
 
+#include "LumivastAPIKit/UrlSession.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItemViewModel.h"
@@ -188,6 +189,38 @@ TEST_F(StripViewModelTest, theNextPageIsAskedForAtTheCellThreeBeforeTheEndOnceWh
         // The same cell made again while the page is on its way asks for nothing more.
         model->cellViewModel(row.cell);
         EXPECT_EQ(client->requests.size(), 2);
+    }
+}
+
+TEST_F(StripViewModelTest, anAnswersPageNumberNeverMakesARequestForAPageThatIsNone)
+{
+    for (const test::PageEdgeRow& row : test::pageEdgeRows()) {
+        SCOPED_TRACE(row.name);
+        test::TestHttpServer server;
+        server.setResponse("/content/providers/locale/en_US", test::CannedResponse::json(200, "[]"));
+        server.setResponse("/content/titles/en_US/popular", test::CannedResponse::json(200, test::listingAnswer(row, 5)));
+        const auto root = tavrin::ServiceRoot::fromString(server.baseUrl());
+        auto catalogue = std::make_shared<tavrin::JustWatchDiscoveryClient>(
+            tavrin::JustWatchEndpoints{root, root, {}}, std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}}));
+        auto model = std::make_shared<DiscoverableMediasViewControllerViewModel>(
+            catalogue, MediasFilter::defaultFilter(*catalogue, 2026), state, nullptr,
+            SiteURLLocalization{"US", platform::Bundle::main()}, container);
+
+        model->loadMedias();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->isFetching(); }));
+        EXPECT_EQ(model->hasNextPage(), row.nextPage.has_value());
+        for (int cell = 0; cell < model->numberOfItems(); ++cell)
+            model->cellViewModel(cell);
+
+        if (row.nextPage) {
+            EXPECT_EQ(model->currentPage(), row.nextPage);
+            ASSERT_TRUE(test::runMainQueueUntil([&] { return test::listingPagesAskedFor(server).size() == 2; }));
+            EXPECT_EQ(test::listingPagesAskedFor(server), (QList<std::optional<qint64>>{1, row.nextPage}));
+        } else {
+            EXPECT_TRUE(!model->currentPage() || *model->currentPage() >= 1);
+            test::runMainQueueFor(50);
+            EXPECT_EQ(test::listingPagesAskedFor(server), QList<std::optional<qint64>>{1});
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace lumivast::test {
@@ -236,5 +237,61 @@ private:
         return CannedResponse::json(200, QByteArray(text.data(), qsizetype(text.size())));
     }
 };
+
+// Listing answers whose page numbers stand at the edges of what a number can be, as the JSON
+// text has them, and the page the listing may ask for next (none: no further request).
+struct PageEdgeRow {
+    const char* name;
+    const char* page;
+    const char* totalPages;
+    std::optional<qint64> nextPage;
+};
+
+inline const QList<PageEdgeRow>& pageEdgeRows()
+{
+    static const QList<PageEdgeRow> rows = {
+        {"an ordinary page", "1", "3", 2},
+        {"the last page, which still announces one", "3", "3", 4},
+        {"the page before the largest number", "9223372036854775806", "9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"the largest number", "9223372036854775807", "9223372036854775807", std::nullopt},
+        {"the largest unsigned number", "18446744073709551615", "18446744073709551615", std::nullopt},
+        {"a page past 64 bits", "18446744073709551616", "3", std::nullopt},
+        {"a page count past 64 bits", "1", "18446744073709551616", std::nullopt},
+        {"a negative page", "-1", "3", std::nullopt},
+        {"the smallest number", "-9223372036854775808", "3", std::nullopt},
+        {"page zero", "0", "3", std::nullopt},
+        {"a page of 1e300", "1e300", "3", std::nullopt},
+        {"a page as text", "\"2\"", "3", std::nullopt},
+        {"a negative page count", "1", "-1", std::nullopt},
+    };
+    return rows;
+}
+
+// A popular listing's answer of `titles` titles with the page numbers as given.
+inline QByteArray listingAnswer(const PageEdgeRow& row, int titles)
+{
+    nlohmann::json items = nlohmann::json::array();
+    for (int id = 1; id <= titles; ++id)
+        items.push_back({{"id", id}, {"title", "Title " + std::to_string(id)}, {"full_path", "/us/movie/" + std::to_string(id)},
+                         {"object_type", "movie"}});
+    return QByteArray("{\"page\":") + row.page + ",\"total_pages\":" + row.totalPages
+        + ",\"page_size\":20,\"items\":" + QByteArray::fromStdString(items.dump()) + '}';
+}
+
+// The "page" of every listing request the server took, in order; none where the body has no
+// integer page.
+inline QList<std::optional<qint64>> listingPagesAskedFor(const TestHttpServer& server)
+{
+    QList<std::optional<qint64>> pages;
+    for (const RecordedRequest& request : server.requests()) {
+        if (!request.path.startsWith("/content/titles/"))
+            continue;
+        const QString body = QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue("body", QUrl::FullyDecoded);
+        const nlohmann::json query = nlohmann::json::parse(body.toStdString(), nullptr, false);
+        const bool numbered = query.is_object() && query.contains("page") && query["page"].is_number_integer();
+        pages << (numbered ? std::optional<qint64>(query["page"].get<qint64>()) : std::nullopt);
+    }
+    return pages;
+}
 
 } // namespace lumivast::test

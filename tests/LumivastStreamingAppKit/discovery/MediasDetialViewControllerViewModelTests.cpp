@@ -1,9 +1,14 @@
 #include "LumivastStreamingAppKit/discovery/MediasDetialViewControllerViewModel.h"
 
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
 #include "MediaDetailTestSupport.h"
+#include "content-client/CatalogueTestSupport.h"
+#include "support/EventLoop.h"
 #include "support/StubMediaItem.h"
+#include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -453,4 +458,120 @@ TEST(MediasDetialViewControllerViewModel, anAnswerAfterTheModelIsGoneIsDropped)
     fixture.client->answer(0, StubMediaItem::make(movie()));
     fixture.client->fail(0, "gone");
     SUCCEED();
+}
+
+namespace {
+
+QStringList offerTexts(const QList<tavrin::OfferProvider>& offers)
+{
+    QStringList texts;
+    for (const tavrin::OfferProvider& offer : offers)
+        texts << QStringLiteral("%1 %2 %3 %4")
+                     .arg(offer.id)
+                     .arg(offer.providerName, offer.url.absoluteString(),
+                          offer.offerType == OfferType::flatrate ? QStringLiteral("flatrate") : QStringLiteral("rentBuy"));
+    return texts;
+}
+
+// Where two long lists part, rather than both lists whole.
+std::string firstDifference(const QStringList& actual, const QStringList& expected)
+{
+    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+        if (actual[i] != expected[i])
+            return "at " + std::to_string(i) + ": \"" + actual[i].toStdString() + "\" instead of \"" + expected[i].toStdString() + "\"";
+    }
+    return std::to_string(actual.size()) + " entries instead of " + std::to_string(expected.size());
+}
+
+nlohmann::json catalogueOffer(const char* kind, int provider, const char* presentation, const QString& address)
+{
+    return {{"monetization_type", kind},
+            {"provider_id", provider},
+            {"presentation_type", presentation},
+            {"urls", {{"standard_web", address.toStdString()}}}};
+}
+
+} // namespace
+
+// The catalogue service on 127.0.0.1, with a title of thousands of offers from a provider
+// catalogue of thousands of entries, read by the real client.
+TEST(MediasDetialViewControllerViewModelOverTheCatalogue, aTitleWithThousandsOfOffersReachesThePageWithTheOffersTheRulesKeep)
+{
+    // Providers 1 to 3000 are "Provider <i>", each with a subscription on a site of its own
+    // (www.p<i>.test), offered twice (hd and sd, one address), from the last provider to the
+    // first: "Provider 12" comes after "Provider 120" to "Provider 129", whose names hold it. So
+    // a provider is listed exactly when no number up to 3000 extends its own, when 10 * i > 3000.
+    constexpr int kSubscriptions = 3000;
+    // Stores 3001 to 3800 are "Youtube <k>", renting from the first to the last: "Youtube 1"
+    // listed first keeps no "Youtube 1<...>" out. Stores 3801 to 3900 sell, but are no store
+    // the page shows.
+    constexpr int kStores = 800;
+    constexpr int kOtherStores = 100;
+    const nlohmann::json entry = test::catalogueFixture("providers.json")[0];
+    nlohmann::json providers = nlohmann::json::array();
+    const auto addProvider = [&](int id, const QString& name) {
+        nlohmann::json provider = entry;
+        provider["id"] = id;
+        provider["clear_name"] = name.toStdString();
+        providers.push_back(std::move(provider));
+    };
+    nlohmann::json offers = nlohmann::json::array();
+    const auto subscriptionAddress = [](int i) { return QStringLiteral("https://www.p%1.test/title/7").arg(i); };
+    for (int i = kSubscriptions; i >= 1; --i) {
+        addProvider(i, QStringLiteral("Provider %1").arg(i));
+        offers.push_back(catalogueOffer("flatrate", i, "hd", subscriptionAddress(i)));
+        offers.push_back(catalogueOffer("flatrate", i, "sd", subscriptionAddress(i)));
+    }
+    // A rent offer at an address a subscription has is left out, before its store could be listed.
+    offers.push_back(catalogueOffer("rent", kSubscriptions + 1, "hd", subscriptionAddress(kSubscriptions)));
+    for (int k = 1; k <= kStores; ++k) {
+        addProvider(kSubscriptions + k, QStringLiteral("Youtube %1").arg(k));
+        offers.push_back(catalogueOffer("rent", kSubscriptions + k, "hd", QStringLiteral("https://videos.example.com/rent/%1").arg(k)));
+    }
+    for (int k = 1; k <= kOtherStores; ++k) {
+        addProvider(kSubscriptions + kStores + k, QStringLiteral("Corner Video %1").arg(k));
+        offers.push_back(catalogueOffer("buy", kSubscriptions + kStores + k, "hd", QStringLiteral("https://corner.example.com/%1").arg(k)));
+    }
+    const nlohmann::json title = {{"id", 5005}, {"title", "Many Offers"}, {"full_path", "/us/movie/many-offers"},
+                                  {"object_type", "movie"}, {"offers", offers}};
+
+    test::TestHttpServer server;
+    server.setResponse("/content/providers/locale/en_US", test::CannedResponse::json(200, test::jsonBytes(providers)));
+    server.setResponse("/content/titles/movie/5005/locale/en_US", test::CannedResponse::json(200, test::jsonBytes(title)));
+    const auto root = tavrin::ServiceRoot::fromString(server.baseUrl());
+    auto client = std::make_shared<tavrin::JustWatchDiscoveryClient>(
+        tavrin::JustWatchEndpoints{root, root, test::exampleRoots()},
+        std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}}));
+    struct ClearedCatalogue {
+        ~ClearedCatalogue() { tavrin::setJustWatchProviders({}); }
+    } clearedCatalogue;
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return size_t(tavrin::justWatchProviders()->size()) == providers.size(); }, 20000));
+
+    DetailModelFixture fixture;
+    // Provider 250 is held by "Provider 2500" and so not among the offers, yet it is a
+    // subscription the user's channel serves.
+    fixture.addChannel("Mine", "https://p250.test/");
+    MediasDetialViewControllerViewModel model(MediaDetailItem::mediaItem(StubMediaItem::make(DetailModelFixture::partial(movie()))),
+                                              client, fixture.persistence, SiteURLLocalization{"US", platform::Bundle::main()});
+    model.loadMediaDetail();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !model.isFteching().value(); }, 20000));
+
+    ASSERT_FALSE(model.loadFailed().value());
+    EXPECT_EQ(model.mediaTitle().value(), "Many Offers");
+    QStringList expected;
+    for (int i = kSubscriptions; i >= 1; --i) {
+        if (10 * i > kSubscriptions)
+            expected << QStringLiteral("%1 Provider %1 %2 flatrate").arg(i).arg(subscriptionAddress(i));
+    }
+    for (int k = 1; k <= kStores; ++k)
+        expected << QStringLiteral("%1 Youtube %2 https://videos.example.com/rent/%2 rentBuy").arg(kSubscriptions + k).arg(k);
+    const QStringList offered = offerTexts(model.offerProviders());
+    EXPECT_TRUE(offered == expected) << firstDifference(offered, expected);
+
+    ASSERT_EQ(model.mediaStreamingProviders().size(), 1);
+    EXPECT_EQ(model.mediaStreamingProviders()[0].providerName, "Provider 250");
+    EXPECT_EQ(model.mediaStreamingProviders()[0].mediaURL.absoluteString(), subscriptionAddress(250));
+    EXPECT_EQ(model.watchNowButtonTitle().value(), "Watch on Mine");
+    // Each subscription address once, though offered hd and sd.
+    EXPECT_EQ(model.mediaItem()->playMediaURLs().size(), kSubscriptions);
 }

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
 
+#include "LumivastAPIKit/UrlSession.h"
+
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
@@ -264,6 +266,95 @@ TEST_F(DiscoveryViewModelTest, theCellBeforeTheLastAsksForTheNextPageOnceWhileIt
     settle();
     model->cellViewModel(18);
     EXPECT_EQ(client->requests.size(), 2) << "no next page announced";
+}
+
+// The grid over the real client and a catalogue service on 127.0.0.1 answering `answer` to
+// every listing: the pages it asks for, after scrolling through the first answer.
+class GridOverTheCatalogue {
+public:
+    GridOverTheCatalogue(DiscoverableMediaFetchType listing, const QByteArray& answer, std::shared_ptr<PersistenceService> persistence)
+    {
+        server.setResponse("/content/providers/locale/en_US", test::CannedResponse::json(200, "[]"));
+        server.setResponse(listing == DiscoverableMediaFetchType::popular ? "/content/titles/en_US/popular" : "/content/titles/en_US/new",
+                           test::CannedResponse::json(200, answer));
+        const auto root = tavrin::ServiceRoot::fromString(server.baseUrl());
+        auto catalogue = std::make_shared<tavrin::JustWatchDiscoveryClient>(
+            tavrin::JustWatchEndpoints{root, root, {}}, std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}}));
+        MediasFilter filter = MediasFilter::defaultFilter(*catalogue, 2026);
+        filter.filterFetchType = listing;
+        model = std::make_shared<TavrinViewControllerViewModel>(
+            catalogue, std::move(persistence), filter, platform::Property<MediasFilterState>(MediasFilterState::off),
+            platform::Property<bool>(false), SiteURLLocalization{"US", platform::Bundle::main()});
+    }
+
+    // Loads the first page and makes every cell of it.
+    bool scrollThroughTheFirstAnswer()
+    {
+        model->loadMedias();
+        if (!test::runMainQueueUntil([&] { return model->loadingStatus().value() != MediasLoadingStatus::loading; }))
+            return false;
+        hasNextPageAfterTheFirstAnswer = model->hasNextPage();
+        for (int cell = 0; cell < model->mediaItems().size(); ++cell)
+            model->cellViewModel(cell);
+        return true;
+    }
+    // The pages asked for, once a second request had the time to go out.
+    QList<std::optional<qint64>> pagesAskedFor(bool waitForASecond)
+    {
+        if (waitForASecond)
+            test::runMainQueueUntil([&] { return test::listingPagesAskedFor(server).size() >= 2; });
+        else
+            test::runMainQueueFor(50);
+        return test::listingPagesAskedFor(server);
+    }
+
+    test::TestHttpServer server;
+    std::shared_ptr<TavrinViewControllerViewModel> model;
+    bool hasNextPageAfterTheFirstAnswer = false;
+};
+
+TEST_F(DiscoveryViewModelTest, anAnswersPageNumberNeverMakesARequestForAPageThatIsNone)
+{
+    for (const test::PageEdgeRow& row : test::pageEdgeRows()) {
+        SCOPED_TRACE(row.name);
+        GridOverTheCatalogue grid(DiscoverableMediaFetchType::popular, test::listingAnswer(row, 5), persistence);
+        ASSERT_TRUE(grid.scrollThroughTheFirstAnswer());
+        EXPECT_EQ(grid.hasNextPageAfterTheFirstAnswer, row.nextPage.has_value());
+        const std::optional<qint64> current = grid.model->currentPage();
+        EXPECT_TRUE(current && *current >= 1);
+        const QList<std::optional<qint64>> expected =
+            row.nextPage ? QList<std::optional<qint64>>{1, row.nextPage} : QList<std::optional<qint64>>{1};
+        EXPECT_EQ(grid.pagesAskedFor(row.nextPage.has_value()), expected);
+    }
+}
+
+TEST_F(DiscoveryViewModelTest, aNewTitlesAnswersPageNumberNeverMakesARequestForAPageThatIsNone)
+{
+    // The new-titles answer has no page count: a page with a day announces the next.
+    struct Row {
+        const char* page;
+        std::optional<qint64> nextPage;
+    };
+    const Row rows[] = {
+        {"1", 2}, {"9223372036854775806", std::numeric_limits<qint64>::max()}, {"9223372036854775807", std::nullopt},
+        {"0", std::nullopt}, {"-1", std::nullopt}, {"-9223372036854775808", std::nullopt},
+        {"9223372036854775808", std::nullopt}, {"1e300", std::nullopt},
+    };
+    nlohmann::json items = nlohmann::json::array();
+    for (int id = 1; id <= 5; ++id)
+        items.push_back({{"id", id}, {"title", "Title " + std::to_string(id)}, {"full_path", "/us/movie/x"}, {"object_type", "movie"}});
+    const nlohmann::json days = {{{"date", "2026-12-01"}, {"providers", {{{"items", items}, {"provider_id", 8}, {"total", 5}}}}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        const QByteArray answer = "{\"days\":" + QByteArray::fromStdString(days.dump()) + ",\"page\":" + row.page
+            + ",\"page_size\":10,\"skip_count\":0}";
+        GridOverTheCatalogue grid(DiscoverableMediaFetchType::newMedias, answer, persistence);
+        ASSERT_TRUE(grid.scrollThroughTheFirstAnswer());
+        EXPECT_EQ(grid.hasNextPageAfterTheFirstAnswer, row.nextPage.has_value());
+        const QList<std::optional<qint64>> expected =
+            row.nextPage ? QList<std::optional<qint64>>{1, row.nextPage} : QList<std::optional<qint64>>{1};
+        EXPECT_EQ(grid.pagesAskedFor(row.nextPage.has_value()), expected);
+    }
 }
 
 TEST_F(DiscoveryViewModelTest, withFewerThanTwoTitlesPagingNeverFires)

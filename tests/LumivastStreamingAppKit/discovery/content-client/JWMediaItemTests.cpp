@@ -245,4 +245,42 @@ TEST(JWMediaItem, onlyTheFourStoresStayAmongPayPerTitleOffers)
     tavrin::setJustWatchProviders({});
 }
 
+TEST(JWMediaItem, aPayPerTitleNameNotShownStillKeepsOutAShownStoreItHolds)
+{
+    struct Row {
+        QStringList offered; // rent offers in order, each from a provider of its own
+        QStringList shown;
+    };
+    const Row rows[] = {
+        // The store test counts case, the name test does not.
+        {{"AMAZON VIDEO", "Amazon"}, {}},
+        {{"YOUTUBE KIDS", "Youtube"}, {}},
+        {{"Amazon", "AMAZON VIDEO"}, {"Amazon"}},
+        {{"Corner Video", "Amazon"}, {"Amazon"}},
+        {{"Amazon Video", "Amazon"}, {"Amazon Video"}},
+        {{"The Google Play Shop", "Google Play", "iTunes", "Apple iTunes"}, {"The Google Play Shop", "iTunes", "Apple iTunes"}},
+    };
+    JustWatchProvider entry = JustWatchProvider::decodeCatalogue(test::fixtureData("catalogue/providers.json"))->front();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.offered.join(" | ").toStdString());
+        QList<JustWatchProvider> providers;
+        nlohmann::json offers = nlohmann::json::array();
+        for (qsizetype i = 0; i < row.offered.size(); ++i) {
+            entry.id = 100 + i;
+            entry.clearName = row.offered[i];
+            providers << entry;
+            offers.push_back({{"monetization_type", "rent"},
+                              {"provider_id", entry.id},
+                              {"presentation_type", "hd"},
+                              {"urls", {{"standard_web", "https://store.example.com/" + std::to_string(i)}}}});
+        }
+        tavrin::setJustWatchProviders(providers);
+        QStringList shown;
+        for (const OfferProvider& offer : title(set("/offers", offers)).offerProviders())
+            shown << offer.providerName;
+        EXPECT_EQ(shown, row.shown);
+    }
+    tavrin::setJustWatchProviders({});
+}
+
 } // namespace

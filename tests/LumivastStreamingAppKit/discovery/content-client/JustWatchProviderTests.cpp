@@ -151,4 +151,35 @@ TEST(JustWatchProvider, theProcessCatalogueIsReplacedWhole)
     EXPECT_TRUE(justWatchProviders()->isEmpty());
 }
 
+TEST(JustWatchProvider, anIdFindsTheFirstEntryThatHasIt)
+{
+    QList<JustWatchProvider> providers = catalogue(test::fixtureData("catalogue/providers.json"));
+    ASSERT_GE(providers.size(), 4);
+    // The answer is outside input: nothing keeps two entries from sharing an id.
+    providers[1].id = 77;
+    providers[3].id = 77;
+    providers[2].id = -1;
+    const JustWatchProviderCatalogue indexed(providers);
+    struct Row {
+        qint64 id;
+        std::optional<QString> clearName;
+    };
+    const Row rows[] = {
+        {77, providers[1].clearName}, {-1, providers[2].clearName}, {providers[0].id, providers[0].clearName},
+        {0, std::nullopt}, {78, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const JustWatchProvider* found = indexed.provider(row.id);
+        EXPECT_EQ(found ? std::optional<QString>(found->clearName) : std::nullopt, row.clearName);
+    }
+    EXPECT_EQ(JustWatchProviderCatalogue().provider(providers[0].id), nullptr);
+
+    // The process's catalogue looks up in the list it hands out.
+    setJustWatchProviders(providers);
+    EXPECT_EQ(justWatchProviderCatalogue()->provider(77), &justWatchProviders()->at(1));
+    setJustWatchProviders({});
+    EXPECT_EQ(justWatchProviderCatalogue()->provider(77), nullptr);
+}
+
 } // namespace

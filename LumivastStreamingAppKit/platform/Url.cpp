@@ -614,9 +614,17 @@ bool Url::isFileUrl() const
 
 bool Url::isWebAddress() const
 {
-    const QString name = scheme();
-    const bool web = name.compare(u"http", Qt::CaseInsensitive) == 0 || name.compare(u"https", Qt::CaseInsensitive) == 0;
-    return web && !host().value_or(QString()).isEmpty();
+    // One parse: this is asked of every address of an answer.
+    const Parts parts = partsOf(m_text);
+    const QStringView name = QStringView(m_text).mid(parts.scheme.start, parts.scheme.length);
+    const bool web = parts.scheme.present()
+        && (name.compare(u"http", Qt::CaseInsensitive) == 0 || name.compare(u"https", Qt::CaseInsensitive) == 0);
+    if (!web)
+        return false;
+    QStringView written = QStringView(m_text).mid(parts.host.start, parts.host.length);
+    if (written.startsWith(u'['))
+        written = written.mid(1, written.size() - 2);
+    return parts.host.present() && !written.isEmpty();
 }
 
 QString Url::localPath() const

@@ -185,6 +185,33 @@ TEST(Url, namesThePathsLastComponentAndExtension)
     }
 }
 
+TEST(Url, aWebAddressIsHttpOrHttpsWithAHost)
+{
+    const struct {
+        const char* text;
+        bool web;
+    } cases[] = {
+        {"https://www.hulu.com/watch", true},
+        {"HTTP://A.EXAMPLE", true},
+        {"http://[::1]:8080/", true},
+        {"http://%41.example/", true},
+        {"http://user@a.example/", true},
+        {"https://", false},
+        {"https:///path", false},
+        {"http://[]/", false},
+        {"https:", false},
+        {"ftp://a.example/", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"www.hulu.com", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<Url> url = Url::fromString(QString::fromUtf8(c.text));
+        EXPECT_EQ(url && url->isWebAddress(), c.web);
+    }
+}
+
 TEST(Url, percentEncodesByAllowedSet)
 {
     const QString sample = QString::fromUtf8("a b/?#[]@!$&'()*+,;=:%~\xC3\xA9");

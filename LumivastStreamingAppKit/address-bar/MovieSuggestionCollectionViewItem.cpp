@@ -140,8 +140,9 @@ bool MovieSuggestionCollectionViewItem::configure(const std::shared_ptr<AutoSugg
     const tavrin::MediaItem& item = *movie->mediaItem();
 
     const std::optional<platform::Url> poster = item.posterURL();
-    platform::loadImage(m_posterImageView, poster ? std::optional<QUrl>(poster->toQUrl()) : std::nullopt,
-                        platform::ImageViewOptions{.thumbnailPixelSize = posterSize * 2});
+    platform::ImageViewOptions options;
+    options.thumbnailPixelSize = posterSize * 2;
+    platform::loadImage(m_posterImageView, poster ? std::optional<QUrl>(poster->toQUrl()) : std::nullopt, options);
     m_titleLabel->setText(item.title());
     const std::optional<qint64> year = item.releaseYear();
     m_releaseYearLabel->setText(year ? QString::number(*year) : QString());

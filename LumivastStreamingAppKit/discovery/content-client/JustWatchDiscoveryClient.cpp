@@ -47,7 +47,7 @@ api::UrlRequest titleRequest(const platform::Url& address, const JustWatchEndpoi
     api::UrlRequest request;
     request.url = address.toQUrl();
     request.method = "GET";
-    request.timeout = JustWatchDiscoveryClient::requestTimeout;
+    request.timeout = endpoints.requestTimeout;
     request.maximumBodySize = maximumBodySize;
     request.setHeader("Accept", "application/json, text/plain, */*");
     if (endpoints.titles.web) {
@@ -285,7 +285,7 @@ void JustWatchDiscoveryClient::fetchProviders()
     api::UrlRequest request;
     request.url = address->toQUrl();
     request.method = "GET";
-    request.timeout = requestTimeout;
+    request.timeout = m_endpoints.requestTimeout;
     request.maximumBodySize = maximumListingSize;
     m_session->dataTask(std::move(request), [](const api::UrlResult& result) {
         const std::optional<QByteArray> body = answerBody(result);

@@ -16,13 +16,17 @@ class UrlSession;
 
 namespace lumivast::tavrin {
 
-// Where the catalogue client goes. An absent root forms no address: its requests fail at once.
+// Where the catalogue client goes, and how long it waits there. An absent root forms no
+// address: its requests fail at once.
 struct JustWatchEndpoints {
     std::optional<ServiceRoot> listing;   // search, popular and new listings
     std::optional<ServiceRoot> catalogue; // title details and the provider catalogue
     // Posters, title pages and ratings pages of the titles read; the title-page root followed by
     // "/" is also each title request's "Referer" and "Origin" (left out without it).
     TitleAddressRoots titles;
+    // The longest a request may take in all, however steadily its answer arrives; then it fails
+    // as a request without an answer does.
+    std::chrono::milliseconds requestTimeout{60000};
 
     // $LUMIVAST_CATALOGUE_URL, $LUMIVAST_CATALOGUE_DETAIL_URL and TitleAddressRoots::standard(),
     // else example.com placeholders.
@@ -35,7 +39,7 @@ struct JustWatchEndpoints {
 // leaves it). The client keeps no results and no requests: a request holds its callback and a
 // copy of the endpoints, so the client may go while requests run.
 //
-// Requests: GET, a 60 s time-out, the headers "Accept", "Referer", "Origin", "Content-Type" and
+// Requests: GET, the endpoints' time-out (60 s), the headers "Accept", "Referer", "Origin", "Content-Type" and
 // "User-Agent" in that order (the catalogue download sends none). Listings go to
 // "/content/titles/<locale>/popular" (search and popular) or ".../new" with the body of
 // JustWatchRequestBody as the one "body" query item; a title to
@@ -64,7 +68,6 @@ public:
     static constexpr qint64 defaultPageSize = 20;
     static constexpr qint64 maximumListingSize = 8 * 1024 * 1024;
     static constexpr qint64 maximumTitleSize = 2 * 1024 * 1024;
-    static constexpr std::chrono::milliseconds requestTimeout{60000};
     static const QByteArray userAgent;
 
     // The standard endpoints over the shared URL session.

@@ -224,6 +224,36 @@ TEST_F(StripViewModelTest, anAnswersPageNumberNeverMakesARequestForAPageThatIsNo
     }
 }
 
+// A catalogue that sends a few bytes now and then, never silent for long, must not keep the strip
+// loading for ever: at the request's time-out it fails as a request without an answer does, and
+// Retry asks again.
+TEST_F(StripViewModelTest, aListingThatTricklesInPastItsTimeOutFailsAndRetryAsksAgain)
+{
+    test::TestHttpServer server;
+    const QByteArray listing = test::listingAnswer(test::pageEdgeRows().front(), 5);
+    server.setResponse("/content/providers/locale/en_US", test::CannedResponse::json(200, "[]"));
+    server.setResponse("/content/titles/en_US/popular", test::CannedResponse::dripping(listing, 8, 250));
+    const auto root = tavrin::ServiceRoot::fromString(server.baseUrl());
+    tavrin::JustWatchEndpoints endpoints{root, root, {}};
+    endpoints.requestTimeout = std::chrono::milliseconds(1000);
+    auto catalogue = std::make_shared<tavrin::JustWatchDiscoveryClient>(
+        endpoints, std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}}));
+    auto model = std::make_shared<DiscoverableMediasViewControllerViewModel>(
+        catalogue, MediasFilter::defaultFilter(*catalogue, 2026), state, nullptr,
+        SiteURLLocalization{"US", platform::Bundle::main()}, container);
+
+    model->loadMedias();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->isFetching(); }, 15000));
+    EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::failed);
+    EXPECT_EQ(model->numberOfItems(), 0);
+
+    server.setResponse("/content/titles/en_US/popular", test::CannedResponse::json(200, listing));
+    model->retry();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->isFetching(); }, 15000));
+    EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::populated);
+    EXPECT_EQ(model->numberOfItems(), 5);
+}
+
 TEST_F(StripViewModelTest, answersAreAppendedPageOneTooAndAnEmptyFirstAnswerSaysNoResults)
 {
     struct Row {

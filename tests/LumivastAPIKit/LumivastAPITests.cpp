@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 using lumivast::api::ClientData;
 using lumivast::api::LumivastAPI;
@@ -21,24 +23,29 @@ namespace {
 
 const QString appKey = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 
+// The writer shares the lines, so a line written after the test stopped waiting lands in them
+// rather than in a finished stack frame.
 class Lines {
 public:
     LumivastAPI::LineWriter writer()
     {
-        return [this](const QString& line) {
-            QMutexLocker lock(&m_mutex);
-            m_lines.append(line);
+        return [state = m_state](const QString& line) {
+            QMutexLocker lock(&state->mutex);
+            state->lines.append(line);
         };
     }
     QStringList lines() const
     {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->lines;
     }
 
 private:
-    mutable QMutex m_mutex;
-    QStringList m_lines;
+    struct State {
+        QMutex mutex;
+        QStringList lines;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 struct Outcome {
@@ -53,11 +60,12 @@ Outcome requestClientData(const QString& endpoint, std::chrono::milliseconds tim
     options.writeLine = lines.writer();
     options.timeout = timeout;
     options.apiBaseUrl = apiBaseUrl;
-    Completions<std::optional<ClientData>> completions;
-    LumivastAPI(endpoint, appKey, options).clientData([&](std::optional<ClientData> data) { completions.add(std::move(data)); });
-    EXPECT_TRUE(completions.waitFor(1));
-    EXPECT_FALSE(completions.waitFor(2, 100ms)) << "completed twice";
-    return {completions.calls().at(0), lines.lines()};
+    // Shared with the completion, which may still come after a wait that gave up.
+    auto completions = std::make_shared<Completions<std::optional<ClientData>>>();
+    LumivastAPI(endpoint, appKey, options).clientData([completions](std::optional<ClientData> data) { completions->add(std::move(data)); });
+    EXPECT_TRUE(completions->waitFor(1));
+    EXPECT_FALSE(completions->waitFor(2, 100ms)) << "completed twice";
+    return {completions->calls().at(0), lines.lines()};
 }
 
 } // namespace

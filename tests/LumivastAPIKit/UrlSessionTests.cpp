@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,10 +42,11 @@ UrlRequest get(const QString& url)
 // One request, waited for on the test thread.
 Completions<UrlResult>::Call load(UrlSession& session, UrlRequest request)
 {
-    Completions<UrlResult> completions;
-    session.dataTask(std::move(request), [&](const UrlResult& result) { completions.add(result); });
-    EXPECT_TRUE(completions.waitFor(1));
-    return completions.calls().at(0);
+    // Shared with the completion, which may still come after a wait that gave up.
+    auto completions = std::make_shared<Completions<UrlResult>>();
+    session.dataTask(std::move(request), [completions](const UrlResult& result) { completions->add(result); });
+    EXPECT_TRUE(completions->waitFor(1));
+    return completions->calls().at(0);
 }
 
 // Port 1 is outside the range free ports come from, so no test server running in parallel can
@@ -346,7 +349,8 @@ TEST(UrlSession, aCacheEntryThatIsNoRegularFileOfSaneSizeIsAMissAndIsRemoved)
                 ::close(fd);
         }
         ASSERT_TRUE(answered);
-        const auto* response = std::get_if<UrlResponse>(&completions.calls().at(0).value);
+        const auto call = completions.calls().at(0);
+        const auto* response = std::get_if<UrlResponse>(&call.value);
         ASSERT_TRUE(response);
         EXPECT_EQ(response->body, "fresh");
         EXPECT_EQ(server.requestCount() - before, 2); // the second one missed the cache

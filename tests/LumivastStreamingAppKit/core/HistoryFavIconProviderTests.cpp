@@ -113,14 +113,15 @@ struct FavIconProviderFixture : ::testing::Test {
     std::shared_ptr<Delivered> ask(const QString& address)
     {
         auto delivered = std::make_shared<Delivered>();
-        bool returned = false;
-        provider->favIcon(url(address), [delivered, &returned](const QImage& image) {
+        // Shared, as the icon usually comes after this function returned.
+        auto returned = std::make_shared<bool>(false);
+        provider->favIcon(url(address), [delivered, returned](const QImage& image) {
             ++delivered->count;
             delivered->image = image;
-            delivered->beforeReturn = !returned;
+            delivered->beforeReturn = !*returned;
             delivered->onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         });
-        returned = true;
+        *returned = true;
         return delivered;
     }
 

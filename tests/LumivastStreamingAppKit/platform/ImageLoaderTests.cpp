@@ -38,11 +38,11 @@ struct ImageLoaderFixture : ::testing::Test {
     Loaded load(const ImageLoader& loader, const QString& path, ImageLoader::Options options = {})
     {
         auto loaded = std::make_shared<Loaded>();
-        bool returned = false;
-        loader.load(QUrl(server.url(path)), options, [loaded, &returned](const std::optional<QImage>& image, std::optional<ImageLoader::Source> source) {
-            *loaded = {true, !returned, image, source};
+        auto returned = std::make_shared<bool>(false); // shared with a completion that may come after a failed wait
+        loader.load(QUrl(server.url(path)), options, [loaded, returned](const std::optional<QImage>& image, std::optional<ImageLoader::Source> source) {
+            *loaded = {true, !*returned, image, source};
         });
-        returned = true;
+        *returned = true;
         EXPECT_TRUE(runMainQueueUntil([&] { return loaded->done; })) << path.toStdString();
         return *loaded;
     }

@@ -873,6 +873,37 @@ def _(s):
     s.screenshot()
 
 
+def pure_green(pixels):
+    return any(pixels[i + 1] > 150 and pixels[i] < 80 and pixels[i + 2] < 80 for i in range(0, len(pixels) - 2, 3))
+
+
+@journey("hostile-posters", "a poster that draws a file of this machine (an SVG naming it) shows no part of that file "
+                            "in the Discover grid, while the other posters show")
+def _(s):
+    serve_catalogue(s, 15)
+    # A picture of this machine that no poster holds: pure green. The catalogue's posters are
+    # all bluish (blue 160), so no green pixel of the grid can come from them.
+    local = os.path.join(s.folder, "local-picture.png")
+    with open(local, "wb") as stored:
+        stored.write(png(50, 75, (0, 255, 0)))
+    s.site.files["/poster/1/s332"] = ("image/svg+xml", (
+        '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="50" height="75">'
+        f'<image width="50" height="75" xlink:href="{local}"/></svg>').encode())
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.click_in(selector, 594 // 2 + 140, 82)  # " Discover"
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 6)), "the first row's posters")
+    # The first row of posters, below the tabs: wait until the last of them has faded in to its
+    # bluish colour, by when the first, asked for before it, has been decoded and faded in too.
+    row = lambda: s.desktop.pixels(selector.x, selector.y + 120, selector.width, 110)
+    last_poster = lambda: s.desktop.pixels(selector.x + 480, selector.y + 170, 4, 4)
+    wait_until(lambda: (lambda p: p[2] >= 130 and p[2] > p[0])(last_poster()), "the fifth poster to show")
+    check(not pure_green(row()), "the poster showed the file of this machine it named")
+    s.screenshot()
+
+
 def serve_title_details(s, count, play_path):
     """Every served title's detail: two play addresses, the first on a site the user has no channel
     for, the second on the journey's site at `play_path(n)`."""

@@ -309,13 +309,10 @@ struct UrlSession::Impl {
         deadlineTimer->start(int(std::clamp<qint64>(remaining, 0, std::numeric_limits<int>::max())));
 
         // The session stays alive while one of its requests runs.
-        auto completed = std::make_shared<bool>(false);
+        // A reply finishes once, whether it ends by itself or is aborted (endWith() leaves a
+        // finished one alone).
         QObject::connect(reply, &QNetworkReply::finished, reply,
-                         [self, reply, deadlineTimer, ending, completed, completion = std::move(completion)] {
-                             // The deadline's abort and the answer's own end both lead here; the
-                             // caller hears from the first only.
-                             if (std::exchange(*completed, true))
-                                 return;
+                         [self, reply, deadlineTimer, ending, completion = std::move(completion)] {
                              deadlineTimer->stop();
                              reply->deleteLater();
                              completion(*ending ? **ending : resultOf(*reply));

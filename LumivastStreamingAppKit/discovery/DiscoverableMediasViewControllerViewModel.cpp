@@ -148,13 +148,9 @@ void DiscoverableMediasViewControllerViewModel::receive(QList<std::shared_ptr<co
         m_medias.setValue({});
         return;
     }
-    // A page below 1 is none a listing has: taken as the current page it would become the next
-    // request's, so the page asked for stays current and the paging ends there.
-    if (page && *page < 1)
-        hasNextPage = false;
-    else
-        m_currentPage = page;
-    m_hasNextPage = hasNextPage && tavrin::pageAfter(m_currentPage).has_value();
+    const tavrin::ListingPaging paging = tavrin::pagingAfterAnswer(m_currentPage, page, hasNextPage);
+    m_currentPage = paging.currentPage;
+    m_hasNextPage = paging.hasNextPage;
     m_loadingStatus.setValue(MediasLoadingStatus::populated);
     if (!items.isEmpty())
         m_medias.setValue(m_medias.value() + items);

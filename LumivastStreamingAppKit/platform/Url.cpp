@@ -283,6 +283,17 @@ Parts partsOf(const QString& text)
     return parse(text).value_or(Parts{});
 }
 
+// The host as written, without the brackets of an IP v6 address; empty when there is none.
+QStringView writtenHost(const QString& text, const Parts& parts)
+{
+    if (!parts.host.present())
+        return {};
+    QStringView written = QStringView(text).mid(parts.host.start, parts.host.length);
+    if (written.startsWith(u'['))
+        written = written.mid(1, written.size() - 2);
+    return written;
+}
+
 QString decodedOrWritten(const QString& written)
 {
     return percentDecoded(written).value_or(written);
@@ -556,12 +567,10 @@ std::optional<QString> Url::password() const
 
 std::optional<QString> Url::host() const
 {
-    QString written = partsOf(m_text).host.of(m_text);
-    if (written.startsWith(u'['))
-        written = written.mid(1, written.size() - 2);
+    const QStringView written = writtenHost(m_text, partsOf(m_text));
     if (written.isEmpty())
         return std::nullopt;
-    return decodedOrWritten(written);
+    return decodedOrWritten(written.toString());
 }
 
 std::optional<int> Url::port() const
@@ -619,12 +628,7 @@ bool Url::isWebAddress() const
     const QStringView name = QStringView(m_text).mid(parts.scheme.start, parts.scheme.length);
     const bool web = parts.scheme.present()
         && (name.compare(u"http", Qt::CaseInsensitive) == 0 || name.compare(u"https", Qt::CaseInsensitive) == 0);
-    if (!web)
-        return false;
-    QStringView written = QStringView(m_text).mid(parts.host.start, parts.host.length);
-    if (written.startsWith(u'['))
-        written = written.mid(1, written.size() - 2);
-    return parts.host.present() && !written.isEmpty();
+    return web && !writtenHost(m_text, parts).isEmpty();
 }
 
 QString Url::localPath() const

@@ -29,6 +29,13 @@ std::optional<qint64> pageAfter(std::optional<qint64> page)
     return *page + 1;
 }
 
+ListingPaging pagingAfterAnswer(std::optional<qint64> current, std::optional<qint64> page, bool hasNextPage)
+{
+    if (page && *page < 1)
+        return {current, false};
+    return {page, hasNextPage && pageAfter(page).has_value()};
+}
+
 TimedMediaCollection TimedMediaCollection::emptyCollection()
 {
     return TimedMediaCollection{};

@@ -37,6 +37,17 @@ struct MediaCollection {
 // largest number.
 std::optional<qint64> pageAfter(std::optional<qint64> page);
 
+// Where a listing's paging stands after an answer.
+struct ListingPaging {
+    std::optional<qint64> currentPage;
+    bool hasNextPage = false;
+};
+// From `current`, after an answer naming `page` and announcing a next page or not: the answer's
+// page becomes current, with a next page as announced while pageAfter() gives one. A page below
+// 1 is none a listing has, and as the current page it would become the next request's: then the
+// page asked for stays current and the paging ends.
+ListingPaging pagingAfterAnswer(std::optional<qint64> current, std::optional<qint64> page, bool hasNextPage);
+
 // The titles that became available on one day.
 struct TimedMedia {
     QDateTime date;

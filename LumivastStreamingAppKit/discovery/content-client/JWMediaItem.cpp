@@ -115,10 +115,10 @@ JWMediaItem::JWMediaItem(JWItem record, TitleAddressRoots roots) : m_record(std:
         if (!address || offer.monetizationType != kSubscription
             || (offer.presentationType != QLatin1String("hd") && offer.presentationType != QLatin1String("sd")))
             continue;
-        if (!playable.contains(address->absoluteString())) {
-            playable.insert(address->absoluteString());
+        const qsizetype before = playable.size();
+        playable.insert(address->absoluteString());
+        if (playable.size() > before)
             m_playMediaURLs.append(*address);
-        }
     }
 }
 

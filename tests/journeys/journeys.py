@@ -1082,9 +1082,15 @@ FILM_PAGE = page("Film", "<video id='v' muted loop width='480' height='270' src=
 document.addEventListener('DOMContentLoaded', function () {
     var v = document.getElementById('v');
     var reported = null;
+    var reportedOfPage = '';
     v.addEventListener('playing', function () { fetch('/video/playing'); });
     v.addEventListener('ratechange', function () { fetch('/video/rate?' + v.playbackRate); });
     setInterval(function () {
+        var ofPage = document.documentElement.style.filter;
+        if (ofPage !== reportedOfPage) {
+            reportedOfPage = ofPage;
+            fetch('/video/page-filter?' + encodeURIComponent(ofPage));
+        }
         var filter = document.fullscreenElement ? document.fullscreenElement.style.filter : null;
         if (filter !== null && filter !== reported) {
             reported = filter;
@@ -1097,12 +1103,26 @@ FULL_SCREEN_BUTTON = (700, 404)  # the film page's button, in the main window (t
 
 
 def start_on_film_page(s):
-    """A first start whose home is the film page: its window, and the program's windows so far."""
+    """A first start whose home is the film page, once the toolbar shows the page's video: its window,
+    and the program's windows so far."""
     s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
     s.site.pages["/home"] = FILM_PAGE
     first_start(s)
     window = showing(s, "Film")
+    button = media_button(window)
+
+    def media_button_shown():
+        # Drawn in amber once the page's video is found.
+        icon = s.desktop.pixels(window.x + button[0] - 8, window.y + button[1] - 8, 16, 16)
+        return any(icon[i] > 180 and icon[i + 1] > 120 and icon[i + 2] < 90 for i in range(0, len(icon), 3))
+
+    # The toolbar changes as the video is found: a press meant for it waits, as a user's eye does.
+    wait_until(media_button_shown, "the toolbar's media button")
     return window, {w.id for w in s.program.windows()}
+
+
+def media_button(window):
+    return window.width // 2 + MEDIA_BUTTON_FROM_MIDDLE[0], MEDIA_BUTTON_FROM_MIDDLE[1]
 
 
 @journey("media-controls-speed", "with a video on the page the toolbar's media button opens the media controls; "
@@ -1111,15 +1131,7 @@ def start_on_film_page(s):
 def _(s):
     window, known = start_on_film_page(s)
     s.desktop.activate(window)
-    button = (window.width // 2 + MEDIA_BUTTON_FROM_MIDDLE[0], MEDIA_BUTTON_FROM_MIDDLE[1])
-
-    def media_button_shown():
-        # Drawn in amber once the page's video is found.
-        icon = s.desktop.pixels(window.x + button[0] - 8, window.y + button[1] - 8, 16, 16)
-        return any(icon[i] > 180 and icon[i + 1] > 120 and icon[i + 2] < 90 for i in range(0, len(icon), 3))
-
-    wait_until(media_button_shown, "the toolbar's media button")
-    s.desktop.click_in(window, *button)
+    s.desktop.click_in(window, *media_button(window))
     panel = new_window(s, known, "the media controls")
     known.add(panel.id)
     s.desktop.click_in(panel, *MEDIA_PLAY_BUTTON)
@@ -1148,6 +1160,8 @@ def _(s):
     window, known = start_on_film_page(s)
     panel = open_filters_panel(s, window, known)
     s.desktop.click_in(panel, *BRIGHTNESS_SLIDER_HIGH)
+    wait_until(lambda: any(r.startswith("/video/page-filter?brightness") for r in s.site.requests),
+               "the page to take the brightness")
     s.desktop.click_in(window, *FULL_SCREEN_BUTTON)
 
     def filter_of_full_screen():

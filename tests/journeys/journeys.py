@@ -859,15 +859,21 @@ def serve_catalogue(s, count):
         s.site.files[f"/poster/{n}/s332"] = ("image/png", png(50, 75, ((n * 53) % 200 + 40, (n * 97) % 200 + 40, 160)))
 
 
-@journey("discover", "the channel selector's Discover tab shows the catalogue's titles as a grid of posters")
-def _(s):
-    serve_catalogue(s, 15)
+def open_discover(s):
+    """A first start, then the channel selector (Ctrl+L) on its Discover tab: the selector."""
     window = first_start(s)
     showing(s, "/home")
     s.desktop.key(window, "ctrl+l")
     selector = wait_until(lambda: channel_selector(s), "the channel selector")
     # The strip's third button, " Discover": three of 140 points, centred under the address bar.
     s.desktop.click_in(selector, 594 // 2 + 140, 82)
+    return selector
+
+
+@journey("discover", "the channel selector's Discover tab shows the catalogue's titles as a grid of posters")
+def _(s):
+    serve_catalogue(s, 15)
+    open_discover(s)
     wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the popular titles to be asked for")
     wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 6)), "the first row's posters")
     s.screenshot()
@@ -889,11 +895,7 @@ def _(s):
     s.site.files["/poster/1/s332"] = ("image/svg+xml", (
         '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="50" height="75">'
         f'<image width="50" height="75" xlink:href="{local}"/></svg>').encode())
-    window = first_start(s)
-    showing(s, "/home")
-    s.desktop.key(window, "ctrl+l")
-    selector = wait_until(lambda: channel_selector(s), "the channel selector")
-    s.desktop.click_in(selector, 594 // 2 + 140, 82)  # " Discover"
+    selector = open_discover(s)
     wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 6)), "the first row's posters")
     # The first row of posters, below the tabs: wait until the last of them has faded in to its
     # bluish colour, by when the first, asked for before it, has been decoded and faded in too.

@@ -1085,6 +1085,7 @@ document.addEventListener('DOMContentLoaded', function () {
     var v = document.getElementById('v');
     var reported = null;
     var reportedOfPage = '';
+    var reports = 0;
     v.addEventListener('playing', function () { fetch('/video/playing'); });
     v.addEventListener('ratechange', function () { fetch('/video/rate?' + v.playbackRate); });
     setInterval(function () {
@@ -1096,7 +1097,9 @@ document.addEventListener('DOMContentLoaded', function () {
         var filter = document.fullscreenElement ? document.fullscreenElement.style.filter : null;
         if (filter !== null && filter !== reported) {
             reported = filter;
-            fetch('/video/full-screen-filter?' + encodeURIComponent(filter));
+            // Numbered: two reports may reach the site in either order.
+            reports += 1;
+            fetch('/video/full-screen-filter?' + reports + '=' + encodeURIComponent(filter));
         }
     }, 200);
 });
@@ -1167,8 +1170,9 @@ def _(s):
     s.desktop.click_in(window, *FULL_SCREEN_BUTTON)
 
     def filter_of_full_screen():
-        seen = [r for r in s.site.requests if r.startswith("/video/full-screen-filter?")]
-        return seen[-1].split("?", 1)[1] if seen else None
+        # The newest report by its number, not by when it arrived.
+        seen = [r.split("?", 1)[1].split("=", 1) for r in s.site.requests if r.startswith("/video/full-screen-filter?")]
+        return max(seen, key=lambda report: int(report[0]))[1] if seen else None
 
     wait_until(lambda: (filter_of_full_screen() or "").startswith("brightness(")
                and not filter_of_full_screen().startswith("brightness(1)"), "the full-screen video to take the brightness")

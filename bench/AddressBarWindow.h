@@ -9,10 +9,10 @@
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "support/ImageFixtures.h"
 
 #include <QDateTime>

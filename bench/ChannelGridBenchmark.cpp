@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewController.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 
 #include "ChannelBenchData.h"
 

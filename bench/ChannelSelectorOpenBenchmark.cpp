@@ -7,16 +7,16 @@
 #include "AddressBarWindow.h"
 #include "BenchSupport.h"
 #include "LumivastDIKit/Container.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorContainerTabViewController.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorRootTabViewController.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorRootViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorRootTabViewController.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorRootViewController.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // How long the launch import of stored favourite sites holds the main thread, for a stored
 // list of ordinary size and for one of twenty thousand entries (known sites repeated, custom
 // addresses, scripts), into an empty channel database with the packaged site images.
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
 #include <benchmark/benchmark.h>
 

@@ -33,18 +33,18 @@
 // every widget and QWindow at each count of trips. Each figure is the lowest of a dozen readings
 // over three seconds. The program runs as the tests do (support/TestProcess.h): offscreen
 // unless another platform is set.
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
-#include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
 
 #include "DevToolsSession.h"
 #include "support/EventLoop.h"

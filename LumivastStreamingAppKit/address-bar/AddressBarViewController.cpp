@@ -2,12 +2,12 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarUrlConverter.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/lifecycle/SharingService.h"
+#include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/Pasteboard.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

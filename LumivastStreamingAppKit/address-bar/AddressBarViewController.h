@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionListCommand.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorViewContext.h"
+#include "LumivastStreamingAppKit/core/ChannelSelectorViewContext.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"

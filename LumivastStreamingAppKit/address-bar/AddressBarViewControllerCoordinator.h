@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorViewContext.h"
+#include "LumivastStreamingAppKit/core/ChannelSelectorViewContext.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"

@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCellViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionRowLayout.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

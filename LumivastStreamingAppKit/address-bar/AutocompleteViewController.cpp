@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
-#include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/windows/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/LayerButton.h"
 
 #include <QColor>
 

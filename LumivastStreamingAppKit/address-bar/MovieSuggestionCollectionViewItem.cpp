@@ -6,8 +6,8 @@
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

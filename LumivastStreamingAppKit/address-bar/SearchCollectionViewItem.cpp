@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
-#include "LumivastStreamingAppKit/windows/HoverLift.h"
+#include "LumivastStreamingAppKit/widgets/HoverLift.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
-#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

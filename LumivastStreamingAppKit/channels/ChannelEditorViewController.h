@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/windows/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/LayerButton.h"
 
 #include <QWidget>
 

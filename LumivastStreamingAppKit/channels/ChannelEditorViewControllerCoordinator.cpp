@@ -3,11 +3,11 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorPages.h"
 
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
 
 namespace lumivast {
 

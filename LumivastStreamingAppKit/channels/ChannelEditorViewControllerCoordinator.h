@@ -3,7 +3,6 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/channels/ChannelSuggestionViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/channels/IconPickerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
@@ -11,6 +10,7 @@
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 
+#include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 
 #include <QFont>
 #include <QPainter>

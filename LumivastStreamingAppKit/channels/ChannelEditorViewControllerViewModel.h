@@ -1,13 +1,13 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QImage>
 #include <QString>

@@ -4,11 +4,11 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerButton.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QCryptographicHash>
 #include <QHash>

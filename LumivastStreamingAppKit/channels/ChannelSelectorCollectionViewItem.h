@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QLabel>
 #include <QRect>

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
 
 #include "LumivastStreamingAppKit/platform/ImageDecoding.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 namespace lumivast {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelCollectionViewItem.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QByteArray>
 #include <QColor>

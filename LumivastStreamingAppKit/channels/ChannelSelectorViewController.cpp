@@ -2,10 +2,10 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
-#include "LumivastStreamingAppKit/windows/EditButton.h"
+#include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/EditButton.h"
 
 #include <QMimeData>
 #include <QScrollBar>

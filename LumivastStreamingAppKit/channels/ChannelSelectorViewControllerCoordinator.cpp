@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/channels/Router.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/windows/ViewControllerContainment.h"
+#include "LumivastStreamingAppKit/widgets/Router.h"
+#include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
 namespace lumivast {
 

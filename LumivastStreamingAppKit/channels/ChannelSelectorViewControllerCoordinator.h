@@ -2,11 +2,11 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/channels/ViewControllerDisplayContext.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <memory>
 

@@ -2,12 +2,12 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayoutAttributes.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QList>
 

@@ -2,11 +2,11 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QMouseEvent>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 
-#include "LumivastStreamingAppKit/windows/ViewControllerContainment.h"
+#include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 
 #include <QUuid>
 

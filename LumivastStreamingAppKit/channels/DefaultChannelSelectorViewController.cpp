@@ -2,13 +2,13 @@
 
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/platform/ImageDecoding.h"
-#include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerButton.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QMouseEvent>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/channels/HeaderView.h"
 
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QHBoxLayout>
 

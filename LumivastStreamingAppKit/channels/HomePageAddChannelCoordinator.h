@@ -2,11 +2,11 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/DefaultChannelViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QPointer>
 

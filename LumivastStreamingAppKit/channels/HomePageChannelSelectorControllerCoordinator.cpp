@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/windows/ViewControllerContainment.h"
+#include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
 namespace lumivast {
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QPointer>
 

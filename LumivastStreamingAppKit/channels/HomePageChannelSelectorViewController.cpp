@@ -2,10 +2,10 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QPointer>
 #include <QScrollBar>

@@ -2,11 +2,11 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/channels/HomePageStripLayout.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/HomePageStripLayout.h"
 
 #include <QWidget>
 

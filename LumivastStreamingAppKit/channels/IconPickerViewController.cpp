@@ -1,12 +1,12 @@
 #include "LumivastStreamingAppKit/channels/IconPickerViewController.h"
 
 #include "LumivastStreamingAppKit/channels/HeaderView.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
-#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/CustomButton.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/CustomButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

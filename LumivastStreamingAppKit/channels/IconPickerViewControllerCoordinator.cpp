@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/channels/IconPickerViewControllerCoordinator.h"
 
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
 
 namespace lumivast {
 

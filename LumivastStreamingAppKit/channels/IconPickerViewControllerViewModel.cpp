@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/channels/IconPickerViewControllerViewModel.h"
 
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
+#include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 
 namespace lumivast {
 

@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 namespace lumivast {
 

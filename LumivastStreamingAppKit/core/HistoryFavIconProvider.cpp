@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
+#include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
 
 namespace lumivast {
 

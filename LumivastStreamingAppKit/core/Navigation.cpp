@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/core/Navigation.h"
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 
 namespace lumivast {
 

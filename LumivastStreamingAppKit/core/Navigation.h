@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/Container.h"
-#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
+#include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <QStringList>

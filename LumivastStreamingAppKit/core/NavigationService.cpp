@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 
-#include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-
 namespace lumivast {
 
 namespace {
@@ -16,11 +14,6 @@ std::optional<QString> firstValue(const QList<platform::QueryItem>& items, QLati
 }
 
 } // namespace
-
-SavedMediaItem SavedMediaItem::fromMediaItem(const tavrin::MediaItem& mediaItem)
-{
-    return {mediaItem.uniqueIdentifier(), mediaItem.showTitle().value_or(mediaItem.title()), mediaItem.posterURL()};
-}
 
 std::optional<JustWatchReference> SavedMediaItem::justWatchReference() const
 {

@@ -27,7 +27,8 @@ struct SavedMediaItem {
     QString title;
     std::optional<platform::Url> posterURL;
 
-    // The show title of an episode or season, else the item's own title.
+    // The show title of an episode or season, else the item's own title. Defined beside the
+    // catalogue's MediaItem (discovery/content-client), which core does not include.
     static SavedMediaItem fromMediaItem(const tavrin::MediaItem& mediaItem);
 
     // The "identifier" and "mediatype" query values of a "justwatch" id (names in any case);

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/core/Wireframe.h"
 
+#include "LumivastStreamingAppKit/core/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
 
 #include <QDateTime>
 #include <QSysInfo>

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableHomePageRootViewController.h"
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
-#include "LumivastStreamingAppKit/windows/EditButton.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/EditButton.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

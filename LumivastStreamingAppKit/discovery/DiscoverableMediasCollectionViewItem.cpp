@@ -3,10 +3,10 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/HoverLift.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/HoverLift.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QHash>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 
 #include <algorithm>
 

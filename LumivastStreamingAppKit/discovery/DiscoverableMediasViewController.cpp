@@ -1,13 +1,13 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewController.h"
 
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/channels/HomePageStripLayout.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/HomePageStripLayout.h"
 
 #include <QRectF>
 #include <QWidget>

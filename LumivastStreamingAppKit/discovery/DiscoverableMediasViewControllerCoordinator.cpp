@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/windows/ViewControllerContainment.h"
+#include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
 namespace lumivast {
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/MediaClipPlayerViewController.h"
 
 #include "LumivastStreamingAppKit/web/WebProfile.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 
 #include <QPainterPath>
 #include <QRegion>

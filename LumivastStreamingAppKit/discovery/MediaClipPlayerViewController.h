@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/discovery/MediaClipAddresses.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/discovery/MediaDetailMenus.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/windows/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 
 #include <QMenu>
 

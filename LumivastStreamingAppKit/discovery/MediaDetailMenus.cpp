@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/MediaDetailMenus.h"
 
+#include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "LumivastStreamingAppKit/lifecycle/SharingService.h"
 
 #include <QWidget>
 

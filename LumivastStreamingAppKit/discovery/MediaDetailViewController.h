@@ -1,12 +1,12 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/discovery/MediaClipAddresses.h"
 #include "LumivastStreamingAppKit/discovery/MediaClipStrip.h"
 #include "LumivastStreamingAppKit/discovery/MediasDetialViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QList>
 #include <QMenu>

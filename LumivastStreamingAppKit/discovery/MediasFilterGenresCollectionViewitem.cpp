@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
 
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/CustomBorderedButton.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/DoubleSlider.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/DoubleSlider.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewController.h"
-#include "LumivastStreamingAppKit/windows/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 
 namespace lumivast {
 

@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 #include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
-#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 
 #include <QHideEvent>
 #include <QLabel>

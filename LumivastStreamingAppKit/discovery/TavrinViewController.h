@@ -1,11 +1,11 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/channels/Router.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/widgets/Router.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/ChannelSelectorViewContext.h"
+#include "LumivastStreamingAppKit/core/ChannelSelectorViewContext.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerCoordinator.h"

@@ -1,4 +1,4 @@
-#include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
+#include "LumivastStreamingAppKit/core/AnalyticsHelper.h"
 
 #include "LumivastStreamingAppKit/engagement/BaseAnalyticsHelper.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/engagement/AnalyticsEvent.h"
-#include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/engagement/AnalyticsNetworkHandler.h"
 
 #include <QDateTime>

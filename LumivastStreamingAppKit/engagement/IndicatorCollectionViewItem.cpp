@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/engagement/IndicatorCollectionViewItem.h"
 
-#include "LumivastStreamingAppKit/windows/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
 
 namespace lumivast {
 

@@ -5,8 +5,8 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageController.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
-#include "LumivastStreamingAppKit/windows/CenteringCollectionViewFlowLayout.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
 
 #include <QKeyEvent>
 #include <QPixmap>

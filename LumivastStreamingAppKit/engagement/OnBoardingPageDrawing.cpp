@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageDrawing.h"
 
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -5,9 +5,9 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

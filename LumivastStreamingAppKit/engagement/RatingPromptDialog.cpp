@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 
 #include <QDialogButtonBox>

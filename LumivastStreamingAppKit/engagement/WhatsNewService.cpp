@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 
 namespace lumivast {
 

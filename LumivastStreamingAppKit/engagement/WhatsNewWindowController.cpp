@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/library/LocalFilesListing.h"
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QAbstractScrollArea>
 #include <QIcon>

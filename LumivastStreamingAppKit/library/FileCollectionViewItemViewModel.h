@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/EditMode.h"
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/EditMode.h"
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationToken.h"
 #include "LumivastStreamingAppKit/library/FileCollectionViewItemViewModel.h"
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "LumivastDIKit/Container.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/library/FilesViewModel.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QPointer>
 

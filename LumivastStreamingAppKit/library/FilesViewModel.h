@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LumivastDIKit/Container.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/library/FilesBrowserViewModel.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/library/HistoryRowItem.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 
-#include "LumivastStreamingAppKit/windows/EditButton.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/EditButton.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivastDIKit/Container.h"
-#include "LumivastStreamingAppKit/channels/EditMode.h"
 #include "LumivastStreamingAppKit/library/FilesViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 
 #include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QAbstractListModel>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/library/RecentSiteList.h"
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

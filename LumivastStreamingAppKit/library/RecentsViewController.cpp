@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/library/RecentsViewController.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 
 #include <QHideEvent>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/library/HistoryRowItem.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/library/RecentsViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/channels/Router.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/windows/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/widgets/Router.h"
 
 namespace lumivast {
 

@@ -1,12 +1,12 @@
 #include "LumivastStreamingAppKit/library/UserItemsViewController.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/HoverLift.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/HoverLift.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/library/HistoryRowItem.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QPointer>
 #include <QWidget>

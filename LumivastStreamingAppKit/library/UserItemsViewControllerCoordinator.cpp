@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/channels/Router.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewController.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/windows/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/widgets/Router.h"
 
 namespace lumivast {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/lifecycle/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerContentContext.h"
+#include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
 
 #include <memory>

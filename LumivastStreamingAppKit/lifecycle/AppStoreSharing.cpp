@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/lifecycle/SharingService.h"
+#include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/Pasteboard.h"

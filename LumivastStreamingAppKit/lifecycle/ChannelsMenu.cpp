@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/lifecycle/ChannelsMenu.h"
 
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
-#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
 namespace lumivast {
 

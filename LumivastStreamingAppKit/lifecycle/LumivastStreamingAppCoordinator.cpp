@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/channels/HuluChannelMigration.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
@@ -14,7 +15,6 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/AppCoordinatorFactory.h"
 #include "LumivastStreamingAppKit/lifecycle/ChannelsMenu.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
@@ -22,11 +22,11 @@
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QApplication>
 #include <QDialog>

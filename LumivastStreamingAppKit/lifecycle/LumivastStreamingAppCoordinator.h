@@ -2,12 +2,12 @@
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 
 #include <QList>
 #include <QPointer>

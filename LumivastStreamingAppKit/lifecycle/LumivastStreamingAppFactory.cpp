@@ -2,17 +2,17 @@
 
 #include "LumivastStreamingAppKit/core/AnalyticsService.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
-#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
-#include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowCoordinatorFactory.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+#include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerFactory.h"
 
 namespace lumivast {
 

@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QApplication>
 #include <QKeyEvent>

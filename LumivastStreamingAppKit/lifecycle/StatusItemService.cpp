@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
 #include <QAction>
 #include <QMenu>

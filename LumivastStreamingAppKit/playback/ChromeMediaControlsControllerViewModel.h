@@ -1,10 +1,10 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
 
 #include <QImage>
 #include <QPixmap>

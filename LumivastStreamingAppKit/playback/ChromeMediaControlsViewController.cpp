@@ -1,12 +1,12 @@
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsViewController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
-#include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
-#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
-#include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/RoundedCornersView.h"
-#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 
 #include <QAction>
 #include <QBoxLayout>

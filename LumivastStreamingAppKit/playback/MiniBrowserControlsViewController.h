@@ -9,8 +9,8 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PipControlsConfig.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
-#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
-#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
+#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 
 #include <QPoint>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
-#include "LumivastStreamingAppKit/windows/RoundedCornersView.h"
+#include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

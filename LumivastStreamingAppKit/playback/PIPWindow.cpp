@@ -6,7 +6,7 @@
 #include "LumivastStreamingAppKit/platform/WindowSystem.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
-#include "LumivastStreamingAppKit/windows/WindowBackgroundDrag.h"
+#include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 
 #include <QKeyEvent>
 #include <QPalette>

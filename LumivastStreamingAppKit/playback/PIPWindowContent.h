@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/windows/WindowControllerContentCoordinator.h"
+#include "LumivastStreamingAppKit/playback/WindowControllerContentCoordinator.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 
 namespace lumivast {
 

@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
-#include "LumivastStreamingAppKit/windows/RoundedCornersView.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

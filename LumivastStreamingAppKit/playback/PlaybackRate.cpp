@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,18 +1,18 @@
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
+#include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
-#include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/playback/MediaService.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerTimeSlider.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
 
 #include <QPointer>
 #include <QTimer>

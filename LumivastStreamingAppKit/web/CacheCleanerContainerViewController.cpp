@@ -5,8 +5,8 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
-#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/CustomButton.h"
+#include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/CustomButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

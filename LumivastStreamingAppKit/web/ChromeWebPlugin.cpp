@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/web/ChromeService.h"
 
 #include "Quillet/JavascriptEngine.h"
 

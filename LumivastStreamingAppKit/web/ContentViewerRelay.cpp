@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 
 namespace lumivast {
 

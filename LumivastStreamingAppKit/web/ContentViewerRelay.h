@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/platform/reactive/Disposable.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <optional>

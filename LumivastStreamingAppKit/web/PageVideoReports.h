@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 
 #include <QDateTime>
 

@@ -5,13 +5,13 @@
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/web/PageVideoReports.h"
+#include "LumivastStreamingAppKit/web/PopupWindowController.h"
 #include "LumivastStreamingAppKit/web/StartURL.h"
 #include "LumivastStreamingAppKit/web/TransparentWkWebViewDelegate.h"
 #include "LumivastStreamingAppKit/web/VideosWebPlugin.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
+#include "LumivastStreamingAppKit/web/WebPagePresentationMode.h"
 #include "LumivastStreamingAppKit/web/WebViewConfiguration.h"
-#include "LumivastStreamingAppKit/windows/PopupWindowController.h"
-#include "LumivastStreamingAppKit/windows/WebPagePresentationMode.h"
 
 #include <QMetaObject>
 #include <QPointer>

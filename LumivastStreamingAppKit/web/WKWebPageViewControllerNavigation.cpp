@@ -1,14 +1,14 @@
 // The page's navigation decisions, their results, pop-ups and load failures.
 #include "LumivastStreamingAppKit/web/WKWebPageViewController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-#include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/web/PageLoadFailure.h"
 #include "LumivastStreamingAppKit/web/PageNavigationPolicy.h"
 #include "LumivastStreamingAppKit/web/PageTitle.h"

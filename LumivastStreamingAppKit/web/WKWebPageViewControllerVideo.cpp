@@ -2,11 +2,11 @@
 // filters, volume and full screen.
 #include "LumivastStreamingAppKit/web/WKWebPageViewController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "LumivastStreamingAppKit/web/PageVideoScripts.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
-#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
+#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 
 #include <functional>
 

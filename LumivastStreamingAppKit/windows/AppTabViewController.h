@@ -2,7 +2,7 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
+#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
 #include "LumivastStreamingAppKit/windows/LMVNavigationController.h"
 

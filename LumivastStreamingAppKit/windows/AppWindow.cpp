@@ -1,15 +1,15 @@
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
+#include "LumivastStreamingAppKit/web/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
-#include "LumivastStreamingAppKit/windows/ChromeService.h"
-#include "LumivastStreamingAppKit/windows/WindowBackgroundDrag.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

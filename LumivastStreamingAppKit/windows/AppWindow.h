@@ -1,10 +1,10 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/WindowGeometry.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
-#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
 
 #include <QMainWindow>
 

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/windows/DraggingOperationView.h"
-#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
+#include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/HomePageAddChannelCoordinator.h"
-#include "LumivastStreamingAppKit/channels/ModernHomePageViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
@@ -15,11 +14,12 @@
 #include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowContent.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/web/BrowserViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
+#include "LumivastStreamingAppKit/windows/BrowserViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,21 +1,21 @@
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
-#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/web/ChromeService.h"
+#include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QAbstractButton>
 #include <QPalette>

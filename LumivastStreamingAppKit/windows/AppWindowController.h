@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/BrowserViewState.h"
 #include "LumivastStreamingAppKit/core/IOCContainer.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
@@ -11,7 +12,6 @@
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
-#include "LumivastStreamingAppKit/windows/BrowserViewState.h"
 #include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
 

@@ -1,15 +1,15 @@
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
-#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
 
 namespace lumivast {
 

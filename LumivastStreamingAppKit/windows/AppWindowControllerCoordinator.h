@@ -1,18 +1,18 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/WindowCoordinator.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationToken.h"
-#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
-#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/web/ChromeService.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
-#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+#include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
 namespace lumivast {
 

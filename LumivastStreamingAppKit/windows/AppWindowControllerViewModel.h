@@ -1,11 +1,11 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
 
 #include <QString>
 

@@ -6,12 +6,12 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
-#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
-#include "LumivastStreamingAppKit/windows/AddressFieldButton.h"
-#include "LumivastStreamingAppKit/windows/ColorExtensions.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "LumivastStreamingAppKit/windows/ProgressIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/WindowToolbarButton.h"
+#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
+#include "LumivastStreamingAppKit/widgets/AddressFieldButton.h"
+#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/ProgressIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationToken.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/windows/LMVNavigationContainerViewController.h"
+#include "LumivastStreamingAppKit/widgets/LMVNavigationContainerViewController.h"
 
 #include <QPointer>
 

@@ -12,8 +12,8 @@
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/web/LVBrowserControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
+#include "LumivastStreamingAppKit/windows/LVBrowserControllerFactory.h"
 
 namespace lumivast {
 

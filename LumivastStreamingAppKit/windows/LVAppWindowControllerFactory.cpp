@@ -1,13 +1,13 @@
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 
-#include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
 namespace lumivast {
 

@@ -1,15 +1,15 @@
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 
 #include "LumivastStreamingAppKit/core/AnalyticsService.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
-#include "LumivastStreamingAppKit/lifecycle/SharingService.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
-#include "LumivastStreamingAppKit/windows/ChromeService.h"
+#include "LumivastStreamingAppKit/web/ChromeService.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
 namespace lumivast {
 

@@ -2,15 +2,15 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
+#include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/web/ContentViewer.h"
+#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/web/StartURL.h"
-#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/web/WebViewConfiguration.h"
 #include "LumivastStreamingAppKit/windows/AppTabViewController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/windows/PopupWindowController.h"
+#include "LumivastStreamingAppKit/web/PopupWindowController.h"
 
 #include <functional>
 #include <memory>

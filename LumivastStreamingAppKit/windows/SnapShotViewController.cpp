@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
-#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 
 #include <memory>
 

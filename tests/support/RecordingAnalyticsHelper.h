@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
+#include "LumivastStreamingAppKit/core/AnalyticsHelper.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/WindowCoordinator.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

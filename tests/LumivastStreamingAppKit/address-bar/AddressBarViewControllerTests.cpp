@@ -5,7 +5,7 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/WebSearchEngine.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingSharingServices.h"
 #include "support/TestArtifacts.h"

@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
 
-#include "SuggestionListFixture.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "SuggestionListFixture.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>

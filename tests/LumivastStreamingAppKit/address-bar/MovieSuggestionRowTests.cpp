@@ -5,11 +5,11 @@
 #include "AddressBarFixture.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "SuggestionRowScreens.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
 #include "support/StubMediaItem.h"
-#include "SuggestionRowScreens.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItem.h"
 
-#include "../windows/ControlEvents.h"
+#include "../widgets/ControlEvents.h"
 #include "AutocompleteFixture.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
@@ -9,7 +9,7 @@
 #include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
-#include "LumivastStreamingAppKit/windows/HoverLift.h"
+#include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "support/EventLoop.h"
 #include "support/StubMediaItem.h"
 #include "support/TestArtifacts.h"

@@ -5,9 +5,9 @@
 
 #include "AddressBarFixture.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/windows/CustomClickButton.h"
-#include "support/ImageFixtures.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "SuggestionRowScreens.h"
+#include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 
 #include "support/CapturedOutput.h"

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "../core/persistence/PersistenceTestSupport.h"
+#include "../widgets/ControlEvents.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/channels/Router.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/discovery/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "../core/persistence/PersistenceTestSupport.h"
-#include "../windows/ControlEvents.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/Router.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 

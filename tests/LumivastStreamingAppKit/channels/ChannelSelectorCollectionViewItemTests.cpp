@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/channels/HeaderView.h"
 #include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
-#include "LumivastStreamingAppKit/windows/ImageView.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/windows/EditButton.h"
-#include "LumivastStreamingAppKit/windows/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/EditButton.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QDrag>
 #include <QMimeData>

@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
 
+#include "../core/persistence/PersistenceTestSupport.h"
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/windows/ImageExtensions.h"
-#include "../core/persistence/PersistenceTestSupport.h"
+#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
 

@@ -1,5 +1,5 @@
-#include "LumivastStreamingAppKit/channels/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/channels/ViewControllerDisplayContext.h"
+#include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 
 #include "support/EventLoop.h"

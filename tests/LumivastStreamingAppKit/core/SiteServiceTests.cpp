@@ -1,12 +1,12 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
-#include "support/StubLocalFilesService.h"
 #include "support/EventLoop.h"
+#include "support/StubLocalFilesService.h"
 
 #include <gtest/gtest.h>
 

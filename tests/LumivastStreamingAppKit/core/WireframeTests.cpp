@@ -1,7 +1,7 @@
+#include "LumivastStreamingAppKit/core/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Wireframe.h"
-#include "LumivastStreamingAppKit/engagement/AnalyticsHelper.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 

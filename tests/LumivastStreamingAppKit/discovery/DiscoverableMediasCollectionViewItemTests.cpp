@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 
+#include "DiscoveryTestSupport.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "DiscoveryTestSupport.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"

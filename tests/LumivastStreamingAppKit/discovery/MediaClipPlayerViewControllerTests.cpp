@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/discovery/MediaClipPlayerViewController.h"
 
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"

@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/discovery/MediaClipCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/windows/ChannelSelectorPresentationAnimator.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 
 #include "MediaDetailTestSupport.h"
 #include "support/EventLoop.h"

@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/discovery/MediaClipCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
-#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "MediaDetailTestSupport.h"

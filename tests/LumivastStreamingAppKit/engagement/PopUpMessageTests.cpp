@@ -7,8 +7,8 @@
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
 
 #include "LumivastAPIKit/UrlSession.h"
 

@@ -9,7 +9,7 @@
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 
 #include "support/RecordingRatingPrompt.h"
 #include "support/TestArtifacts.h"

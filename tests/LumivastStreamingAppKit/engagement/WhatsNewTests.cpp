@@ -5,7 +5,7 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewViewController.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
-#include "LumivastStreamingAppKit/windows/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 
 #include "support/RecordingAppCoordinator.h"
 #include "support/TestArtifacts.h"

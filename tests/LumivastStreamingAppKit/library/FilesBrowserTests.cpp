@@ -1,5 +1,5 @@
+#include "../widgets/ControlEvents.h"
 #include "LocalFilesFixture.h"
-#include "../windows/ControlEvents.h"
 
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
@@ -7,7 +7,7 @@
 #include "LumivastStreamingAppKit/library/FilesViewController.h"
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
-#include "LumivastStreamingAppKit/windows/EditButton.h"
+#include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "support/EventLoop.h"
 #include "support/ForwardingLocalFilesService.h"
 #include "support/TestArtifacts.h"

@@ -2,8 +2,8 @@
 
 #include "UserItemsFixture.h"
 
-#include "LumivastStreamingAppKit/windows/LayerView.h"
-#include "../windows/ControlEvents.h"
+#include "../widgets/ControlEvents.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 

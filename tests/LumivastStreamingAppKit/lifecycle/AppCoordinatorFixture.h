@@ -5,18 +5,18 @@
 #include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/lifecycle/ApplicationDockService.h"
 #include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppFactory.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
+#include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
+#include "support/RecordingContentViewer.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/RecordingWindowSystem.h"
-#include "support/RecordingContentViewer.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/ChannelsMenu.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include "support/RecordingAppCoordinator.h"
 

@@ -2,15 +2,15 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorRootViewController.h"
-#include "LumivastStreamingAppKit/channels/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
-#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
+#include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorRootViewController.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 
 #include "support/TestFilm.h"

@@ -1,9 +1,9 @@
 #include "AppCoordinatorFixture.h"
 
-#include "LumivastStreamingAppKit/lifecycle/SharingService.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
-#include "LumivastStreamingAppKit/lifecycle/preferences/GlobalPreferencesWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/core/SharingService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+#include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerFactory.h"
 
 using namespace lumivast;
 using namespace lumivast::test;

@@ -2,11 +2,11 @@
 
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
-#include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
-#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+#include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
 #include "support/RecordingContentViewer.h"
 
 using namespace lumivast;

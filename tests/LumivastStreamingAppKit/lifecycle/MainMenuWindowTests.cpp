@@ -1,19 +1,19 @@
 #include "../windows/WindowContentFixture.h"
 
-#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenu.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
+#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
-#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include "support/RecordingAppCoordinator.h"
-#include "support/TestArtifacts.h"
 #include "support/RecordingContentViewer.h"
+#include "support/TestArtifacts.h"
 
 #include <QFile>
 #include <QMenuBar>

@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingAppCoordinator.h"

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/ListDifference.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "../windows/ControlEvents.h"
+#include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "LumivastStreamingAppKit/playback/ChromeMediaControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
-#include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
-#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 
 #include "LumivastDIKit/Container.h"
 

@@ -1,6 +1,6 @@
 #include "../lifecycle/AppCoordinatorFixture.h"
+#include "../widgets/ControlEvents.h"
 #include "support/TestFilm.h"
-#include "../windows/ControlEvents.h"
 
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
@@ -11,14 +11,14 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
-#include "LumivastStreamingAppKit/playback/PIPWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
+#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
-#include "LumivastStreamingAppKit/windows/ChromeMediaButton.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
-#include "LumivastStreamingAppKit/windows/ToolBarButton.h"
-#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+#include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

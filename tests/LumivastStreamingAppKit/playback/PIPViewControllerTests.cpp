@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/playback/PIPViewController.h"
 
-#include "../windows/ControlEvents.h"
+#include "../widgets/ControlEvents.h"
 
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"

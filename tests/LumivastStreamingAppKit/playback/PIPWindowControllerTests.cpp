@@ -1,16 +1,16 @@
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingContentViewer.h"

@@ -6,7 +6,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/windows/ToolWindow.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingWindowSystem.h"

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/windows/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include "support/RecordingContentViewer.h"
 

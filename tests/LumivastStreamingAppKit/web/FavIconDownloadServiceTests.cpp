@@ -1,4 +1,4 @@
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"

@@ -2,7 +2,7 @@
 
 #include "WebPageFixture.h"
 
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 
 #include "support/StubLocalFilesService.h"
 

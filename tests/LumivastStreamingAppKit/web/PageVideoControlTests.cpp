@@ -1,5 +1,5 @@
 #include "WebPageFixture.h"
-#include "../windows/ControlEvents.h"
+#include "../widgets/ControlEvents.h"
 #include "support/TestFilm.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"

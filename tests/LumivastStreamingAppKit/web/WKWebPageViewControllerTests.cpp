@@ -1,8 +1,8 @@
+#include "../widgets/ControlEvents.h"
 #include "WebPageFixture.h"
-#include "../windows/ControlEvents.h"
 
+#include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/library/LocalFilesService.h"
 #include "LumivastStreamingAppKit/web/MediasPausedViewController.h"
 #include "LumivastStreamingAppKit/web/PageLoadFailure.h"
 #include "LumivastStreamingAppKit/web/PreloadViewController.h"

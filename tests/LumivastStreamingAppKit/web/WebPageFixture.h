@@ -1,18 +1,18 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/lifecycle/WorkspaceService.h"
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
+#include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
 #include "LumivastStreamingAppKit/web/WKWebPageViewController.h"
-#include "LumivastStreamingAppKit/windows/ChromeService.h"
 
 #include "LumivastDIKit/Container.h"
 

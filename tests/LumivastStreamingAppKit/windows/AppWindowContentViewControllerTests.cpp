@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 
-#include "ControlEvents.h"
+#include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 

@@ -1,13 +1,13 @@
 #include "WindowContentFixture.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/lifecycle/SharingService.h"
+#include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
-#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
 
 #include "support/RecordingAppCoordinator.h"
 

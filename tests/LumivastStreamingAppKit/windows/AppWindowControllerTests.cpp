@@ -1,9 +1,9 @@
 #include "WindowContentFixture.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/lifecycle/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 

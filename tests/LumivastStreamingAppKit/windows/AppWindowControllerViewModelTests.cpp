@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
@@ -8,7 +9,6 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingContentViewer.h"

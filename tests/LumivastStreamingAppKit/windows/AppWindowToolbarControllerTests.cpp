@@ -1,17 +1,17 @@
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
-#include "LumivastStreamingAppKit/web/ContentViewerService.h"
-#include "LumivastStreamingAppKit/web/WebNavigationHandler.h"
-#include "LumivastStreamingAppKit/windows/AddressFieldButton.h"
-#include "LumivastStreamingAppKit/windows/ProgressIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/WindowToolbarButton.h"
+#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
+#include "LumivastStreamingAppKit/widgets/AddressFieldButton.h"
+#include "LumivastStreamingAppKit/widgets/ProgressIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
 
-#include "ControlEvents.h"
+#include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 

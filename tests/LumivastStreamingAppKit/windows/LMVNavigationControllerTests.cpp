@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/web/WebPage.h"
+#include "LumivastStreamingAppKit/widgets/LMVNavigationContainerViewController.h"
 #include "LumivastStreamingAppKit/windows/AppTabViewController.h"
-#include "LumivastStreamingAppKit/windows/LMVNavigationContainerViewController.h"
 #include "LumivastStreamingAppKit/windows/LMVNavigationController.h"
 
 #include "support/EventLoop.h"

@@ -1,10 +1,10 @@
 #include "../web/WebPageFixture.h"
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
-#include "LumivastStreamingAppKit/library/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/windows/LVMainControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/MainViewController.h"

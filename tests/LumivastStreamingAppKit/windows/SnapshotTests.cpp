@@ -1,11 +1,11 @@
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "LumivastStreamingAppKit/windows/SnapShotViewController.h"
 #include "LumivastStreamingAppKit/windows/SnapshotViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/windows/WindowOverlayView.h"
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 
-#include "ControlEvents.h"
+#include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 

@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerContainerViewController.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/windows/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/windows/CustomButton.h"
-#include "LumivastStreamingAppKit/windows/DraggingOperationView.h"
+#include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/CustomButton.h"
+#include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -10,13 +10,13 @@
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/lifecycle/MenuItemService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
-#include "LumivastStreamingAppKit/web/FavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
 #include <QMainWindow>
 #include <QMenu>

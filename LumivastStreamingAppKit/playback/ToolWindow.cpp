@@ -1,0 +1,495 @@
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
+
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace lumivast {
+
+namespace {
+
+const char* const fadeAnimationName = "lumivast-tool-window-fade";
+constexpr int fadeInMs = 250;
+constexpr double trackedWindowGrace = 10;
+constexpr double accessoryGraceX = 5;
+constexpr double accessoryGraceY = 8;
+constexpr double anchorLeftGrace = 5;
+
+const Qt::WindowFlags floatingWindowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+void configureFloatingWindow(QWidget* window)
+{
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void putContent(QWidget* window, QPointer<QWidget>& slot, QWidget* controller)
+{
+    if (slot == controller)
+        return;
+    if (slot)
+        platform::deleteWidgetLater(slot);
+    slot = controller;
+    if (controller)
+        window->layout()->addWidget(controller);
+    if (controller)
+        controller->show();
+}
+
+std::shared_ptr<PIPWindowManagerService> pipWindowManager()
+{
+    return OptionalRequirement<PIPWindowManagerService>().get();
+}
+
+std::optional<platform::Rect> visibleFrameOf(const QWidget* window)
+{
+    if (const QScreen* screen = platform::containingScreen(window))
+        return platform::visibleFrame(*screen);
+    return std::nullopt;
+}
+
+bool isDimmed(QWidget* window)
+{
+    const auto* pip = dynamic_cast<const PIPContentStateProvider*>(window);
+    return pip && pip->contentState() == PIPContentState::dimmed;
+}
+
+bool isNormalPIPContent(QWidget* window)
+{
+    const auto* pip = dynamic_cast<const PIPContentStateProvider*>(window);
+    return pip && pip->contentState() == PIPContentState::normal;
+}
+
+template <class Window>
+QList<Window*> childWindowsOfType(const QWidget* window)
+{
+    QList<Window*> found;
+    for (QWidget* child : platform::childWindows(window)) {
+        if (auto* typed = qobject_cast<Window*>(child))
+            found.append(typed);
+    }
+    return found;
+}
+
+// Turns a window's child window into a window of its own that goes once the event loop gets
+// to it: the routines may run from inside the child's own handlers.
+void detachAndDelete(QWidget* childWindow)
+{
+    childWindow->hide();
+    childWindow->setParent(nullptr, childWindow->windowFlags());
+    platform::deleteWidgetLater(childWindow);
+}
+
+// A frame inside `window`, in Qt's coordinates of that window, on the screen (y-up).
+platform::Rect convertedToScreen(const QRect& frameInWindow, const QWidget* window)
+{
+    const QRect global(window->mapToGlobal(frameInWindow.topLeft()), frameInWindow.size());
+    return platform::flippedFrame({double(global.x()), double(global.y()), double(global.width()), double(global.height())},
+                                  platform::primaryScreenHeight());
+}
+
+void fadeIn(ToolWindow* toolWindow)
+{
+    if (auto* running = toolWindow->findChild<QPropertyAnimation*>(fadeAnimationName, Qt::FindDirectChildrenOnly))
+        running->stop(); // deletes itself when stopped
+    toolWindow->setWindowOpacity(0);
+    auto* fade = new QPropertyAnimation(toolWindow, "windowOpacity", toolWindow);
+    fade->setObjectName(fadeAnimationName);
+    fade->setDuration(fadeInMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void adopt(QWidget* window, QWidget* childWindow)
+{
+    if (platform::parentWindow(childWindow) != window)
+        childWindow->setParent(window, childWindow->windowFlags());
+}
+
+void placeToolWindow(QWidget* window, ToolWindow* toolWindow)
+{
+    const std::optional<platform::Rect> frame = toolWindowFrame(window, toolWindow->contentViewController());
+    if (!frame)
+        return;
+    adopt(window, toolWindow);
+    platform::setWindowFrame(toolWindow, *frame);
+    fadeIn(toolWindow);
+    toolWindow->show();
+    toolWindow->raise();
+    if (const std::shared_ptr<PIPWindowManagerService> manager = pipWindowManager())
+        manager->dimPIPWindows(window);
+}
+
+void pointerOver(QWidget* window, WindowToolProvider& provider)
+{
+    const State previous = provider.state();
+    provider.setState(State::mouseOver);
+    if (previous == State::mouseOut && provider.accessoryWindowState() == ToolWindowAccessoryState::iddle)
+        showToolWindow(window);
+}
+
+} // namespace
+
+ToolWindow::ToolWindow(QWidget* parentWindow) : QWidget(parentWindow, floatingWindowFlags)
+{
+    configureFloatingWindow(this);
+    // A control bar that pops up under the pointer must not take the focus from the page.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+ToolWindow::~ToolWindow()
+{
+    platform::standardOutput(QStringLiteral("Deinit tool window"));
+}
+
+void ToolWindow::setContentViewController(QWidget* controller)
+{
+    putContent(this, m_contentViewController, controller);
+}
+
+ToolAccessoryWindow::ToolAccessoryWindow(QWidget* parentWindow) : QWidget(parentWindow, floatingWindowFlags)
+{
+    configureFloatingWindow(this);
+}
+
+ToolAccessoryWindow::~ToolAccessoryWindow()
+{
+    platform::standardOutput(QStringLiteral("Deinit accessory window"));
+}
+
+void ToolAccessoryWindow::setContentViewController(QWidget* controller)
+{
+    putContent(this, m_contentViewController, controller);
+}
+
+QWidget* contentViewController(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    if (const auto* tool = qobject_cast<const ToolWindow*>(window))
+        return tool->contentViewController();
+    if (const auto* accessory = qobject_cast<const ToolAccessoryWindow*>(window))
+        return accessory->contentViewController();
+    if (const auto* mainWindow = qobject_cast<const QMainWindow*>(window))
+        return mainWindow->centralWidget();
+    if (dynamic_cast<WindowToolProvider*>(window))
+        return window;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && dynamic_cast<WindowToolProvider*>(child))
+            return child;
+    }
+    return window;
+}
+
+WindowToolProvider* windowToolProvider(QWidget* childWindow)
+{
+    for (QWidget* parent = platform::parentWindow(childWindow); parent; parent = platform::parentWindow(parent)) {
+        if (auto* provider = dynamic_cast<WindowToolProvider*>(contentViewController(parent)))
+            return provider;
+    }
+    return nullptr;
+}
+
+std::optional<platform::Rect> toolWindowFrame(QWidget* window, QWidget* content, double margin)
+{
+    if (!window || !content)
+        return std::nullopt;
+    QSize fitting = content->sizeHint();
+    if (!fitting.isValid())
+        fitting = content->size();
+    const ToolWindowPlacement placement = lumivast::toolWindowFrame(
+        platform::windowFrame(window), {double(fitting.width()), double(fitting.height())}, visibleFrameOf(window), margin);
+    if (auto* holder = qobject_cast<ToolWindow*>(content->window()); holder && holder != content)
+        holder->setWindowPosition(placement.position);
+    return placement.frame;
+}
+
+void showToolWindow(QWidget* window)
+{
+    auto* provider = dynamic_cast<WindowToolProvider*>(contentViewController(window));
+    if (!provider)
+        return;
+    // Asked before a content is made: a dimmed window would only throw it away.
+    if (isDimmed(window))
+        return;
+    QWidget* content = provider->cachedToolContentViewController();
+    if (!content) {
+        content = provider->toolContentViewController();
+        provider->setCachedToolContentViewController(content);
+    }
+    if (!content)
+        return;
+    for (ToolWindow* existing : childWindowsOfType<ToolWindow>(window)) {
+        if (existing->contentViewController() == content) {
+            placeToolWindow(window, existing);
+            return;
+        }
+    }
+    auto* toolWindow = new ToolWindow;
+    toolWindow->setContentViewController(content);
+    placeToolWindow(window, toolWindow);
+    if (!toolWindow->parentWidget()) // no frame: nothing holds it
+        platform::deleteWidgetLater(toolWindow);
+}
+
+void hideToolWindows(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QWidget* child : platform::childWindows(window))
+        hideToolWindow(window, child);
+}
+
+void hideToolWindow(QWidget* window, QWidget* childWindow)
+{
+    auto* toolWindow = qobject_cast<ToolWindow*>(childWindow);
+    if (!toolWindow)
+        return;
+    const QList<QWidget*> accessories = platform::childWindows(toolWindow);
+    if (!accessories.isEmpty()) {
+        if (WindowToolProvider* provider = windowToolProvider(accessories.first()))
+            provider->setAccessoryWindowState(ToolWindowAccessoryState::iddle);
+    }
+    const std::shared_ptr<PIPWindowManagerService> manager = pipWindowManager();
+    if (manager)
+        manager->closeToolWindows(toolWindow);
+    detachAndDelete(toolWindow);
+    if (!manager)
+        return;
+    for (const PIPWindowFrame& entry : manager->pipFrames()) {
+        if (entry.window && entry.window != window) {
+            if (auto* pip = dynamic_cast<PIPContentStateProvider*>(entry.window.data()))
+                pip->setContentState(PIPContentState::normal);
+        }
+    }
+    if (manager->pipFrames().size() >= 2) {
+        const platform::Point point = pointerLocation();
+        for (std::size_t i = 0; i < manager->pipFrames().size(); ++i) {
+            platform::MainQueue::async([weakWindow = QPointer<QWidget>(window), point] {
+                if (weakWindow)
+                    handleToolWindowMouseMoved(weakWindow, point);
+            });
+        }
+    }
+}
+
+void layoutVisibleToolWindows(QWidget* window)
+{
+    if (!window)
+        return;
+    for (ToolWindow* toolWindow : childWindowsOfType<ToolWindow>(window)) {
+        if (!toolWindow->isVisible())
+            continue;
+        const std::optional<platform::Rect> frame = toolWindowFrame(window, toolWindow->contentViewController());
+        if (!frame)
+            continue;
+        adopt(window, toolWindow);
+        platform::setWindowFrame(toolWindow, *frame);
+        toolWindow->raise();
+        if (const std::shared_ptr<PIPWindowManagerService> manager = pipWindowManager())
+            manager->dimPIPWindows(window);
+    }
+}
+
+ToolAccessoryWindow* showAccessoryWindow(ToolWindow* toolWindow, QWidget* content, QWidget* anchoringView)
+{
+    if (!toolWindow || !anchoringView)
+        return nullptr;
+    const auto* controls = dynamic_cast<const ToolWindowViewProvider*>(toolWindow->contentViewController());
+    QWidget* rootStack = controls ? controls->rootStackView() : nullptr;
+    if (!rootStack)
+        return nullptr;
+
+    auto* accessory = new ToolAccessoryWindow;
+    accessory->setContentViewController(content);
+    accessory->adjustSize();
+    const platform::Rect anchor = convertedToScreen(anchoringView->geometry(), toolWindow);
+    const platform::Rect row = convertedToScreen(rootStack->geometry(), toolWindow);
+    const platform::Rect tool = platform::windowFrame(toolWindow);
+    const platform::Rect accessoryFrame = platform::windowFrame(accessory);
+    const platform::Point origin = accessoryWindowOrigin(anchor, row, tool, {accessoryFrame.width, accessoryFrame.height},
+                                                         toolWindow->windowPosition(), visibleFrameOf(toolWindow));
+
+    if (const std::shared_ptr<PIPWindowManagerService> manager = pipWindowManager())
+        manager->appendToolAccessoryWindow(accessory, toolWindow);
+    adopt(toolWindow, accessory);
+    platform::setWindowOrigin(accessory, origin);
+    accessory->show();
+    accessory->raise();
+    accessory->activateWindow();
+    return accessory;
+}
+
+void closeAccessoryWindows(QWidget* toolWindow, bool hidingToolWindows)
+{
+    WindowToolProvider* provider = windowToolProvider(toolWindow);
+    if (!provider)
+        return;
+    int closed = 0;
+    for (ToolAccessoryWindow* accessory : childWindowsOfType<ToolAccessoryWindow>(toolWindow)) {
+        if (accessory->windowWillClose)
+            accessory->windowWillClose();
+        detachAndDelete(accessory);
+        ++closed;
+    }
+    if (const std::shared_ptr<PIPWindowManagerService> manager = pipWindowManager())
+        manager->removeToolWindows(toolWindow);
+    if (closed > 0)
+        toolWindow->raise();
+    provider->setAccessoryWindowState(ToolWindowAccessoryState::iddle);
+    if (hidingToolWindows)
+        hideToolWindows(platform::parentWindow(toolWindow));
+}
+
+void closeAccessoryWindowsIfPointerLeft(QWidget* toolWindow)
+{
+    WindowToolProvider* provider = windowToolProvider(toolWindow);
+    if (!provider || provider->accessoryAnchoringViewState() != State::mouseOut)
+        return;
+    const platform::Point point = pointerLocation();
+    for (ToolAccessoryWindow* accessory : childWindowsOfType<ToolAccessoryWindow>(toolWindow)) {
+        if (accessory->isVisible()
+            && frameContainsPoint(grownFrame(platform::windowFrame(accessory), anchorLeftGrace, anchorLeftGrace), point))
+            return;
+    }
+    if (provider->accessoryWindowState() == ToolWindowAccessoryState::mouseOut)
+        closeAccessoryWindows(toolWindow, false);
+}
+
+void handleToolWindowMouseMoved(QWidget* window, const platform::Point& point)
+{
+    auto* provider = dynamic_cast<WindowToolProvider*>(contentViewController(window));
+    if (!provider)
+        return;
+    const QList<QWidget*> children = platform::childWindows(window);
+    for (QWidget* child : children) {
+        if (child->isVisible() && frameContainsPoint(platform::windowFrame(child), point)) {
+            pointerOver(window, *provider);
+            return;
+        }
+    }
+    const platform::Rect graceFrame = grownFrame(platform::windowFrame(window), trackedWindowGrace, trackedWindowGrace);
+    if (frameContainsPoint(graceFrame, point) && isNormalPIPContent(window)) {
+        pointerOver(window, *provider);
+        return;
+    }
+    if (children.isEmpty())
+        return;
+    const State previous = provider->state();
+    provider->setState(State::mouseOut);
+    if (previous == State::mouseOver && provider->accessoryWindowState() != ToolWindowAccessoryState::mouseOver)
+        hideToolWindows(window);
+}
+
+void handleAccessoryWindowMouseMoved(QWidget* toolWindow, const platform::Point& point)
+{
+    WindowToolProvider* provider = windowToolProvider(toolWindow);
+    if (!provider)
+        return;
+    for (ToolAccessoryWindow* accessory : childWindowsOfType<ToolAccessoryWindow>(toolWindow)) {
+        if (accessory->isVisible()
+            && frameContainsPoint(grownFrame(platform::windowFrame(accessory), accessoryGraceX, accessoryGraceY), point)) {
+            provider->setAccessoryWindowState(ToolWindowAccessoryState::mouseOver);
+            return;
+        }
+    }
+    const ToolWindowAccessoryState previous = provider->accessoryWindowState();
+    provider->setAccessoryWindowState(ToolWindowAccessoryState::mouseOut);
+    if (previous != ToolWindowAccessoryState::mouseOut && provider->accessoryAnchoringViewState() == State::mouseOut)
+        closeAccessoryWindows(toolWindow, provider->state() == State::mouseOut);
+}
+
+void handleMouseMovedEvent(const platform::Point& point, const WindowsAtPoint& windows)
+{
+    if (!windows)
+        return;
+    // A handled window may hide or close others: each is held weakly.
+    QList<QPointer<QWidget>> examined;
+    for (QWidget* window : windows(point))
+        examined.append(window);
+    for (const QPointer<QWidget>& window : examined) {
+        if (!window)
+            continue;
+        handleToolWindowMouseMoved(window, point);
+        if (!window)
+            continue;
+        const QList<ToolWindow*> tools = childWindowsOfType<ToolWindow>(window);
+        if (!tools.isEmpty())
+            handleAccessoryWindowMouseMoved(tools.first(), point);
+    }
+}
+
+platform::Point pointerLocation()
+{
+    const QPoint position = QCursor::pos();
+    return platform::flippedPoint({double(position.x()), double(position.y())}, platform::primaryScreenHeight());
+}
+
+MouseMovedMonitors::MouseMovedMonitors(WindowsAtPoint handler) : m_handler(std::move(handler))
+{
+    m_poll.setInterval(pollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &MouseMovedMonitors::poll);
+    qApp->installEventFilter(this);
+    m_poll.start();
+}
+
+MouseMovedMonitors::~MouseMovedMonitors()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool MouseMovedMonitors::eventFilter(QObject* watched, QEvent* event)
+{
+    // A QWindow sees every pointer move over it, before the widgets (web views too) take it.
+    if (event->type() == QEvent::MouseMove && watched->isWindowType()) {
+        const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+        handle(platform::flippedPoint({global.x(), global.y()}, platform::primaryScreenHeight()));
+    } else if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        if (!m_poll.isActive())
+            m_poll.start();
+    }
+    return false;
+}
+
+void MouseMovedMonitors::handle(const platform::Point& point)
+{
+    if (m_lastPoint == point)
+        return;
+    m_lastPoint = point;
+    handleMouseMovedEvent(point, m_handler);
+}
+
+void MouseMovedMonitors::poll()
+{
+    const platform::Point point = pointerLocation();
+    if (!m_handler || m_handler(point).isEmpty()) {
+        m_poll.stop();
+        return;
+    }
+    handle(point);
+}
+
+std::unique_ptr<MouseMovedMonitors> addMouseMovedMonitors(WindowsAtPoint handler)
+{
+    return std::make_unique<MouseMovedMonitors>(std::move(handler));
+}
+
+} // namespace lumivast

@@ -1,0 +1,111 @@
+#include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
+
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+namespace lumivast {
+
+WindowBackgroundDrag::WindowBackgroundDrag(QWidget* window, Condition dragsNow, ServiceSource pipService)
+    : QObject(window), m_window(window), m_dragsNow(std::move(dragsNow)), m_pipService(std::move(pipService))
+{
+}
+
+void WindowBackgroundDrag::watchWindowHandle()
+{
+    platform::followWindowHandle(m_watchedHandle, m_window, this);
+}
+
+bool WindowBackgroundDrag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_watchedHandle)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            mouseDown(mouse->globalPosition(), mouse->position());
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->buttons() & Qt::LeftButton)
+            mouseDragged(mouse->globalPosition());
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton)
+            mouseReleased();
+        break;
+    default:
+        break;
+    }
+    // Whatever the drag did, the widgets (a web page too) still get the event.
+    return false;
+}
+
+void WindowBackgroundDrag::mouseDown(const QPointF& globalPosition, const QPointF& localPosition)
+{
+    m_mouseUp = false;
+    m_isDragPress = m_dragsNow() && !startsSystemResize(localPosition);
+    if (!m_isDragPress)
+        return;
+    const platform::Rect frame = platform::windowFrame(m_window);
+    const platform::Point pointer =
+        platform::flippedPoint({globalPosition.x(), globalPosition.y()}, platform::primaryScreenHeight());
+    m_dragState.initialLocation = platform::Point{pointer.x - frame.x, pointer.y - frame.y};
+}
+
+void WindowBackgroundDrag::mouseDragged(const QPointF& globalPosition)
+{
+    if (!m_isDragPress || !m_dragsNow())
+        return;
+    platform::dragFrame(m_window, m_dragState, globalPosition);
+    giveMovementNotice();
+}
+
+void WindowBackgroundDrag::mouseReleased()
+{
+    m_mouseUp = true;
+    const bool wasDragPress = std::exchange(m_isDragPress, false);
+    if (!wasDragPress || !m_dragsNow())
+        return;
+    platform::constrainFrameToScreen(m_window);
+    m_dragState.setDragging(false);
+    giveMovementNotice();
+}
+
+bool WindowBackgroundDrag::startsSystemResize(const QPointF& localPosition)
+{
+    if (m_resizeBand <= 0)
+        return false;
+    const Qt::Edges edges = platform::edgesNear(m_window->size(), localPosition, m_resizeBand);
+    QWindow* handle = m_window->windowHandle();
+    return edges && handle && handle->startSystemResize(edges);
+}
+
+void WindowBackgroundDrag::giveMovementNotice()
+{
+    const bool moving = m_dragState.isDragging;
+    if (moving) {
+        hideToolWindows(m_window);
+    } else {
+        const QPointer<QWidget> window(m_window);
+        platform::MainQueue::asyncAfter(toolWindowReturnDelaySeconds, [window] {
+            if (window)
+                showToolWindow(window);
+        });
+    }
+    if (const std::shared_ptr<PIPService> service = m_pipService())
+        service->setPIPWindowIsMoving(moving);
+}
+
+} // namespace lumivast

@@ -1,0 +1,20 @@
+#include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
+
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+
+namespace lumivast {
+
+CustomBorderedButton::CustomBorderedButton(QWidget* parent) : LayerButton(parent)
+{
+    mutableLook().borderWidth = 1;
+    mutableLook().cornerRadius = 4;
+}
+
+void CustomBorderedButton::updateLookForDrawing()
+{
+    const QColor color = isEnabled() ? style::white() : style::gray();
+    setBorderColor(color);
+    setTitleColor(color);
+}
+
+} // namespace lumivast

@@ -1,0 +1,341 @@
+#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/EditButton.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
+
+#include "ControlEvents.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace lumivast;
+using lumivast::test::colorNear;
+using lumivast::test::enter;
+using lumivast::test::leave;
+using lumivast::test::press;
+using lumivast::test::release;
+
+namespace {
+
+QColor grey(int level, qreal alpha = 1.0)
+{
+    return test::withAlpha(QColor(level, level, level), alpha);
+}
+
+QColor hex(const char* text)
+{
+    return QColor(QString::fromLatin1("#") + QLatin1String(text));
+}
+
+// Draws the button once, so that the colours chosen while drawing are in its look.
+QImage drawn(QWidget& button)
+{
+    return test::painted(button);
+}
+
+QIcon maskIcon()
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(2, 2, 8, 8, Qt::black);
+    painter.end();
+    QIcon icon(pixmap);
+    icon.setIsMask(true);
+    return icon;
+}
+
+} // namespace
+
+TEST(WindowToolbarButton, togglingShowsTheMediaColourWhateverThePointerDoes)
+{
+    struct Case {
+        const char* name;
+        WindowToolbarButtonState state;
+        WindowToolbarButtonMediaState media;
+        bool hovered;
+        QColor background;
+    };
+    const QColor hoverFill = QColor::fromRgbF(0.27f, 0.27f, 0.27f, 0.85f);
+    const QColor clear(0, 0, 0, 0);
+    const Case cases[] = {
+        {"toggled playing", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, false, hex("37543a")},
+        {"toggled playing hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, true, hex("37543a")},
+        {"toggled paused", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, false, hex("544a37")},
+        {"toggled paused hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, true, hex("544a37")},
+        {"normal", WindowToolbarButtonState::normal, WindowToolbarButtonMediaState::playing, false, clear},
+        {"normal hovered", WindowToolbarButtonState::normal, WindowToolbarButtonMediaState::playing, true, hoverFill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowToolbarButton button;
+        button.resize(32, 28);
+        button.setButtonState(c.state);
+        button.setMediaState(c.media);
+        button.updateAppearance();
+        if (c.hovered)
+            enter(&button);
+        EXPECT_TRUE(colorNear(button.look().background, c.background));
+        EXPECT_EQ(button.look().cornerRadius, 6);
+    }
+
+    // Back to normal, the hover fill follows the pointer alone.
+    WindowToolbarButton button;
+    button.setButtonState(WindowToolbarButtonState::toggled);
+    button.updateAppearance();
+    enter(&button);
+    button.setButtonState(WindowToolbarButtonState::normal);
+    button.updateAppearance();
+    EXPECT_TRUE(colorNear(button.look().background, hoverFill));
+    leave(&button);
+    EXPECT_EQ(button.look().background.alpha(), 0);
+}
+
+TEST(EditButton, editModeTurnsEditIntoDoneOnGrey76AndBackWhenLeft)
+{
+    EditButton button;
+    button.setText("Edit");
+    EXPECT_TRUE(colorNear(button.look().title, grey(188)));
+    EXPECT_TRUE(colorNear(button.look().border, grey(188)));
+    EXPECT_EQ(button.look().borderWidth, 1);
+    EXPECT_EQ(button.font().pixelSize(), 13);
+
+    button.setEditModeOn(true);
+    button.updateAppearance();
+    EXPECT_EQ(button.text(), "Done");
+    EXPECT_TRUE(colorNear(button.look().title, Qt::white));
+    EXPECT_EQ(button.look().borderWidth, 0);
+    EXPECT_TRUE(colorNear(button.look().background, grey(76)));
+
+    enter(&button);
+    EXPECT_TRUE(colorNear(button.look().background, grey(60)));
+    EXPECT_TRUE(colorNear(button.look().title, Qt::white));
+
+    // Leaving edit mode under the pointer forgets the hover.
+    button.setEditModeOn(false);
+    button.updateAppearance();
+    EXPECT_EQ(button.text(), "Edit");
+    EXPECT_FALSE(button.isMouseInRect());
+    EXPECT_TRUE(colorNear(button.look().title, grey(188)));
+    EXPECT_TRUE(colorNear(button.look().border, grey(188)));
+    EXPECT_EQ(button.look().borderWidth, 1);
+    EXPECT_EQ(button.look().background.alpha(), 0);
+
+    leave(&button);
+    enter(&button);
+    EXPECT_TRUE(colorNear(button.look().title, Qt::white));
+    EXPECT_TRUE(colorNear(button.look().border, Qt::white));
+    EXPECT_TRUE(colorNear(button.look().background, grey(51)));
+}
+
+TEST(EditButton, keepsAnotherTitleAndIgnoresThePointerWhileDisabled)
+{
+    EditButton button;
+    button.setText("Reorder");
+    button.setEditModeOn(true);
+    button.updateAppearance();
+    EXPECT_EQ(button.text(), "Reorder");
+    button.setEditModeOn(false);
+    button.updateAppearance();
+    EXPECT_EQ(button.text(), "Reorder");
+
+    button.setButtonState(ToolbarButtonState::disabled);
+    enter(&button);
+    EXPECT_FALSE(button.isMouseInRect());
+    EXPECT_EQ(button.look().background.alpha(), 0);
+}
+
+TEST(ToolBarButton, fillAndBorderFollowTheColourInEachState)
+{
+    const QColor blue(30, 106, 220);
+    struct Case {
+        const char* name;
+        ToolBarButton::BackgroundAlphaType alphaType;
+        bool hovered;
+        bool pressed;
+        bool enabled;
+        qreal alpha;
+    };
+    const Case cases[] = {
+        {"normal", ToolBarButton::BackgroundAlphaType::defaultAlpha, false, false, true, 1.0},
+        {"hovered", ToolBarButton::BackgroundAlphaType::defaultAlpha, true, false, true, 0.9},
+        {"pressed", ToolBarButton::BackgroundAlphaType::defaultAlpha, true, true, true, 0.8},
+        {"pressed, low", ToolBarButton::BackgroundAlphaType::low, true, true, true, 0.5},
+        // A disabled button has no press colour.
+        {"pressed while disabled", ToolBarButton::BackgroundAlphaType::low, false, true, false, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolBarButton button;
+        button.resize(80, 30);
+        button.setLayerBackgroundColor(blue);
+        button.setAlphaType(c.alphaType);
+        button.setEnabled(c.enabled);
+        if (c.hovered)
+            enter(&button);
+        button.setDown(c.pressed);
+        drawn(button);
+        EXPECT_TRUE(colorNear(button.look().background, test::withAlpha(blue, c.alpha)));
+        EXPECT_EQ(button.look().border, button.look().background);
+        EXPECT_TRUE(colorNear(button.look().title, Qt::white));
+    }
+}
+
+TEST(ToolBarButton, withoutAColourHasNoFillNorBorderAndIsAPillUnlessARadiusIsSet)
+{
+    ToolBarButton button;
+    button.resize(90, 24);
+    for (bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered);
+        if (hovered)
+            enter(&button);
+        button.setDown(hovered);
+        const QImage image = drawn(button);
+        EXPECT_FALSE(button.look().background.isValid());
+        EXPECT_FALSE(button.look().border.isValid());
+        EXPECT_EQ(image.pixelColor(45, 12).alpha(), 0);
+    }
+    EXPECT_EQ(button.look().cornerRadius, 12);
+    button.resize(90, 40);
+    drawn(button);
+    EXPECT_EQ(button.look().cornerRadius, 20);
+    button.setLayerCornerRadius(5);
+    drawn(button);
+    EXPECT_EQ(button.look().cornerRadius, 5);
+}
+
+TEST(CustomHiglightButton, withoutAColourEndsClearWithAGrey225BorderEvenWhenTheBorderIsNotToFollow)
+{
+    CustomHiglightButton button;
+    button.resize(100, 30);
+    button.configure(std::nullopt, QIcon(), false);
+    EXPECT_EQ(button.look().background.alpha(), 0);
+    EXPECT_TRUE(colorNear(button.look().border, grey(225)));
+    EXPECT_TRUE(colorNear(button.look().title, grey(225)));
+
+    enter(&button);
+    EXPECT_TRUE(colorNear(button.look().background, grey(51)));
+    EXPECT_TRUE(colorNear(button.look().border, Qt::white));
+    EXPECT_TRUE(colorNear(button.look().title, Qt::white));
+
+    button.setDown(true);
+    drawn(button);
+    EXPECT_TRUE(colorNear(button.look().background, hex("2b2b2b")));
+
+    // Released under the pointer: the hover fill again, not the press colour.
+    button.setDown(false);
+    drawn(button);
+    EXPECT_TRUE(colorNear(button.look().background, grey(51)));
+
+    leave(&button);
+    drawn(button);
+    EXPECT_EQ(button.look().background.alpha(), 0);
+    EXPECT_TRUE(colorNear(button.look().border, grey(225)));
+}
+
+TEST(CustomHiglightButton, aColourFillsItAndTheBorderFollowsOnlyWhenAsked)
+{
+    const QColor green(0x37, 0x54, 0x3a);
+    for (bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        CustomHiglightButton button;
+        button.resize(100, 30);
+        button.configure(green, QIcon(), follows);
+        drawn(button);
+        EXPECT_TRUE(colorNear(button.look().background, green));
+        EXPECT_TRUE(colorNear(button.look().border, follows ? green : grey(225)));
+        enter(&button);
+        EXPECT_TRUE(colorNear(button.look().background, test::withAlpha(green, 0.8)));
+        EXPECT_TRUE(colorNear(button.look().border, follows ? test::withAlpha(green, 0.8) : grey(225)));
+    }
+}
+
+TEST(CustomHiglightButton, tintsAMaskIconLikeItsTitle)
+{
+    CustomHiglightButton button;
+    button.setButtonIsImageCentered(true);
+    button.setIconSize(QSize(12, 12));
+    button.resize(40, 40);
+    button.configure(std::nullopt, maskIcon(), true);
+    EXPECT_TRUE(colorNear(drawn(button).pixelColor(20, 20), grey(225)));
+    enter(&button);
+    // Over the grey 51 fill, the icon turns white.
+    EXPECT_TRUE(colorNear(drawn(button).pixelColor(20, 20), Qt::white));
+}
+
+TEST(ChromeMediaButton, sendsOneMouseInAndOneMouseOutPerPassOfThePointer)
+{
+    QWidget window;
+    window.resize(200, 120);
+    auto* button = new ChromeMediaButton(&window);
+    button->setGeometry(60, 40, 36, 36);
+    window.show();
+
+    std::vector<MouseTracking> seen;
+    const platform::Disposable subscription =
+        button->mouseTrackingObserver().observe([&](const MouseTracking& value) { seen.push_back(value); });
+
+    for (const QPoint at : {QPoint(10, 10), QPoint(70, 50), QPoint(75, 55), QPoint(80, 60), QPoint(150, 100),
+                            QPoint(160, 100)})
+        test::mouseInWindow(&window, QEvent::MouseMove, at);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], MouseTracking::mouseIn(button));
+    EXPECT_EQ(seen[1], MouseTracking::mouseOut(button));
+    EXPECT_FALSE(button->mouseInTrackingArea());
+    EXPECT_FALSE(seen[0] == MouseTracking::mouseIn(&window));
+}
+
+TEST(ChromeMediaButton, drawsItsContentInsideThePaddingsOnAPillOfItsColours)
+{
+    ChromeMediaButton button;
+    button.resize(40, 30);
+    button.setHorizontalImagePadding(4);
+    button.setVerticalImagePadding(6);
+    EXPECT_EQ(button.contentRect(), QRect(4, 6, 32, 18));
+    drawn(button);
+    EXPECT_EQ(button.rect(), QRect(0, 0, 40, 30));
+    EXPECT_EQ(button.look().cornerRadius, 15);
+    EXPECT_TRUE(colorNear(button.look().background, hex("3b3a39")));
+    EXPECT_TRUE(colorNear(button.look().title, hex("e6e6e6")));
+
+    enter(&button);
+    EXPECT_TRUE(colorNear(button.look().background, hex("4F4E4D")));
+    EXPECT_TRUE(colorNear(button.look().border, hex("4F4E4D")));
+
+    press(&button);
+    drawn(button);
+    EXPECT_TRUE(colorNear(button.look().background, test::withAlpha(hex("4F4E4D"), 0.8)));
+    EXPECT_TRUE(colorNear(button.look().border, hex("4F4E4D")));
+    EXPECT_TRUE(colorNear(button.look().title, hex("666666")));
+    release(&button);
+    drawn(button);
+    EXPECT_TRUE(colorNear(button.look().title, hex("e6e6e6")));
+
+    leave(&button);
+    button.setLayerBackgroundColor(QColor(10, 20, 30));
+    EXPECT_TRUE(colorNear(button.look().background, QColor(10, 20, 30)));
+}
+
+TEST(CustomButton, turnsLightWithABlackTitleWhileThePointerIsInside)
+{
+    CustomButton button;
+    button.setText("Remove");
+    EXPECT_EQ(button.look().background.alpha(), 0);
+    EXPECT_TRUE(colorNear(button.look().title, Qt::white));
+    EXPECT_TRUE(colorNear(button.look().border, QColor(128, 128, 128)));
+    EXPECT_EQ(button.look().cornerRadius, 4);
+    EXPECT_EQ(button.font().pixelSize(), 15);
+
+    enter(&button);
+    EXPECT_TRUE(colorNear(button.look().background, QColor::fromRgbF(0.937f, 0.941f, 0.945f)));
+    EXPECT_TRUE(colorNear(button.look().title, Qt::black));
+    leave(&button);
+    EXPECT_EQ(button.look().background.alpha(), 0);
+    EXPECT_TRUE(colorNear(button.look().title, Qt::white));
+}

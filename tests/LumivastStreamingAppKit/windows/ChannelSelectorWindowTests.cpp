@@ -1,0 +1,772 @@
+#include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
+
+#include "../address-bar/SuggestionListFixture.h"
+#include "../core/feature-flags/FeatureFlagsTestSupport.h"
+#include "../core/persistence/PersistenceTestSupport.h"
+#include "../discovery/DiscoveryTestSupport.h"
+#include "../widgets/ControlEvents.h"
+#include "LumivastAPIKit/UrlSession.h"
+#include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
+#include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
+#include "LumivastStreamingAppKit/web/FavIconLookup.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorRootTabViewController.h"
+#include "LumivastStreamingAppKit/windows/ChannelSelectorRootViewController.h"
+#include "support/EventLoop.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestArtifacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace lumivast;
+
+TEST(ChannelSelectorFrame, liesCentredUnderTheToolbarOrAtTheTopInFullScreen)
+{
+    struct Row {
+        const char* name;
+        platform::Rect content;
+        bool fullScreen;
+        platform::Rect expected;
+    };
+    const Row rows[] = {
+        {"window", {100, 200, 1000, 700}, false, {100 + 500 - 297, 200 + 700 - 48 - 610, 594, 610}},
+        {"odd width", {0, 0, 801, 900}, false, {400.5 - 297, 900 - 48 - 610, 594, 610}},
+        {"narrower than the selector", {300, 0, 400, 500}, false, {300 + 200 - 297, 500 - 48 - 610, 594, 610}},
+        {"full screen", {0, 0, 1440, 900}, true, {720 - 297, 900 - 610, 594, 610}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(platform::channelSelectorFrame(row.content, row.fullScreen), row.expected);
+    }
+}
+
+TEST(SelectorSegmentedControl, separatorsBesideAButton)
+{
+    struct Row {
+        int index;
+        int count;
+        QList<int> expected;
+    };
+    const Row rows[] = {{0, 3, {0}}, {1, 3, {0, 1}}, {2, 3, {1}}, {0, 2, {0}}, {1, 2, {0}}, {2, 4, {1, 2}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.index << " of " << row.count);
+        EXPECT_EQ(SelectorSegmentedControl::separatorsBeside(row.index, row.count), row.expected);
+    }
+}
+
+class CountingHides : public SiteSelectorWindowCoordinatorDelegate {
+public:
+    void hideSiteSelector() override { ++hides; }
+    int hides = 0;
+};
+
+// The page of a main window: records the mouse presses that reach it.
+class PressRecordingPage : public QWidget {
+public:
+    PressRecordingPage()
+    {
+        setAutoFillBackground(true);
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(29, 94, 140));
+        setPalette(palette);
+    }
+    QList<Qt::MouseButton> presses;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { presses << event->button(); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPointSize(28);
+        painter.setFont(font);
+        painter.drawText(rect().adjusted(40, 120, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("A streaming site"));
+    }
+};
+
+// A main window with its page and a channel store, and the channel selector of that window.
+class SelectorWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        container->containerScope()->define<PersistenceService>([this](di::Resolver&) { return persistence; });
+        container->containerScope()->define<FeatureFlagsService>([this](di::Resolver&) { return flags; });
+        container->containerScope()->define<FavIconDownloadService>([](di::Resolver&) -> std::shared_ptr<FavIconDownloadService> {
+            return std::make_shared<BaseFavIconDownloadService>(std::make_shared<FavIconLookup>(api::UrlSession::ephemeral()));
+        });
+        container->containerScope()->define<AppProperties>(
+            [](di::Resolver&) -> std::shared_ptr<AppProperties> { return PListBasedAppProperties::make(QStringLiteral("AppProperties")); });
+        auto* window = new QMainWindow;
+        window->setCentralWidget(page);
+        window->setGeometry(120, 80, 1100, 760);
+        mainController = std::make_shared<platform::WindowController>(window);
+        window->show();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        mainController.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget* mainWindow() const { return mainController->window(); }
+
+    void open(ChannelSelectorContext context = ChannelSelectorContext::channelSelector())
+    {
+        auto factory = std::make_shared<LVChannelSelectorWindowControllerFactory>(mainController, site, navigation, context, container);
+        coordinator = std::make_shared<ChannelSelectorWindowControllerCoordinator>(factory);
+        coordinator->setDelegate(hides.weakReference());
+        coordinator->start();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return selector() && selector()->isVisible(); }));
+    }
+
+    SiteSelectorWindow* selector() const { return coordinator ? coordinator->selectorWindow() : nullptr; }
+    std::shared_ptr<ChannelSelectorRootViewControllerCoordinator> root() const
+    {
+        return coordinator->rootTabCoordinator()->rootCoordinator();
+    }
+    std::shared_ptr<ChannelSelectorTabViewControllerCoordinator> pages() const
+    {
+        return root()->childCoordinator<ChannelSelectorTabViewControllerCoordinator>();
+    }
+    ChannelTabSelectorViewController* strip() const
+    {
+        return root()->childCoordinator<ChannelTabSelectorViewControllerCoordinator>()->tabSelectorViewController();
+    }
+    int selectedPage() const { return pages()->containerTabViewController()->selectedTabViewItemIndex(); }
+    QList<WindowOverlayView*> overlays() const { return page->findChildren<WindowOverlayView*>(); }
+
+    // The main window with the selector over it, as the user sees the two windows.
+    QImage screen() const
+    {
+        QImage image = mainWindow()->grab().toImage();
+        QPainter painter(&image);
+        painter.drawPixmap(selector()->geometry().topLeft() - mainWindow()->geometry().topLeft(), selector()->grab());
+        return image;
+    }
+    void savePicture(const QString& name) const
+    {
+        EXPECT_TRUE(screen().save(QDir(test::testArtifactsFolder("channels")).filePath(name)));
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<di::Container> container = std::make_shared<di::Container>([](const std::string&) {});
+    std::shared_ptr<RealmPersistenceService> persistence =
+        std::make_shared<RealmPersistenceService>(folder.filePath("Lumivast Streaming/default.realm"));
+    platform::UserDefaults defaults{folder.filePath("defaults.plist")};
+    std::shared_ptr<BaseSiteService> site = std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults);
+    std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
+    std::shared_ptr<test::TableFeatureFlagsService> flags =
+        std::make_shared<test::TableFeatureFlagsService>(QMap<QString, bool>{{"inProductionMode", true}});
+    PressRecordingPage* page = new PressRecordingPage;
+    std::shared_ptr<platform::WindowController> mainController;
+    CountingHides hides;
+    std::shared_ptr<ChannelSelectorWindowControllerCoordinator> coordinator;
+};
+
+TEST_F(SelectorWindowTest, opensUnderTheToolbarOfItsMainWindowOverOneVeilAndFollowsTheWindow)
+{
+    open();
+    coordinator->start();
+    EXPECT_EQ(overlays().size(), 1) << "a second start lays no second veil";
+    EXPECT_EQ(overlays().value(0)->geometry(), page->rect());
+    EXPECT_EQ(coordinator->clickOverlay(), overlays().value(0));
+
+    EXPECT_TRUE(selector()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(selector()->parentWidget(), mainWindow()) << "the window belongs to its main window";
+    EXPECT_EQ(platform::windowFrame(selector()), platform::channelSelectorFrame(platform::contentFrame(mainWindow()), false));
+    EXPECT_EQ(selector()->size(), QSize(594, 610));
+
+    mainWindow()->move(mainWindow()->pos() + QPoint(60, 30));
+    ASSERT_TRUE(test::runMainQueueUntil([&] {
+        return platform::windowFrame(selector()) == platform::channelSelectorFrame(platform::contentFrame(mainWindow()), false);
+    }));
+    EXPECT_EQ(hides.hides, 0);
+}
+
+TEST_F(SelectorWindowTest, anyMouseButtonPressedInTheMainWindowClosesItOnceAndStillReachesThePage)
+{
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(button));
+        hides.hides = 0;
+        page->presses.clear();
+        open();
+        const QPoint at = page->mapTo(mainWindow(), QPoint(30, 400));
+        test::mouseInWindow(mainWindow(), QEvent::MouseButtonPress, at, button);
+        test::mouseInWindow(mainWindow(), QEvent::MouseButtonRelease, at, button);
+        test::mouseInWindow(mainWindow(), QEvent::MouseButtonPress, at, button);
+        EXPECT_EQ(hides.hides, 1);
+        EXPECT_EQ(page->presses.size(), 2);
+        EXPECT_FALSE(coordinator->isOpen());
+        EXPECT_FALSE(coordinator->windowController);
+        EXPECT_TRUE(coordinator->childCoordinators.isEmpty());
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return overlays().isEmpty(); })) << "the veil fades away";
+    }
+}
+
+TEST_F(SelectorWindowTest, escapeClosesItAndOtherKeysGoNoFurther)
+{
+    open();
+    QPointer<SiteSelectorWindow> window = selector();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(window, &letter);
+    EXPECT_TRUE(letter.isAccepted());
+    EXPECT_TRUE(coordinator->isOpen());
+
+    // Escape in the grid goes up to the window.
+    auto grid = pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()
+                    ->channelSelectorCollectionView();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(grid, &escape);
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(SelectorWindowTest, aSelectorDroppedWhileOpenTakesItsWindowAndVeilWithoutTellingTheDelegate)
+{
+    open();
+    QPointer<SiteSelectorWindow> window = selector();
+    coordinator.reset();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    EXPECT_EQ(hides.hides, 0);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return overlays().isEmpty(); }));
+}
+
+TEST_F(SelectorWindowTest, aChannelClickLoadsItsSiteAndClosesTheSelector)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.example/watch"));
+    open();
+    auto grid = pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()
+                    ->channelSelectorCollectionView();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid->numberOfItemsInSection(0) == 2; }));
+    grid->layoutIfNeeded();
+    auto* tile = qobject_cast<ChannelSelectorCollectionViewItem*>(grid->itemAtIndexPath({0, 0}));
+    ASSERT_TRUE(tile);
+    const QPoint at = tile->mapTo(selector(), tile->rect().center());
+    test::mouseInWindow(selector(), QEvent::MouseMove, at);
+    test::mouseInWindow(selector(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseInWindow(selector(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+
+    ASSERT_TRUE(navigation->requestedNavigation());
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://kestrel.example/watch");
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+}
+
+TEST_F(SelectorWindowTest, thePagesKeepTheirOrderAndTheStripItsGeometry)
+{
+    open();
+    const std::map<ChannelSelectorTab, int> expected{
+        {ChannelSelectorTab::channels, 0}, {ChannelSelectorTab::userItems, 1}, {ChannelSelectorTab::tavrin, 2}};
+    EXPECT_EQ(pages()->tabIndexes(), expected);
+    EXPECT_EQ(pages()->containerTabViewController()->tabViewItemCount(), 3);
+    EXPECT_EQ(selectedPage(), 0);
+
+    auto* tabs = qobject_cast<ChannelSelectorRootTabViewController*>(coordinator->rootTabCoordinator()->viewController());
+    ASSERT_TRUE(tabs);
+    EXPECT_FALSE(tabs->config().mainWindowMode) << "rounded, in the selector window";
+    EXPECT_EQ(tabs->selectedViewController(), root()->viewController());
+
+    SelectorSegmentedControl* control = strip()->segmentedControl();
+    EXPECT_EQ(control->height(), 36);
+    EXPECT_EQ(control->contronContainerView()->geometry(), QRect((control->width() - 420) / 2, 0, 420, 36));
+    QList<QRect> buttons;
+    QStringList titles;
+    for (SegmentedControlButton* button : control->segmentedButtons()) {
+        buttons << button->geometry();
+        titles << button->text();
+    }
+    EXPECT_EQ(buttons, (QList<QRect>{{0, 0, 140, 36}, {140, 0, 140, 36}, {280, 0, 140, 36}}));
+    EXPECT_EQ(titles, (QStringList{" Channels", " My Streaming", " Discover"}));
+    ASSERT_EQ(control->separatorViews().size(), 2);
+    EXPECT_EQ(control->separatorViews()[0]->geometry(), QRect(139, 4, 2, 28));
+    EXPECT_EQ(control->separatorViews()[1]->geometry(), QRect(279, 4, 2, 28));
+    EXPECT_TRUE(control->separatorViews()[0]->isHidden()) << "beside the selected first button";
+    EXPECT_FALSE(control->separatorViews()[1]->isHidden());
+}
+
+TEST_F(SelectorWindowTest, clickingTheStripChangesPagesAndEndsEditMode)
+{
+    open();
+    SelectorSegmentedControl* control = strip()->segmentedControl();
+    auto clickButton = [&](int index) {
+        SegmentedControlButton* button = control->segmentedButtons()[index];
+        const QPoint at = button->mapTo(selector(), button->rect().center());
+        test::mouseInWindow(selector(), QEvent::MouseMove, at);
+        test::mouseInWindow(selector(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+        test::mouseInWindow(selector(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    };
+    platform::Property<EditMode> editMode = coordinator->rootTabCoordinator()->editMode();
+    int sent = 0;
+    platform::Disposable counting = editMode.observe([&](const EditMode&) { ++sent; });
+    sent = 0;
+
+    editMode.setValue(EditMode::on);
+    clickButton(2);
+    EXPECT_EQ(selectedPage(), 2);
+    EXPECT_EQ(strip()->selectedTab(), ChannelSelectorTab::tavrin);
+    EXPECT_EQ(editMode.value(), EditMode::off);
+    EXPECT_TRUE(control->separatorViews()[1]->isHidden());
+    EXPECT_FALSE(control->separatorViews()[0]->isHidden());
+    EXPECT_EQ(sent, 2) << "on, then off";
+
+    // Again on the selected button: nothing at all.
+    clickButton(2);
+    EXPECT_EQ(sent, 2);
+
+    clickButton(1);
+    EXPECT_EQ(selectedPage(), 1);
+    EXPECT_EQ(sent, 2) << "edit mode was already off: nothing sent";
+    EXPECT_TRUE(control->separatorViews()[0]->isHidden());
+    EXPECT_TRUE(control->separatorViews()[1]->isHidden());
+
+    // A press on a button and a release outside it pick nothing.
+    SegmentedControlButton* first = control->segmentedButtons()[0];
+    test::mouseInWindow(selector(), QEvent::MouseButtonPress, first->mapTo(selector(), first->rect().center()), Qt::LeftButton);
+    test::mouseInWindow(selector(), QEvent::MouseButtonRelease, QPoint(5, 500), Qt::LeftButton);
+    EXPECT_EQ(selectedPage(), 1);
+
+    // A page without a page of its own ends edit mode only.
+    editMode.setValue(EditMode::on);
+    pages()->select(ChannelSelectorTab::savedMedia);
+    EXPECT_EQ(selectedPage(), 1);
+    EXPECT_EQ(editMode.value(), EditMode::off);
+}
+
+TEST_F(SelectorWindowTest, aContextOpensItsPageInTheStripAndTheContainer)
+{
+    struct Row {
+        const char* name;
+        ChannelSelectorContext context;
+        int page;
+        ChannelSelectorTab tab;
+        UserItemsContext::Kind userItems;
+    };
+    SavedMediaItem item;
+    const Row rows[] = {
+        {"channels", ChannelSelectorContext::channelSelector(), 0, ChannelSelectorTab::channels, UserItemsContext::Kind::normal},
+        {"user items", ChannelSelectorContext::userItems(), 1, ChannelSelectorTab::userItems, UserItemsContext::Kind::normal},
+        {"recents", ChannelSelectorContext::recentsHistory(), 1, ChannelSelectorTab::userItems, UserItemsContext::Kind::allRecentHistory},
+        {"saved media", ChannelSelectorContext::savedMedia(item), 1, ChannelSelectorTab::userItems, UserItemsContext::Kind::mediaDetail},
+        {"discovery", ChannelSelectorContext::tavrin(), 2, ChannelSelectorTab::tavrin, UserItemsContext::Kind::normal},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(row.context);
+        EXPECT_EQ(selectedPage(), row.page);
+        EXPECT_EQ(strip()->selectedTab(), row.tab);
+        EXPECT_EQ(strip()->segmentedControl()->selectedIndex(), row.page);
+        EXPECT_EQ(pages()->childCoordinator<UserItemsViewControllerCoordinator>()->userItemsContext().kind(), row.userItems);
+        coordinator->stop();
+    }
+}
+
+TEST_F(SelectorWindowTest, theSuggestionPlaceFollowsTheViewContextAndTheToolbarItsState)
+{
+    open();
+    auto* rootView = root()->rootViewController();
+    QWidget* suggestions = rootView->autoSuggestionContainverView();
+    platform::Property<ChannelSelectorViewContext> context = root()->viewContext();
+    EXPECT_FALSE(suggestions->isVisible());
+
+    struct Step {
+        ChannelSelectorViewContext set;
+        bool shown;
+        ChannelSelectorViewContext after;
+    };
+    const Step steps[] = {
+        {ChannelSelectorViewContext::autoSuggestion, true, ChannelSelectorViewContext::autoSuggestion},
+        {ChannelSelectorViewContext::channelSelector, false, ChannelSelectorViewContext::channelSelector},
+        {ChannelSelectorViewContext::detailSearch, false, ChannelSelectorViewContext::detailSearch},
+        // Leaving a title opened from the list brings the list back.
+        {ChannelSelectorViewContext::channelSelector, true, ChannelSelectorViewContext::autoSuggestion},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(int(step.set));
+        context.setValue(step.set);
+        EXPECT_EQ(suggestions->isVisible(), step.shown);
+        EXPECT_EQ(context.value(), step.after);
+    }
+    EXPECT_GT(suggestions->y(), rootView->addressBarControllerContainerView()->y()) << "under the address bar";
+
+    // The channels page and discovery list toolbar buttons; the user items page none yet.
+    EXPECT_EQ(rootView->toolbarContainerView()->height(), 68);
+    pages()->select(ChannelSelectorTab::userItems);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return rootView->toolbarContainerView()->height() == 0; }));
+    pages()->select(ChannelSelectorTab::tavrin);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return rootView->toolbarContainerView()->height() == 68; }));
+}
+
+TEST_F(SelectorWindowTest, keysReachTheSuggestionListOnlyWhileItShows)
+{
+    open();
+    // No list is built yet: a key while it should show goes nowhere and breaks nothing.
+    root()->viewContext().setValue(ChannelSelectorViewContext::autoSuggestion);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(root()->handleKeyDown(&down));
+    QCoreApplication::sendEvent(selector(), &down);
+    EXPECT_TRUE(coordinator->isOpen());
+}
+
+TEST_F(SelectorWindowTest, picturesOfEachPage)
+{
+    for (int i = 0; i < 14; ++i)
+        persistence->save(persistence_test::customChannel(QString("Channel %1").arg(i + 1), i, QString("https://site%1.example/").arg(i)));
+    open();
+    auto grid = pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()
+                    ->channelSelectorCollectionView();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid->numberOfItemsInSection(0) == 15; }));
+    test::runMainQueueFor(200);
+    savePicture("selector-window-channels.png");
+    const std::pair<ChannelSelectorTab, const char*> others[] = {{ChannelSelectorTab::userItems, "selector-window-user-items.png"},
+                                                                 {ChannelSelectorTab::tavrin, "selector-window-discover.png"}};
+    for (const auto& [tab, name] : others) {
+        strip()->segmentedControl()->selectTab(tab);
+        test::runMainQueueFor(100);
+        savePicture(name);
+    }
+}
+
+// The selector as the program opens it, with its suggestion list: the list's services are in
+// the process-wide container, where the selector finds them, and its search endpoint is on a
+// local server.
+class SelectorWithSuggestionsTest : public SelectorWindowTest {
+protected:
+    void SetUp() override
+    {
+        server.setDefaultResponse(test::CannedResponse::json(200, test::answer("", {})));
+        const auto scope = mainContainer().transientScope();
+        scope->define<AppProperties>([](di::Resolver&) -> std::shared_ptr<AppProperties> {
+            return std::make_shared<BaseAppProperties>(
+                platform::PropertyList::parse(test::appPropertyList).value_or(QVariant()).toMap());
+        });
+        const QString endpoint = server.baseUrl() + "/complete/search?client=chrome&q=%@";
+        scope->define<WebAutocompleteService>([endpoint](di::Resolver&) -> std::shared_ptr<WebAutocompleteService> {
+            return std::make_shared<GoogleChromeWebAutocompleteService>(endpoint, api::UrlSession::ephemeral());
+        });
+        scope->define<TopDomainsService>([](di::Resolver&) -> std::shared_ptr<TopDomainsService> {
+            return std::make_shared<BaseTopDomainsService>(test::topDomains);
+        });
+        SelectorWindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        SelectorWindowTest::TearDown();
+        const auto scope = mainContainer().transientScope();
+        scope->define<AppProperties>([](di::Resolver&) { return nullptr; });
+        scope->define<WebAutocompleteService>([](di::Resolver&) { return nullptr; });
+        scope->define<TopDomainsService>([](di::Resolver&) { return nullptr; });
+    }
+
+    QLineEdit* field() const
+    {
+        return root()->childCoordinator<AddressBarViewControllerCoordinator>()->addressBarViewController()->addressBarTextField();
+    }
+    AutoSuggestionViewController* list() const
+    {
+        return root()->childCoordinator<AutoSuggestionViewControllerCoordinator>()->autoSuggestionViewController();
+    }
+    QWidget* suggestions() const { return root()->rootViewController()->autoSuggestionContainverView(); }
+    ChannelSelectorViewContext viewContext() const { return root()->viewContext().value(); }
+    std::optional<QString> requested() const
+    {
+        const auto navigation = this->navigation->requestedNavigation();
+        return navigation && navigation->url() ? std::optional(navigation->url()->absoluteString()) : std::nullopt;
+    }
+
+    test::TestHttpServer server;
+};
+
+TEST_F(SelectorWithSuggestionsTest, opensWithTheAddressFieldFocusedAndTypingShowsTheListUnderIt)
+{
+    open();
+    ASSERT_TRUE(list()) << "the selector builds its suggestion list";
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return field()->hasFocus(); }));
+    EXPECT_FALSE(suggestions()->isVisible());
+
+    QTest::keyClicks(field(), "st");
+    EXPECT_EQ(viewContext(), ChannelSelectorViewContext::autoSuggestion);
+    EXPECT_TRUE(suggestions()->isVisible());
+
+    QTest::keyClick(field(), Qt::Key_Down);
+    EXPECT_EQ(field()->text(), "Star Stories");
+    EXPECT_TRUE(field()->hasFocus()) << "the field keeps the keyboard";
+    EXPECT_TRUE(coordinator->isOpen());
+    test::runMainQueueFor(100);
+    savePicture("selector-window-typing.png");
+
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(requested(), "https://stories.example/");
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+}
+
+TEST_F(SelectorWithSuggestionsTest, clearingTheTextHidesTheListAndEscapeClosesWithoutOpeningAnything)
+{
+    open();
+    QTest::keyClicks(field(), "e");
+    ASSERT_TRUE(suggestions()->isVisible());
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    EXPECT_EQ(viewContext(), ChannelSelectorViewContext::channelSelector);
+    EXPECT_FALSE(suggestions()->isVisible());
+
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_FALSE(requested());
+}
+
+TEST_F(SelectorWithSuggestionsTest, keysTheWindowGetsWhileTheListShowsMoveItsHighlightOnce)
+{
+    open();
+    QTest::keyClicks(field(), "st");
+    ASSERT_TRUE(suggestions()->isVisible());
+    // What reaches the selector window itself goes to the list, and from there nowhere else.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(selector(), &down);
+    ASSERT_TRUE(list()->viewModel()->currentHighlightedIndexPath());
+    EXPECT_TRUE(coordinator->isOpen());
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(selector(), &enter);
+    EXPECT_EQ(requested(), "https://stories.example/");
+    EXPECT_FALSE(coordinator->isOpen());
+}
+
+// ---- the channel editor page
+
+struct SelectorEditorTest : SelectorWindowTest {
+    std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> tabCoordinator() const { return coordinator->rootTabCoordinator(); }
+    platform::TabViewController* tabs() const { return qobject_cast<platform::TabViewController*>(tabCoordinator()->viewController()); }
+    ChannelEditorViewController* editor() const
+    {
+        const auto child = tabCoordinator()->channelEditorCoordinator();
+        return child ? qobject_cast<ChannelEditorViewController*>(child->viewController()) : nullptr;
+    }
+    CustomKeyEventColletionView* grid() const
+    {
+        return pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()
+            ->channelSelectorCollectionView();
+    }
+    void click(QWidget* widget)
+    {
+        const QPoint at = widget->mapTo(selector(), widget->rect().center());
+        test::mouseInWindow(selector(), QEvent::MouseMove, at);
+        test::mouseInWindow(selector(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+        test::mouseInWindow(selector(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    }
+    void clickTile(int item)
+    {
+        grid()->layoutIfNeeded();
+        auto* tile = grid()->itemAtIndexPath({0, item});
+        ASSERT_TRUE(tile);
+        click(tile);
+    }
+};
+
+TEST_F(SelectorEditorTest, theAddTileOpensTheEditorAndSavingAddsATileAtTheEnd)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/"));
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 2; }));
+    clickTile(1);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(tabs()->tabViewItemCount(), 2);
+    EXPECT_EQ(tabs()->selectedViewController(), editor());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor()->isVisible(); }));
+    EXPECT_TRUE(editor()->contentConstraintsActive()) << "suggestions with inProductionMode on";
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "");
+    test::runMainQueueFor(100);
+    savePicture("selector-window-channel-editor.png");
+
+    editor()->siteNameTextField()->setFocus();
+    QTest::keyClicks(editor()->siteNameTextField(), "Osprey");
+    QTest::keyClicks(editor()->siteUrlTextField(), "127.0.0.1:9/osprey");
+    ASSERT_TRUE(editor()->saveButton()->isEnabled());
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel", "Osprey"}));
+    EXPECT_FALSE(tabCoordinator()->channelEditorCoordinator()) << "the editor is dropped";
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return tabs()->tabViewItemCount() == 1 && grid()->numberOfItemsInSection(0) == 3; }));
+    grid()->layoutIfNeeded();
+    auto* added = qobject_cast<ChannelSelectorCollectionViewItem*>(grid()->itemAtIndexPath({0, 1}));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->nameLabel()->text(), "Osprey") << "last of the channels, before the add tile";
+    EXPECT_TRUE(coordinator->isOpen());
+}
+
+TEST_F(SelectorEditorTest, aChannelsEditButtonOpensTheEditorFilledWithIt)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/"));
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 2; }));
+    grid()->layoutIfNeeded();
+    auto* tile = qobject_cast<ChannelSelectorCollectionViewItem*>(grid()->itemAtIndexPath({0, 0}));
+    ASSERT_TRUE(tile);
+    tile->handleEditAction();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "Kestrel");
+    EXPECT_TRUE(editor()->deleteChannelButton()->isEnabled());
+    QTest::mouseClick(editor()->deleteChannelButton(), Qt::LeftButton);
+    EXPECT_TRUE(persistence->getChannels().isEmpty());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 1; }));
+}
+
+TEST_F(SelectorEditorTest, withTheProductionFlagOffTheEditorHasNoSuggestions)
+{
+    flags->values["inProductionMode"] = false;
+    open();
+    tabCoordinator()->showEmptyChannelEditor();
+    ASSERT_TRUE(editor());
+    ASSERT_TRUE(tabCoordinator()->channelEditorCoordinator()->factory());
+    EXPECT_FALSE(tabCoordinator()->channelEditorCoordinator()->factory()->shouldDisplayChannelSuggestions());
+}
+
+TEST_F(SelectorEditorTest, leavingWithoutAnEditorOnlySelectsTheRoot)
+{
+    open();
+    const int pagesBefore = tabs()->tabViewItemCount();
+    tabCoordinator()->channelEditorDidCancel();
+    EXPECT_EQ(tabs()->tabViewItemCount(), pagesBefore);
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+    EXPECT_TRUE(coordinator->isOpen());
+}
+
+TEST_F(SelectorEditorTest, aSecondOpenKeepsTheOpenEditorAndItsContext)
+{
+    open();
+    tabCoordinator()->showChannelEditor(ChannelEditorContext::channel(persistence_test::customChannel("Kestrel")));
+    ChannelEditorViewController* first = editor();
+    tabCoordinator()->showEmptyChannelEditor();
+    EXPECT_EQ(editor(), first);
+    EXPECT_EQ(tabs()->tabViewItemCount(), 2);
+    EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().asChannel());
+    EXPECT_EQ(tabs()->selectedViewController(), editor());
+
+    QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(tabCoordinator()->channelEditorCoordinator());
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+}
+
+TEST_F(SelectorEditorTest, escapeInTheEditorClosesTheSelector)
+{
+    open();
+    tabCoordinator()->showEmptyChannelEditor();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
+    editor()->siteNameTextField()->setFocus();
+    QTest::keyClick(editor()->siteNameTextField(), Qt::Key_Escape);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_EQ(hides.hides, 1);
+}
+
+TEST_F(SelectorEditorTest, chooserAnswersStoreACopyOrOpenTheEditor)
+{
+    open();
+    const Channel readyMade = persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/");
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::channel(readyMade));
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::channel(readyMade));
+    const QList<Channel> stored = persistence->getChannels();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_NE(stored[0].id, readyMade.id);
+    EXPECT_NE(stored[0].id, stored[1].id);
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::action(ChannelActionType::add));
+    EXPECT_FALSE(editor());
+    tabCoordinator()->defaultChannelSelectorDidPick(ChannelCollectionViewItem::action(ChannelActionType::other));
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().isEmpty());
+    tabCoordinator()->defaultChannelSelectorDidCancel();
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+}
+
+TEST_F(SelectorWindowTest, theDiscoverPageShowsTheCataloguesPostersAndEscapeInItsGridClosesOnlyThisSelector)
+{
+    test::CatalogueServer catalogue;
+    const test::ScopedEnvironment listings("LUMIVAST_CATALOGUE_URL", catalogue.server.baseUrl().toUtf8());
+    const test::ScopedEnvironment titles("LUMIVAST_CATALOGUE_DETAIL_URL", catalogue.server.baseUrl().toUtf8());
+    const test::ScopedEnvironment posters("LUMIVAST_CATALOGUE_IMAGE_URL", catalogue.server.baseUrl().toUtf8());
+
+    // Another main window with a selector of its own, which Escape here must leave open.
+    auto* otherWindow = new QMainWindow;
+    otherWindow->setCentralWidget(new QWidget);
+    otherWindow->setGeometry(200, 120, 900, 700);
+    auto otherController = std::make_shared<platform::WindowController>(otherWindow);
+    otherWindow->show();
+    CountingHides otherHides;
+    auto otherFactory = std::make_shared<LVChannelSelectorWindowControllerFactory>(otherController, site, navigation,
+                                                                                   ChannelSelectorContext::channelSelector(), container);
+    auto other = std::make_shared<ChannelSelectorWindowControllerCoordinator>(otherFactory);
+    other->setDelegate(otherHides.weakReference());
+    other->start();
+
+    open(ChannelSelectorContext::tavrin());
+    EXPECT_EQ(selectedPage(), 2);
+    EXPECT_EQ(strip()->selectedTab(), ChannelSelectorTab::tavrin);
+    const auto discovery = pages()->childCoordinator<TavrinViewControllerCoordinator>();
+    ASSERT_TRUE(discovery);
+    TavrinViewController* page = discovery->tavrinViewController();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::runMainQueueUntil(
+        [&] {
+            const auto tiles = page->mediasCollectionView()->visibleItems();
+            return page->mediasCollectionView()->isVisible() && !tiles.isEmpty()
+                && std::all_of(tiles.begin(), tiles.end(), [](platform::CollectionViewItem* item) {
+                       auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(item);
+                       return tile && !tile->mediaPoster()->pixmap().isNull() && !tile->mediaPoster()->graphicsEffect();
+                   });
+        },
+        10000));
+    EXPECT_TRUE(page->filterButton()->isVisible()) << "the filter button is in the selector's toolbar";
+    savePicture("selector-window-discover-grid.png");
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page->mediasCollectionView(), &escape);
+    EXPECT_EQ(hides.hides, 1);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_EQ(otherHides.hides, 0);
+    EXPECT_TRUE(other->isOpen());
+    other.reset();
+    otherController.reset();
+}
+
+} // namespace

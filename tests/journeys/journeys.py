@@ -57,6 +57,7 @@ MEDIA_BUTTON_FROM_MIDDLE = (156, 41)  # the toolbar's media button, right of the
 MEDIA_PLAY_BUTTON = (77, 99)  # in the media controls (320 × 132): the green play button
 MEDIA_SPEED_BUTTON = (238, 99)  # and the speed button ("1x")
 SPEED_MENU_ROW = (40, 11, 22)  # the speed menu: its first row ("0.5x") and the rows' pitch
+REMEMBER_PIP_SIZE_BOX = (34, 188)  # in the Preferences window: the box "Remember the picture-in-picture size"
 
 
 def get_started_shown(s, onboarding):
@@ -1283,6 +1284,39 @@ def point_and_click(s, window, dx, dy):
     s.desktop.move_pointer(window.x + dx, window.y + dy)
     time.sleep(0.3)
     s.desktop.click_in(window, dx, dy)
+
+
+@journey("preferences", "Ctrl+, opens the Preferences window; a box ticked there is stored at once and shows ticked when "
+                        "the window opens again after the program started anew")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    s.screenshot("open")
+    check(not (s.program.settings().get("preferences") or {}).get("savePipResizing"),
+          "the picture-in-picture size is remembered before the user asked for it")
+    s.desktop.click_in(preferences, *REMEMBER_PIP_SIZE_BOX)
+    wait_until(lambda: (s.program.settings().get("preferences") or {}).get("savePipResizing") is True,
+               "the ticked box to be stored")
+    s.desktop.key(preferences, "alt+F4")
+    wait_until(lambda: not any(w.title == "Preferences" for w in s.program.windows()), "the window to close")
+
+    s.program.terminate()
+    s.program.wait_for_exit("the program to end")
+    s.program.start()
+    window = showing(s, "/home")
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    s.screenshot("reopened")
+    before = s.desktop.pixels(preferences.x + REMEMBER_PIP_SIZE_BOX[0] - 6, preferences.y + REMEMBER_PIP_SIZE_BOX[1] - 6, 12, 12)
+    s.desktop.click_in(preferences, *REMEMBER_PIP_SIZE_BOX)
+    wait_until(lambda: (s.program.settings().get("preferences") or {}).get("savePipResizing") is False,
+               "the box, shown ticked, to be stored unticked by a second click")
+    check(before != s.desktop.pixels(preferences.x + REMEMBER_PIP_SIZE_BOX[0] - 6,
+                                     preferences.y + REMEMBER_PIP_SIZE_BOX[1] - 6, 12, 12),
+          "the box looked the same ticked and unticked")
+    s.screenshot()
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -446,8 +446,11 @@ class Program:
     def selected_url(self):
         return (self.settings().get("selectedNavigation") or {}).get("url")
 
+    def preference(self, key):
+        return (self.settings().get("preferences") or {}).get(key)
+
     def stored_frame(self):
-        return (self.settings().get("preferences") or {}).get("windowFrame")
+        return self.preference("windowFrame")
 
     def pss_kib(self):
         return pss_kib(process_tree(self.pid))

@@ -1289,33 +1289,35 @@ def point_and_click(s, window, dx, dy):
 @journey("preferences", "Ctrl+, opens the Preferences window; a box ticked there is stored at once and shows ticked when "
                         "the window opens again after the program started anew")
 def _(s):
+    def open_preferences():
+        s.desktop.key(showing(s, "/home"), "ctrl+comma")
+        return s.program.wait_for_window_titled("Preferences")
+
     first_start(s)
-    window = showing(s, "/home")
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences()
     s.screenshot("open")
-    check(not (s.program.settings().get("preferences") or {}).get("savePipResizing"),
+    check(not s.program.preference("savePipResizing"),
           "the picture-in-picture size is remembered before the user asked for it")
     s.desktop.click_in(preferences, *REMEMBER_PIP_SIZE_BOX)
-    wait_until(lambda: (s.program.settings().get("preferences") or {}).get("savePipResizing") is True,
-               "the ticked box to be stored")
+    wait_until(lambda: s.program.preference("savePipResizing") is True, "the ticked box to be stored")
     s.desktop.key(preferences, "alt+F4")
     wait_until(lambda: not any(w.title == "Preferences" for w in s.program.windows()), "the window to close")
 
     s.program.terminate()
     s.program.wait_for_exit("the program to end")
     s.program.start()
-    window = showing(s, "/home")
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences()
     s.screenshot("reopened")
-    before = s.desktop.pixels(preferences.x + REMEMBER_PIP_SIZE_BOX[0] - 6, preferences.y + REMEMBER_PIP_SIZE_BOX[1] - 6, 12, 12)
+
+    def box():
+        x, y = REMEMBER_PIP_SIZE_BOX
+        return s.desktop.pixels(preferences.x + x - 6, preferences.y + y - 6, 12, 12)
+
+    ticked = box()
     s.desktop.click_in(preferences, *REMEMBER_PIP_SIZE_BOX)
-    wait_until(lambda: (s.program.settings().get("preferences") or {}).get("savePipResizing") is False,
+    wait_until(lambda: s.program.preference("savePipResizing") is False,
                "the box, shown ticked, to be stored unticked by a second click")
-    check(before != s.desktop.pixels(preferences.x + REMEMBER_PIP_SIZE_BOX[0] - 6,
-                                     preferences.y + REMEMBER_PIP_SIZE_BOX[1] - 6, 12, 12),
-          "the box looked the same ticked and unticked")
+    check(ticked != box(), "the box looked the same ticked and unticked")
     s.screenshot()
 
 

@@ -1319,6 +1319,104 @@ def _(s):
     s.screenshot()
 
 
+# The main window's toolbar while it shows a page: Back at its left end, the address field in the
+# middle and the more-actions button (three dots) right of it, in points from the window's corner
+# (the last two from its middle).
+BACK_BUTTON = (20, 41)
+ADDRESS_FIELD_FROM_MIDDLE = (-14, 41)
+MORE_ACTIONS_FROM_MIDDLE = (161, 41)
+
+
+@journey("selector-closing-click-acts", "with the channel selector open, a click on the toolbar's Back button closes the "
+                                        "selector and goes back; a click on the address field closes it and opens a "
+                                        "fresh selector in its place")
+def _(s):
+    # A link on the page, so that the page has one to go back to.
+    s.site.pages["/home"] = page("/home", "<a href='/next' style='display:block;height:400px;color:#fff'>next</a>")
+    window = first_start(s)
+    showing(s, "/home")
+    point_and_click(s, window, 200, 200)
+    window = showing(s, "/next")
+
+    s.desktop.key(window, "ctrl+l")
+    wait_until(lambda: channel_selector(s), "the channel selector over /next")
+    point_and_click(s, window, *BACK_BUTTON)
+    showing(s, "/home")
+    wait_until(lambda: channel_selector(s) is None, "the click on Back to close the selector")
+    s.screenshot("back")
+
+    window = showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    first = wait_until(lambda: channel_selector(s), "the channel selector over /home")
+    point_and_click(s, window, window.width // 2 + ADDRESS_FIELD_FROM_MIDDLE[0], ADDRESS_FIELD_FROM_MIDDLE[1])
+    wait_until(lambda: (lambda selector: selector is not None and selector.id != first.id)(channel_selector(s)),
+               "the click on the address field to open a fresh selector")
+    s.screenshot()
+
+
+def veiled(s, window):
+    """Whether the main window's page lies under the selector's dark veil: a strip of its lower
+    left corner, where the selector never lies, is darker than the page's own #234."""
+    strip = s.desktop.pixels(window.x + 12, window.y + window.height - 30, 40, 1)
+    return max(strip) < 0x30
+
+
+@journey("escape-closes-a-selector-opened-from-a-menu", "the toolbar menu's Discover opens the channel selector on its "
+                                                        "Discover page; Escape in the main window closes it and its veil")
+def _(s):
+    serve_catalogue(s, 8)
+    window = first_start(s)
+    showing(s, "/home")
+    wait_until(lambda: not veiled(s, window), "the page drawn without a veil")
+    known = {w.id for w in s.program.windows()}
+    point_and_click(s, window, window.width // 2 + MORE_ACTIONS_FROM_MIDDLE[0], MORE_ACTIONS_FROM_MIDDLE[1])
+    new_window(s, known, "the more-actions menu")
+    s.desktop.tool("xdotool", "key", "Up", "Up", "Up", "Return")  # from the bottom: Help, Preferences..., Discover
+    wait_until(lambda: channel_selector(s), "the channel selector on Discover")
+    wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the Discover page to ask for titles")
+    wait_until(lambda: veiled(s, window), "the veil over the main window")
+    s.screenshot("open")
+    # The key goes where the keyboard is after the menu closed.
+    s.desktop.tool("xdotool", "key", "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
+    wait_until(lambda: not veiled(s, window), "the veil to go with the selector")
+    s.screenshot()
+
+
+# A page that goes on to another page of its own once the site says so.
+MOVING_ON_PAGE = page("/moving-on", "<script>setInterval(() => fetch('/signal').then(r => r.text()).then(t => {"
+                                    " if (t.includes('proceed-now')) location.href = '/moved-on'; }), 300)</script>")
+# Where the channel selector's address field shows its text's first letters, from its corner.
+SELECTOR_TEXT_START = (48, 24, 40, 14)
+
+
+@journey("typed-text-holds-the-selector", "text typed into the channel selector's address bar stays while the page "
+                                          "under it finishes loading another address")
+def _(s):
+    s.site.pages["/home"] = MOVING_ON_PAGE
+    window = first_start(s)
+    showing(s, "/moving-on")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.desktop.move_pointer(1, 1)
+    s.desktop.tool("xdotool", "key", "ctrl+a")
+    s.desktop.type("nature films")
+    x, y, width, height = SELECTOR_TEXT_START
+
+    def typed_letters():
+        return s.desktop.pixels(selector.x + x, selector.y + y, width, height)
+
+    wait_until(lambda: len({typed_letters()[i:i + 3] for i in range(0, width * height * 3, 3)}) > 4, "the typed letters")
+    typed = typed_letters()
+    s.site.pages["/signal"] = "proceed-now"
+    showing(s, "/moved-on")
+    loaded(s, "/moved-on")
+    stays(lambda: channel_selector(s) is not None and typed_letters() == typed,
+          "the page's address replaced the typed text")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -216,6 +216,18 @@ TEST_F(AddressBarViewTest, onlyWhatTheUserTypesReachesTheServiceAndTheCaretStays
     EXPECT_EQ(edits.size(), before) << "a highlighted title is no edit";
 }
 
+TEST_F(AddressBarViewTest, closedWhileTextIsBeingTypedLeavesItsViewModelAlone)
+{
+    // The focus leaves the field while the bar is torn down, after its view model is gone;
+    // under the address sanitizer a late call into it aborts the test.
+    QTest::keyClicks(field(), "fil");
+    ASSERT_TRUE(field()->hasFocus());
+    const QPointer<AddressBarViewController> closing = bar;
+    delete bar;
+    bar = nullptr;
+    EXPECT_TRUE(closing.isNull());
+}
+
 TEST_F(AddressBarViewTest, buttonsFollowTheContext)
 {
     const Channel channel = save("Example TV", ChannelURL::custom(url("https://example.com")));

@@ -1417,6 +1417,52 @@ def _(s):
     s.screenshot()
 
 
+@journey("discover-asks-no-page-past-the-last",
+         "scrolled to the end of a one-page catalogue, the Discover grid shows every title and asks for no further page")
+def _(s):
+    serve_catalogue(s, 15)
+    selector = open_discover(s)
+    wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+    # The wheel over the grid, as a hand scrolls it down to its end.
+    for _ in range(15):
+        s.desktop.click_in(selector, 594 // 2, 400, button=5)
+    wait_until(lambda: s.site.requested("/poster/15/s332"), "the last title's poster after scrolling to the end")
+    stay(s, lambda: s.site.count("/content/titles/en_US/popular") == 1,
+         "the grid asked for a page past the catalogue's last", seconds=3)
+    s.screenshot()
+
+
+# The Discover page's " Filter" button, at the right of the selector's toolbar; in the filter sheet,
+# the release year's first field.
+DISCOVER_FILTER_BUTTON = (296, 575)
+FILTER_SHEET_FROM_YEAR = (121, 172)
+
+
+@journey("filter-sheet-closed-while-typing",
+         "the Discover page's filter sheet, closed with the selector while a year is being typed, leaves the program "
+         "running; the selector opens again")
+def _(s):
+    serve_catalogue(s, 15)
+    selector = open_discover(s)
+    wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+    before = s.desktop.pixels(selector.x + FILTER_SHEET_FROM_YEAR[0], selector.y + FILTER_SHEET_FROM_YEAR[1], 8, 8)
+    s.desktop.click_in(selector, *DISCOVER_FILTER_BUTTON)
+    wait_until(lambda: s.desktop.pixels(selector.x + FILTER_SHEET_FROM_YEAR[0], selector.y + FILTER_SHEET_FROM_YEAR[1], 8, 8)
+               != before, "the filter sheet")
+    time.sleep(0.5)
+    s.desktop.click_in(selector, *FILTER_SHEET_FROM_YEAR)
+    s.desktop.tool("xdotool", "key", "End", "BackSpace")
+    s.desktop.type("5")
+    s.screenshot("typing")
+    window = s.program.main_windows()[0]
+    s.desktop.click_in(window, 20, window.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "a click on the dimmed window to close the selector")
+    stays_running(s, "the program ended when the filter sheet went with the selector")
+    s.desktop.key(window, "ctrl+l")
+    wait_until(lambda: channel_selector(s), "the channel selector again")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -254,6 +254,18 @@ TEST_F(AddressBarViewTest, typedTextHoldsTheBarAgainstPageLoadsUntilTheUserLeave
     EXPECT_EQ(field()->text(), "https://films.example/last");
 }
 
+TEST_F(AddressBarViewTest, closedWhileTextIsBeingTypedLeavesItsViewModelAlone)
+{
+    // The focus leaves the field while the bar is torn down, after its view model is gone;
+    // under the address sanitizer a late call into it aborts the test.
+    QTest::keyClicks(field(), "fil");
+    ASSERT_TRUE(field()->hasFocus());
+    const QPointer<AddressBarViewController> closing = bar;
+    delete bar;
+    bar = nullptr;
+    EXPECT_TRUE(closing.isNull());
+}
+
 TEST_F(AddressBarViewTest, buttonsFollowTheContext)
 {
     const Channel channel = save("Example TV", ChannelURL::custom(url("https://example.com")));

@@ -455,9 +455,8 @@ TEST_F(DiscoveryPageTest, twoHundredTitlesScrollWithTilesForTheRowsInViewAndPost
     ASSERT_TRUE(test::runMainQueueUntil([&] { return postersShown(); }, 10000));
     EXPECT_LE(mostTiles, tileLimit) << "tiles are made for the rows in and near view only, and reused";
     EXPECT_LE(cache->memoryCostBytes(), budget);
-    // The catalogue announces a next page up to its last one, so the page past the end is asked
-    // for once too (and comes back empty).
-    EXPECT_EQ(catalogue.listingRequests(), 11) << "each page asked for once";
+    // The last page ends the listing: no empty page past it is asked for.
+    EXPECT_EQ(catalogue.listingRequests(), 10) << "each page asked for once";
     savePicture("discovery-end-of-200.png");
 }
 

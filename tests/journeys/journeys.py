@@ -1056,15 +1056,7 @@ def _(s):
     known = {w.id for w in s.program.windows()}
     pip = enter_pip(s, window)
     known.add(pip.id)
-    nudge = [0]
-
-    def bar_after_a_move():
-        # A pointer that moves, as a user's does: one move may come before the window listens.
-        nudge[0] = 1 - nudge[0]
-        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
-        return next((w for w in new_windows(s, known) if w.height < 80), None)
-
-    bar = wait_until(bar_after_a_move, "the control bar", interval=0.5)
+    bar = bar_under_the_pointer(s, pip, known)
     check(bar.y >= pip.y + pip.height or bar.y + bar.height <= pip.y,
           f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
     s.screenshot("bar")
@@ -1319,6 +1311,7 @@ def bar_under_the_pointer(s, pip, known):
     nudge = [0]
 
     def bar():
+        # A pointer that moves, as a user's does: one move may come before the window listens.
         nudge[0] = 1 - nudge[0]
         s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
         return next((w for w in new_windows(s, known) if w.height < 80), None)

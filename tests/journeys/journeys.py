@@ -968,9 +968,8 @@ def catalogue_searched(s, term):
     return any(r.startswith("/content/titles/en_US/popular") and term in r for r in list(s.site.requests))
 
 
-@journey("search-field", "on a new tab's home page, typing a title into the search field opens a window of the "
-                         "catalogue's posters centred under the field; emptying the field closes it")
-def _(s):
+def home_page_in_a_new_tab(s):
+    """A first start with a catalogue of nine titles, then a new tab showing its home page: the tab's window."""
     serve_catalogue(s, 9)
     window = first_start(s)
     showing(s, "/home")
@@ -980,7 +979,13 @@ def _(s):
     # A click beside the selector closes it and leaves the home page.
     s.desktop.click_in(tab, 20, tab.height - 20)
     wait_until(lambda: channel_selector(s) is None, "the selector to close")
-    tab = s.desktop.window(tab.id)
+    return s.desktop.window(tab.id)
+
+
+@journey("search-field", "on a new tab's home page, typing a title into the search field opens a window of the "
+                         "catalogue's posters centred under the field; emptying the field closes it")
+def _(s):
+    tab = home_page_in_a_new_tab(s)
     known = {w.id for w in s.program.windows()}
     s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
     s.desktop.type("Lantern")
@@ -1052,15 +1057,7 @@ def _(s):
     known = {w.id for w in s.program.windows()}
     pip = enter_pip(s, window)
     known.add(pip.id)
-    nudge = [0]
-
-    def bar_after_a_move():
-        # A pointer that moves, as a user's does: one move may come before the window listens.
-        nudge[0] = 1 - nudge[0]
-        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
-        return next((w for w in new_windows(s, known) if w.height < 80), None)
-
-    bar = wait_until(bar_after_a_move, "the control bar", interval=0.5)
+    bar = bar_under_the_pointer(s, pip, known)
     check(bar.y >= pip.y + pip.height or bar.y + bar.height <= pip.y,
           f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
     s.screenshot("bar")
@@ -1461,6 +1458,121 @@ def _(s):
     s.desktop.key(window, "ctrl+l")
     wait_until(lambda: channel_selector(s), "the channel selector again")
     s.screenshot()
+
+
+def work_area(s):
+    """The part of the screen that windows may use (without the tray's dock): x, y, width, height."""
+    found = re.search(r"=\s*(-?\d+), (-?\d+), (\d+), (\d+)", s.desktop.tool("xprop", "-root", "_NET_WORKAREA"))
+    return tuple(int(n) for n in found.groups())
+
+
+def outer_frame(s, window):
+    """The window with the window manager's decorations around it: x, y, width, height."""
+    found = re.search(r"=\s*(\d+), (\d+), (\d+), (\d+)",
+                      s.desktop.tool("xprop", "-id", str(window.id), "_NET_FRAME_EXTENTS", check=False))
+    left, right, top, bottom = (int(n) for n in found.groups()) if found else (0, 0, 0, 0)
+    return (window.x - left, window.y - top, window.width + left + right, window.height + top + bottom)
+
+
+def on_screen(s, window):
+    """The window as it is now, once it lies wholly in the work area, decorations and all."""
+    now = s.desktop.window(window.id)
+    if now is None:
+        return None
+    x, y, width, height = outer_frame(s, now)
+    ax, ay, aw, ah = work_area(s)
+    return now if ax <= x and ay <= y and x + width <= ax + aw and y + height <= ay + ah else None
+
+
+def bar_under_the_pointer(s, pip, known):
+    """The control bar, once the pointer over the window brought it; the pointer moves a little, as a hand's does."""
+    nudge = [0]
+
+    def bar():
+        # A pointer that moves, as a user's does: one move may come before the window listens.
+        nudge[0] = 1 - nudge[0]
+        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+        return next((w for w in new_windows(s, known) if w.height < 80), None)
+
+    return wait_until(bar, "the control bar", interval=0.5)
+
+
+@journey("secondary-windows-on-screen", "on a 1440 x 900 screen the picture-in-picture window opens inside the work "
+                                        "area, decorations and all, and so does its Filters panel")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    pip = enter_pip(s, window)
+    known.add(pip.id)
+    pip = wait_until(lambda: on_screen(s, pip), f"the picture-in-picture window inside {work_area(s)}")
+    bar = bar_under_the_pointer(s, pip, known)
+    known.add(bar.id)
+    s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
+    panel = settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
+    wait_until(lambda: on_screen(s, panel), f"the filters panel at {outer_frame(s, panel)} inside {work_area(s)}")
+    s.screenshot()
+
+
+@journey("search-results-on-screen", "with its window low on the screen, a search's results open over the field, inside "
+                                     "the work area, and go along when the window moves")
+def _(s):
+    tab = home_page_in_a_new_tab(s)
+    # Low on the screen: no room for the results under the field.
+    s.desktop.tool("xdotool", "windowmove", str(tab.id), "200", str(SCREEN[1] - SEARCH_FIELD_Y - 150))
+    tab = wait_until(lambda: next((w for w in [s.desktop.window(tab.id)] if w and w.y > SCREEN[1] - 300), None),
+                     "the window low on the screen")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
+    s.desktop.type("Lantern")
+    results = wait_until(lambda: next((w for w in new_windows(s, known) if w.width == 460), None), "the results window")
+
+    def over_the_field():
+        now = on_screen(s, results)
+        field = s.desktop.window(tab.id)
+        return now if now and field and now.y + now.height <= field.y + SEARCH_FIELD_Y - 8 else None
+
+    results = wait_until(over_the_field, "the results inside the work area, over the field")
+    s.screenshot("low")
+    s.desktop.tool("xdotool", "windowmove", str(tab.id), "420", str(tab.y - 40))
+    moved = wait_until(lambda: next((w for w in [s.desktop.window(tab.id)] if w and w.x != tab.x), None), "the window to move")
+    wait_until(lambda: (lambda now: now and now.x - results.x == moved.x - tab.x and over_the_field())(s.desktop.window(results.id)),
+               "the results to go along with the window")
+    s.screenshot()
+
+
+@journey("picture-in-picture-hover", "a picture-in-picture window brings its control bar each time the pointer comes "
+                                     "over it: after the pointer rested on the button that opened it, and while another program's "
+                                     "window is the active one")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    # The pointer rests on the button it pressed while the window opens: the window, placed but not
+    # shown yet, may lie under it.
+    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+    pip = wait_until(lambda: not s.program.main_windows() and pip_window(s), "the picture-in-picture window alone")
+    known.add(pip.id)
+    bar = bar_under_the_pointer(s, pip, known)
+    s.screenshot("bar")
+    other = subprocess.Popen(["xmessage", "-title", "Another program", "-geometry", "+900+300", "another program"],
+                             env=s.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = wait_until(lambda: s.desktop.search("--name", "Another program"), "the other program's window")
+        shown = wait_until(lambda: s.desktop.window(found[0]), "the other program's window shown")
+        for _ in range(3):
+            s.desktop.activate(shown)  # which also takes the pointer away
+            s.desktop.move_pointer(shown.x + 10, shown.y + 10)
+            wait_until(lambda: s.desktop.window(bar.id) is None, "the bar to go with the pointer")
+            check(not s.desktop.is_active(pip), "the picture-in-picture window is still the active one")
+            pip = s.desktop.window(pip.id)
+            bar = bar_under_the_pointer(s, pip, known)
+        check(not s.desktop.is_active(pip), "hovering made the picture-in-picture window active")
+        s.screenshot()
+    finally:
+        other.terminate()
+        other.wait(5)
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -1302,12 +1302,17 @@ def point_and_click(s, window, dx, dy):
 @journey("tray-recents-follow", "a visit made while the program runs is in the tray menu's Recents the next time the "
                                 "menu opens, without a restart; choosing it opens it in the main window")
 def _(s):
-    first_start(s)
+    # Followed by a link on the page: no window opens or closes, which would refresh the tray
+    # item anyway.
+    link = lambda target: ("<a href='%s' style='position:fixed;left:0;top:0;width:100%%;height:100%%'>on</a>" % target)
+    s.site.pages["/home"] = page("/home", link("/late-visit"))
+    s.site.pages["/late-visit"] = page("/late-visit", link("/elsewhere"))
+    window = first_start(s)
     showing(s, "/home")
     wait_until(lambda: visit_stored(s, "/home"), "the visit of /home to be stored")
     for path in ("/late-visit", "/elsewhere"):
-        s.program.start_again(s.site.url(path))
-        window = showing(s, path)
+        s.desktop.click_in(window, window.width // 2, window.height // 2)
+        showing(s, path)
         wait_until(lambda: visit_stored(s, path), f"the visit of {path} to be stored")
 
     # Newest first: /elsewhere, then the visit made after the start, /late-visit.

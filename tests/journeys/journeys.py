@@ -1235,6 +1235,15 @@ def _(s):
     s.program.start()
     window = showing(s, "/visit-6")
 
+    # The list's last entry: of the newest visits /visit-6 to /visit-2, the fifth.
+    choose_tray_recent(s, window, "/visit-2", "Up")
+
+    wait_until(lambda: page_drawn(s, window), "the page of /visit-2 to be drawn")
+    s.screenshot()
+
+
+def open_tray_recents(s):
+    """Clicks the program's icon in the tray and opens its menu's Recents list."""
     icon = wait_until(s.desktop.tray_icon, "the program's icon in the tray")
     before = len(s.program.windows())
     s.desktop.click(*icon)
@@ -1244,19 +1253,24 @@ def _(s):
     wait_until(lambda: len(s.program.windows()) > before + 1, "the Recents list to open", timeout=15)
     time.sleep(0.3)  # the list's entrance; a picture is only for the eye
     s.screenshot("recents")
-    # The list's last entry: of the newest visits /visit-6 to /visit-2, the fifth.
-    before = s.site.count("/visit-2")
-    s.desktop.tool("xdotool", "key", "Up", "Return")
-    loaded(s, "/visit-2", before + 1)
-    showing(s, "/visit-2")
+
+
+def choose_tray_recent(s, window, path, *keys):
+    """Picks the visit of `path` in the tray menu's Recents list (reached with `keys`) and sees it
+    open in the main window `window`."""
+    open_tray_recents(s)
+    before = s.site.count(path)
+    s.desktop.tool("xdotool", "key", *keys, "Return")
+    loaded(s, path, before + 1)
+    showing(s, path)
     check([w.id for w in s.program.main_windows()] == [window.id], "the visit opened a window of its own")
 
-    def page_drawn():
-        # The site's pages are dark blue; the window's grey shows until the page is drawn.
-        red, green, blue = s.desktop.pixels(window.x + window.width // 2, window.y + window.height // 2, 1, 1)
-        return blue > red + 20
-    wait_until(page_drawn, "the page of /visit-2 to be drawn")
-    s.screenshot()
+
+def page_drawn(s, window):
+    """Whether the site's page is drawn in the window: its pages are dark blue, and the window's
+    grey shows until the page is drawn."""
+    red, green, blue = s.desktop.pixels(window.x + window.width // 2, window.y + window.height // 2, 1, 1)
+    return blue > red + 20
 
 
 def visit_stored(s, path):
@@ -1573,6 +1587,60 @@ def _(s):
     finally:
         other.terminate()
         other.wait(5)
+
+
+@journey("tray-recents-follow", "a visit made while the program runs is in the tray menu's Recents the next time the "
+                                "menu opens, without a restart; choosing it opens it in the main window")
+def _(s):
+    # Followed by a link on the page: no window opens or closes, which would refresh the tray
+    # item anyway.
+    link = lambda target: ("<a href='%s' style='position:fixed;left:0;top:0;width:100%%;height:100%%'>on</a>" % target)
+    s.site.pages["/home"] = page("/home", link("/late-visit"))
+    s.site.pages["/late-visit"] = page("/late-visit", link("/elsewhere"))
+    window = first_start(s)
+    showing(s, "/home")
+    wait_until(lambda: visit_stored(s, "/home"), "the visit of /home to be stored")
+    for path in ("/late-visit", "/elsewhere"):
+        s.desktop.click_in(window, window.width // 2, window.height // 2)
+        showing(s, path)
+        wait_until(lambda: visit_stored(s, path), f"the visit of {path} to be stored")
+
+    # Newest first: /elsewhere, then the visit made after the start, /late-visit.
+    choose_tray_recent(s, window, "/late-visit", "Down")
+    s.screenshot()
+
+
+DRM_PAGE = page("/drm (asking)", """<p id="result">Asking for a protected player…</p>""", head="""<script>
+    function report(outcome) {
+        document.title = '/drm ' + outcome;
+        document.getElementById('result').textContent = 'This film cannot play here: ' + outcome;
+        fetch('/drm-report?' + encodeURIComponent(outcome));
+    }
+    onload = () => {
+        if (!navigator.requestMediaKeySystemAccess)
+            return report('no key systems at all');
+        navigator.requestMediaKeySystemAccess('com.widevine.alpha', [{
+            initDataTypes: ['cenc'],
+            videoCapabilities: [{contentType: 'video/mp4; codecs="avc1.42E01E"'}],
+        }]).then(() => report('granted'), error => report('refused: ' + error.name));
+    };
+</script>""")
+
+
+@journey("drm-refused", "a site that asks for a DRM key system the web engine lacks is refused, shows its own "
+                        "playback error, and the program runs on")
+def _(s):
+    s.site.pages["/drm"] = DRM_PAGE
+    first_start(s, s.site.url("/drm"))
+    wait_until(lambda: any(r.startswith("/drm-report?") for r in s.site.requests), "the page's report of its key system")
+    outcome = next(r.split("?", 1)[1] for r in s.site.requests if r.startswith("/drm-report?"))
+    check(outcome.startswith("refused: "), f"the page was told {outcome!r}, not refused")
+    window = showing(s, "/drm " + outcome)
+
+    wait_until(lambda: page_drawn(s, window), "the page's own error to be drawn")
+    stays_running(s, "the program ended after the page was refused its key system")
+    check(len(s.program.main_windows()) == 1, "the refused page closed or multiplied the window")
+    s.screenshot()
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -539,7 +539,7 @@ def my_videos_row_pixels(s, dialog, row):
 
 def my_videos_row_changes(s, dialog, row, before):
     """Waits until a row shows something else than `before`, and something."""
-    wait_until(lambda: (lambda now: now != before and len(set(now[i:i + 3] for i in range(0, len(now), 3))) > 1)(
+    wait_until(lambda: (lambda now: now != before and colour_count(now) > 1)(
         my_videos_row_pixels(s, dialog, row)), f"row {row} of My Videos to change")
 
 
@@ -1286,8 +1286,12 @@ def visit_stored(s, path):
 def row_drawn(s, window, dy):
     """Whether text is drawn on the list row at `dy` in the window. An empty row has one or two
     colours (a separator line may cross it); smoothed text has dozens."""
-    row = s.desktop.pixels(window.x + 40, window.y + dy - 8, window.width - 80, 16)
-    return len({row[i:i + 3] for i in range(0, len(row), 3)}) > 8
+    return colour_count(s.desktop.pixels(window.x + 40, window.y + dy - 8, window.width - 80, 16)) > 8
+
+
+def colour_count(pixels):
+    """How many colours the RGB bytes of a part of the screen hold."""
+    return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
 
 
 def point_and_click(s, window, dx, dy):
@@ -1418,7 +1422,7 @@ def _(s):
     def typed_letters():
         return s.desktop.pixels(selector.x + x, selector.y + y, width, height)
 
-    wait_until(lambda: len({typed_letters()[i:i + 3] for i in range(0, width * height * 3, 3)}) > 4, "the typed letters")
+    wait_until(lambda: colour_count(typed_letters()) > 4, "the typed letters")
     typed = typed_letters()
     s.site.pages["/signal"] = "proceed-now"
     showing(s, "/moved-on")

@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QScreen>
+#include <QToolBar>
 #include <QWidget>
 
 namespace lumivast::platform {
@@ -348,6 +349,24 @@ Point originRelativeTo(const QWidget* window, const QWidget* reference, bool bel
     return platform::originRelativeTo(windowFrame(window), referenceWindow(reference), below);
 }
 
+namespace {
+
+// A panel of a toolbar button hangs from the bar's bottom edge rather than the button's, which
+// may end above it: its title bar then leaves the whole bar in sight.
+Rect hangingFrameOnScreen(const QWidget* view)
+{
+    QRect frame(view->mapToGlobal(QPoint(0, 0)), view->size());
+    for (const QWidget* holder = view->parentWidget(); holder && !holder->isWindow(); holder = holder->parentWidget()) {
+        if (qobject_cast<const QToolBar*>(holder)) {
+            frame.setBottom(std::max(frame.bottom(), holder->mapToGlobal(QPoint(0, holder->height() - 1)).y()));
+            break;
+        }
+    }
+    return yUpFrame(frame);
+}
+
+} // namespace
+
 void positionRelativeTo(QWidget* child, QWidget* view)
 {
     const QWidget* window = view ? view->window() : nullptr;
@@ -357,7 +376,7 @@ void positionRelativeTo(QWidget* child, QWidget* view)
     placeWindow(child, view, [anchor](const Size& size) -> std::optional<WindowPlace> {
         if (!anchor)
             return std::nullopt;
-        const Rect onScreen = viewFrameOnScreen(anchor);
+        const Rect onScreen = hangingFrameOnScreen(anchor);
         const Point origin = originBesideView(size, onScreen, windowFrame(anchor->window()));
         return WindowPlace{{origin.x, origin.y, size.width, size.height}, onScreen};
     });

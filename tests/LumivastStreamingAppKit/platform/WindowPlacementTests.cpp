@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -325,4 +326,25 @@ TEST(WindowPlacement, aVibrantChildGoesAlongWhenItsViewsWindowMoves)
 
     window->move(260, 180);
     EXPECT_TRUE(runMainQueueUntil(besideTheButton)) << "the panel stayed behind: " << text(windowFrame(panel));
+}
+
+TEST(WindowPlacement, aPanelOfAToolbarButtonHangsBelowTheWholeToolbar)
+{
+    // The button is shorter than its bar: hung from the button, the panel's top would lie on the bar.
+    const auto window = shownWindow({100, 100, 600, 400});
+    auto* bar = new QToolBar(window.get());
+    bar->setGeometry(0, 0, 600, 60);
+    auto* holder = new QWidget(bar);
+    holder->setGeometry(200, 5, 140, 40);
+    auto* button = new QPushButton(holder);
+    button->setGeometry(10, 5, 100, 24);
+    bar->show();
+    auto* panel = new QWidget;
+    panel->resize(200, 150);
+
+    attachAsVibrantChild(panel, button);
+
+    const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel->frameGeometry().top() == barBottom + int(childGap); }))
+        << "the panel's frame " << text(windowFrame(panel)) << " against the bar's bottom at " << barBottom;
 }

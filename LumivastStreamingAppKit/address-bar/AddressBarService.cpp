@@ -55,12 +55,12 @@ BaseAddressBarService::BaseAddressBarService(std::shared_ptr<PersistenceService>
                          }));
     m_siteServiceObserver = m_siteService->observeSiteChanges([weakSelf](const std::optional<Navigation>&) {
         if (const auto self = weakSelf.lock())
-            (*self)->updateContext();
+            (*self)->followSelection();
     });
     m_disposeBag.add(m_persistenceService->persistenceServiceChannelChange().observe([weakSelf](const QList<Channel>& channels) {
         if (const auto self = weakSelf.lock()) {
             (*self)->handleChannelsChange(channels);
-            (*self)->updateContext();
+            (*self)->followChannels();
         }
     }));
 }
@@ -69,7 +69,9 @@ BaseAddressBarService::~BaseAddressBarService() = default;
 
 void BaseAddressBarService::updateContext()
 {
-    const std::optional<Navigation> navigation = m_siteService->selectedNavigation();
+    // Not an earlier run's selection: over a window that shows no page of its own (a new tab)
+    // the bar stays empty.
+    const std::optional<Navigation> navigation = m_siteService->storedSelectedNavigation();
     if (!navigation)
         return;
     if (const Navigation::LocalFile* file = navigation->asLocalFile()) {
@@ -94,6 +96,26 @@ void BaseAddressBarService::updateContext()
         return;
     }
     show(url.absoluteString(), AddressBarContext::url());
+}
+
+void BaseAddressBarService::followSelection()
+{
+    // A page finishing its load while the user types would otherwise replace the typed text.
+    if (!m_typedTextHoldsBar)
+        updateContext();
+}
+
+void BaseAddressBarService::followChannels()
+{
+    if (!m_typedTextHoldsBar) {
+        updateContext();
+        return;
+    }
+    // The typed text stays; whether it names a saved channel may have changed.
+    const AddressBarContext& context = m_context.value();
+    const AutoSuggestionChannel* channel = context.asChannel();
+    if (context.kind() == AddressBarContext::Kind::url || (channel && channel->asPersistedChannel()))
+        updateText(m_text);
 }
 
 void BaseAddressBarService::restoreOriginalText()
@@ -129,6 +151,7 @@ std::optional<QString> BaseAddressBarService::searchTerm(const platform::Url& ur
 void BaseAddressBarService::handleEditingString(const QString& text)
 {
     m_originalText = text;
+    m_typedTextHoldsBar = !text.isEmpty();
     updateText(text);
 }
 

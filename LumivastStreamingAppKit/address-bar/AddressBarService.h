@@ -95,10 +95,14 @@ public:
     // The text the bar shows.
     virtual QString text() const = 0;
 
-    // Shows what the window's selected navigation stands for; nothing changes without one.
+    // Shows what the navigation the window selected in this run stands for; nothing changes
+    // without one.
     virtual void updateContext() = 0;
     // Back to the typed text, in the `editing` context (the highlight left the list).
     virtual void restoreOriginalText() = 0;
+    // The user left the bar: the window's page and channel changes show in it again. Until
+    // then, text the user typed holds the bar against them.
+    virtual void endTyping() = 0;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, AddressBarService)
@@ -111,7 +115,8 @@ LUMIVAST_DI_TYPE(LumivastStreamingAppKit, AddressBarService)
 //   (currentSite()), else `url`;
 // - otherwise `editing`, sent only when the context is not `editing` already.
 // The selected navigation (at construction, on every site change and every change of the
-// channel list) becomes:
+// channel list, except while typed text that is not empty holds the bar: see endTyping())
+// becomes:
 // - a local file, or a local URL: its address, `localFile`;
 // - a page of a saved channel: the channel's own address (its custom URL, or its key's address
 //   for the user's region), `channel`;
@@ -140,6 +145,7 @@ public:
 
     void updateContext() override;
     void restoreOriginalText() override;
+    void endTyping() override { m_typedTextHoldsBar = false; }
 
     // The saved channel that text() belongs to, first in the user's order: text() with a final
     // "/" and, unless it has one, "https://" in front, has the channel's site (the same
@@ -159,6 +165,8 @@ private:
     void handleEditingString(const QString& text);
     void handleHighlightedText(const QString& text);
     void handleChannelsChange(const QList<Channel>& channels);
+    void followSelection();
+    void followChannels();
     void updateText(const QString& text);
     void show(const QString& text, const AddressBarContext& context);
 
@@ -166,6 +174,7 @@ private:
     std::shared_ptr<SiteService> m_siteService;
     platform::NotificationToken m_siteServiceObserver;
     QString m_originalText;
+    bool m_typedTextHoldsBar = false;
     platform::Property<AddressBarContext> m_context{AddressBarContext::empty()};
     platform::PassthroughSubject<QString> m_editingString;
     platform::Property<QString> m_highlightedText{QString()};

@@ -179,6 +179,9 @@ bool AddressBarViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_addressBarTextField && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent*>(event)->key());
+    if (watched == m_addressBarTextField && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        m_viewModel->addressBarService()->endTyping();
     return QWidget::eventFilter(watched, event);
 }
 

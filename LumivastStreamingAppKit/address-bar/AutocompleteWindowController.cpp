@@ -2,10 +2,12 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -218,8 +220,21 @@ void AutocompleteWindowController::begin(QWidget* field)
     // Watches of an earlier call would close the window twice and leak.
     stopWatching();
 
-    const QRect fieldRect(field->mapToGlobal(QPoint(0, 0)), field->size());
-    results->setGeometry(autocompleteWindowGeometry(fieldRect, results->height()));
+    // Under the field, or over it where the screen ends, as long as the field's window moves.
+    // At the height it has as it opens: shortened where the screen has no room, it grows back where
+    // the window moves to room.
+    const QPointer<QWidget> anchor(field);
+    const int height = results->height();
+    platform::placeWindow(results, field, [anchor, height](const platform::Size&) -> std::optional<platform::WindowPlace> {
+        if (!anchor)
+            return std::nullopt;
+        const QRect fieldRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        const QRect wanted = autocompleteWindowGeometry(fieldRect, height);
+        const platform::Rect frame = platform::flippedFrame(
+            {double(wanted.x()), double(wanted.y()), double(wanted.width()), double(wanted.height())},
+            platform::primaryScreenHeight());
+        return platform::WindowPlace{frame, platform::viewFrameOnScreen(anchor)};
+    });
     results->winId();
     fieldWindow->winId();
     // A transient window stays above the window it belongs to.

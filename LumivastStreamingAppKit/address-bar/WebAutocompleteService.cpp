@@ -14,7 +14,8 @@
 
 namespace lumivast {
 
-const QString GoogleChromeWebAutocompleteService::defaultHost = QStringLiteral("suggestions.example.com");
+// The web search engine's public suggestion service, which asks for no key.
+const QString GoogleChromeWebAutocompleteService::defaultHost = QStringLiteral("suggestqueries.google.com");
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 
+#include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
+
 #include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 
 #include <QFont>
 #include <QPainter>
@@ -108,10 +109,7 @@ std::optional<platform::Url> ChannelEditorViewControllerViewModel::normalizedURL
 
 std::optional<QImage> ChannelEditorViewControllerViewModel::defaultIcon()
 {
-    const std::optional<QImage> asset = ImageAssets::main().image(QStringLiteral("lumivastStreaming"));
-    if (!asset)
-        return std::nullopt;
-    return tinted(*asset, Qt::white);
+    return DefaultChannelProvider::defaultIcon();
 }
 
 std::optional<QImage> ChannelEditorViewControllerViewModel::letterIcon(const QString& text)

@@ -109,7 +109,7 @@ public:
     // The text as it is stored: unchanged when it already starts with "http://" or "https://"
     // (any case), else with "https://" in front; none when that makes no URL.
     static std::optional<platform::Url> normalizedURL(const QString& text);
-    // The application's icon tinted white; none when the package lacks it.
+    // DefaultChannelProvider::defaultIcon().
     static std::optional<QImage> defaultIcon();
     // The first character of the text (a whole grapheme) upper-cased, drawn white in a 70 x 70
     // square; none for an empty text.

@@ -203,12 +203,15 @@ void ChannelSelectorCollectionViewItem::showIcon()
         m_iconImageView->setImage(image);
         return;
     }
-    if (!channel->iconImage) {
-        m_iconImageView->setImage(std::nullopt);
-        return;
-    }
     const int pixelSize = pixelsFor(this, parts.channelIcon.width());
     const qreal ratio = devicePixelRatioF();
+    if (!channel->iconImage) {
+        std::optional<QImage> lettermark = ChannelSelectorCollectionViewItemViewModel::channelPicture(std::nullopt, channel->name, pixelSize);
+        if (lettermark)
+            lettermark->setDevicePixelRatio(ratio);
+        m_iconImageView->setImage(std::move(lettermark));
+        return;
+    }
     const QString key = iconKey(*channel, pixelSize);
     m_iconKey = key;
     const std::shared_ptr<platform::ImageCache> cache = platform::ImageCache::shared();
@@ -219,8 +222,8 @@ void ChannelSelectorCollectionViewItem::showIcon()
     }
     m_iconImageView->setImage(std::nullopt);
     const QPointer<ChannelSelectorCollectionViewItem> self(this);
-    platform::BackgroundQueue::async([self, cache, key, ratio, pixelSize, bytes = *channel->iconImage] {
-        std::optional<QImage> image = ChannelSelectorCollectionViewItemViewModel::channelIcon(bytes, pixelSize);
+    platform::BackgroundQueue::async([self, cache, key, ratio, pixelSize, bytes = channel->iconImage, name = channel->name] {
+        std::optional<QImage> image = ChannelSelectorCollectionViewItemViewModel::channelPicture(bytes, name, pixelSize);
         platform::MainQueue::async([self, cache, key, ratio, image = std::move(image)]() mutable {
             if (!image)
                 return;

@@ -30,7 +30,8 @@ class LayerView;
 //
 // A channel's icon bytes are decoded off the main thread and kept in the shared image cache's
 // memory under the channel's identifier and a hash of the bytes, so that a tile shown again
-// (scrolled back, reused, rebuilt) has its icon at once. A channel without bytes shows none.
+// (scrolled back, reused, rebuilt) has its icon at once. A channel without bytes, or with bytes
+// that decode to nothing, shows the lettermark of its name.
 // Main thread only.
 class ChannelSelectorCollectionViewItem : public platform::CollectionViewItem {
     Q_OBJECT

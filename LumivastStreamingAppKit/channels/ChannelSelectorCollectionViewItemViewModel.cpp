@@ -16,7 +16,7 @@ ChannelSelectorCollectionViewItemViewModel::ChannelSelectorCollectionViewItemVie
 std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::image(int pixelSize) const
 {
     if (const Channel* channel = m_channel.asChannel())
-        return channel->iconImage ? channelIcon(*channel->iconImage, pixelSize) : std::nullopt;
+        return channelPicture(channel->iconImage, channel->name, pixelSize);
     const QString asset = m_channel.asAction() == ChannelActionType::add ? QStringLiteral("add") : QStringLiteral("other");
     std::optional<QImage> picture = ImageAssets::main().image(asset, pixelSize);
     if (picture)
@@ -29,6 +29,19 @@ std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::channelIcon(co
     if (pixelSize < 1)
         return std::nullopt;
     return platform::decodeImage(iconBytes, platform::ImageOrigin::channelStore, QSize(pixelSize, pixelSize));
+}
+
+std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::channelPicture(const std::optional<QByteArray>& iconBytes,
+                                                                                 const QString& name, int pixelSize)
+{
+    if (iconBytes) {
+        if (std::optional<QImage> icon = channelIcon(*iconBytes, pixelSize))
+            return icon;
+    }
+    QImage lettermark = channelLettermark(name, pixelSize);
+    if (lettermark.isNull())
+        return std::nullopt;
+    return lettermark;
 }
 
 QString ChannelSelectorCollectionViewItemViewModel::name() const

@@ -91,8 +91,15 @@ DefaultChannelProvider::DefaultChannelProvider(ImageSource images) : m_images(st
         m_reviewChannels.append(channels[index]);
 }
 
+QImage DefaultChannelProvider::defaultIcon()
+{
+    return channelLettermark(QStringLiteral("Lumivast Streaming"), ImageAssets::defaultPixelSize);
+}
+
 std::optional<QImage> DefaultChannelProvider::image(ChannelIcon icon) const
 {
+    if (icon == ChannelIcon::lumivastStreaming)
+        return defaultIcon();
     std::optional<QImage> picture = m_images(assetName(icon));
     if (picture && isTintedWhite(icon))
         picture = tinted(*picture, Qt::white);

@@ -60,6 +60,11 @@ public:
     // A picture by asset name; nothing when there is none.
     using ImageSource = std::function<std::optional<QImage>(const QString& assetName)>;
 
+    // The icon of a channel that has none of its own: the program's lettermark, white on
+    // transparent, drawn at ImageAssets::defaultPixelSize. (The package's picture of the program
+    // is its logo on an opaque tile: whitened, that is a blank square.)
+    static QImage defaultIcon();
+
     // Builds the nine ready-made channels, loading, whitening and encoding their icons. Without
     // a source the pictures come from ImageAssets::main() at its default size.
     explicit DefaultChannelProvider(ImageSource images = {});
@@ -70,7 +75,8 @@ public:
     // of defaultChannels().
     const QList<Channel>& reviewChannels() const { return m_reviewChannels; }
 
-    // The plain asset: tinted white for lumivastStreaming up to fuboTv, as stored from espn on.
+    // The plain asset: tinted white for netflix up to fuboTv, as stored from espn on; for
+    // lumivastStreaming the defaultIcon().
     std::optional<QImage> image(ChannelIcon icon) const;
     // The colour asset, never tinted.
     std::optional<QImage> colorImage(ChannelIcon icon) const;

@@ -162,8 +162,10 @@ void IconPickerViewController::viewDidLoad()
         if (!self)
             return;
         self->m_progressIndicator->setVisible(processing);
-        if (processing && !self->m_progressIndicator->isAnimating())
+        if (processing)
             self->m_progressIndicator->startAnimating();
+        else
+            self->m_progressIndicator->stopAnimating();
     }));
     platform::Property<GrayScaleFilterState> filter = m_viewModel->grayScaleFilterState();
     m_grayScaleFilterButton->setChecked(filter.value() == GrayScaleFilterState::on);

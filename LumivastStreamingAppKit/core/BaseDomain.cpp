@@ -17,7 +17,8 @@ std::optional<BaseDomain> BaseDomain::fromHost(const std::optional<QString>& hos
 {
     if (!host)
         return std::nullopt;
-    const QStringList labels = host->split(u'.');
+    // Hosts name the same place whatever their case.
+    const QStringList labels = host->toLower().split(u'.');
     const qsizetype count = labels.size();
     if (count == 1)
         return BaseDomain{labels.front(), std::nullopt, {}};

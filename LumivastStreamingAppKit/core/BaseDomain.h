@@ -21,10 +21,11 @@ struct BaseDomain {
     // kept only when it is itself the first subdomain).
     QStringList subdomains;
 
-    // Nothing for an absent host; an empty text is one empty label.
+    // Nothing for an absent host; an empty text is one empty label. The labels are kept in lower
+    // case: a host names the same place whatever its case.
     static std::optional<BaseDomain> fromHost(const std::optional<QString>& host);
 
-    // Called on a host's base domain with a pattern; comparisons are exact and case-sensitive.
+    // Called on a host's base domain with a pattern; the lower-case labels compare exactly.
     bool matches(const BaseDomain& pattern) const;
 
     bool operator==(const BaseDomain&) const = default;

@@ -185,4 +185,11 @@ QString lettermarkInitials(const QString& displayName)
     return initials;
 }
 
+QImage channelLettermark(const QString& channelName, int pixelSize)
+{
+    if (pixelSize < 1 || pixelSize > ImageAssets::maximumPixelSize)
+        return {};
+    return drawLettermark(lettermarkInitials(channelName), pixelSize, std::nullopt);
+}
+
 } // namespace lumivast

@@ -68,4 +68,10 @@ private:
 // for a name of blanks only.
 QString lettermarkInitials(const QString& displayName);
 
+// What a channel without a picture of its own shows: lettermarkInitials() of its name, white on a
+// transparent square of `pixelSize` pixels, as the whitened channel icons are, so that the dark
+// tiles and menus behind it show around the letters. A name of blanks gives the bare square; a
+// `pixelSize` below 1 or above ImageAssets::maximumPixelSize a null image.
+QImage channelLettermark(const QString& channelName, int pixelSize);
+
 } // namespace lumivast

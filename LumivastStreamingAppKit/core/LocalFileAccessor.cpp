@@ -5,21 +5,30 @@
 
 namespace lumivast {
 
+QString SecuredLocalFileAccessor::accessedPath() const
+{
+    return m_folder ? m_folder->localPath() : m_url.localPath();
+}
+
 platform::Url SecuredLocalFileAccessor::startAccessing()
 {
-    if (m_folder) {
-        if (!platform::FolderGrants::startAccessing(m_folder->localPath()))
-            platform::standardOutput(QStringLiteral("Could not access file ") + m_url.absoluteString() + QStringLiteral(" in ")
-                                     + m_folder->absoluteString());
-    } else if (!platform::FolderGrants::startAccessing(m_url.localPath())) {
+    if (platform::FolderGrants::startAccessing(accessedPath()))
+        ++m_startedAccesses;
+    else if (m_folder)
+        platform::standardOutput(QStringLiteral("Could not access file ") + m_url.absoluteString() + QStringLiteral(" in ")
+                                 + m_folder->absoluteString());
+    else
         platform::standardOutput(QStringLiteral("Could not access file ") + m_url.absoluteString());
-    }
     return m_url;
 }
 
 void SecuredLocalFileAccessor::stopAccessing()
 {
-    platform::FolderGrants::stopAccessing(m_folder ? m_folder->localPath() : m_url.localPath());
+    int started = m_startedAccesses.load();
+    while (started > 0 && !m_startedAccesses.compare_exchange_weak(started, started - 1)) {
+    }
+    if (started > 0)
+        platform::FolderGrants::stopAccessing(accessedPath());
 }
 
 } // namespace lumivast

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/Url.h"
 
+#include <atomic>
 #include <optional>
 
 namespace lumivast {
@@ -23,7 +24,9 @@ public:
 // Access goes to the granted folder when there is one, else to the file itself
 // (platform::FolderGrants): each start that succeeds is counted until its stop. A failed start
 // prints "Could not access file <url>" (with " in <folder>" for a folder) and the file is tried
-// all the same. Keeps nothing but its two URLs: its user knows whether access is started.
+// all the same. Besides its two URLs it counts its own starts that succeeded: a failed start
+// takes no count, so the stop that its user sends all the same ends nobody else's access to
+// the same place, and neither does a second stop.
 class SecuredLocalFileAccessor final : public LocalFileAccessor {
 public:
     SecuredLocalFileAccessor(platform::Url url, std::optional<platform::Url> folder)
@@ -35,8 +38,11 @@ public:
     void stopAccessing() override;
 
 private:
+    QString accessedPath() const;
+
     platform::Url m_url;
     std::optional<platform::Url> m_folder;
+    std::atomic<int> m_startedAccesses{0};
 };
 
 } // namespace lumivast

@@ -234,7 +234,7 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
     }
 
     // One of the sites gives many pages one title: keep only the newest of them.
-    if (!url.host().value_or(QString()).contains(QLatin1String("amazon")))
+    if (!url.host().value_or(QString()).contains(QLatin1String("amazon"), Qt::CaseInsensitive))
         return;
     QList<qsizetype> sameTitle;
     for (qsizetype i = 0; i < history.entries.size(); ++i) {

@@ -74,6 +74,9 @@ public:
     virtual ~SiteService() = default;
 
     virtual std::optional<Navigation> selectedNavigation() const = 0;
+    // What this service's window selected in this run, without the earlier run's selection that
+    // selectedNavigation() may fall back to: none while the window shows no page of its own.
+    virtual std::optional<Navigation> storedSelectedNavigation() const = 0;
     virtual void setSelectedNavigation(const Navigation& navigation, const std::optional<platform::Url>& fullURL,
                                        SiteServiceTab tab) = 0;
     virtual SiteServiceTab activeTab() const = 0;
@@ -107,9 +110,7 @@ public:
     SiteServiceTab activeTab() const override { return m_activeTab; }
     void setActiveTab(SiteServiceTab tab) override { m_activeTab = tab; }
     const std::optional<platform::Url>& selectedNavigationFullURL() const override { return m_selectedNavigationFullURL; }
-    // What this run selected, without the earlier run's selection that selectedNavigation()
-    // falls back to.
-    const std::optional<Navigation>& storedSelectedNavigation() const { return m_selectedNavigation; }
+    std::optional<Navigation> storedSelectedNavigation() const override { return m_selectedNavigation; }
     // The store of the history and of the selection an earlier run left.
     platform::UserDefaults& userDefaults() const { return *m_defaults; }
 

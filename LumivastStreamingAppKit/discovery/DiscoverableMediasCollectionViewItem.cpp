@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 
@@ -171,8 +172,8 @@ void DiscoverableMediasCollectionViewItem::updateContent()
     if (!m_viewModel)
         return;
     const tavrin::MediaItem* item = m_viewModel->mediaItem().get();
-    m_mediaTitle->setText(item ? item->showTitle().value_or(item->title()) : QString());
-    m_mediaTitle->setToolTip(m_mediaTitle->text());
+    // The title lets the pointer through to the tile, so the tile holds its tool tip.
+    showElidedText(*m_mediaTitle, item ? item->showTitle().value_or(item->title()) : QString(), this);
 
     platform::ImageViewOptions options;
     if (!placeholderImage().isNull())

@@ -225,9 +225,12 @@ void DiscoverableMediasViewController::applyLoadingStatus(MediasLoadingStatus st
     if (loading) {
         m_progressIndicator->raise();
         m_progressIndicator->startAnimating();
+    } else {
+        m_progressIndicator->stopAnimating();
     }
     m_discoverableMediasCollectionView->setVisible(status == MediasLoadingStatus::populated);
     m_additionalMediasLoadingIndicatorView->hide();
+    m_additionalMediasProgressIndicator->stopAnimating();
     m_noResultsLabel->setVisible(status == MediasLoadingStatus::noResults);
     m_failureView->setVisible(status == MediasLoadingStatus::failed);
     if (status == MediasLoadingStatus::noResults)

@@ -92,7 +92,14 @@ MediasFilterViewController::MediasFilterViewController(std::shared_ptr<MediasFil
     setupBindings();
 }
 
-MediasFilterViewController::~MediasFilterViewController() = default;
+MediasFilterViewController::~MediasFilterViewController()
+{
+    // The fields go only after this sheet's part of the destruction, view model included: the
+    // focus leaving one of them then (the sheet deleted while a year is being typed) would hand
+    // its text to a view model that is gone.
+    m_releaseYearFromTextField->disconnect(this);
+    m_releaseYearUntilTextField->disconnect(this);
+}
 
 void MediasFilterViewController::buildControls()
 {

@@ -209,6 +209,8 @@ void TavrinViewController::applyLoadingStatus(MediasLoadingStatus status)
     if (status == MediasLoadingStatus::loading) {
         m_progressIndicator->raise();
         m_progressIndicator->startAnimating();
+    } else {
+        m_progressIndicator->stopAnimating();
     }
     m_mediasCollectionView->setVisible(status == MediasLoadingStatus::populated);
     m_noResultsLabel->setVisible(status == MediasLoadingStatus::noResults);

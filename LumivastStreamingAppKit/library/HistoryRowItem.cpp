@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/library/HistoryRowItem.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QLabel>
@@ -60,8 +61,9 @@ void HistoryRowItem::setTexts(const QString& primary, const std::optional<QStrin
 {
     m_primaryText = primary;
     m_secondaryText = secondary.value_or(QString());
-    m_primaryLabel->setToolTip(m_primaryText);
-    m_secondaryLabel->setToolTip(m_secondaryText);
+    // The labels let the pointer through to the row, so the row holds the tool tip: both texts
+    // whole, one to a line.
+    setToolTip(m_secondaryText.isEmpty() ? m_primaryText : m_primaryText + u'\n' + m_secondaryText);
     m_secondaryLabel->setVisible(secondary.has_value());
     layOut();
 }
@@ -88,8 +90,9 @@ void HistoryRowItem::prepareForReuse()
 {
     m_primaryText.clear();
     m_secondaryText.clear();
-    m_primaryLabel->clear();
-    m_secondaryLabel->clear();
+    setToolTip({});
+    showElidedText(*m_primaryLabel, {}, nullptr);
+    showElidedText(*m_secondaryLabel, {}, nullptr);
     m_secondaryLabel->show();
     m_iconImageView->clear();
 }
@@ -135,14 +138,16 @@ void HistoryRowItem::layOut()
     const int room = std::max(0, buttonLeft - 8 - textLeft);
     // The name takes what it needs up to half the row when a second line shares it.
     const bool twoTexts = m_secondaryLabel->isVisibleTo(this) && !m_secondaryText.isEmpty();
+    // Measured in the style sheet's font, which a label has only once polished.
+    m_primaryLabel->ensurePolished();
     const int nameWidth =
         twoTexts ? std::min(m_primaryLabel->fontMetrics().horizontalAdvance(m_primaryText) + 2, room / 2) : room;
     m_primaryLabel->setGeometry(textLeft, 0, nameWidth, h);
-    m_primaryLabel->setText(m_primaryLabel->fontMetrics().elidedText(m_primaryText, Qt::ElideRight, nameWidth));
+    showElidedText(*m_primaryLabel, m_primaryText, nullptr);
     const int secondLeft = textLeft + nameWidth + 12;
     const int secondWidth = std::max(0, buttonLeft - 8 - secondLeft);
     m_secondaryLabel->setGeometry(secondLeft, 0, secondWidth, h);
-    m_secondaryLabel->setText(m_secondaryLabel->fontMetrics().elidedText(m_secondaryText, Qt::ElideRight, secondWidth));
+    showElidedText(*m_secondaryLabel, m_secondaryText, nullptr);
 }
 
 } // namespace lumivast

@@ -34,7 +34,8 @@ public:
     QPushButton* deleteButton() const { return m_deleteButton; }
     bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
 
-    // The texts in full; the labels show them cut with an ellipsis where the row is too narrow.
+    // The texts in full; the labels show them cut with an ellipsis where the row is too narrow,
+    // and the row's tool tip shows them whole.
     const QString& primaryText() const { return m_primaryText; }
     const QString& secondaryText() const { return m_secondaryText; }
     // No second line hides it.

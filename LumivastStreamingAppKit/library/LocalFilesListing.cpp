@@ -130,7 +130,9 @@ void listFolder(const LocalFilesSnapshot& snapshot, IconNameFinder* icons, Local
     const platform::Url& root = snapshot.selectedPath.first();
     const platform::Url& current = snapshot.selectedPath.last();
     const QString rootPath = root.localPath();
-    if (!platform::FolderGrants::startAccessing(rootPath))
+    // A failed start takes no count: stopping then would end another user's access to the root.
+    const bool accessing = platform::FolderGrants::startAccessing(rootPath);
+    if (!accessing)
         result.printedLines << QStringLiteral("Could not start accessing bookmark ") + current.absoluteString();
 
     const QString currentPath = current.localPath();
@@ -147,7 +149,8 @@ void listFolder(const LocalFilesSnapshot& snapshot, IconNameFinder* icons, Local
                                entry.isDirectory, names.name, names.generic});
     }
 
-    platform::FolderGrants::stopAccessing(rootPath);
+    if (accessing)
+        platform::FolderGrants::stopAccessing(rootPath);
 }
 
 } // namespace

@@ -17,8 +17,6 @@ namespace lumivast {
 
 namespace {
 
-constexpr int kRecentEntryCount = 5;
-
 QAction* entryWithIdentifier(const QMenu& menu, const char* identifier)
 {
     const QString name = QString::fromLatin1(identifier);
@@ -43,7 +41,7 @@ BaseStatusItemService::BaseStatusItemService(std::weak_ptr<AppCoordinator> appCo
     , m_environment(std::move(environment))
 {
     if (!m_environment.loadHistoryEntries)
-        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadRecentHistoryEntries(kRecentEntryCount); };
+        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadRecentHistoryEntries(kRecentsMenuEntryCount); };
     if (!m_environment.terminate)
         m_environment.terminate = [] { QCoreApplication::quit(); };
 
@@ -81,6 +79,12 @@ void BaseStatusItemService::buildStatusItem()
         QObject::connect(m_statusItem.get(), &QSystemTrayIcon::activated, menu, [menu](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 menu->popup(QCursor::pos());
+        });
+        // Visits come and go while the menu is closed: like a main window's menu, the recents
+        // are read from the history each time it opens.
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [weakSelf = std::weak_ptr<BaseStatusItemService*>(m_self)] {
+            if (const auto self = weakSelf.lock())
+                (*self)->refreshRecentsMenuItem();
         });
     }
     QMenu& menu = *m_statusMenu.get();
@@ -178,16 +182,12 @@ void BaseStatusItemService::refreshRecentsMenuItem()
     // stored one.
     if (!coordinator || !coordinator->currentSiteService())
         return;
-    const QList<HistoryEntry> history = m_environment.loadHistoryEntries().mid(0, kRecentEntryCount);
+    const QList<HistoryEntry> history = m_environment.loadHistoryEntries();
     if (history.isEmpty())
         return;
 
     auto submenu = std::make_unique<QMenu>(QStringLiteral("Recents Menu"));
-    platform::MenuItems entries;
-    const platform::MenuItemHandler chosen = handlerFor(&BaseStatusItemService::handleRecentsSelection);
-    for (const HistoryEntry& entry : history)
-        entries.push_back(recentMenuEntry(entry, chosen));
-    platform::addMenuItems(*submenu, std::move(entries));
+    platform::addMenuItems(*submenu, recentMenuEntries(history, handlerFor(&BaseStatusItemService::handleRecentsSelection)));
     std::unique_ptr<QAction> item = makeItem(QStringLiteral("Recents"), QStringLiteral("recents_menu_item_icon"));
     item->setObjectName(QString::fromLatin1(kRecentsStatusMenuIdentifier));
     platform::setOwnedSubmenu(*item, std::move(submenu));

@@ -47,8 +47,8 @@ struct StatusItemServiceEnvironment {
     // Serves the preferences, persistence, app trace and app properties at each use (a use that
     // finds none stops the process); none means the process-wide container.
     std::shared_ptr<di::Resolver> resolver;
-    // The stored visit history, newest first (the first five are used); none means
-    // BaseSiteService::loadRecentHistoryEntries(5).
+    // The stored visit history, newest first (the first five are used), read each time the menu
+    // opens and on each refresh; none means BaseSiteService::loadRecentHistoryEntries(5).
     std::function<QList<HistoryEntry>()> loadHistoryEntries;
     // "Quit": the application's termination path; none means QCoreApplication::quit().
     std::function<void()> terminate;
@@ -66,7 +66,8 @@ struct StatusItemServiceEnvironment {
 //   " Hide <name>" / "Show <name>"   Ctrl+Meta+H (Control-Command-H)
 //   separator                       identifier "hideSeparator"
 //   "Channels"                      identifier "channels"; only with stored channels
-//   "Recents"                       identifier "recents"; only with history and a current window
+//   "Recents"                       identifier "recents"; only with history and a current window;
+//                                   made anew each time the menu opens
 //   separator, "Preferences...", "Help" (three feedback mails), separator, "Quit" (Ctrl+Q)
 // <name> is the package's "CFBundleName". The icon is the monochrome "status_icon" while any
 // window is visible (picture-in-picture windows count), else "status_icon_off".

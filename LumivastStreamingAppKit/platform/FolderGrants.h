@@ -43,7 +43,8 @@ bool canAccess(const QString& path);
 // true is counted for its path and is to be matched by one stopAccessing() of the same path.
 // Any thread may call.
 bool startAccessing(const QString& path);
-// Ends one counted start of the path; a stop without a start changes nothing.
+// Ends one counted start of the path; a stop without a start changes nothing. The count is the
+// path's, not the caller's: a caller whose start failed must not stop.
 void stopAccessing(const QString& path);
 // The starts of the path that no stop has matched yet.
 int accessCount(const QString& path);

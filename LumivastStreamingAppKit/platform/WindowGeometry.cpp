@@ -113,6 +113,16 @@ Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame)
     return {x, y, frame.width, frame.height};
 }
 
+namespace {
+
+// Sharing some area; touching edges do not count.
+bool overlaps(const Rect& a, const Rect& b)
+{
+    return minX(a) < maxX(b) && minX(b) < maxX(a) && minY(a) < maxY(b) && minY(b) < maxY(a);
+}
+
+} // namespace
+
 std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList<Rect>& frames)
 {
     std::optional<qsizetype> best;
@@ -132,7 +142,51 @@ std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList
     return best;
 }
 
-std::optional<Rect> restorableFrame(const Rect& stored, const Size& minimumSize, const QList<Rect>& visibleFrames)
+Rect placedFrame(const Rect& wanted, const Rect& visibleFrame, const std::optional<Rect>& anchor)
+{
+    const Rect placed = constrainedFrame(wanted, visibleFrame);
+    if (!anchor || !overlaps(placed, *anchor))
+        return placed;
+    // First clear of the anchor on the side asked for, then on the other side.
+    const bool below = minY(wanted) + wanted.height / 2 < minY(*anchor) + anchor->height / 2;
+    const double gap = std::max(0.0, below ? minY(*anchor) - maxY(wanted) : minY(wanted) - maxY(*anchor));
+    const double underneath = minY(*anchor) - gap - wanted.height;
+    const double over = maxY(*anchor) + gap;
+    for (const double y : {below ? underneath : over, below ? over : underneath}) {
+        const Rect clear = constrainedFrame({wanted.x, y, wanted.width, wanted.height}, visibleFrame);
+        if (!overlaps(clear, *anchor))
+            return clear;
+    }
+    // Room on neither side: the side with more, the frame shortened to it.
+    const double roomUnder = underneath + wanted.height - minY(visibleFrame);
+    const double roomOver = maxY(visibleFrame) - over;
+    const double height = std::max(roomUnder, roomOver);
+    if (height <= 0)
+        return placed;
+    const double y = roomUnder >= roomOver ? minY(visibleFrame) : over;
+    return constrainedFrame({wanted.x, y, wanted.width, height}, visibleFrame);
+}
+
+std::optional<qsizetype> nearestFrameIndex(const Rect& frame, const QList<Rect>& frames)
+{
+    if (const std::optional<qsizetype> overlapped = mostOverlappedFrameIndex(frame, frames))
+        return overlapped;
+    std::optional<qsizetype> nearest;
+    double nearestDistance = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const Rect& other = frames[i];
+        const double dx = std::max({0.0, minX(other) - maxX(frame), minX(frame) - maxX(other)});
+        const double dy = std::max({0.0, minY(other) - maxY(frame), minY(frame) - maxY(other)});
+        const double distance = std::hypot(dx, dy);
+        if (!nearest || distance < nearestDistance) {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+std::optional<Rect> frameMovedOnto(const Rect& stored, const Size& minimumSize, const Rect& visibleFrame)
 {
     if (!std::isfinite(stored.x) || !std::isfinite(stored.y) || !std::isfinite(stored.width) || !std::isfinite(stored.height))
         return std::nullopt;
@@ -141,13 +195,17 @@ std::optional<Rect> restorableFrame(const Rect& stored, const Size& minimumSize,
     const double minimumHeight = std::max(minimumSize.height, 1.0);
     if (stored.width < minimumWidth || stored.height < minimumHeight)
         return std::nullopt;
+    const Rect shrunk{stored.x, stored.y, std::max(std::min(stored.width, visibleFrame.width), minimumWidth),
+                      std::max(std::min(stored.height, visibleFrame.height), minimumHeight)};
+    return constrainedFrame(shrunk, visibleFrame);
+}
+
+std::optional<Rect> restorableFrame(const Rect& stored, const Size& minimumSize, const QList<Rect>& visibleFrames)
+{
     const std::optional<qsizetype> screen = mostOverlappedFrameIndex(stored, visibleFrames);
     if (!screen)
         return std::nullopt;
-    const Rect& visible = visibleFrames[*screen];
-    const Rect shrunk{stored.x, stored.y, std::max(std::min(stored.width, visible.width), minimumWidth),
-                      std::max(std::min(stored.height, visible.height), minimumHeight)};
-    return constrainedFrame(shrunk, visible);
+    return frameMovedOnto(stored, minimumSize, visibleFrames[*screen]);
 }
 
 } // namespace lumivast::platform

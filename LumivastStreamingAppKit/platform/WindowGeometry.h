@@ -126,6 +126,22 @@ Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame);
 // first of equals); none when it overlaps none of them (touching edges do not count).
 std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList<Rect>& frames);
 
+// The frame moved into the visible frame (constrainedFrame). When it then covers `anchor` (the
+// control or view it opens from), it goes clear of the anchor, as far from it as it was asked to
+// be: on the side it was asked for (below or above the anchor) if it fits there, else on the
+// other side, else on the side with more room, shortened to it.
+Rect placedFrame(const Rect& wanted, const Rect& visibleFrame, const std::optional<Rect>& anchor = std::nullopt);
+
+// The index of the frame, in the order given, nearest to `frame`: the one it overlaps most, else
+// the one the shortest distance away (the first of equals); none without frames.
+std::optional<qsizetype> nearestFrameIndex(const Rect& frame, const QList<Rect>& frames);
+
+// A frame stored in an earlier run, brought onto the visible frame: none when a number is not
+// finite or the width or height is below `minimumSize` (and never below one point); otherwise
+// shrunk to the visible frame (never below the minimum) and moved into it, so that a frame off
+// the screen comes in at the nearest edge with its own size.
+std::optional<Rect> frameMovedOnto(const Rect& stored, const Size& minimumSize, const Rect& visibleFrame);
+
 // Where a window opens again at a frame stored in an earlier run, on screens of these visible
 // frames. None, so that the window takes its default frame, when the stored frame is no use:
 // a number that is not finite, a width or height below `minimumSize` (and never below one

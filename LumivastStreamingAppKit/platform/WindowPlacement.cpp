@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QMargins>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QScreen>
+#include <QToolBar>
 #include <QWidget>
 
 namespace lumivast::platform {
@@ -12,6 +16,9 @@ namespace {
 
 const char* const kConstrainAnimation = "lumivast-constrain-frame";
 const char* const kPinLayout = "lumivast-pin-to-superview-edges";
+const char* const kPlacer = "lumivast-window-placer";
+constexpr int decorationWatchIntervalMs = 100;
+constexpr int decorationWatchChecks = 30;
 
 Rect rectFromQt(const QRect& rect)
 {
@@ -28,6 +35,118 @@ QPoint qtTopLeft(const Rect& frame)
     const Rect qt = flippedFrame(frame, primaryScreenHeight());
     return {qRound(qt.x), qRound(qt.y)};
 }
+
+QMargins decorations(const QWidget* window)
+{
+    const QRect outside = window->frameGeometry();
+    const QRect inside = window->geometry();
+    return {inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+            outside.bottom() - inside.bottom()};
+}
+
+QScreen* screenOf(const Rect& frame, const QWidget* owner, const QWidget* window)
+{
+    const Rect qt = flippedFrame(frame, primaryScreenHeight());
+    if (QScreen* under = QGuiApplication::screenAt(QPointF(qt.x + qt.width / 2, qt.y + qt.height / 2).toPoint()))
+        return under;
+    if (owner && owner->screen())
+        return owner->screen();
+    return window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+Rect placedOnScreen(const WindowPlace& place, const QWidget* owner, const QWidget* window)
+{
+    const QScreen* screen = screenOf(place.frame, owner, window);
+    return screen ? placedFrame(place.frame, visibleFrame(*screen), place.anchor) : place.frame;
+}
+
+// Keeps a window where its rule says: watches the window (for its decorations) and its owner
+// (and the owner's window) for moves and new sizes.
+class WindowPlacer : public QObject {
+public:
+    explicit WindowPlacer(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QString::fromLatin1(kPlacer));
+        window->installEventFilter(this);
+        // A window manager may frame a window without moving its inside, which tells the window
+        // nothing: for a while after it shows, the window looks at its decorations itself.
+        m_decorationWatch.setInterval(decorationWatchIntervalMs);
+        connect(&m_decorationWatch, &QTimer::timeout, this, [this] {
+            if (++m_decorationChecks >= decorationWatchChecks)
+                m_decorationWatch.stop();
+            if (decorations(m_window) != m_placedWith)
+                place();
+        });
+    }
+
+    void follow(QWidget* owner, WindowPlaceRule rule)
+    {
+        for (QWidget* watched : {m_owner.data(), m_ownerWindow.data()}) {
+            if (watched)
+                watched->removeEventFilter(this);
+        }
+        m_owner = owner;
+        m_ownerWindow = owner ? owner->window() : nullptr;
+        for (QWidget* watched : {m_owner.data(), m_ownerWindow.data()}) {
+            if (watched && watched != m_window)
+                watched->installEventFilter(this);
+        }
+        m_rule = std::move(rule);
+        place();
+        if (m_window->isVisible()) {
+            m_decorationChecks = 0;
+            m_decorationWatch.start();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show)
+            return false;
+        if (watched == m_window) {
+            if (type == QEvent::Show) {
+                m_decorationChecks = 0;
+                m_decorationWatch.start();
+            }
+            // Moves and sizes of its own are the user's (or ours); only decorations that arrived
+            // since it was placed re-place it.
+            if (type == QEvent::Show || decorations(m_window) != m_placedWith)
+                place();
+        } else if (m_window->isVisible()) {
+            place();
+        }
+        return false;
+    }
+
+private:
+    void place()
+    {
+        if (!m_rule || m_placing)
+            return;
+        m_placing = true;
+        m_placedWith = decorations(m_window);
+        const Rect frame = windowFrame(m_window);
+        if (const std::optional<WindowPlace> place = m_rule({frame.width, frame.height})) {
+            const Rect target = placedOnScreen(*place, m_owner, m_window);
+            if (target.width != frame.width || target.height != frame.height)
+                setWindowFrame(m_window, target);
+            else if (target.x != frame.x || target.y != frame.y)
+                setWindowOrigin(m_window, {target.x, target.y});
+        }
+        m_placing = false;
+    }
+
+    QWidget* m_window;
+    QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_ownerWindow;
+    WindowPlaceRule m_rule;
+    QMargins m_placedWith;
+    bool m_placing = false;
+    QTimer m_decorationWatch;
+    int m_decorationChecks = 0;
+};
 
 void stopConstraining(QWidget* window)
 {
@@ -125,6 +244,28 @@ void centreOnMainScreen(QWidget* window)
     setWindowOrigin(window, {centred.x, centred.y});
 }
 
+void placeWindow(QWidget* window, QWidget* owner, WindowPlaceRule rule)
+{
+    if (!window)
+        return;
+    auto* placer = window->findChild<WindowPlacer*>(QString::fromLatin1(kPlacer), Qt::FindDirectChildrenOnly);
+    if (!placer)
+        placer = new WindowPlacer(window);
+    placer->follow(owner, std::move(rule));
+}
+
+QPoint popupPosition(const QWidget* anchorView, const QSize& size, const QPoint& wanted)
+{
+    const Rect frame = yUpFrame(QRect(wanted, size));
+    const std::optional<Rect> anchor = anchorView ? std::optional(viewFrameOnScreen(anchorView)) : std::nullopt;
+    return qtTopLeft(placedOnScreen({frame, anchor}, anchorView, nullptr));
+}
+
+Rect viewFrameOnScreen(const QWidget* view)
+{
+    return yUpFrame(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+}
+
 QWidget* parentWindow(const QWidget* window)
 {
     const QWidget* parent = window ? window->parentWidget() : nullptr;
@@ -208,15 +349,37 @@ Point originRelativeTo(const QWidget* window, const QWidget* reference, bool bel
     return platform::originRelativeTo(windowFrame(window), referenceWindow(reference), below);
 }
 
-void positionRelativeTo(QWidget* child, const QWidget* view)
+namespace {
+
+// A panel of a toolbar button hangs from the bar's bottom edge rather than the button's, which
+// may end above it: its title bar then leaves the whole bar in sight.
+Rect hangingFrameOnScreen(const QWidget* view)
+{
+    QRect frame(view->mapToGlobal(QPoint(0, 0)), view->size());
+    for (const QWidget* holder = view->parentWidget(); holder && !holder->isWindow(); holder = holder->parentWidget()) {
+        if (qobject_cast<const QToolBar*>(holder)) {
+            frame.setBottom(std::max(frame.bottom(), holder->mapToGlobal(QPoint(0, holder->height() - 1)).y()));
+            break;
+        }
+    }
+    return yUpFrame(frame);
+}
+
+} // namespace
+
+void positionRelativeTo(QWidget* child, QWidget* view)
 {
     const QWidget* window = view ? view->window() : nullptr;
     if (!window || window == view)
         return;
-    const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
-    const Rect childFrame = windowFrame(child);
-    setWindowOrigin(child, originBesideView({childFrame.width, childFrame.height}, yUpFrame(onScreen),
-                                            windowFrame(window)));
+    const QPointer<QWidget> anchor(view);
+    placeWindow(child, view, [anchor](const Size& size) -> std::optional<WindowPlace> {
+        if (!anchor)
+            return std::nullopt;
+        const Rect onScreen = hangingFrameOnScreen(anchor);
+        const Point origin = originBesideView(size, onScreen, windowFrame(anchor->window()));
+        return WindowPlace{{origin.x, origin.y, size.width, size.height}, onScreen};
+    });
 }
 
 void attachAsVibrantChild(QWidget* child, QWidget* view)

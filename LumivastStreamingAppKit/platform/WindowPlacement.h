@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QPalette>
+#include <QPoint>
 #include <QPointF>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 class QScreen;
@@ -50,6 +52,28 @@ void setWindowOrigin(QWidget* window, const Point& origin);
 // "center()"). Nothing without a screen.
 void centreOnMainScreen(QWidget* window);
 
+// Where a window goes: its frame (y-up, decorations included) and the control or view it opens
+// from, which it must not cover (see placedFrame()).
+struct WindowPlace {
+    Rect frame;
+    std::optional<Rect> anchor;
+};
+// Asked with the size of the window's frame, decorations included once they are known; none
+// leaves the window where it is.
+using WindowPlaceRule = std::function<std::optional<WindowPlace>(const Size& frameSize)>;
+
+// Puts the window where the rule says, inside the visible frame of the screen that the place
+// lies on (placedFrame()), and keeps it there while it shows: again whenever `owner` (the window
+// or view it belongs to; may be none) moves or changes size, and once the window manager has put
+// its decorations around the window, which may make it taller than it was placed. A later call
+// replaces the rule and the owner. The one way secondary windows are placed.
+void placeWindow(QWidget* window, QWidget* owner, WindowPlaceRule rule);
+// Where a popup (a menu) of `size` opens that asks for its top-left corner at `wanted` (Qt's
+// global coordinates) against `anchorView`: the same rule as placeWindow(), in Qt's coordinates.
+QPoint popupPosition(const QWidget* anchorView, const QSize& size, const QPoint& wanted);
+// The view's rectangle on the screen, y-up.
+Rect viewFrameOnScreen(const QWidget* view);
+
 // The window a child window belongs to; none for a window of its own.
 QWidget* parentWindow(const QWidget* window);
 // The child windows of a window, in the order they were made.
@@ -76,9 +100,10 @@ ReferenceWindow referenceWindow(const QWidget* reference);
 bool canBePlacedBelow(const QWidget* window, const QWidget* reference);
 Point originRelativeTo(const QWidget* window, const QWidget* reference, bool below);
 
-// Moves a child window beside a view (originBesideView), measured against the view's window.
-// Nothing when the view is in no window.
-void positionRelativeTo(QWidget* child, const QWidget* view);
+// Places a child window beside a view (originBesideView, through placeWindow()), measured
+// against the view's window, and keeps it there as the view's window moves. Nothing when the
+// view is in no window.
+void positionRelativeTo(QWidget* child, QWidget* view);
 
 // Makes `child` an untitled dark tool window of the view's window: close button only, placed
 // with positionRelativeTo(), shown above that window and activated. Nothing when the view is

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ QMenu* ChromeMediaControlsControllerViewModel::showPlaybackRateMenu(QWidget* but
         if (!alive.expired() && item)
             playbackRateSelected(*item);
     });
-    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    menu->popup(platform::popupPosition(button, menu->sizeHint(), button->mapToGlobal(QPoint(0, button->height()))));
     return menu;
 }
 

@@ -107,8 +107,15 @@ void ContentSettingsViewControllerCoordinator::placeFloatingWindow()
             manager->positionAccessoryWindow(m_window, parent);
         return;
     }
-    const bool below = platform::canBePlacedBelow(m_window, parent);
-    platform::setWindowOrigin(m_window, platform::originRelativeTo(m_window, parent, below));
+    const QPointer<QWidget> window(m_window);
+    const QPointer<QWidget> owner(parent);
+    platform::placeWindow(m_window, parent, [window, owner](const platform::Size& size) -> std::optional<platform::WindowPlace> {
+        if (!window || !owner)
+            return std::nullopt;
+        const bool below = platform::canBePlacedBelow(window, owner);
+        const platform::Point origin = platform::originRelativeTo(window, owner, below);
+        return platform::WindowPlace{{origin.x, origin.y, size.width, size.height}, std::nullopt};
+    });
 }
 
 double ContentSettingsViewControllerCoordinator::windowOpacity() const

@@ -190,7 +190,7 @@ QMenu* MiniBrowserControlsViewControllerViewModel::showPlaybackRateMenu(QWidget*
         if (!alive.expired() && item)
             selectPlaybackRate(*item, m_contentViewerService->contentViewer(), m_playbackRate);
     });
-    menu->popup(button->mapToGlobal(location));
+    menu->popup(platform::popupPosition(button, menu->sizeHint(), button->mapToGlobal(location)));
     return menu;
 }
 

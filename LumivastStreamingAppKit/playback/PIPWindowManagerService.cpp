@@ -77,14 +77,24 @@ void BasePIPWindowManagerService::positionAccessoryWindow(QWidget* accessoryWind
 {
     if (!accessoryWindow || !tool)
         return;
-    const QWidget* parent = platform::parentWindow(tool);
-    const QScreen* parentScreen = parent ? parent->screen() : nullptr;
-    const platform::Rect frame = platform::windowFrame(accessoryWindow);
-    const std::optional<platform::Point> origin = pipAccessoryWindowOrigin(
-        {frame.width, frame.height}, platform::referenceWindow(tool),
-        parentScreen ? std::optional(platform::visibleFrame(*parentScreen)) : std::nullopt, recordedFrames(), padding());
-    if (origin)
-        platform::setWindowOrigin(accessoryWindow, *origin);
+    const std::weak_ptr<BasePIPWindowManagerService*> weakSelf = m_self;
+    const QPointer<const QWidget> weakTool(tool);
+    // Follows the picture-in-picture window the tool window belongs to.
+    platform::placeWindow(accessoryWindow, platform::parentWindow(tool),
+                          [weakSelf, weakTool](const platform::Size& size) -> std::optional<platform::WindowPlace> {
+        const std::shared_ptr<BasePIPWindowManagerService*> self = weakSelf.lock();
+        if (!self || !weakTool)
+            return std::nullopt;
+        const QWidget* parent = platform::parentWindow(weakTool);
+        const QScreen* parentScreen = parent ? parent->screen() : nullptr;
+        const std::optional<platform::Point> origin = pipAccessoryWindowOrigin(
+            size, platform::referenceWindow(weakTool),
+            parentScreen ? std::optional(platform::visibleFrame(*parentScreen)) : std::nullopt, (*self)->recordedFrames(),
+            (*self)->padding());
+        if (!origin)
+            return std::nullopt;
+        return platform::WindowPlace{{origin->x, origin->y, size.width, size.height}, std::nullopt};
+    });
 }
 
 platform::Rect BasePIPWindowManagerService::addPIPWindow(QWidget* window)
@@ -95,9 +105,10 @@ platform::Rect BasePIPWindowManagerService::addPIPWindow(QWidget* window)
     const std::optional<platform::Rect> stored =
         m_preferencesService ? NSRectPreference(m_preferencesService, preference::pipWindowFrame).value() : std::nullopt;
     const platform::Rect current = platform::windowFrame(window);
-    // A stored frame comes back on the screen it overlaps most, which need not be the window's.
+    // A stored frame comes back on the screen it overlaps most, which need not be the window's;
+    // one off every screen on the nearest, at its edge.
     const QList<platform::Rect> screens = platform::visibleFrames();
-    const std::optional<qsizetype> storedScreen = stored ? platform::mostOverlappedFrameIndex(*stored, screens) : std::nullopt;
+    const std::optional<qsizetype> storedScreen = stored ? platform::nearestFrameIndex(*stored, screens) : std::nullopt;
     const QSize minimum = window->minimumSize();
     const platform::Rect frame =
         firstPIPWindowFrame({current.width, current.height}, stored,

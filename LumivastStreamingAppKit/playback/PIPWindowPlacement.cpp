@@ -79,7 +79,7 @@ Rect firstPIPWindowFrame(const platform::Size& windowSize, const std::optional<R
                          const platform::Size& minimumSize)
 {
     if (storedFrame) {
-        if (const std::optional<Rect> restored = platform::restorableFrame(*storedFrame, minimumSize, {visibleFrame}))
+        if (const std::optional<Rect> restored = platform::frameMovedOnto(*storedFrame, minimumSize, visibleFrame))
             return *restored;
     }
     const Rect& v = visibleFrame;

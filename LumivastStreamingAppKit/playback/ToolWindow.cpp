@@ -378,6 +378,12 @@ void handleToolWindowMouseMoved(QWidget* window, const platform::Point& point)
     auto* provider = dynamic_cast<WindowToolProvider*>(contentViewController(window));
     if (!provider)
         return;
+    // A window placed but not shown yet is not under the pointer, wherever its frame lies: a bar
+    // shown for it would be taken away as it opens, and the hover then counted as over.
+    if (!window->isVisible()) {
+        provider->setState(State::mouseOut);
+        return;
+    }
     const QList<QWidget*> children = platform::childWindows(window);
     for (QWidget* child : children) {
         if (child->isVisible() && frameContainsPoint(platform::windowFrame(child), point)) {
@@ -390,8 +396,8 @@ void handleToolWindowMouseMoved(QWidget* window, const platform::Point& point)
         pointerOver(window, *provider);
         return;
     }
-    if (children.isEmpty())
-        return;
+    // Recorded with no tool window too (one taken away by a drag or by hiding the content): the
+    // next hover must bring the bar back.
     const State previous = provider->state();
     provider->setState(State::mouseOut);
     if (previous == State::mouseOver && provider->accessoryWindowState() != ToolWindowAccessoryState::mouseOver)

@@ -92,14 +92,14 @@ void HistoryWebPlugin::addToHistory(const platform::Url& address)
         m_currentHistoryURL = address;
         m_addToHistory(address);
     }
-    if (hostOf(address).contains(QLatin1String("hbo")))
+    if (hostOf(address).contains(QLatin1String("hbo"), Qt::CaseInsensitive))
         applyFiledTitle(address.lastPathComponent(), address);
 }
 
 void HistoryWebPlugin::setMediaTitle(const QString& title, const platform::Url& address, bool force)
 {
     const QString host = hostOf(address);
-    if (host.isEmpty() || host.contains(QLatin1String("hbo")))
+    if (host.isEmpty() || host.contains(QLatin1String("hbo"), Qt::CaseInsensitive))
         return;
     const bool apply = force || (m_currentHistoryURL != m_currentTitleURL && (!m_currentTitle || *m_currentTitle != title));
     if (!apply)

@@ -115,9 +115,9 @@ QString BaseUserAgentService::userAgent(const std::optional<platform::Url>& url)
 QString BaseUserAgentService::hostUserAgent(const std::optional<platform::Url>& url)
 {
     const QString host = url ? url->host().value_or(QString()) : QString();
-    if (!host.isEmpty() && host.contains(netflixWebDomain))
+    if (!host.isEmpty() && host.contains(netflixWebDomain, Qt::CaseInsensitive))
         return text("10_12_6", "603.3.8", "11.1.2");
-    if (!host.isEmpty() && host.contains(xfinityWebDomain))
+    if (!host.isEmpty() && host.contains(xfinityWebDomain, Qt::CaseInsensitive))
         return text("10_14_6", "605.1.15", "13.1.2");
     return text("10_14", "605.1.15", "12.0");
 }

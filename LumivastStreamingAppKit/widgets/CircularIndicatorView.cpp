@@ -81,8 +81,14 @@ void CircularIndicatorView::setStyle(IndicatorStyle style)
 void CircularIndicatorView::startAnimating()
 {
     m_animating = true;
-    if (isVisible())
+    if (isVisible() && m_rotation->state() != QAbstractAnimation::Running)
         m_rotation->start();
+}
+
+void CircularIndicatorView::stopAnimating()
+{
+    m_animating = false;
+    m_rotation->stop();
 }
 
 QRect CircularIndicatorView::panelRect() const

@@ -35,8 +35,10 @@ public:
     IndicatorStyle style() const { return m_style; }
     void setStyle(IndicatorStyle style);
 
-    // Turns the arc for as long as the view lives (paused while it is hidden).
+    // Whether the arc is to turn, as its owner's state says: it turns while this holds and the
+    // view is shown, pauses while the view is hidden and turns again when shown.
     void startAnimating();
+    void stopAnimating();
     bool isAnimating() const { return m_animating; }
 
     // The panel and the square the arc turns in, in the view's coordinates.

@@ -4,7 +4,6 @@
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
-#include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
@@ -51,11 +50,8 @@ void AppWindow::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && delegate)
         delegate->sendMediaCommand(ContentViewerCommand::togglePlayPause());
 
-    // The window's own selector: the one its channel selector follows.
-    if (event->key() == Qt::Key_Escape && coordinator) {
-        if (const std::shared_ptr<ChromeService> chrome = coordinator->chromeService(); chrome && chrome->state().siteSelectorVisible)
-            chrome->hideSiteSelector();
-    }
+    if (event->key() == Qt::Key_Escape && coordinator)
+        coordinator->closeChannelSelector();
 
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (!(modifiers & Qt::ControlModifier) || (modifiers & (Qt::ShiftModifier | Qt::AltModifier)))

@@ -40,6 +40,9 @@ public:
     virtual void windowControllerWillClose() = 0;
     // The window was resized: the content's pointer tracking starts again.
     virtual void resetContentTrackingArea() = 0;
+    // Closes the window's channel selector, whichever road opened it (its own chrome state or
+    // a menu); false when none is open.
+    virtual bool closeChannelSelector() = 0;
 };
 
 // The window controller, as its window sees it: the window's own events go there, as a window

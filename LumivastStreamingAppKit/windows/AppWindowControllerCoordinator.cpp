@@ -173,6 +173,16 @@ void AppWindowControllerCoordinator::showChannelSelector(const ChannelSelectorCo
     channelSelectorCoordinator()->start();
 }
 
+bool AppWindowControllerCoordinator::closeChannelSelector()
+{
+    // Its coordinator, not the chrome state: a selector opened from a menu leaves that unset.
+    const std::shared_ptr<ChannelSelectorWindowControllerCoordinator> selector = channelSelectorCoordinator();
+    if (!selector || !selector->isOpen())
+        return false;
+    selector->stop();
+    return true;
+}
+
 void AppWindowControllerCoordinator::hideSiteSelector()
 {
     m_chromeService->hideSiteSelector();

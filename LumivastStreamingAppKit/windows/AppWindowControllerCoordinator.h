@@ -114,6 +114,7 @@ public:
     void windowControllerWillClose() override;
     // Re-arms the content's pointer tracking.
     void resetContentTrackingArea() override;
+    bool closeChannelSelector() override;
 
     // ---- AppWindowContentViewControllerCoordinatorDelegate
     AppWindowToolbarController* contentToolbarController() const override;

@@ -14,6 +14,8 @@
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
 
 #include <QAction>
+#include <QHash>
+#include <QLayout>
 #include <QMainWindow>
 #include <QSet>
 #include <QToolBar>
@@ -142,13 +144,6 @@ QMainWindow* AppWindowToolbarController::mainWindow() const
 
 void AppWindowToolbarController::update(const ToolbarMode& mode)
 {
-    // The same mode again keeps the bar it has: its items follow every change already, and the
-    // window's first page asks for the mode the window opened with.
-    install(mode, !(m_toolbar && mode == m_mode));
-}
-
-void AppWindowToolbarController::install(const ToolbarMode& mode, bool newBar)
-{
     if (m_toolbarStatus == ToolbarStatus::hidden)
         return;
     m_mode = mode;
@@ -156,8 +151,7 @@ void AppWindowToolbarController::install(const ToolbarMode& mode, bool newBar)
     if (!window)
         return;
     if (mode.hasToolbar()) {
-        if (newBar)
-            installToolbar(*window);
+        syncToolbar(*window);
         updateNavigationButtons();
     } else {
         removeToolbar(*window);
@@ -181,7 +175,7 @@ void AppWindowToolbarController::setInProductionMode(bool enabled)
 
 void AppWindowToolbarController::fieldChanged()
 {
-    install(m_mode, true);
+    update(m_mode);
 }
 
 void AppWindowToolbarController::setBrowserVideoState(BrowserVideoState state)
@@ -275,21 +269,12 @@ QWidget* AppWindowToolbarController::makeItem(const QString& identifier)
         return makeImageItem(identifier, 34, QStringLiteral("bookmark_button"), QString(), Kind::save, {});
     if (identifier == reloadButton)
         return makeImageItem(identifier, 24, QStringLiteral("reload_button"), QStringLiteral("Reload this Page"), Kind::reload, {});
-    if (identifier == chromeMediaButton)
-        return makeImageItem(identifier, 32, QStringLiteral("chrome_video_button"), QStringLiteral("Media Controls"), Kind::chromeMedia,
-                             m_mediaButtonTintColor);
-    if (identifier == browserContentModeButton) {
-        const bool zoomed = m_browserVideoState == BrowserVideoState::zoomed;
-        QWidget* item = makeImageItem(identifier, 34,
-                                      zoomed ? QStringLiteral("video_zoom_out_toolbar_button_icon")
-                                             : QStringLiteral("video_zoom_in_toolbar_button_icon"),
-                                      QString(), Kind::browserContentMode, m_mediaButtonTintColor);
-        auto* button = static_cast<WindowToolbarButton*>(item);
-        button->setMediaState(m_isMediaPlaying ? WindowToolbarButtonMediaState::playing : WindowToolbarButtonMediaState::paused);
-        button->setButtonState(zoomed ? WindowToolbarButtonState::toggled : WindowToolbarButtonState::normal);
-        button->setToolTip(zoomed ? QStringLiteral("Exit Zoom Video") : QStringLiteral("Zoom Video"));
-        button->updateAppearance();
-        return item;
+    if (identifier == chromeMediaButton || identifier == browserContentModeButton) {
+        auto* button = static_cast<WindowToolbarButton*>(
+            makeImageItem(identifier, identifier == chromeMediaButton ? 32 : 34, QString(), QString(),
+                          identifier == chromeMediaButton ? Kind::chromeMedia : Kind::browserContentMode, {}));
+        styleMediaItem(*button);
+        return button;
     }
     if (identifier == doubleSpace || identifier == customSpace) {
         // Both carry "doubleSpace", as they always have; only the width tells them apart.
@@ -298,17 +283,26 @@ QWidget* AppWindowToolbarController::makeItem(const QString& identifier)
     return nullptr;
 }
 
+namespace {
+
+void setTintedImage(QAbstractButton& button, const QString& imageName, const QColor& tint)
+{
+    const QSize iconSize = button.iconSize();
+    if (const std::optional<QPixmap> image = platform::vectorImage(imageName, iconSize, button.devicePixelRatioF()))
+        button.setIcon(QIcon(tinted(*image, tint)));
+}
+
+} // namespace
+
 QWidget* AppWindowToolbarController::makeImageItem(const QString& identifier, int size, const QString& imageName,
                                                    const QString& toolTip, AppWindowToolbarAction::Kind action,
                                                    const std::optional<QColor>& tint)
 {
     auto* button = new WindowToolbarButton;
     button->setObjectName(identifier);
-    const QSize iconSize = iconSizeFor(size);
-    if (const std::optional<QPixmap> image = platform::vectorImage(imageName, iconSize, button->devicePixelRatioF())) {
-        button->setIcon(QIcon(tinted(*image, tint.value_or(defaultTintColor()))));
-        button->setIconSize(iconSize);
-    }
+    button->setIconSize(iconSizeFor(size));
+    if (!imageName.isEmpty())
+        setTintedImage(*button, imageName, tint.value_or(defaultTintColor()));
     button->setProperty(tagProperty, int(action));
     if (!toolTip.isEmpty())
         button->setToolTip(toolTip);
@@ -316,6 +310,23 @@ QWidget* AppWindowToolbarController::makeImageItem(const QString& identifier, in
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QAbstractButton::clicked, this, [this, button] { itemSelected(button); });
     return button;
+}
+
+void AppWindowToolbarController::styleMediaItem(WindowToolbarButton& button) const
+{
+    const QColor tint = m_mediaButtonTintColor.value_or(defaultTintColor());
+    if (button.objectName() == chromeMediaButton) {
+        button.setToolTip(QStringLiteral("Media Controls"));
+        setTintedImage(button, QStringLiteral("chrome_video_button"), tint);
+        return;
+    }
+    const bool zoomed = m_browserVideoState == BrowserVideoState::zoomed;
+    setTintedImage(button, zoomed ? QStringLiteral("video_zoom_out_toolbar_button_icon") : QStringLiteral("video_zoom_in_toolbar_button_icon"),
+                   tint);
+    button.setMediaState(m_isMediaPlaying ? WindowToolbarButtonMediaState::playing : WindowToolbarButtonMediaState::paused);
+    button.setButtonState(zoomed ? WindowToolbarButtonState::toggled : WindowToolbarButtonState::normal);
+    button.setToolTip(zoomed ? QStringLiteral("Exit Zoom Video") : QStringLiteral("Zoom Video"));
+    button.updateAppearance();
 }
 
 QWidget* AppWindowToolbarController::makeAddressField()
@@ -337,35 +348,100 @@ QWidget* AppWindowToolbarController::makeAddressField()
     return field;
 }
 
-void AppWindowToolbarController::installToolbar(QMainWindow& window)
-{
-    auto* toolbar = new QToolBar;
-    toolbar->setObjectName(QStringLiteral("appWindowToolbar"));
-    toolbar->setMovable(false);
-    toolbar->setFloatable(false);
-    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    toolbar->toggleViewAction()->setVisible(false); // no customisation through the window's menu
-    toolbar->setIconSize(QSize(18, 18));
-    toolbar->setStyleSheet(toolbarStyleSheet);
+namespace {
 
-    for (const QString& identifier : toolbarDefaultItemIdentifiers()) {
-        QWidget* item = nullptr;
-        if (identifier == flexibleSpaceIdentifier)
-            item = makeSpace(identifier, 0, true);
-        else if (identifier == spaceIdentifier)
-            item = makeSpace(identifier, fixedSpaceWidth, false);
+// An item's place in the bar: its identifier, and which of the items of that identifier it is
+// (the bar has two flexible spaces).
+QStringList itemKeys(const QStringList& identifiers)
+{
+    QStringList keys;
+    QHash<QString, int> seen;
+    for (const QString& identifier : identifiers)
+        keys.append(identifier + u'#' + QString::number(seen[identifier]++));
+    return keys;
+}
+
+} // namespace
+
+QWidget* AppWindowToolbarController::makeBarItem(const QString& identifier)
+{
+    if (identifier == flexibleSpaceIdentifier)
+        return makeSpace(identifier, 0, true);
+    if (identifier == spaceIdentifier)
+        return makeSpace(identifier, fixedSpaceWidth, false);
+    return makeItem(identifier);
+}
+
+void AppWindowToolbarController::syncToolbar(QMainWindow& window)
+{
+    if (!m_toolbar) {
+        auto* toolbar = new QToolBar;
+        toolbar->setObjectName(QStringLiteral("appWindowToolbar"));
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+        toolbar->toggleViewAction()->setVisible(false); // no customisation through the window's menu
+        toolbar->setIconSize(QSize(18, 18));
+        toolbar->setStyleSheet(toolbarStyleSheet);
+        window.addToolBar(Qt::TopToolBarArea, toolbar);
+        m_toolbar = toolbar;
+    }
+    QToolBar& bar = *m_toolbar;
+
+    // The items that stay are kept, not made again: a change often comes from a press on the
+    // window (the channel selector closing), and the press still has to reach the item under
+    // the pointer.
+    QStringList wanted = toolbarDefaultItemIdentifiers();
+    if (!m_inProductionMode)
+        wanted.removeAll(siteSelectorButton);
+    const QStringList wantedKeys = itemKeys(wanted);
+    QHash<QString, QAction*> kept;
+    const QList<QAction*> actions = bar.actions();
+    const QStringList presentKeys = itemKeys(itemIdentifiers());
+    for (int index = 0; index < actions.size(); ++index) {
+        if (wantedKeys.contains(presentKeys.at(index)))
+            kept.insert(presentKeys.at(index), actions.at(index));
         else
-            item = makeItem(identifier);
+            discardItem(actions.at(index));
+    }
+    // Every list is a subsequence of one fixed order, so the kept items are in order already.
+    QAction* next = nullptr;
+    for (qsizetype index = wanted.size() - 1; index >= 0; --index) {
+        if (QAction* action = kept.value(wantedKeys.at(index))) {
+            if (auto* button = qobject_cast<WindowToolbarButton*>(bar.widgetForAction(action));
+                button && (wanted.at(index) == chromeMediaButton || wanted.at(index) == browserContentModeButton))
+                styleMediaItem(*button);
+            next = action;
+            continue;
+        }
+        QWidget* item = makeBarItem(wanted.at(index));
         if (!item)
             continue;
-        QAction* action = toolbar->addWidget(item);
-        action->setObjectName(identifier);
+        next = bar.insertWidget(next, item);
+        next->setObjectName(wanted.at(index));
     }
+    // Laid out now, so that the press that caused the change finds the item now under the pointer.
+    if (bar.isVisible())
+        bar.layout()->activate();
+}
 
-    // The new bar took the progress indicator; only now may the old one go.
-    removeToolbar(window);
-    window.addToolBar(Qt::TopToolBarArea, toolbar);
-    m_toolbar = toolbar;
+void AppWindowToolbarController::discardItem(QAction* action)
+{
+    QToolBar* bar = m_toolbar;
+    keepProgressIndicatorFrom(bar ? bar->widgetForAction(action) : nullptr);
+    if (bar)
+        bar->removeAction(action);
+    // Later: the item may be the sender of the click that is changing the bar.
+    action->deleteLater();
+}
+
+void AppWindowToolbarController::keepProgressIndicatorFrom(QWidget* leaving)
+{
+    if (!leaving || !m_progressIndicator || !leaving->isAncestorOf(m_progressIndicator))
+        return;
+    const bool wasHidden = m_progressIndicator->isHidden();
+    m_progressIndicator->setParent(m_progressIndicatorHolder);
+    m_progressIndicator->setHidden(wasHidden);
 }
 
 void AppWindowToolbarController::removeToolbar(QMainWindow& window)
@@ -374,11 +450,7 @@ void AppWindowToolbarController::removeToolbar(QMainWindow& window)
     m_toolbar = nullptr;
     if (!old)
         return;
-    if (m_progressIndicator && old->isAncestorOf(m_progressIndicator)) {
-        const bool wasHidden = m_progressIndicator->isHidden();
-        m_progressIndicator->setParent(m_progressIndicatorHolder);
-        m_progressIndicator->setHidden(wasHidden);
-    }
+    keepProgressIndicatorFrom(old);
     window.removeToolBar(old);
     delete old;
 }

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QAction;
 class QMainWindow;
 class QToolBar;
 class QWidget;
@@ -23,6 +24,7 @@ class AppWindowToolbarController;
 class ProgressIndicatorView;
 class SiteService;
 class WebNavigationHandler;
+class WindowToolbarButton;
 namespace platform {
 class WindowController;
 }
@@ -107,9 +109,12 @@ public:
     virtual WebNavigationHandler* toolbarNavigationHandler() const = 0;
 };
 
-// Builds and keeps the toolbar of one main window (a QMainWindow). The toolbar is never edited
-// item by item: every change of mode, and every change of a field that shapes the item list,
-// replaces the whole QToolBar; homePage and chromeless remove it. Clicks on the items become
+// Builds and keeps the toolbar of one main window (a QMainWindow). The window has one QToolBar
+// while its mode has a toolbar; every change of mode, and every change of a field that shapes
+// the item list, brings that bar's items up to date in place: items that stay are the same
+// widgets, the others are added or taken out, and the bar is laid out at once. A press that
+// changes the mode on its way (closing the channel selector) so still reaches the item under
+// the pointer. homePage and chromeless remove the bar. Clicks on the items become
 // AppWindowToolbarActions for the delegate. It also owns the progress bar of the address field.
 //
 // Item identifiers: "backButton", "forwardButton", "siteSelectorButton", "addressField",
@@ -139,16 +144,16 @@ public:
 
     const ToolbarMode& mode() const { return m_mode; }
     // Applies the mode: while the status is hidden, nothing at all (the mode is not even
-    // stored). Otherwise the mode is stored, and when the window is there the toolbar is
-    // replaced (or removed for homePage and chromeless; kept when it shows this mode already),
-    // the navigation buttons refreshed and "inProductionMode" read again; a changed flag
-    // applies the mode once more.
+    // stored). Otherwise the mode is stored, and when the window is there the bar's items are
+    // brought up to date in place (or the bar removed for homePage and chromeless), the
+    // navigation buttons refreshed and "inProductionMode" read again; a changed flag applies
+    // the mode once more.
     void update(const ToolbarMode& mode);
 
     ToolbarStatus toolbarStatus() const { return m_toolbarStatus; }
     void setToolbarStatus(ToolbarStatus status) { m_toolbarStatus = status; }
 
-    // Setting one of these to a new value rebuilds the toolbar by applying the mode again;
+    // Setting one of these to a new value applies the mode again;
     // setting the value it has does nothing.
     BrowserVideoState browserVideoState() const { return m_browserVideoState; }
     void setBrowserVideoState(BrowserVideoState state);
@@ -165,7 +170,7 @@ public:
     std::optional<QColor> mediaButtonTintColor() const { return m_mediaButtonTintColor; }
 
     // noVideo hides the media button. playing ("#65D36E") and paused ("#F5C159") tint the media
-    // buttons, set isMediaPlaying and show the media button; each changed field rebuilds.
+    // buttons, set isMediaPlaying and show the media button; each changed field applies the mode.
     void updateMediaState(const ContentViewerVideoState& state);
 
     // Enables the back and forward items by the delegate's navigation handler; without one
@@ -204,10 +209,15 @@ private:
     QMainWindow* mainWindow() const;
     void setInProductionMode(bool enabled);
     void fieldChanged();
-    // A new bar for the mode when `newBar`, else the navigation buttons and the production flag only.
-    void install(const ToolbarMode& mode, bool newBar);
-    void installToolbar(QMainWindow& window);
+    // Brings the window's one bar to the items of the mode and fields, keeping the items it has.
+    void syncToolbar(QMainWindow& window);
+    QWidget* makeBarItem(const QString& identifier);
+    void discardItem(QAction* action);
+    // The progress indicator goes back to its holder when `leaving`, about to go, holds it.
+    void keepProgressIndicatorFrom(QWidget* leaving);
     void removeToolbar(QMainWindow& window);
+    // The tint, image and state of the media and zoom buttons, which follow the fields.
+    void styleMediaItem(WindowToolbarButton& button) const;
     QWidget* makeImageItem(const QString& identifier, int size, const QString& imageName, const QString& toolTip,
                            AppWindowToolbarAction::Kind action, const std::optional<QColor>& tint);
     QWidget* makeAddressField();

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SharingService.h"
@@ -28,20 +29,21 @@ namespace {
 constexpr int kChannelEntryCount = 9;
 // More channels than this, and the menu ends with " Show All".
 constexpr int kChannelsWithoutShowAll = 10;
-constexpr int kRecentEntryCount = 5;
 constexpr int kSavedEntryCount = 5;
 constexpr int kRecentTitleLength = 40;
 constexpr int kMenuImageSize = 18;
 
-// An 18-point picture of the icon bytes on dark grey; a null icon for bytes that are no image
-// the channel store accepts.
-QIcon channelIcon(const QByteArray& data)
+// An 18-point picture of the channel's icon on dark grey.
+QIcon channelIcon(const Channel& channel)
 {
-    const std::optional<QImage> image = platform::decodeImage(data, platform::ImageOrigin::channelStore);
-    if (!image)
-        return {};
     // Drawn at twice the size so that it stays sharp on dense screens.
-    QPixmap canvas(kMenuImageSize * 2, kMenuImageSize * 2);
+    constexpr int pixelSize = kMenuImageSize * 2;
+    std::optional<QImage> image;
+    if (channel.iconImage)
+        image = platform::decodeImage(*channel.iconImage, platform::ImageOrigin::channelStore);
+    if (!image)
+        image = channelLettermark(channel.name, pixelSize);
+    QPixmap canvas(pixelSize, pixelSize);
     canvas.setDevicePixelRatio(2.0);
     canvas.fill(QColor::fromRgbF(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0));
     QPainter painter(&canvas);
@@ -127,8 +129,7 @@ platform::MenuItems channelMenuEntries(QList<Channel> channels, const platform::
         std::unique_ptr<QAction> entry = platform::makeMenuItem(QStringLiteral(" ") + channel.name, handler);
         entry->setShortcut(platform::commandKeyEquivalent(QString::number(channel.index + 1)));
         platform::setRepresentedObject(*entry, channel);
-        if (channel.iconImage)
-            entry->setIcon(channelIcon(*channel.iconImage));
+        entry->setIcon(channelIcon(channel));
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -155,6 +156,14 @@ std::unique_ptr<QAction> recentMenuEntry(const HistoryEntry& entry, const platfo
     return item;
 }
 
+platform::MenuItems recentMenuEntries(const QList<HistoryEntry>& history, const platform::MenuItemHandler& handler)
+{
+    platform::MenuItems entries;
+    for (const HistoryEntry& entry : history.mid(0, kRecentsMenuEntryCount))
+        entries.push_back(recentMenuEntry(entry, handler));
+    return entries;
+}
+
 BaseMenuItemService::BaseMenuItemService(std::shared_ptr<NavigationService> navigationService,
                                          std::shared_ptr<SiteService> siteService, std::shared_ptr<PIPService> pipService,
                                          std::shared_ptr<SharingService> sharingService,
@@ -168,7 +177,7 @@ BaseMenuItemService::BaseMenuItemService(std::shared_ptr<NavigationService> navi
     , m_environment(std::move(environment))
 {
     if (!m_environment.loadHistoryEntries)
-        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadRecentHistoryEntries(kRecentEntryCount); };
+        m_environment.loadHistoryEntries = [] { return BaseSiteService::loadRecentHistoryEntries(kRecentsMenuEntryCount); };
     if (!m_environment.openFilePanel)
         m_environment.openFilePanel = [] { return platform::runSingleFileOpenPanel(); };
     if (!m_environment.sharingServices)
@@ -295,10 +304,7 @@ std::unique_ptr<QAction> BaseMenuItemService::recentsItem() const
     const QList<HistoryEntry> history = m_environment.loadHistoryEntries();
 
     auto submenu = std::make_unique<QMenu>(QStringLiteral("Recents Menu"));
-    platform::MenuItems entries;
-    const platform::MenuItemHandler chosen = handlerFor(&BaseMenuItemService::handleRecentsSelection);
-    for (const HistoryEntry& entry : history.mid(0, kRecentEntryCount))
-        entries.push_back(recentMenuEntry(entry, chosen));
+    platform::MenuItems entries = recentMenuEntries(history, handlerFor(&BaseMenuItemService::handleRecentsSelection));
     if (isPIPOff())
         entries.push_back(makeItem(QStringLiteral("See all..."), {}, &BaseMenuItemService::handleShowAllRecentsAction));
     platform::addMenuItems(*submenu, std::move(entries));

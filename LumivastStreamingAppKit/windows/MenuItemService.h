@@ -195,8 +195,9 @@ std::optional<platform::Url> prepareFeedbackMail(FeedbackMail mail, const std::s
 
 // The entries of a channels submenu: the first nine channels by index, each " <name>" with
 // Command-<index + 1> (the channel's index, not its place in the menu), the channel as represented
-// object and its icon, when it has one the channel store accepts (decodeImage(),
-// ImageOrigin::channelStore), on dark grey at 18 points. Choosing one runs the handler.
+// object and its icon on dark grey at 18 points: the stored one when the channel store accepts it
+// (decodeImage(), ImageOrigin::channelStore), else the lettermark of its name. Choosing one runs
+// the handler.
 platform::MenuItems channelMenuEntries(QList<Channel> channels, const platform::MenuItemHandler& handler);
 // Whether a channels submenu of that many channels may end with " Show All": ten channels give
 // nine entries and nothing more.
@@ -206,6 +207,11 @@ std::unique_ptr<QAction> showAllChannelsEntry(const platform::MenuItemHandler& h
 // A recent site: the first 40 characters of its title, " - " and recentsPlaceText(), with the
 // history entry as represented object. Choosing it runs the handler.
 std::unique_ptr<QAction> recentMenuEntry(const HistoryEntry& entry, const platform::MenuItemHandler& handler);
+// How many of the newest visits a recents submenu lists.
+inline constexpr int kRecentsMenuEntryCount = 5;
+// The entries of a recents submenu: recentMenuEntry() of the first kRecentsMenuEntryCount entries
+// of `history` (newest first).
+platform::MenuItems recentMenuEntries(const QList<HistoryEntry>& history, const platform::MenuItemHandler& handler);
 
 // The text after " - " of a recent entry: the site's name (a file's name for a file URL, "---"
 // without a host) or the file name of a local file.

@@ -104,7 +104,17 @@ void PIPWindowControllerCoordinator::place(QWidget* window)
 
 void PIPWindowControllerCoordinator::applyFrame(QWidget* window, const platform::Rect& frame)
 {
-    platform::setWindowFrame(window, frame);
+    // Kept at the frame until the window manager's decorations are known and counted in it; after
+    // that the window is the user's to move.
+    const QPointer<QWidget> weakWindow(window);
+    auto settled = std::make_shared<bool>(false);
+    platform::placeWindow(window, nullptr, [weakWindow, frame, settled](const platform::Size&) -> std::optional<platform::WindowPlace> {
+        if (*settled || !weakWindow)
+            return std::nullopt;
+        *settled = weakWindow->isVisible()
+            && (weakWindow->windowFlags().testFlag(Qt::FramelessWindowHint) || weakWindow->frameGeometry() != weakWindow->geometry());
+        return platform::WindowPlace{frame, std::nullopt};
+    });
     const std::weak_ptr<PIPWindowControllerCoordinator*> weakSelf = m_self;
     const QPointer<QWidget> placed(window);
     platform::MainQueue::asyncAfter(showDelaySeconds, [weakSelf, placed] {

@@ -539,7 +539,7 @@ def my_videos_row_pixels(s, dialog, row):
 
 def my_videos_row_changes(s, dialog, row, before):
     """Waits until a row shows something else than `before`, and something."""
-    wait_until(lambda: (lambda now: now != before and len(set(now[i:i + 3] for i in range(0, len(now), 3))) > 1)(
+    wait_until(lambda: (lambda now: now != before and colour_count(now) > 1)(
         my_videos_row_pixels(s, dialog, row)), f"row {row} of My Videos to change")
 
 
@@ -968,9 +968,8 @@ def catalogue_searched(s, term):
     return any(r.startswith("/content/titles/en_US/popular") and term in r for r in list(s.site.requests))
 
 
-@journey("search-field", "on a new tab's home page, typing a title into the search field opens a window of the "
-                         "catalogue's posters centred under the field; emptying the field closes it")
-def _(s):
+def home_page_in_a_new_tab(s):
+    """A first start with a catalogue of nine titles, then a new tab showing its home page: the tab's window."""
     serve_catalogue(s, 9)
     window = first_start(s)
     showing(s, "/home")
@@ -980,7 +979,13 @@ def _(s):
     # A click beside the selector closes it and leaves the home page.
     s.desktop.click_in(tab, 20, tab.height - 20)
     wait_until(lambda: channel_selector(s) is None, "the selector to close")
-    tab = s.desktop.window(tab.id)
+    return s.desktop.window(tab.id)
+
+
+@journey("search-field", "on a new tab's home page, typing a title into the search field opens a window of the "
+                         "catalogue's posters centred under the field; emptying the field closes it")
+def _(s):
+    tab = home_page_in_a_new_tab(s)
     known = {w.id for w in s.program.windows()}
     s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
     s.desktop.type("Lantern")
@@ -1052,15 +1057,7 @@ def _(s):
     known = {w.id for w in s.program.windows()}
     pip = enter_pip(s, window)
     known.add(pip.id)
-    nudge = [0]
-
-    def bar_after_a_move():
-        # A pointer that moves, as a user's does: one move may come before the window listens.
-        nudge[0] = 1 - nudge[0]
-        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
-        return next((w for w in new_windows(s, known) if w.height < 80), None)
-
-    bar = wait_until(bar_after_a_move, "the control bar", interval=0.5)
+    bar = bar_under_the_pointer(s, pip, known)
     check(bar.y >= pip.y + pip.height or bar.y + bar.height <= pip.y,
           f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
     s.screenshot("bar")
@@ -1238,6 +1235,15 @@ def _(s):
     s.program.start()
     window = showing(s, "/visit-6")
 
+    # The list's last entry: of the newest visits /visit-6 to /visit-2, the fifth.
+    choose_tray_recent(s, window, "/visit-2", "Up")
+
+    wait_until(lambda: page_drawn(s, window), "the page of /visit-2 to be drawn")
+    s.screenshot()
+
+
+def open_tray_recents(s):
+    """Clicks the program's icon in the tray and opens its menu's Recents list."""
     icon = wait_until(s.desktop.tray_icon, "the program's icon in the tray")
     before = len(s.program.windows())
     s.desktop.click(*icon)
@@ -1247,19 +1253,24 @@ def _(s):
     wait_until(lambda: len(s.program.windows()) > before + 1, "the Recents list to open", timeout=15)
     time.sleep(0.3)  # the list's entrance; a picture is only for the eye
     s.screenshot("recents")
-    # The list's last entry: of the newest visits /visit-6 to /visit-2, the fifth.
-    before = s.site.count("/visit-2")
-    s.desktop.tool("xdotool", "key", "Up", "Return")
-    loaded(s, "/visit-2", before + 1)
-    showing(s, "/visit-2")
+
+
+def choose_tray_recent(s, window, path, *keys):
+    """Picks the visit of `path` in the tray menu's Recents list (reached with `keys`) and sees it
+    open in the main window `window`."""
+    open_tray_recents(s)
+    before = s.site.count(path)
+    s.desktop.tool("xdotool", "key", *keys, "Return")
+    loaded(s, path, before + 1)
+    showing(s, path)
     check([w.id for w in s.program.main_windows()] == [window.id], "the visit opened a window of its own")
 
-    def page_drawn():
-        # The site's pages are dark blue; the window's grey shows until the page is drawn.
-        red, green, blue = s.desktop.pixels(window.x + window.width // 2, window.y + window.height // 2, 1, 1)
-        return blue > red + 20
-    wait_until(page_drawn, "the page of /visit-2 to be drawn")
-    s.screenshot()
+
+def page_drawn(s, window):
+    """Whether the site's page is drawn in the window: its pages are dark blue, and the window's
+    grey shows until the page is drawn."""
+    red, green, blue = s.desktop.pixels(window.x + window.width // 2, window.y + window.height // 2, 1, 1)
+    return blue > red + 20
 
 
 def visit_stored(s, path):
@@ -1275,8 +1286,12 @@ def visit_stored(s, path):
 def row_drawn(s, window, dy):
     """Whether text is drawn on the list row at `dy` in the window. An empty row has one or two
     colours (a separator line may cross it); smoothed text has dozens."""
-    row = s.desktop.pixels(window.x + 40, window.y + dy - 8, window.width - 80, 16)
-    return len({row[i:i + 3] for i in range(0, len(row), 3)}) > 8
+    return colour_count(s.desktop.pixels(window.x + 40, window.y + dy - 8, window.width - 80, 16)) > 8
+
+
+def colour_count(pixels):
+    """How many colours the RGB bytes of a part of the screen hold."""
+    return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
 
 
 def point_and_click(s, window, dx, dy):
@@ -1318,6 +1333,319 @@ def _(s):
     wait_until(lambda: s.program.preference("savePipResizing") is False,
                "the box, shown ticked, to be stored unticked by a second click")
     check(ticked != box(), "the box looked the same ticked and unticked")
+    s.screenshot()
+
+
+# The main window's toolbar while it shows a page: Back at its left end, the address field in the
+# middle and the more-actions button (three dots) right of it, in points from the window's corner
+# (the last two from its middle).
+BACK_BUTTON = (20, 41)
+ADDRESS_FIELD_FROM_MIDDLE = (-14, 41)
+MORE_ACTIONS_FROM_MIDDLE = (161, 41)
+
+
+@journey("selector-closing-click-acts", "with the channel selector open, a click on the toolbar's Back button closes the "
+                                        "selector and goes back; a click on the address field closes it and opens a "
+                                        "fresh selector in its place")
+def _(s):
+    # A link on the page, so that the page has one to go back to.
+    s.site.pages["/home"] = page("/home", "<a href='/next' style='display:block;height:400px;color:#fff'>next</a>")
+    window = first_start(s)
+    showing(s, "/home")
+    point_and_click(s, window, 200, 200)
+    window = showing(s, "/next")
+
+    s.desktop.key(window, "ctrl+l")
+    wait_until(lambda: channel_selector(s), "the channel selector over /next")
+    point_and_click(s, window, *BACK_BUTTON)
+    showing(s, "/home")
+    wait_until(lambda: channel_selector(s) is None, "the click on Back to close the selector")
+    s.screenshot("back")
+
+    window = showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    first = wait_until(lambda: channel_selector(s), "the channel selector over /home")
+    point_and_click(s, window, window.width // 2 + ADDRESS_FIELD_FROM_MIDDLE[0], ADDRESS_FIELD_FROM_MIDDLE[1])
+    wait_until(lambda: (lambda selector: selector is not None and selector.id != first.id)(channel_selector(s)),
+               "the click on the address field to open a fresh selector")
+    s.screenshot()
+
+
+def veiled(s, window):
+    """Whether the main window's page lies under the selector's dark veil: a strip of its lower
+    left corner, where the selector never lies, is darker than the page's own #234."""
+    strip = s.desktop.pixels(window.x + 12, window.y + window.height - 30, 40, 1)
+    return max(strip) < 0x30
+
+
+@journey("escape-closes-a-selector-opened-from-a-menu", "the toolbar menu's Discover opens the channel selector on its "
+                                                        "Discover page; Escape in the main window closes it and its veil")
+def _(s):
+    serve_catalogue(s, 8)
+    window = first_start(s)
+    showing(s, "/home")
+    wait_until(lambda: not veiled(s, window), "the page drawn without a veil")
+    known = {w.id for w in s.program.windows()}
+    point_and_click(s, window, window.width // 2 + MORE_ACTIONS_FROM_MIDDLE[0], MORE_ACTIONS_FROM_MIDDLE[1])
+    new_window(s, known, "the more-actions menu")
+    s.desktop.tool("xdotool", "key", "Up", "Up", "Up", "Return")  # from the bottom: Help, Preferences..., Discover
+    wait_until(lambda: channel_selector(s), "the channel selector on Discover")
+    wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the Discover page to ask for titles")
+    wait_until(lambda: veiled(s, window), "the veil over the main window")
+    s.screenshot("open")
+    # The key goes where the keyboard is after the menu closed.
+    s.desktop.tool("xdotool", "key", "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
+    wait_until(lambda: not veiled(s, window), "the veil to go with the selector")
+    s.screenshot()
+
+
+# A page that goes on to another page of its own once the site says so.
+MOVING_ON_PAGE = page("/moving-on", "<script>setInterval(() => fetch('/signal').then(r => r.text()).then(t => {"
+                                    " if (t.includes('proceed-now')) location.href = '/moved-on'; }), 300)</script>")
+# Where the channel selector's address field shows its text's first letters, from its corner.
+SELECTOR_TEXT_START = (48, 24, 40, 14)
+
+
+@journey("typed-text-holds-the-selector", "text typed into the channel selector's address bar stays while the page "
+                                          "under it finishes loading another address")
+def _(s):
+    s.site.pages["/home"] = MOVING_ON_PAGE
+    window = first_start(s)
+    showing(s, "/moving-on")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.desktop.move_pointer(1, 1)
+    s.desktop.tool("xdotool", "key", "ctrl+a")
+    s.desktop.type("nature films")
+    x, y, width, height = SELECTOR_TEXT_START
+
+    def typed_letters():
+        return s.desktop.pixels(selector.x + x, selector.y + y, width, height)
+
+    wait_until(lambda: colour_count(typed_letters()) > 4, "the typed letters")
+    typed = typed_letters()
+    s.site.pages["/signal"] = "proceed-now"
+    showing(s, "/moved-on")
+    loaded(s, "/moved-on")
+    stays(lambda: channel_selector(s) is not None and typed_letters() == typed,
+          "the page's address replaced the typed text")
+    s.screenshot()
+
+
+@journey("discover-asks-no-page-past-the-last",
+         "scrolled to the end of a one-page catalogue, the Discover grid shows every title and asks for no further page")
+def _(s):
+    serve_catalogue(s, 15)
+    selector = open_discover(s)
+    wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+    # The wheel over the grid, as a hand scrolls it down to its end.
+    for _ in range(15):
+        s.desktop.click_in(selector, 594 // 2, 400, button=5)
+    wait_until(lambda: s.site.requested("/poster/15/s332"), "the last title's poster after scrolling to the end")
+    stay(s, lambda: s.site.count("/content/titles/en_US/popular") == 1,
+         "the grid asked for a page past the catalogue's last", seconds=3)
+    s.screenshot()
+
+
+# The Discover page's " Filter" button, at the right of the selector's toolbar; in the filter sheet,
+# the release year's first field.
+DISCOVER_FILTER_BUTTON = (296, 575)
+FILTER_SHEET_FROM_YEAR = (121, 172)
+
+
+@journey("filter-sheet-closed-while-typing",
+         "the Discover page's filter sheet, closed with the selector while a year is being typed, leaves the program "
+         "running; the selector opens again")
+def _(s):
+    serve_catalogue(s, 15)
+    selector = open_discover(s)
+    wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+    before = s.desktop.pixels(selector.x + FILTER_SHEET_FROM_YEAR[0], selector.y + FILTER_SHEET_FROM_YEAR[1], 8, 8)
+    s.desktop.click_in(selector, *DISCOVER_FILTER_BUTTON)
+    wait_until(lambda: s.desktop.pixels(selector.x + FILTER_SHEET_FROM_YEAR[0], selector.y + FILTER_SHEET_FROM_YEAR[1], 8, 8)
+               != before, "the filter sheet")
+    time.sleep(0.5)
+    s.desktop.click_in(selector, *FILTER_SHEET_FROM_YEAR)
+    s.desktop.tool("xdotool", "key", "End", "BackSpace")
+    s.desktop.type("5")
+    s.screenshot("typing")
+    window = s.program.main_windows()[0]
+    s.desktop.click_in(window, 20, window.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "a click on the dimmed window to close the selector")
+    stays_running(s, "the program ended when the filter sheet went with the selector")
+    s.desktop.key(window, "ctrl+l")
+    wait_until(lambda: channel_selector(s), "the channel selector again")
+    s.screenshot()
+
+
+def work_area(s):
+    """The part of the screen that windows may use (without the tray's dock): x, y, width, height."""
+    found = re.search(r"=\s*(-?\d+), (-?\d+), (\d+), (\d+)", s.desktop.tool("xprop", "-root", "_NET_WORKAREA"))
+    return tuple(int(n) for n in found.groups())
+
+
+def outer_frame(s, window):
+    """The window with the window manager's decorations around it: x, y, width, height."""
+    found = re.search(r"=\s*(\d+), (\d+), (\d+), (\d+)",
+                      s.desktop.tool("xprop", "-id", str(window.id), "_NET_FRAME_EXTENTS", check=False))
+    left, right, top, bottom = (int(n) for n in found.groups()) if found else (0, 0, 0, 0)
+    return (window.x - left, window.y - top, window.width + left + right, window.height + top + bottom)
+
+
+def on_screen(s, window):
+    """The window as it is now, once it lies wholly in the work area, decorations and all."""
+    now = s.desktop.window(window.id)
+    if now is None:
+        return None
+    x, y, width, height = outer_frame(s, now)
+    ax, ay, aw, ah = work_area(s)
+    return now if ax <= x and ay <= y and x + width <= ax + aw and y + height <= ay + ah else None
+
+
+def bar_under_the_pointer(s, pip, known):
+    """The control bar, once the pointer over the window brought it; the pointer moves a little, as a hand's does."""
+    nudge = [0]
+
+    def bar():
+        # A pointer that moves, as a user's does: one move may come before the window listens.
+        nudge[0] = 1 - nudge[0]
+        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+        return next((w for w in new_windows(s, known) if w.height < 80), None)
+
+    return wait_until(bar, "the control bar", interval=0.5)
+
+
+@journey("secondary-windows-on-screen", "on a 1440 x 900 screen the picture-in-picture window opens inside the work "
+                                        "area, decorations and all, and so does its Filters panel")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    pip = enter_pip(s, window)
+    known.add(pip.id)
+    pip = wait_until(lambda: on_screen(s, pip), f"the picture-in-picture window inside {work_area(s)}")
+    bar = bar_under_the_pointer(s, pip, known)
+    known.add(bar.id)
+    s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
+    panel = settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
+    wait_until(lambda: on_screen(s, panel), f"the filters panel at {outer_frame(s, panel)} inside {work_area(s)}")
+    s.screenshot()
+
+
+@journey("search-results-on-screen", "with its window low on the screen, a search's results open over the field, inside "
+                                     "the work area, and go along when the window moves")
+def _(s):
+    tab = home_page_in_a_new_tab(s)
+    # Low on the screen: no room for the results under the field.
+    s.desktop.tool("xdotool", "windowmove", str(tab.id), "200", str(SCREEN[1] - SEARCH_FIELD_Y - 150))
+    tab = wait_until(lambda: next((w for w in [s.desktop.window(tab.id)] if w and w.y > SCREEN[1] - 300), None),
+                     "the window low on the screen")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
+    s.desktop.type("Lantern")
+    results = wait_until(lambda: next((w for w in new_windows(s, known) if w.width == 460), None), "the results window")
+
+    def over_the_field():
+        now = on_screen(s, results)
+        field = s.desktop.window(tab.id)
+        return now if now and field and now.y + now.height <= field.y + SEARCH_FIELD_Y - 8 else None
+
+    results = wait_until(over_the_field, "the results inside the work area, over the field")
+    s.screenshot("low")
+    s.desktop.tool("xdotool", "windowmove", str(tab.id), "420", str(tab.y - 40))
+    moved = wait_until(lambda: next((w for w in [s.desktop.window(tab.id)] if w and w.x != tab.x), None), "the window to move")
+    wait_until(lambda: (lambda now: now and now.x - results.x == moved.x - tab.x and over_the_field())(s.desktop.window(results.id)),
+               "the results to go along with the window")
+    s.screenshot()
+
+
+@journey("picture-in-picture-hover", "a picture-in-picture window brings its control bar each time the pointer comes "
+                                     "over it: after the pointer rested on the button that opened it, and while another program's "
+                                     "window is the active one")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    # The pointer rests on the button it pressed while the window opens: the window, placed but not
+    # shown yet, may lie under it.
+    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+    pip = wait_until(lambda: not s.program.main_windows() and pip_window(s), "the picture-in-picture window alone")
+    known.add(pip.id)
+    bar = bar_under_the_pointer(s, pip, known)
+    s.screenshot("bar")
+    other = subprocess.Popen(["xmessage", "-title", "Another program", "-geometry", "+900+300", "another program"],
+                             env=s.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = wait_until(lambda: s.desktop.search("--name", "Another program"), "the other program's window")
+        shown = wait_until(lambda: s.desktop.window(found[0]), "the other program's window shown")
+        for _ in range(3):
+            s.desktop.activate(shown)  # which also takes the pointer away
+            s.desktop.move_pointer(shown.x + 10, shown.y + 10)
+            wait_until(lambda: s.desktop.window(bar.id) is None, "the bar to go with the pointer")
+            check(not s.desktop.is_active(pip), "the picture-in-picture window is still the active one")
+            pip = s.desktop.window(pip.id)
+            bar = bar_under_the_pointer(s, pip, known)
+        check(not s.desktop.is_active(pip), "hovering made the picture-in-picture window active")
+        s.screenshot()
+    finally:
+        other.terminate()
+        other.wait(5)
+
+
+@journey("tray-recents-follow", "a visit made while the program runs is in the tray menu's Recents the next time the "
+                                "menu opens, without a restart; choosing it opens it in the main window")
+def _(s):
+    # Followed by a link on the page: no window opens or closes, which would refresh the tray
+    # item anyway.
+    link = lambda target: ("<a href='%s' style='position:fixed;left:0;top:0;width:100%%;height:100%%'>on</a>" % target)
+    s.site.pages["/home"] = page("/home", link("/late-visit"))
+    s.site.pages["/late-visit"] = page("/late-visit", link("/elsewhere"))
+    window = first_start(s)
+    showing(s, "/home")
+    wait_until(lambda: visit_stored(s, "/home"), "the visit of /home to be stored")
+    for path in ("/late-visit", "/elsewhere"):
+        s.desktop.click_in(window, window.width // 2, window.height // 2)
+        showing(s, path)
+        wait_until(lambda: visit_stored(s, path), f"the visit of {path} to be stored")
+
+    # Newest first: /elsewhere, then the visit made after the start, /late-visit.
+    choose_tray_recent(s, window, "/late-visit", "Down")
+    s.screenshot()
+
+
+DRM_PAGE = page("/drm (asking)", """<p id="result">Asking for a protected player…</p>""", head="""<script>
+    function report(outcome) {
+        document.title = '/drm ' + outcome;
+        document.getElementById('result').textContent = 'This film cannot play here: ' + outcome;
+        fetch('/drm-report?' + encodeURIComponent(outcome));
+    }
+    onload = () => {
+        if (!navigator.requestMediaKeySystemAccess)
+            return report('no key systems at all');
+        navigator.requestMediaKeySystemAccess('com.widevine.alpha', [{
+            initDataTypes: ['cenc'],
+            videoCapabilities: [{contentType: 'video/mp4; codecs="avc1.42E01E"'}],
+        }]).then(() => report('granted'), error => report('refused: ' + error.name));
+    };
+</script>""")
+
+
+@journey("drm-refused", "a site that asks for a DRM key system the web engine lacks is refused, shows its own "
+                        "playback error, and the program runs on")
+def _(s):
+    s.site.pages["/drm"] = DRM_PAGE
+    first_start(s, s.site.url("/drm"))
+    wait_until(lambda: any(r.startswith("/drm-report?") for r in s.site.requests), "the page's report of its key system")
+    outcome = next(r.split("?", 1)[1] for r in s.site.requests if r.startswith("/drm-report?"))
+    check(outcome.startswith("refused: "), f"the page was told {outcome!r}, not refused")
+    window = showing(s, "/drm " + outcome)
+
+    wait_until(lambda: page_drawn(s, window), "the page's own error to be drawn")
+    stays_running(s, "the program ended after the page was refused its key system")
+    check(len(s.program.main_windows()) == 1, "the refused page closed or multiplied the window")
     s.screenshot()
 
 

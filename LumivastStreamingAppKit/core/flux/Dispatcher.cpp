@@ -34,6 +34,9 @@ void Dispatcher::dispatch(const Action& action)
     m_tokensOfStoresWhoAreHandlingTheAction.clear();
     m_tokensOfStoresWhoHandledTheAction.clear();
 
+    // A handler, or a subscriber it notifies, may end this dispatcher's owner and with it the
+    // dispatcher: nothing of it is touched after that, and no further store is called.
+    const platform::WeakReference<Dispatcher> alive = weakReference();
     // Stores registered while this runs wait for the next action.
     const std::vector<std::pair<QString, std::shared_ptr<Store>>> snapshot(m_stores.begin(), m_stores.end());
     for (const auto& [key, store] : snapshot) {
@@ -46,6 +49,8 @@ void Dispatcher::dispatch(const Action& action)
             continue;
         m_tokensOfStoresWhoAreHandlingTheAction.insert(*token);
         store->handleAction(action);
+        if (!alive)
+            return;
         m_tokensOfStoresWhoAreHandlingTheAction.erase(*token);
         m_tokensOfStoresWhoHandledTheAction.insert(*token);
     }
@@ -57,8 +62,10 @@ void Dispatcher::dispatch(const Action& action)
 
 void BaseActionCreator::dispatch(const QString& name, const QVariantMap& properties)
 {
-    Dispatcher* dispatcher = m_dispatcher;
-    platform::MainQueue::async([dispatcher, action = Action{name, properties}] { dispatcher->dispatch(action); });
+    platform::MainQueue::async([dispatcher = m_dispatcher, action = Action{name, properties}] {
+        if (Dispatcher* const target = dispatcher.get())
+            target->dispatch(action);
+    });
 }
 
 void BaseStore::registerOnDispatcher(Dispatcher& dispatcher, std::function<void(const Action&)> handler)

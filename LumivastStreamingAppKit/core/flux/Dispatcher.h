@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/flux/Action.h"
 #include "LumivastStreamingAppKit/core/flux/Store.h"
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
 
 #include <QString>
 
@@ -12,8 +13,10 @@
 
 namespace lumivast {
 
-// Hands every action to every registered store. Stores stay registered for good.
-class Dispatcher {
+// Hands every action to every registered store. Stores stay registered for good, that is as long
+// as their dispatcher: one destroyed by a store or a subscriber during a dispatch ends that
+// dispatch there, and actions still on their way to it are dropped.
+class Dispatcher : public platform::WeaklyReferenced<Dispatcher> {
 public:
     static Dispatcher& shared();
 
@@ -35,16 +38,16 @@ private:
     qint64 m_tokensCounter = 0;
 };
 
-// Sends actions to the dispatcher, always later on the main queue.
+// Sends actions to the dispatcher, always later on the main queue; nowhere once it is gone.
 class BaseActionCreator {
 public:
-    explicit BaseActionCreator(Dispatcher& dispatcher = Dispatcher::shared()) : m_dispatcher(&dispatcher) {}
+    explicit BaseActionCreator(Dispatcher& dispatcher = Dispatcher::shared()) : m_dispatcher(dispatcher.weakReference()) {}
     virtual ~BaseActionCreator() = default;
 
     void dispatch(const QString& name, const QVariantMap& properties);
 
 private:
-    Dispatcher* m_dispatcher;
+    platform::WeakReference<Dispatcher> m_dispatcher;
 };
 
 } // namespace lumivast

@@ -14,12 +14,12 @@ struct BaseDomain {
     QString topLevelDomain;               // the last label, or "*" in a pattern
     std::optional<QString> firstSubdomain; // the label before it; none for a one-label host
 
-    // None for no host. The host is split at "." as it is: empty labels kept, no lower-casing,
-    // so "" is one empty label and "a..example" gives "" and "example". Patterns are written as
-    // hosts: "site.*" is the name label "site" under any top-level label.
+    // None for no host. The host is split at "." in lower case, empty labels kept, so "" is one
+    // empty label and "a..example" gives "" and "example". Patterns are written as hosts:
+    // "site.*" is the name label "site" under any top-level label.
     static std::optional<BaseDomain> fromHost(const std::optional<QString>& host);
 
-    // Symmetric, exact and case-sensitive: either top-level label "*" compares the name labels
+    // Symmetric and exact on the lower-case labels: either top-level label "*" compares the name labels
     // alone (two absent ones are equal); else either name label "*" compares the top-level labels
     // alone; else both must be equal.
     bool matches(const BaseDomain& other) const;

@@ -120,9 +120,7 @@ MediaCollection popularCollection(const api::UrlResult& result, const TitleAddre
         return MediaCollection::failedCollection();
     }
     JWItemCollection page = std::move(decoded).value();
-    // "<=" on purpose: should the service count one page short, its last page is still asked
-    // for; the page past the end comes back empty and adds nothing.
-    const bool hasNextPage = page.page && page.total_pages && *page.page <= *page.total_pages;
+    const bool hasNextPage = page.page && page.total_pages && *page.page < *page.total_pages;
     return MediaCollection{mediaItems(std::move(page.items), roots), page.page, hasNextPage, false};
 }
 

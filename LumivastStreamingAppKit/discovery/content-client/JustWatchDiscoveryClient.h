@@ -52,7 +52,7 @@ struct JustWatchEndpoints {
 // Every call calls back exactly once:
 //  - search: on the main queue; the answer's titles with page 0 and no next page.
 //  - popular: on the loader thread; the answer's page (absent when it has none) and a next page
-//    while page <= total_pages (the page past the end then comes back empty).
+//    while page < total_pages: no empty page past the last is asked for.
 //  - new: on the loader thread; one TimedMedia per day, its providers' titles joined in order,
 //    dated by the day's "date" (yyyy-MM-dd, midnight UTC), else by the time the answer was read;
 //    a next page while the answer has a day.

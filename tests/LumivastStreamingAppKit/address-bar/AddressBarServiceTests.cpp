@@ -88,6 +88,23 @@ TEST_F(BaseAddressBarServiceTest, withoutASelectionNothingChanges)
     EXPECT_EQ(service->context().value(), AddressBarContext::editing());
 }
 
+TEST_F(BaseAddressBarServiceTest, anEarlierRunsSelectionIsNotThisWindows)
+{
+    // What an earlier run (or another window at quit) left in the settings: a window that
+    // selected nothing yet, a new tab on its home page, shows an empty bar.
+    defaults.set("selectedNavigation", Navigation::site(url("https://earlier.example/watch")).dictionary());
+    ASSERT_TRUE(siteService->selectedNavigation());
+    auto service = makeService();
+    EXPECT_EQ(service->text(), "");
+    EXPECT_EQ(service->context().value(), AddressBarContext::empty());
+    service->updateContext();
+    EXPECT_EQ(service->text(), "");
+
+    select(Navigation::site(url("https://now.example/")));
+    EXPECT_EQ(service->text(), "https://now.example/");
+    EXPECT_EQ(service->context().value(), AddressBarContext::url());
+}
+
 TEST_F(BaseAddressBarServiceTest, typedTextBecomesTheTextAndItsContext)
 {
     const Channel custom = save("Example TV", ChannelURL::custom(url("https://example.com")));
@@ -221,9 +238,10 @@ TEST_F(BaseAddressBarServiceTest, followsTheChannelListAsItChanges)
     service->editingString().send("www.new-shows.org");
     EXPECT_EQ(service->context().value(), saved(added));
 
+    // The typed text stays; it names no channel any more.
     persistence->deleteChannel(added);
     EXPECT_EQ(service->context().value(), AddressBarContext::url());
-    EXPECT_EQ(service->text(), "https://new-shows.org/");
+    EXPECT_EQ(service->text(), "www.new-shows.org");
     service->editingString().send("new-shows.org");
     EXPECT_EQ(service->context().value(), AddressBarContext::url());
 }

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingSharingServices.h"
+#include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,55 @@ TEST_F(AddressBarViewTest, onlyWhatTheUserTypesReachesTheServiceAndTheCaretStays
     service->highlightedText().setValue("Example TV");
     EXPECT_EQ(field()->text(), "Example TV");
     EXPECT_EQ(edits.size(), before) << "a highlighted title is no edit";
+}
+
+TEST_F(AddressBarViewTest, typedTextHoldsTheBarAgainstPageLoadsUntilTheUserLeavesIt)
+{
+    select(Navigation::site(url("https://start.example/")));
+    test::runMainQueue();
+    ASSERT_EQ(field()->text(), "https://start.example/");
+    field()->selectAll();
+    QTest::keyClicks(field(), "lantern");
+
+    // Pages that finish loading while the user types: in this window, and in another window
+    // with a site service of its own; a channel saved meanwhile changes nothing either.
+    BaseSiteService otherWindow(std::make_shared<BaseContentViewService>(), &defaults);
+    select(Navigation::site(url("https://films.example/watch")));
+    otherWindow.setSelectedNavigation(Navigation::site(url("https://other.example/")), std::nullopt, otherWindow.activeTab());
+    save("Example TV", ChannelURL::custom(url("https://example.com")));
+    test::runMainQueue();
+    EXPECT_EQ(field()->text(), "lantern");
+    EXPECT_EQ(service->text(), "lantern");
+    EXPECT_EQ(service->context().value(), AddressBarContext::editing());
+    QTest::keyClicks(field(), "s");
+    EXPECT_EQ(field()->text(), "lanterns");
+
+    // Once the user left the field, the window's next page shows.
+    next->setFocus();
+    select(Navigation::site(url("https://films.example/next")));
+    test::runMainQueue();
+    EXPECT_EQ(field()->text(), "https://films.example/next");
+    EXPECT_EQ(service->context().value(), AddressBarContext::url());
+
+    // An emptied field holds nothing.
+    field()->setFocus();
+    field()->selectAll();
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    select(Navigation::site(url("https://films.example/last")));
+    test::runMainQueue();
+    EXPECT_EQ(field()->text(), "https://films.example/last");
+}
+
+TEST_F(AddressBarViewTest, closedWhileTextIsBeingTypedLeavesItsViewModelAlone)
+{
+    // The focus leaves the field while the bar is torn down, after its view model is gone;
+    // under the address sanitizer a late call into it aborts the test.
+    QTest::keyClicks(field(), "fil");
+    ASSERT_TRUE(field()->hasFocus());
+    const QPointer<AddressBarViewController> closing = bar;
+    delete bar;
+    bar = nullptr;
+    EXPECT_TRUE(closing.isNull());
 }
 
 TEST_F(AddressBarViewTest, buttonsFollowTheContext)

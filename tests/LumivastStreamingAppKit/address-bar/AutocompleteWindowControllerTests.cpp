@@ -3,6 +3,9 @@
 #include "LumivastStreamingAppKit/address-bar/AutocompletableTextField.h"
 #include "support/EventLoop.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -99,6 +102,9 @@ TEST(AutocompleteWindowGeometry, theResultsAre460WideCentredUnderTheFieldAnd14Be
 
 TEST_F(AutocompleteWindowTest, showsTheResultsUnderTheFieldAboveItsWindowWhateverTheFieldsWidth)
 {
+    // Room for the results under the field and beside it on the test's small screen.
+    results()->resize(460, 300);
+    field->move(50, 40);
     for (const int width : {300, 600, 460}) {
         SCOPED_TRACE(width);
         field->resize(width, 24);
@@ -120,6 +126,31 @@ TEST_F(AutocompleteWindowTest, showsTheResultsUnderTheFieldAboveItsWindowWhateve
         EXPECT_FALSE(shown());
         EXPECT_EQ(results()->windowHandle()->transientParent(), nullptr);
     }
+}
+
+TEST_F(AutocompleteWindowTest, nearTheBottomOfTheScreenTheResultsGoOverTheFieldAndFollowItsWindow)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    results()->resize(460, 300);
+    host.move(available.left() + 50, available.bottom() - 120);
+    ASSERT_TRUE(runMainQueueUntil([&] { return host.geometry().bottom() > available.bottom() - 60; }));
+    const auto clearOfTheField = [&] {
+        const QRect fieldOnScreen(field->mapToGlobal(QPoint(0, 0)), field->size());
+        const QRect placed = results()->frameGeometry();
+        return available.contains(placed) && placed.bottom() + 1 + 14 == fieldOnScreen.top()
+            && placed.left() + placed.width() / 2 == fieldOnScreen.left() + fieldOnScreen.width() / 2;
+    };
+    controller->begin(field);
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(clearOfTheField()) << "results at " << results()->frameGeometry().y() << ", field at "
+                                   << field->mapToGlobal(QPoint(0, 0)).y();
+
+    host.move(host.x() + 60, host.y() - 30);
+    EXPECT_TRUE(runMainQueueUntil(clearOfTheField))
+        << "the results stayed where the field was: results at " << results()->frameGeometry().x() << ","
+        << results()->frameGeometry().y() << ", field at " << field->mapToGlobal(QPoint(0, 0)).x() << ","
+        << field->mapToGlobal(QPoint(0, 0)).y() << ", window at " << host.x() << "," << host.y();
+    controller->cancelSuggestions();
 }
 
 TEST_F(AutocompleteWindowTest, aFieldInNoShownWindowShowsNothing)

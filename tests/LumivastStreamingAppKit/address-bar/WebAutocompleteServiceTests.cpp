@@ -22,14 +22,17 @@ namespace {
 
 const QString path = QStringLiteral("/complete/search?client=chrome&q=%@");
 
-TEST(GoogleChromeWebAutocompleteService, theEndpointIsOnTheHostOfItsSetting)
+TEST(GoogleChromeWebAutocompleteService, theEndpointIsOnTheHostOfItsSettingElseOnThePublicService)
 {
+    // Without a setting the public service answers, over HTTPS and with no key; nothing here
+    // sends it a request.
+    const QString publicService = "https://suggestqueries.google.com" + path;
     const struct {
         QByteArray setting;
         QString urlFormat;
     } cases[] = {
-        {"", "https://" + GoogleChromeWebAutocompleteService::defaultHost + path},
-        {"  ", "https://" + GoogleChromeWebAutocompleteService::defaultHost + path},
+        {"", publicService},
+        {"  ", publicService},
         {"suggest.test", "https://suggest.test" + path},
         {"http://127.0.0.1:8080/", "http://127.0.0.1:8080" + path},
     };

@@ -415,3 +415,24 @@ TEST_F(ChannelEditorPageTest, aSecondStartKeepsOnePage)
     EXPECT_EQ(tabs->tabViewItemCount(), 2);
     EXPECT_EQ(coordinator->childCoordinators.size(), 1) << "one suggestion grid";
 }
+
+// The focus leaves the field while the selector's window is torn down, after the editor's view
+// model is gone; under the address sanitizer a late call into it aborts the test.
+class ChannelEditorClosingTest : public ChannelEditorPageTest,
+                                 public testing::WithParamInterface<QLineEdit* (ChannelEditorViewController::*)() const> {};
+
+TEST_P(ChannelEditorClosingTest, closedWhileAFieldIsBeingTypedInLeavesItsViewModelAlone)
+{
+    open(ChannelEditorContext::empty());
+    ASSERT_TRUE(runMainQueueUntil([&] { return host->isActiveWindow(); }));
+    QLineEdit* field = (editor()->*GetParam())();
+    typeInto(field, "Fil");
+    ASSERT_TRUE(field->hasFocus());
+    const QPointer<ChannelEditorViewController> closing = editor();
+    host.reset();
+    EXPECT_TRUE(closing.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherField, ChannelEditorClosingTest,
+                         testing::Values(&ChannelEditorViewController::siteNameTextField,
+                                         &ChannelEditorViewController::siteUrlTextField));

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/channels/HeaderView.h"
 #include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
@@ -150,13 +151,39 @@ TEST_F(TileTest, iconsAreDecodedAwayFromTheMainThreadAndAReusedTileHasItsIconAtO
     ChannelSelectorCollectionViewItem* netflix = tile(3);
     EXPECT_FALSE(netflix->iconImageView()->image()) << "decoded on a background thread first";
     ASSERT_TRUE(waitForIcons());
-    EXPECT_FALSE(tile(0)->iconImageView()->image()) << "no bytes, no image";
+    EXPECT_TRUE(tile(0)->iconImageView()->image()) << "no bytes: the name's lettermark";
 
     page()->reload();
     EXPECT_TRUE(tile(3)->iconImageView()->image()) << "from the image cache's memory";
     EXPECT_TRUE(tile(4)->iconImageView()->image());
     EXPECT_EQ(tile(5)->nameLabel()->text(), "Add");
     EXPECT_TRUE(tile(5)->iconImageView()->image()) << "the add tile's own picture";
+}
+
+// A stored channel without a picture, or with bytes that are no picture, showed an empty grey
+// square.
+TEST_F(TileTest, aChannelWithNoIconOrAnUnreadableOneShowsTheLettermarkOfItsName)
+{
+    Channel unreadable = persistence_test::customChannel("Night Owl", 3, "https://night-owl.example/");
+    unreadable.iconImage = QByteArray("not a picture");
+    store({unreadable});
+    page()->reload();
+    ASSERT_EQ(tileCount(), 5);
+    ASSERT_TRUE(waitForIcons());
+    for (const int item : {0, 3}) {
+        SCOPED_TRACE(item);
+        const std::optional<QImage> shown = tile(item)->iconImageView()->image();
+        ASSERT_TRUE(shown);
+        const QImage expected = channelLettermark(tile(item)->nameLabel()->text(), shown->width());
+        EXPECT_EQ(shown->convertToFormat(expected.format()), expected);
+        int white = 0;
+        for (int y = 0; y < shown->height(); ++y) {
+            for (int x = 0; x < shown->width(); ++x)
+                white += shown->pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+        }
+        EXPECT_GT(white, shown->width()) << "letters a user can see on the grey square";
+    }
+    savepicture("grid-channels-without-icons.png");
 }
 
 TEST(HeaderView, tellsItsDelegateOfTheEditButton)

@@ -230,12 +230,13 @@ TEST_F(GridModelTest, eachKindOfTileHasItsNameBackgroundAndImage)
         QColor background;
         std::optional<QSize> imageSize; // at 64 pixels
         QColor imageCentre;
+        bool lettermark = false; // of the name
     };
     const Case cases[] = {
         {"channel with icon", Item::channel(withIcon), "c0", QColor(56, 56, 56), QSize(64, 32), Qt::red},
-        {"channel without icon", Item::channel(withoutIcon), "c1", QColor(56, 56, 56), std::nullopt, {}},
-        {"channel with unreadable icon", Item::channel(broken), "broken", QColor(56, 56, 56), std::nullopt, {}},
-        {"channel whose icon draws a file of this machine", Item::channel(hostile), "hostile", QColor(56, 56, 56), std::nullopt, {}},
+        {"channel without icon", Item::channel(withoutIcon), "c1", QColor(56, 56, 56), QSize(64, 64), {}, true},
+        {"channel with unreadable icon", Item::channel(broken), "broken", QColor(56, 56, 56), QSize(64, 64), {}, true},
+        {"channel whose icon draws a file of this machine", Item::channel(hostile), "hostile", QColor(56, 56, 56), QSize(64, 64), {}, true},
         {"add", Item::action(ChannelActionType::add), "Add", QColor(0, 0, 0, 0), QSize(64, 64), Qt::white},
         {"other", Item::action(ChannelActionType::other), "Other", QColor(85, 85, 85), QSize(64, 64), {}},
     };
@@ -251,6 +252,10 @@ TEST_F(GridModelTest, eachKindOfTileHasItsNameBackgroundAndImage)
         EXPECT_EQ(image->size(), *c.imageSize);
         if (c.imageCentre.isValid()) {
             EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2), c.imageCentre);
+        }
+        if (c.lettermark) {
+            EXPECT_EQ(*image, channelLettermark(c.title, 64));
+            EXPECT_FALSE(test::showsColour(*image, test::LocalPicture::colour()));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
+#include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 
 #include "../core/persistence/PersistenceTestSupport.h"
 
@@ -130,7 +131,7 @@ TEST(DefaultChannelProvider, asksForTheAssetNamesExactly)
         const char* asset;
     };
     const Case cases[] = {
-        {ChannelIcon::lumivastStreaming, "lumivastStreaming"}, {ChannelIcon::amazonPrime, "amazon"},
+        {ChannelIcon::amazonPrime, "amazon"},
         {ChannelIcon::hboMax, "HBOmax"},   {ChannelIcon::tubiTv, "tubi"}, {ChannelIcon::paramountPlus, "paramountPlus"},
         {ChannelIcon::crackle, "crackle"},
     };
@@ -141,6 +142,11 @@ TEST(DefaultChannelProvider, asksForTheAssetNamesExactly)
         provider.colorImage(c.icon);
         EXPECT_EQ(*assets.asked, QStringList({c.asset, QString(c.asset) + "_color"}));
     }
+    // The program's plain icon is drawn, not looked up.
+    assets.asked->clear();
+    provider.image(ChannelIcon::lumivastStreaming);
+    provider.colorImage(ChannelIcon::lumivastStreaming);
+    EXPECT_EQ(*assets.asked, QStringList({"lumivastStreaming_color"}));
 }
 
 TEST(DefaultChannelProvider, whitensThePlainIconsBeforeEspnAndNeverTheColourOnes)
@@ -157,7 +163,11 @@ TEST(DefaultChannelProvider, whitensThePlainIconsBeforeEspnAndNeverTheColourOnes
         SCOPED_TRACE(asset.toStdString());
         const QColor stored = FakeAssets::colorOf(asset);
         const bool whitened = i <= 20;
-        EXPECT_EQ(colorOfImage(provider.image(icons[i]).value()), whitened ? QColor(Qt::white) : stored);
+        if (icons[i] == ChannelIcon::lumivastStreaming) {
+            EXPECT_EQ(provider.image(icons[i]), DefaultChannelProvider::defaultIcon());
+        } else {
+            EXPECT_EQ(colorOfImage(provider.image(icons[i]).value()), whitened ? QColor(Qt::white) : stored);
+        }
         EXPECT_EQ(colorOfImage(provider.colorImage(icons[i]).value()), FakeAssets::colorOf(asset + "_color"));
     }
     EXPECT_EQ(DefaultChannelProvider::assetName(ChannelIcon::espn), "espn");
@@ -186,11 +196,46 @@ TEST(DefaultChannelProvider, imageListsLeaveOutMissingAssetsAndKeepTheCaseOrder)
     for (int i = 0; i < 25; ++i) {
         SCOPED_TRACE(i);
         // Without "hbo", the twenty before espn come first, whitened; the rest keep their colour.
-        EXPECT_EQ(colorOfImage(plain[i]), i < 20 ? QColor(Qt::white) : FakeAssets::colorOf(plainExpected[i]));
+        if (i == 0) {
+            EXPECT_EQ(plain[i], DefaultChannelProvider::defaultIcon());
+        } else {
+            EXPECT_EQ(colorOfImage(plain[i]), i < 20 ? QColor(Qt::white) : FakeAssets::colorOf(plainExpected[i]));
+        }
         EXPECT_EQ(colorOfImage(color[i]), FakeAssets::colorOf(colorExpected[i]));
     }
     EXPECT_EQ(colorExpected.first(), "lumivastStreaming_color");
     EXPECT_EQ(colorExpected[1], "youtube_color");
+}
+
+// The package's picture of the program is an opaque tile: whitened, every pixel inside its
+// rounded corners would be white, and the picker and the editor showed a blank square.
+TEST(DefaultChannelProvider, theDefaultIconIsWhiteLettersTheTileShowsThrough)
+{
+    const auto opaqueShare = [](const QImage& image) {
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                opaque += image.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+        }
+        return double(opaque) / (image.width() * image.height());
+    };
+    const DefaultChannelProvider provider;
+    const std::optional<QImage> icon = provider.image(ChannelIcon::lumivastStreaming);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(provider.iconImages().first(), *icon) << "the picker's first white icon";
+    EXPECT_EQ(ChannelEditorViewControllerViewModel::defaultIcon(), *icon) << "the editor's icon before anything is typed";
+
+    const double share = opaqueShare(*icon);
+    EXPECT_GT(share, 0.03) << "the letters are there";
+    EXPECT_LT(share, 0.40) << "and the tile shows around them";
+    for (int y = 0; y < icon->height(); ++y) {
+        for (int x = 0; x < icon->width(); ++x) {
+            const QColor pixel = icon->pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                ASSERT_EQ(pixel, QColor(Qt::white)) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(DefaultChannelProvider, thePackagedLookupGivesEveryIconAndEveryChannelAnIcon)

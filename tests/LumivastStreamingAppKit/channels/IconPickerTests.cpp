@@ -193,6 +193,7 @@ TEST_F(IconPickerSheetTest, showsTheSectionsAndAPickClosesTheSheet)
     auto* grid = picker()->iconPickerCollectionView();
     ASSERT_TRUE(runMainQueueUntil([&] { return grid->numberOfSections() == 2; }, 8000));
     EXPECT_FALSE(picker()->progressIndicator()->isVisible());
+    EXPECT_FALSE(picker()->progressIndicator()->isAnimating()) << "the spinner follows the search, not only its visibility";
     runMainQueueFor(300);
     savePicture("icon-picker-black-and-white.png");
     picker()->grayScaleFilterButton()->setChecked(false);

@@ -39,6 +39,8 @@ TEST(BaseDomain, splitsAHostAtItsDots)
         {"www.a.example.com", "com", "example", {"example", "a"}},
         {"a..com", "com", "", {"", "a"}},
         {"youtube.*", "*", "youtube", {"youtube"}},
+        // Labels are read in lower case, and so is a leading "www".
+        {"WWW.A.Example.COM", "com", "example", {"example", "a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host.toStdString());
@@ -71,7 +73,11 @@ TEST(BaseDomain, matchesPatternsWithAndWithoutWildcards)
         {"m.music.youtube.com", "youtube.*", true},
         {"youtube.co.uk", "youtube.*", false}, // its second-level label is "co"
         {"vimeo.com", "youtube.*", false},
-        {"WWW.YOUTUBE.COM", "youtube.*", false}, // exact, case-sensitive
+        // Hosts are matched whatever their case.
+        {"WWW.YOUTUBE.COM", "youtube.*", true},
+        {"Www.Netflix.COM", "netflix.com", true},
+        {"netflix.com", "NETFLIX.com", true},
+        {"HELP.NETFLIX.COM", "netflix.com", false},
         {"example.com", "*.com", true},
         {"a.b.example.com", "*.com", true},
         {"example.org", "*.com", false},

@@ -276,6 +276,11 @@ TEST_F(SiteServiceFixture, amazonPagesKeepOnlyTheFrontEntryOfATitle)
         service->updateHistoryTitle("Prime", url("https://www.amazon.com/elsewhere"));
         EXPECT_EQ(addresses(), c.expectedAddresses) << c.name;
     }
+    // A host written in capitals is the same host.
+    defaults->set("historyEntries", QVariantList{siteEntry("https://www.amazon.com/1", 1.0, "Prime"),
+                                                 siteEntry("https://www.amazon.com/2", 1.0, "Prime")});
+    service->updateHistoryTitle("Prime", url("https://WWW.AMAZON.COM/elsewhere"));
+    EXPECT_EQ(addresses(), QStringList{"https://www.amazon.com/1"});
     // Not an amazon host: nothing is cleaned up.
     defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", 1.0, "T"), siteEntry("https://b.example/", 1.0, "T")});
     service->updateHistoryTitle("T", url("https://c.example/"));

@@ -296,6 +296,7 @@ TEST_F(DiscoverableHomePageTest, theSpinnerTurnsInPlaceOfTheRowUntilTheFirstTitl
     savePicture("home-page-discovery-loading.png");
     ASSERT_TRUE(test::runMainQueueUntil([&] { return row()->isVisible(); }, 8000));
     EXPECT_FALSE(strip()->progressIndicator()->isVisible());
+    EXPECT_FALSE(strip()->progressIndicator()->isAnimating()) << "stopped once the titles are there";
 }
 
 TEST(DiscoverableStripArithmetic, onlyWholeTilesCountAndThePagesStopAtTheEnds)

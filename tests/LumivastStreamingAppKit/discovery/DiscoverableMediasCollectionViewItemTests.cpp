@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
@@ -103,6 +104,30 @@ TEST_F(MediaCellTest, atRestTheCardLeavesRoomToGrowAboutTheCentre)
     EXPECT_NEAR(QRectF(item->hoveredCardGeometry()).center().x(), centre.x(), 1.0);
     EXPECT_NEAR(item->hoveredCardGeometry().width(), item->restingCardGeometry().width() * 1.06, 1.0);
     EXPECT_TRUE(item->rect().contains(item->hoveredCardGeometry())) << "the grown card stays inside the tile";
+}
+
+// A title wider than the tile was clipped mid-letter, with nothing to say it went on.
+TEST_F(MediaCellTest, aLongTitleIsCutWithAnEllipsisAndShownWholeAsTheTilesToolTip)
+{
+    QWidget host;
+    host.resize(200, 220);
+    std::unique_ptr<DiscoverableMediasCollectionViewItem> item = tile();
+    item->setParent(&host);
+    host.show();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return item->isVisible(); }));
+
+    item->setViewModel(model("of a film whose name runs on well past the width of any tile"));
+    item->updateContent();
+    const QString whole = "Title of a film whose name runs on well past the width of any tile";
+    EXPECT_TRUE(test::showsCut(*item->mediaTitle(), whole));
+    const QPoint onTitle = item->mediaTitle()->mapTo(&host, item->mediaTitle()->rect().center());
+    EXPECT_EQ(test::toolTipUnder(host, onTitle), whole);
+
+    item->prepareForReuse();
+    item->setViewModel(model("7"));
+    item->updateContent();
+    EXPECT_EQ(item->mediaTitle()->text(), "Title 7");
+    EXPECT_EQ(test::toolTipUnder(host, onTitle), "Title 7");
 }
 
 TEST_F(MediaCellTest, aTitleWithoutAPosterShowsThePlaceholderScaledDownAndAReusedTileStretchesAgain)

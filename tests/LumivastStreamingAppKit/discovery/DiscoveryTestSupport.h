@@ -251,7 +251,7 @@ inline const QList<PageEdgeRow>& pageEdgeRows()
 {
     static const QList<PageEdgeRow> rows = {
         {"an ordinary page", "1", "3", 2},
-        {"the last page, which still announces one", "3", "3", 4},
+        {"the last page, which ends the listing", "3", "3", std::nullopt},
         {"the page before the largest number", "9223372036854775806", "9223372036854775807", std::numeric_limits<qint64>::max()},
         {"the largest number", "9223372036854775807", "9223372036854775807", std::nullopt},
         {"the largest unsigned number", "18446744073709551615", "18446744073709551615", std::nullopt},

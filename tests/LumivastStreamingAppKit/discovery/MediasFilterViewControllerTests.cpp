@@ -482,3 +482,43 @@ TEST(MediasFilterViewController, withoutAViewModelTheControlsDoNothing)
     EXPECT_EQ(view.leftBarButtonItems().size(), 1);
     EXPECT_EQ(view.rightBarButtonItems().size(), 2);
 }
+
+TEST(MediasFilterViewController, deletedWhileAYearIsBeingTypedLeavesItsViewModelAlone)
+{
+    // The focus leaves a year field while the sheet is torn down, after its view model is gone;
+    // under the address sanitizer a late call into it aborts the test.
+    enum Field { from, until };
+    struct Case {
+        const char* name;
+        Field field;
+        bool ownWindow;
+    };
+    const Case cases[] = {
+        {"the start, inside a window", from, false},
+        {"the end, inside a window", until, false},
+        {"the start, as its own window", from, true},
+        {"the end, as its own window", until, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList events;
+        auto updater = std::make_shared<RecordingMediasFilterUpdater>(events);
+        auto viewModel = std::make_shared<MediasFilterViewControllerViewModel>(nineties(), Property<bool>(false), updater);
+        std::weak_ptr<MediasFilterViewControllerViewModel> released = viewModel;
+        auto window = std::make_unique<QWidget>();
+        auto* view = new MediasFilterViewController(std::move(viewModel), c.ownWindow ? nullptr : window.get());
+        QWidget* shown = c.ownWindow ? static_cast<QWidget*>(view) : window.get();
+        shown->show();
+        shown->activateWindow();
+        ASSERT_TRUE(runMainQueueUntil([&] { return view->isActiveWindow(); }));
+        QLineEdit* field = c.field == from ? view->releaseYearFromTextField() : view->releaseYearUntilTextField();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        ASSERT_TRUE(field->hasFocus());
+
+        delete view;
+        EXPECT_TRUE(released.expired());
+        EXPECT_TRUE(updater->applied.isEmpty());
+        window.reset();
+    }
+}

@@ -20,6 +20,7 @@
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/Router.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
+#include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
 #include "support/Fixtures.h"
 #include "support/StubTavrinClient.h"
@@ -163,7 +164,9 @@ TEST_F(DiscoveryPageTest, showsThePostersOfTheFirstPageFiveToARow)
     const auto byIndex = grid()->itemAtIndexPath({0, 0});
     auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(byIndex);
     ASSERT_TRUE(tile);
-    EXPECT_EQ(tile->mediaTitle()->text(), "Title number 1");
+    // Five to a row leave a tile too narrow for the whole title: cut, and whole in its tool tip.
+    EXPECT_TRUE(test::showsCut(*tile->mediaTitle(), "Title number 1"));
+    EXPECT_EQ(tile->toolTip(), "Title number 1");
     savePicture("discovery-populated.png");
 }
 
@@ -455,9 +458,8 @@ TEST_F(DiscoveryPageTest, twoHundredTitlesScrollWithTilesForTheRowsInViewAndPost
     ASSERT_TRUE(test::runMainQueueUntil([&] { return postersShown(); }, 10000));
     EXPECT_LE(mostTiles, tileLimit) << "tiles are made for the rows in and near view only, and reused";
     EXPECT_LE(cache->memoryCostBytes(), budget);
-    // The catalogue announces a next page up to its last one, so the page past the end is asked
-    // for once too (and comes back empty).
-    EXPECT_EQ(catalogue.listingRequests(), 11) << "each page asked for once";
+    // The last page ends the listing: no empty page past it is asked for.
+    EXPECT_EQ(catalogue.listingRequests(), 10) << "each page asked for once";
     savePicture("discovery-end-of-200.png");
 }
 

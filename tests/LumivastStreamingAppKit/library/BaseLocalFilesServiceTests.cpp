@@ -429,4 +429,58 @@ TEST_F(LocalFilesService, anAccessorStartsAccessOnItsFolderOrElseOnItsFile)
                                             "Could not access file " + missingFilm.absoluteString()}));
 }
 
+TEST_F(LocalFilesService, aFailedStartTakesNoCountSoItsStopLeavesOtherUsersTheirAccess)
+{
+    const QString root = folder("Root");
+    const QString film = file("Root/film.mkv");
+    store(QVariantList{storedEntry(grantOf(root))});
+    loadedService();
+    const Url missingFilm = Url::fileUrl(temporary.filePath("disk/Later/film.mkv"));
+    const Url laterFolder = folderUrl(temporary.filePath("disk/Later"));
+
+    // Each accessor starts while its place is missing, then another user starts on the place
+    // once it is there: the failed accessor's stop must not take that user's access away.
+    const struct {
+        const char* what;
+        std::optional<Url> folder;
+        QString counted;
+    } cases[] = {
+        {"through a folder", laterFolder, laterFolder.localPath()},
+        {"a file alone", std::nullopt, missingFilm.localPath()},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const auto failed = service->makeFileAccessor(missingFilm, row.folder);
+        failed->startAccessing();
+        file("Later/film.mkv");
+        const auto other = service->makeFileAccessor(missingFilm, row.folder);
+        other->startAccessing();
+        ASSERT_EQ(platform::FolderGrants::accessCount(row.counted), 1);
+
+        failed->stopAccessing();
+        EXPECT_EQ(platform::FolderGrants::accessCount(row.counted), 1);
+        other->stopAccessing();
+        EXPECT_EQ(platform::FolderGrants::accessCount(row.counted), 0);
+        // A second stop of a started accessor takes nothing from a later user either.
+        other->startAccessing();
+        other->stopAccessing();
+        other->stopAccessing();
+        const auto later = service->makeFileAccessor(missingFilm, row.folder);
+        later->startAccessing();
+        EXPECT_EQ(platform::FolderGrants::accessCount(row.counted), 1);
+        later->stopAccessing();
+        ASSERT_TRUE(QDir(laterFolder.localPath()).removeRecursively());
+    }
+
+    // The listing of a granted folder that is gone does not end the player's access to it.
+    const auto playing = service->makeFileAccessor(Url::fileUrl(film), folderUrl(root));
+    playing->startAccessing();
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    service->setSelectedPath({folderUrl(root)});
+    service->itemsInCurrentFolder();
+    EXPECT_EQ(platform::FolderGrants::accessCount(root), 1);
+    playing->stopAccessing();
+    EXPECT_EQ(platform::FolderGrants::accessCount(root), 0);
+}
+
 } // namespace

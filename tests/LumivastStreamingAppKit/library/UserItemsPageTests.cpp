@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/Router.h"
+#include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
 #include "support/StubTavrinClient.h"
@@ -225,6 +226,39 @@ TEST_F(UserItemsPageTest, aPosterThatCannotBeHadShowsThePlaceholderAndAReusedTil
     tile->prepareForReuse();
     EXPECT_TRUE(tile->posterImageView()->hasScaledContents());
     EXPECT_TRUE(tile->posterImageView()->pixmap().isNull());
+}
+
+// A long title was clipped mid-letter in both lists of visits, and the labels' own tool tips
+// never showed: the labels let the pointer through to the row.
+TEST_F(UserItemsPageTest, longTitlesOfVisitsAreCutWithAnEllipsisAndShownWholeAsTheRowsToolTip)
+{
+    const QString title = "A very long episode title that goes on and on far beyond what any row of the list can hold";
+    storeHistory({{"https://www.first.example/show/1", QDateTime::currentDateTime(), title}});
+    start();
+    host->resize(520, 600);
+    savePicture("recents-long-title.png");
+
+    auto* recent = item<UserItemsRecentsCollectionViewItem>(0, 0);
+    ASSERT_TRUE(recent);
+    ASSERT_EQ(recent->secondaryText(), title);
+    EXPECT_TRUE(test::showsCut(*recent->secondaryLabel(), title));
+    const QPoint onTitle = recent->secondaryLabel()->mapTo(host.get(), recent->secondaryLabel()->rect().center());
+    EXPECT_TRUE(test::toolTipUnder(*host, onTitle).contains(title)) << test::toolTipUnder(*host, onTitle).toStdString();
+
+    coordinator->show(UserItemsContext::allRecentHistory());
+    const std::shared_ptr<RecentsViewControllerCoordinator> history = recents();
+    ASSERT_TRUE(history);
+    RecentsViewController* list = history->recentsViewController();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return list->isVisible(); }));
+    list->recentsCollectionView()->layoutIfNeeded();
+    auto* row = qobject_cast<RecentsCollectionViewItem*>(list->recentsCollectionView()->itemAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->secondaryText(), title);
+    EXPECT_TRUE(test::showsCut(*row->secondaryLabel(), title));
+    const QPoint onRow = row->secondaryLabel()->mapTo(host.get(), row->secondaryLabel()->rect().center());
+    EXPECT_TRUE(test::toolTipUnder(*host, onRow).contains(title));
+    savePicture("history-long-title.png");
 }
 
 TEST_F(UserItemsPageTest, aVisitOpensInTheWindowAndClosesTheSelectorWhileSeeAllOpensTheHistoryOverThePage)

@@ -225,6 +225,39 @@ TEST_F(StatusItemServiceTest, refreshesReplaceChannelsAndRecentsRightAfterTheSep
     EXPECT_EQ(titles(menu.actions()).mid(0, 3), QStringList({" Hide " + platform::Bundle::main().name(), "---", "---"}));
 }
 
+// A visit made after the last refresh was missing until the next start.
+TEST_F(StatusItemServiceTest, theRecentsFollowTheHistoryEachTimeTheMenuOpens)
+{
+    coordinator->siteService = std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults, container);
+    const std::shared_ptr<BaseStatusItemService> service = makeService();
+    QMenu& menu = *service->statusMenu();
+    ASSERT_FALSE(titles(menu.actions()).contains("Recents")) << "no history yet";
+
+    const QString netflix = " - " + SiteIdentifier(SiteIdentifier::netflix).displayName();
+    struct Step {
+        const char* what;
+        QList<HistoryEntry> history;
+        QStringList recents;
+    };
+    const Step steps[] = {
+        {"a first visit", {visit("Film", "https://www.netflix.com/title/1")}, {"Film" + netflix}},
+        {"a newer one", {visit("Series", "https://www.netflix.com/title/2"), visit("Film", "https://www.netflix.com/title/1")},
+         {"Series" + netflix, "Film" + netflix}},
+        {"history cleared", {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        history = step.history;
+        menu.popup(QPoint(0, 0));
+        const qsizetype entries = titles(menu.actions()).count("Recents");
+        EXPECT_EQ(entries, step.recents.isEmpty() ? 0 : 1);
+        if (entries == 1) {
+            EXPECT_EQ(titles(submenuEntries(menu, "Recents")), step.recents);
+        }
+        menu.hide();
+    }
+}
+
 TEST_F(StatusItemServiceTest, theHiddenPreferenceRemovesAndRebuildsTheItem)
 {
     defaults.set("preferences", QVariantMap{{"statusItemHidden", true}});

@@ -278,3 +278,59 @@ TEST(WindowGeometry, aStoredFrameIsRestoredOnlyWhenUsableShrunkToAndMovedOntoThe
     EXPECT_EQ(restorableFrame({10, 30, 1, 1}, {}, screens), (Rect{10, 30, 1, 1}));
     EXPECT_FALSE(restorableFrame({10, 30, 800, 600}, minimum, {}));
 }
+
+TEST(WindowGeometry, aPlacedFrameLiesOnTheVisibleFrameAndClearOfItsAnchor)
+{
+    // A 1440 x 900 screen with a 28-point panel along its top.
+    const Rect visible{0, 0, 1440, 872};
+    const Rect button{1000, 100, 30, 24}; // near the bottom
+    struct Case {
+        const char* name;
+        Rect wanted;
+        std::optional<Rect> anchor;
+        Rect placed;
+    };
+    const Case cases[] = {
+        {"inside, clear of its anchor: as asked", {500, 300, 200, 150}, button, {500, 300, 200, 150}},
+        {"past the left edge", {-120, 300, 200, 150}, std::nullopt, {0, 300, 200, 150}},
+        {"past the bottom", {500, -40, 200, 150}, std::nullopt, {500, 0, 200, 150}},
+        {"past the top-right corner", {1400, 800, 200, 150}, std::nullopt, {1240, 722, 200, 150}},
+        // Below its button where the screen ends: over the button instead, as far from it.
+        {"no room below the anchor", {920, -100, 200, 180}, button, {920, 144, 200, 180}},
+        // Asked over its button but reaching down onto it: clear of it, over it.
+        {"asked over the anchor, overlapping it", {1000, 50, 120, 200}, button, {1000, 124, 120, 200}},
+        {"no room on either side: the larger, shortened", {900, 0, 200, 860}, button, {900, 124, 200, 748}},
+        {"no room on either side, more below", {900, 500, 200, 860}, Rect{1000, 700, 30, 24}, {900, 0, 200, 700}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(placedFrame(c.wanted, visible, c.anchor)), text(c.placed));
+    }
+}
+
+TEST(WindowGeometry, aStoredFrameOffTheScreenComesInAtTheNearestEdgeWithItsOwnSize)
+{
+    const QList<Rect> screens{{0, 0, 1440, 872}, {1440, 0, 1920, 1080}};
+    struct Case {
+        const char* name;
+        Rect stored;
+        qsizetype screen;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"far left of the first", {-5000, 300, 480, 270}, 0, {0, 300, 480, 270}},
+        {"below the first, left of the second", {900, -3000, 480, 270}, 0, {900, 0, 480, 270}},
+        {"far right of the second", {9000, 500, 480, 270}, 1, {2880, 500, 480, 270}},
+        {"above the first, larger than it", {-300, 1000, 1600, 1000}, 0, {0, 0, 1440, 872}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<qsizetype> nearest = nearestFrameIndex(c.stored, screens);
+        ASSERT_TRUE(nearest);
+        EXPECT_EQ(*nearest, c.screen);
+        const std::optional<Rect> moved = frameMovedOnto(c.stored, {160, 90}, screens[*nearest]);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(text(*moved), text(c.frame));
+    }
+    EXPECT_FALSE(nearestFrameIndex({0, 0, 10, 10}, {}));
+}

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -246,4 +247,104 @@ TEST(WindowPlacement, aFieldHasTheKeyboardFocusWhenItIsItsWindowsFocusWidget)
     QLineEdit unfocused;
     EXPECT_FALSE(hasKeyboardFocus(&unfocused));
     EXPECT_FALSE(hasKeyboardFocus(nullptr));
+}
+
+TEST(WindowPlacement, aPlacedWindowStaysOnTheScreenClearOfItsAnchorAndFollowsItsOwner)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window whose button sits 40 pixels above the bottom of the screen.
+    const auto window = shownWindow({available.left() + 100, available.bottom() - 140, 400, 100});
+    auto* button = new QPushButton(window.get());
+    button->setGeometry(20, 40, 100, 30);
+    button->show();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.resize(200, 150);
+    panel.show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel.isVisible(); }));
+
+    int asked = 0;
+    // Asked 6 pixels under the button, past the bottom of the screen.
+    placeWindow(&panel, button, [&](const Size& size) -> std::optional<WindowPlace> {
+        ++asked;
+        const Rect anchor = viewFrameOnScreen(button);
+        return WindowPlace{{anchor.x, anchor.y - 6 - size.height, size.width, size.height}, anchor};
+    });
+    const auto placedOverTheButton = [&] {
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect frame = panel.frameGeometry();
+        return available.contains(frame) && !frame.intersects(onScreen) && frame.bottom() + 1 + 6 == onScreen.top()
+            && frame.left() == onScreen.left();
+    };
+    EXPECT_TRUE(placedOverTheButton()) << text(windowFrame(&panel));
+
+    // The owner's window moves: the panel comes along, at once.
+    const int before = asked;
+    window->move(window->x() + 150, window->y());
+    ASSERT_TRUE(runMainQueueUntil([&] { return asked > before && placedOverTheButton(); })) << text(windowFrame(&panel));
+    EXPECT_EQ(panel.frameGeometry().left(), button->mapToGlobal(QPoint(0, 0)).x());
+
+    // A rule that says nothing leaves the window where it is.
+    const QRect kept = panel.geometry();
+    placeWindow(&panel, nullptr, [](const Size&) { return std::optional<WindowPlace>(); });
+    EXPECT_EQ(panel.geometry(), kept);
+}
+
+TEST(WindowPlacement, aPopupOpensBelowItsButtonOrOverItWhereTheScreenEnds)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto window = shownWindow({available.left() + 100, available.top() + 50, 400, 100});
+    auto* button = new QPushButton(window.get());
+    button->setGeometry(20, 40, 100, 30);
+    button->show();
+    const QSize menu(120, 200);
+    const QPoint under = button->mapToGlobal(QPoint(0, button->height()));
+    EXPECT_EQ(popupPosition(button, menu, under), under) << "room below: as asked";
+
+    window->move(window->x(), available.bottom() - 120);
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->geometry().bottom() > available.bottom() - 100; }));
+    const QPoint top = button->mapToGlobal(QPoint(0, 0));
+    const QPoint placed = popupPosition(button, menu, button->mapToGlobal(QPoint(0, button->height())));
+    EXPECT_EQ(placed, QPoint(top.x(), top.y() - menu.height())) << "over the button, touching it";
+}
+
+TEST(WindowPlacement, aVibrantChildGoesAlongWhenItsViewsWindowMoves)
+{
+    const auto window = shownWindow({100, 100, 500, 300});
+    auto* button = new QPushButton(window.get());
+    button->setGeometry(20, 30, 100, 30);
+    button->show();
+    auto* panel = new QWidget;
+    panel->resize(200, 150);
+    attachAsVibrantChild(panel, button);
+    // Centred on the button it would reach past the window's left edge: it keeps to that edge.
+    const auto besideTheButton = [&] {
+        const QPoint buttonOnScreen = button->mapToGlobal(QPoint(0, 0));
+        const QRect frame = panel->frameGeometry();
+        return frame.top() == buttonOnScreen.y() + 30 + int(childGap) && frame.left() == window->frameGeometry().left();
+    };
+    ASSERT_TRUE(runMainQueueUntil(besideTheButton)) << text(windowFrame(panel));
+
+    window->move(260, 180);
+    EXPECT_TRUE(runMainQueueUntil(besideTheButton)) << "the panel stayed behind: " << text(windowFrame(panel));
+}
+
+TEST(WindowPlacement, aPanelOfAToolbarButtonHangsBelowTheWholeToolbar)
+{
+    // The button is shorter than its bar: hung from the button, the panel's top would lie on the bar.
+    const auto window = shownWindow({100, 100, 600, 400});
+    auto* bar = new QToolBar(window.get());
+    bar->setGeometry(0, 0, 600, 60);
+    auto* holder = new QWidget(bar);
+    holder->setGeometry(200, 5, 140, 40);
+    auto* button = new QPushButton(holder);
+    button->setGeometry(10, 5, 100, 24);
+    bar->show();
+    auto* panel = new QWidget;
+    panel->resize(200, 150);
+
+    attachAsVibrantChild(panel, button);
+
+    const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel->frameGeometry().top() == barBottom + int(childGap); }))
+        << "the panel's frame " << text(windowFrame(panel)) << " against the bar's bottom at " << barBottom;
 }

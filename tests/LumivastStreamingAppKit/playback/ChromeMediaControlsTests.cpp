@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace lumivast;
@@ -209,6 +211,27 @@ TEST_F(ChromeMediaControls, theRateMenuOpensBelowTheButtonAndItsChoiceReachesThe
     menu->actions()[7]->trigger(); // "  3x"
     EXPECT_EQ(panel->playBackRateButton()->text(), "3x");
     EXPECT_EQ(viewer.commands.size(), 1);
+    menu->close();
+}
+
+TEST_F(ChromeMediaControls, nearTheBottomOfTheScreenTheRateMenuOpensOverItsButtonNotOnIt)
+{
+    contentViewer->registerContentViewer(viewer);
+    const auto panel = makePanel();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    panel->move(available.left() + 100, available.bottom() - panel->height() + 1);
+    panel->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+
+    QAbstractButton* button = panel->playBackRateButton();
+    QMenu* menu = panel->viewModel().showPlaybackRateMenu(button);
+    ASSERT_TRUE(menu);
+    const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect shown(menu->pos(), menu->sizeHint());
+    EXPECT_FALSE(shown.intersects(buttonOnScreen)) << "the menu covers its button";
+    EXPECT_EQ(shown.bottom() + 1, buttonOnScreen.top());
+    EXPECT_TRUE(available.contains(shown));
     menu->close();
 }
 

@@ -382,7 +382,11 @@ TEST_F(MiniBrowserControls, theRateMenuOpensFromABarInAWindowAndItsChoiceReaches
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);
     QAbstractButton* rate = shown->playbackRateButton();
-    EXPECT_EQ(menu->pos(), rate->mapToGlobal(QPoint(0, -(rate->height() + 112))));
+    // Asked h + 8 × 14 over the button, which a menu taller than that would cover: it opens
+    // right over the button instead.
+    const QRect rateOnScreen(rate->mapToGlobal(QPoint(0, 0)), rate->size());
+    EXPECT_FALSE(QRect(menu->pos(), menu->size()).intersects(rateOnScreen)) << "the menu covers its button";
+    EXPECT_EQ(menu->pos(), rate->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
     menu->actions()[4]->trigger();
     EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::playbackRate(1.5f)});
     EXPECT_EQ(rate->text(), "1.5x");

@@ -75,7 +75,7 @@ TEST_F(PIPWindowManagerFixture, theFirstWindowIsRecordedWhereTheStoredFrameOrIts
 }
 
 // Also run on an X server (see tests/CMakeLists.txt): there a window really opens where it is put.
-TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheScreenOrGivesWayToTheDefault)
+TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheNearestScreenOrGivesWayToTheDefault)
 {
     const Rect byDefault = firstPIPWindowFrame({1280, 720}, std::nullopt, visible);
     const struct {
@@ -87,7 +87,9 @@ TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheScreenOrGive
         {"larger than the screen", "{{0, 0}, {1e9, 1e9}}", visible},
         {"one point square", "{{40, 50}, {1, 1}}", byDefault},
         {"smaller than the window can be", "{{40, 50}, {159, 90}}", byDefault},
-        {"off every screen", "{{-50000, 50}, {320, 180}}", byDefault},
+        // In at the nearest edge with its own size, not thrown away.
+        {"off every screen", "{{-50000, 50}, {320, 180}}", {visible.x, 50, 320, 180}},
+        {"off every screen, below and right", "{{50000, -9000}, {320, 180}}", {visible.x + visible.width - 320, visible.y, 320, 180}},
         {"not a number", "{{nan, 50}, {320, 180}}", byDefault},
         {"no rectangle", "corner", byDefault},
     };
@@ -233,6 +235,34 @@ TEST_F(PIPWindowManagerFixture, anAccessoryWindowIsMovedWhereThePlacementSays)
     manager->removePIPWindow(&other);
     manager->positionAccessoryWindow(&panel, tool);
     EXPECT_EQ(text(platform::windowFrame(&panel)), text({visible.x + 300, visible.y + 120, 200, 120}));
+}
+
+TEST_F(PIPWindowManagerFixture, anAccessoryWindowOfAWindowAtTheLeftEdgeStaysOnTheScreen)
+{
+    // The only picture-in-picture window, in the bottom-left corner, its tool window above it:
+    // centred over the narrower tool window, the panel would start past the left edge.
+    const Rect parentFrame{visible.x, visible.y, 200, 120};
+    DimmableWindow parent;
+    platform::setWindowFrame(&parent, parentFrame);
+    parent.show();
+    auto* tool = new QWidget(&parent, Qt::Tool | Qt::FramelessWindowHint);
+    platform::setWindowFrame(tool, {parentFrame.x, parentFrame.y + 130, 200, 40});
+    tool->show();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    platform::setWindowFrame(&panel, {0, 0, 320, 160});
+    panel.show();
+    manager->addPIPFrame(&parent, parentFrame);
+
+    manager->positionAccessoryWindow(&panel, tool);
+    const Rect placed = platform::windowFrame(&panel);
+    EXPECT_TRUE(platform::contains(visible, placed)) << text(placed);
+    EXPECT_EQ(placed.x, visible.x) << "moved in no further than the edge";
+
+    // It follows the picture-in-picture window it belongs to.
+    platform::setWindowFrame(tool, {parentFrame.x + 300, parentFrame.y + 130, 200, 40});
+    platform::setWindowFrame(&parent, {parentFrame.x + 300, parentFrame.y, 200, 120});
+    EXPECT_TRUE(runMainQueueUntil([&] { return platform::windowFrame(&panel).x == visible.x + 300 + 100 - 160; }))
+        << text(platform::windowFrame(&panel));
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST(PIPWindowPlacement, theFirstWindowTakesTheStoredFrameOrAQuarterOfTheScreenM
     }
 }
 
-TEST(PIPWindowPlacement, aStoredFrameOfNoUseGivesTheDefaultAndATooLargeOneIsShrunkOntoTheScreen)
+TEST(PIPWindowPlacement, aStoredFrameOfNoUseGivesTheDefaultAndOneTooLargeOrOffTheScreenIsBroughtOntoIt)
 {
     const platform::Size minimum{160, 90};
     const Rect byDefault{0, 23, 360, 219.25};
@@ -57,7 +57,9 @@ TEST(PIPWindowPlacement, aStoredFrameOfNoUseGivesTheDefaultAndATooLargeOneIsShru
         {"wider than the screen, on its right half", {1000, 300, 2000, 270}, {0, 300, 1440, 270}},
         {"one point square", {500, 400, 1, 1}, byDefault},
         {"below the minimum height", {500, 400, 320, 89}, byDefault},
-        {"off the screen", {-2000, 400, 480, 270}, byDefault},
+        // Off the screen: in at the nearest edge, with its own size.
+        {"off the screen", {-2000, 400, 480, 270}, {0, 400, 480, 270}},
+        {"off the screen, below and right", {3000, -900, 480, 270}, {960, 23, 480, 270}},
         {"not finite", {500, 400, std::numeric_limits<double>::infinity(), 270}, byDefault},
         {"the minimum", {500, 400, 160, 90}, {500, 400, 160, 90}},
     };

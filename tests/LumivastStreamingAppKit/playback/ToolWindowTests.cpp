@@ -295,6 +295,27 @@ TEST_F(ToolWindowFixture, thePointerMonitorsPollOnlyWhilePictureInPictureWindows
     EXPECT_TRUE(runMainQueueUntil([&] { return !monitors.isPolling(); }));
 }
 
+TEST_F(ToolWindowFixture, everyHoverOfAShownPictureInPictureWindowBringsTheBar)
+{
+    // Placed, not shown yet: the pointer already rests where it is going to open.
+    PIPWindow pip({100, 100, 300, 170});
+    manager->addPIPFrame(&pip, platform::windowFrame(&pip));
+    handleToolWindowMouseMoved(&pip, at({200, 150}));
+    EXPECT_TRUE(toolWindowsOf(&pip).isEmpty()) << "a window not shown took the hover";
+
+    pip.show();
+    handleToolWindowMouseMoved(&pip, at({210, 150}));
+    ASSERT_EQ(toolWindowsOf(&pip).size(), 1);
+
+    // The bar goes by another way than the pointer leaving (the content hidden, a drag).
+    hideToolWindows(&pip);
+    ASSERT_TRUE(toolWindowsOf(&pip).isEmpty());
+    // Away and back, as a user does who sees no bar.
+    handleToolWindowMouseMoved(&pip, at({700, 500}));
+    handleToolWindowMouseMoved(&pip, at({220, 150}));
+    EXPECT_EQ(toolWindowsOf(&pip).size(), 1) << "the bar did not come back on hover";
+}
+
 TEST_F(ToolWindowFixture, windowsWithoutProviderOrContentAreLeftAlone)
 {
     QWidget bare;

@@ -56,6 +56,8 @@ TEST(UserAgentService, onTheFourteenthMinorTheHostDecides)
     EXPECT_EQ(service.userAgent(std::nullopt), agent("10_14", "605.1.15", "12.0"));
     EXPECT_EQ(service.userAgent(url("https://www.netflix.com/browse")), agent("10_12_6", "603.3.8", "11.1.2"));
     EXPECT_EQ(service.userAgent(url("https://tv.xfinity.com/")), agent("10_14_6", "605.1.15", "13.1.2"));
+    EXPECT_EQ(service.userAgent(url("https://WWW.NETFLIX.COM/browse")), agent("10_12_6", "603.3.8", "11.1.2"));
+    EXPECT_EQ(service.userAgent(url("https://TV.Xfinity.com/")), agent("10_14_6", "605.1.15", "13.1.2"));
     EXPECT_EQ(service.userAgent(url("https://site.test/")), agent("10_14", "605.1.15", "12.0"));
     EXPECT_EQ(service.userAgent(url("netflix.com")), agent("10_14", "605.1.15", "12.0")); // a path, no host
 }

@@ -66,6 +66,7 @@ private:
 class TitleRecorder : public SiteService {
 public:
     std::optional<Navigation> selectedNavigation() const override { return std::nullopt; }
+    std::optional<Navigation> storedSelectedNavigation() const override { return std::nullopt; }
     void setSelectedNavigation(const Navigation&, const std::optional<Url>&, SiteServiceTab) override {}
     SiteServiceTab activeTab() const override { return SiteServiceTab::browser; }
     void setActiveTab(SiteServiceTab) override {}

@@ -6,6 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QVariantAnimation>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,43 @@ TEST(CircularIndicatorView, turnsItsArcOnceStartedAndSwallowsClicks)
     test::mouseInWindow(&window, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
     test::mouseInWindow(&window, QEvent::MouseButtonRelease, QPoint(20, 20), Qt::LeftButton);
     EXPECT_TRUE(window.presses.isEmpty());
+}
+
+// A hidden indicator would wake the main thread sixty times a second for nothing to see.
+TEST(CircularIndicatorView, turnsOnlyWhileShownAndAskedToAndAgainWhenShownAgain)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* indicator = new CircularIndicatorView(&window);
+    indicator->setGeometry(window.rect());
+    window.show();
+    auto* rotation = indicator->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(rotation);
+    const auto turning = [&] { return rotation->state() == QAbstractAnimation::Running; };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool animating;
+        bool turns;
+    };
+    const Step steps[] = {
+        {"started", [&] { indicator->startAnimating(); }, true, true},
+        {"hidden", [&] { indicator->hide(); }, true, false},
+        {"shown again", [&] { indicator->show(); }, true, true},
+        {"its window hidden", [&] { window.hide(); }, true, false},
+        {"its window shown", [&] { window.show(); }, true, true},
+        {"stopped", [&] { indicator->stopAnimating(); }, false, false},
+        {"hidden and shown once stopped", [&] { indicator->hide(); indicator->show(); }, false, false},
+        {"started while hidden", [&] { indicator->hide(); indicator->startAnimating(); }, true, false},
+        {"then shown", [&] { indicator->show(); }, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(indicator->isAnimating(), step.animating);
+        EXPECT_EQ(turning(), step.turns);
+    }
 }
 
 TEST(ProgressIndicatorView, growsToTheFractionOverAThirdOfASecondAndStaysBelowOne)

@@ -184,7 +184,8 @@ TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTh
     ASSERT_TRUE(runMainQueueUntil([&] { return site->activeTab() == SiteServiceTab::videoPlayer; }));
     EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::videoPlayer(true));
-    EXPECT_NE(installedToolbar(), browserToolbar);
+    EXPECT_EQ(installedToolbar(), browserToolbar) << "the window keeps its one toolbar";
+    EXPECT_EQ(recordingWindow.toolbar->item("backButton"), nullptr);
     EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::videoPlayer(true));
     grabWindow("player-in-front.png");
 

@@ -12,8 +12,10 @@
 #include "support/RecordingAppCoordinator.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 
 #include <deque>
+#include <functional>
 
 using namespace lumivast;
 using namespace lumivast::test;
@@ -242,6 +244,43 @@ TEST_F(WindowCoordinatorFixture, aNewTabOpensItsChannelSelectorOnceAndHidingItBr
 
     plain.coordinator->handleMenuItemAction(LumivastMenuItemAction::preferences());
     EXPECT_EQ(app->calls, QStringList{"showGlobalPreferences(general)"});
+}
+
+TEST_F(WindowCoordinatorFixture, escapeInTheMainWindowClosesItsSelectorAndVeilWhicheverRoadOpenedIt)
+{
+    MainWindow& window = openLoaded();
+    AppWindowToolbarController& toolbar = *window.controller().toolbarController();
+    const struct {
+        const char* road;
+        std::function<void()> open;
+    } roads[] = {
+        {"the site selector button", [&] { window.coordinator->showSiteSelector(); }},
+        {"All Recents", [&] { window.coordinator->handleMenuItemAction(LumivastMenuItemAction::allRecents()); }},
+        {"All Media", [&] { window.coordinator->handleMenuItemAction(LumivastMenuItemAction::allMedia()); }},
+        {"Discovery", [&] { window.coordinator->handleMenuItemAction(LumivastMenuItemAction::discovery()); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        road.open();
+        const auto selector = window.coordinator->channelSelectorCoordinator();
+        ASSERT_TRUE(selector && selector->isOpen());
+        ASSERT_EQ(window.window()->findChildren<WindowOverlayView*>().size(), 1);
+        EXPECT_EQ(toolbar.mode(), ToolbarMode::browser(false));
+
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.window(), &escape);
+
+        EXPECT_FALSE(selector->isOpen());
+        EXPECT_FALSE(window.coordinator->channelSelectorCoordinator());
+        EXPECT_FALSE(window.services->chromeService()->state().siteSelectorVisible);
+        EXPECT_EQ(toolbar.mode(), ToolbarMode::browser(true));
+        EXPECT_TRUE(runMainQueueUntil([&] { return window.window()->findChildren<WindowOverlayView*>().isEmpty(); }))
+            << "the veil stayed";
+    }
+    // With none open, Escape is harmless.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.window(), &escape);
+    EXPECT_FALSE(window.coordinator->channelSelectorCoordinator());
 }
 
 TEST_F(WindowCoordinatorFixture, aTabOpenedByAPageShowsNoChannelSelector)

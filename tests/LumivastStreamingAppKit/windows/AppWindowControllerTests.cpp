@@ -34,6 +34,13 @@ public:
     bool isSoleFullScreenWindow() const override { return soleFullScreenWindow; }
     void windowControllerWillClose() override { ++closes; }
     void resetContentTrackingArea() override { ++trackingResets; }
+    bool closeChannelSelector() override
+    {
+        if (!chrome || !chrome->state().siteSelectorVisible)
+            return false;
+        chrome->hideSiteSelector();
+        return true;
+    }
 
     std::shared_ptr<AppWindowContentViewControllerCoordinator> content;
     std::shared_ptr<ChromeService> chrome;

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/widgets/AddressFieldButton.h"
 #include "LumivastStreamingAppKit/widgets/ProgressIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
 
 #include "../widgets/ControlEvents.h"
@@ -192,7 +193,7 @@ TEST_F(ToolbarFixture, eachModeAndFlagSetGivesItsItems)
     }
 }
 
-TEST_F(ToolbarFixture, everyChangeInstallsAWholeNewToolbar)
+TEST_F(ToolbarFixture, everyChangeUpdatesTheOneToolbarInPlace)
 {
     toolbar->update(ToolbarMode::browser(true));
     const QPointer<QToolBar> first = toolbar->toolbar();
@@ -206,16 +207,27 @@ TEST_F(ToolbarFixture, everyChangeInstallsAWholeNewToolbar)
     toolbar->update(ToolbarMode::browser(true));
     const QPointer<QToolBar> second = toolbar->toolbar();
     ASSERT_TRUE(second);
+    const QPointer<QWidget> back = toolbar->item("backButton");
+    const QPointer<QWidget> field = toolbar->item("addressField");
     toolbar->setShouldShowChromeMediaButton(true);
-    EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(installedToolbars().size(), 1);
+    EXPECT_EQ(toolbar->toolbar(), second.data());
+    EXPECT_EQ(toolbar->item("addressField"), field.data());
+    EXPECT_NE(toolbar->item("chromeMediaButton"), nullptr);
 
-    // The same value again shapes nothing.
-    const QPointer<QToolBar> third = toolbar->toolbar();
-    toolbar->setShouldShowChromeMediaButton(true);
-    toolbar->setBrowserVideoState(BrowserVideoState::normal);
-    toolbar->setIsMediaPlaying(false);
-    EXPECT_EQ(toolbar->toolbar(), third.data());
+    // The channel selector's mode takes the centre group away and brings it back.
+    toolbar->update(ToolbarMode::browser(false));
+    EXPECT_EQ(toolbar->toolbar(), second.data());
+    EXPECT_EQ(toolbar->item("addressField"), nullptr);
+    toolbar->update(ToolbarMode::browser(true));
+    EXPECT_EQ(toolbar->toolbar(), second.data());
+    EXPECT_EQ(toolbar->item("backButton"), back.data());
+    EXPECT_EQ(installedToolbars().size(), 1);
+    EXPECT_EQ(toolbar->itemIdentifiers(), toolbar->toolbarDefaultItemIdentifiers());
+
+    toolbar->update(ToolbarMode::videoPlayer(true));
+    EXPECT_EQ(toolbar->toolbar(), second.data());
+    EXPECT_EQ(toolbar->item("backButton"), nullptr);
+    EXPECT_EQ(toolbar->itemIdentifiers(), toolbar->toolbarDefaultItemIdentifiers());
 }
 
 TEST_F(ToolbarFixture, theSameModeAgainKeepsTheToolbarAndItsState)
@@ -225,19 +237,56 @@ TEST_F(ToolbarFixture, theSameModeAgainKeepsTheToolbarAndItsState)
     ASSERT_TRUE(first);
     toolbar->setShouldShowChromeMediaButton(true);
     const QPointer<QToolBar> withMedia = toolbar->toolbar();
+    const QPointer<QWidget> media = toolbar->item("chromeMediaButton");
 
     toolbar->update(ToolbarMode::browser(true));
     EXPECT_EQ(toolbar->toolbar(), withMedia.data());
+    EXPECT_EQ(toolbar->item("chromeMediaButton"), media.data());
     EXPECT_EQ(installedToolbars().size(), 1);
     EXPECT_TRUE(toolbar->itemIdentifiers().contains(QStringLiteral("chromeMediaButton")));
+}
 
-    // Another mode is another bar, and coming back makes a new one.
-    toolbar->update(ToolbarMode::browser(false));
-    EXPECT_NE(toolbar->toolbar(), withMedia.data());
-    const QPointer<QToolBar> withoutAddress = toolbar->toolbar();
+// As the channel selector does: a press anywhere on the window closes it, and the toolbar gets
+// its address bar back on the way, before Qt picks the widget under the pointer.
+TEST_F(ToolbarFixture, aPressThatChangesTheModeStillReachesTheItemUnderThePointer)
+{
+    navigationHandler.canGoBack = true;
     toolbar->update(ToolbarMode::browser(true));
-    EXPECT_TRUE(withoutAddress.isNull());
-    EXPECT_EQ(installedToolbars().size(), 1);
+    window->layout()->activate();
+    test::runMainQueue();
+    const auto centreOf = [&](const QString& identifier) {
+        QWidget* item = toolbar->item(identifier);
+        return item ? item->mapTo(window, item->rect().center()) : QPoint();
+    };
+    const struct {
+        const char* identifier;
+        QPoint at;
+        Kind kind;
+    } cases[] = {
+        {"backButton", centreOf("backButton"), Kind::back},
+        {"addressField", centreOf("addressField"), Kind::addressField},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        toolbar->update(ToolbarMode::browser(false));
+        window->layout()->activate();
+        test::runMainQueue();
+        auto* overlay = new WindowOverlayView(window->centralWidget()->rect(), WindowOverlayType::regular, window->centralWidget());
+        overlay->onClick = [&](WindowOverlayView& self) {
+            self.removeMouseDownMonitor();
+            toolbar->update(ToolbarMode::browser(true));
+        };
+        overlay->installClickHandling();
+        delegate.actions.clear();
+
+        test::mouseInWindow(window, QEvent::MouseButtonPress, c.at, Qt::LeftButton);
+        test::mouseInWindow(window, QEvent::MouseButtonRelease, c.at, Qt::LeftButton);
+
+        EXPECT_EQ(toolbar->mode(), ToolbarMode::browser(true));
+        ASSERT_EQ(delegate.actions.size(), 1u);
+        EXPECT_EQ(delegate.actions[0].first, c.kind);
+        delete overlay;
+    }
 }
 
 TEST_F(ToolbarFixture, mediaStatesShowAndTintTheMediaButton)

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableHomePageRootViewController.h"
@@ -481,6 +482,25 @@ TEST_F(HomePageTest, aChannelWithoutAnAddressOpensNothingAndTellsNobody)
     ASSERT_FALSE(broken.channelURL.url());
     stripCoordinator()->openItem(ChannelCollectionViewItem::channel(broken));
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(HomePageTest, channelsWithoutIconsShowTheLettermarksOfTheirNamesInTheStrip)
+{
+    storeReadyMade(2);
+    for (const char* name : {"Night Owl", "Matinee Club"}) {
+        Channel channel = persistence_test::customChannel(name, int(persistence->getChannels().size()), "https://example.org/");
+        persistence->save(channel);
+    }
+    startHomePage(900, 560);
+    ASSERT_EQ(tileCount(), 5);
+    savePicture("home-page-channels-without-icons.png");
+    for (const int item : {2, 3}) {
+        SCOPED_TRACE(item);
+        const std::optional<QImage> shown = tile(item)->iconImageView()->image();
+        ASSERT_TRUE(shown) << "an empty grey square";
+        EXPECT_EQ(shown->convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  channelLettermark(tile(item)->nameLabel()->text(), shown->width()));
+    }
 }
 
 TEST_F(HomePageTest, picturesOfTheHomePageWith5And12Channels)

@@ -136,6 +136,9 @@ TEST(MainViewControllerChannelMatch, aUrlOpensTheFirstChannelOfItsSite)
         // The "www" label does not count; the first channel of the site wins.
         {"https://films.com/watch/9", "https://www.films.com/home"},
         {"https://m.films.com/watch/9", std::nullopt},
+        // Hosts are matched whatever their case.
+        {"https://WWW.FILMS.COM/watch/9", "https://www.films.com/home"},
+        {"https://Series.TV/show/12", "https://series.tv/"},
         {"https://films.de/watch/9", std::nullopt},
         {"https://other.org/", std::nullopt},
         {"about:blank", std::nullopt},

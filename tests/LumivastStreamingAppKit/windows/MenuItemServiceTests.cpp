@@ -61,6 +61,22 @@ QList<QAction*> submenuEntries(const QAction& item)
     return item.menu() ? item.menu()->actions() : QList<QAction*>();
 }
 
+// The entry's 18-point picture is white letters on the menu's dark grey square.
+bool showsLettermark(const QAction& entry)
+{
+    const QImage picture = entry.icon().pixmap(QSize(36, 36)).toImage();
+    int white = 0;
+    int grey = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            white += pixel == QColor(Qt::white) ? 1 : 0;
+            grey += pixel == QColor(85, 85, 85) ? 1 : 0;
+        }
+    }
+    return white > 10 && grey > picture.width() * picture.height() / 2;
+}
+
 QAction* entryTitled(const QList<QAction*>& entries, const QString& title)
 {
     for (QAction* entry : entries) {
@@ -220,7 +236,7 @@ TEST_F(MenuItemServiceTest, channelEntriesFollowTheStoredOrderAndShowTheirIcons)
     EXPECT_EQ(entries[0]->shortcut(), QKeySequence("Ctrl+1"));
     EXPECT_EQ(entries[1]->shortcut(), QKeySequence("Ctrl+2"));
     EXPECT_FALSE(entries[0]->icon().isNull());
-    EXPECT_TRUE(entries[1]->icon().isNull());
+    EXPECT_TRUE(showsLettermark(*entries[1])) << "no icon: the name's lettermark";
 
     entries[1]->trigger();
     EXPECT_EQ(requestedAddress(), "https://second.tv/");
@@ -243,7 +259,7 @@ TEST_F(MenuItemServiceTest, aStoredIconThatDrawsAFileOfThisMachineShowsNoIcon)
     const QList<QAction*> entries = submenuEntries(*item);
     ASSERT_EQ(titles(entries), QStringList({" Plain", " Hostile"}));
     EXPECT_FALSE(entries[0]->icon().isNull());
-    EXPECT_TRUE(entries[1]->icon().isNull());
+    EXPECT_TRUE(showsLettermark(*entries[1]));
     EXPECT_FALSE(test::showsColour(entries[1]->icon().pixmap(QSize(36, 36)).toImage(), test::LocalPicture::colour()));
 }
 

@@ -125,4 +125,67 @@ TEST(BaseStore, observersHearOnlyTheirStore)
     EXPECT_EQ(changes, 1);
 }
 
+TEST(Dispatcher, aSubscriberDestroyedFromInsideADispatchIsNotCalled)
+{
+    Dispatcher dispatcher;
+    auto first = RecordingStore::make(dispatcher);
+    auto second = RecordingStore::make(dispatcher);
+    first->onAction = [&](const Action&) { first->emmitChange(); };
+    second->onAction = [&](const Action&) { second->emmitChange(); };
+
+    // Each subscriber owns what its callback writes to, as a screen owns its controls.
+    struct Subscriber {
+        std::unique_ptr<int> heard = std::make_unique<int>(0);
+        platform::NotificationToken token;
+    };
+    auto late = std::make_unique<Subscriber>();
+    late->token = second->addObserver([subscriber = late.get()] { ++*subscriber->heard; });
+    int earlyHeard = 0;
+    auto early = first->addObserver([&] {
+        ++earlyHeard;
+        late.reset();
+    });
+
+    dispatcher.dispatch({"change", {}});
+    EXPECT_EQ(earlyHeard, 1);
+    EXPECT_EQ(second->received, QStringList{"change"});
+    EXPECT_FALSE(dispatcher.dispatchedAction());
+}
+
+TEST(Dispatcher, aDispatcherDestroyedFromInsideADispatchCallsNoFurtherStore)
+{
+    // The subscriber closes the screen that owns the dispatcher; the stores outlive it here.
+    auto dispatcher = std::make_unique<Dispatcher>();
+    auto first = RecordingStore::make(*dispatcher);
+    auto second = RecordingStore::make(*dispatcher);
+    first->onAction = [&](const Action&) { first->emmitChange(); };
+    auto closing = first->addObserver([&] { dispatcher.reset(); });
+
+    Dispatcher* const running = dispatcher.get();
+    running->dispatch({"close", {}});
+    EXPECT_FALSE(dispatcher);
+    EXPECT_EQ(first->received, QStringList{"close"});
+    EXPECT_TRUE(second->received.isEmpty());
+}
+
+TEST(ActionCreator, anActionQueuedForADispatcherThatIsGoneIsDropped)
+{
+    auto dispatcher = std::make_unique<Dispatcher>();
+    auto store = RecordingStore::make(*dispatcher);
+    BaseActionCreator creator(*dispatcher);
+    creator.dispatch("late", {});
+    dispatcher.reset();
+    runMainQueue();
+    EXPECT_TRUE(store->received.isEmpty());
+
+    // A creator made for a dispatcher that is gone sends nothing anywhere.
+    auto next = std::make_unique<Dispatcher>();
+    auto nextStore = RecordingStore::make(*next);
+    BaseActionCreator nextCreator(*next);
+    next.reset();
+    nextCreator.dispatch("after", {});
+    runMainQueue();
+    EXPECT_TRUE(nextStore->received.isEmpty());
+}
+
 } // namespace

@@ -12,7 +12,7 @@ BaseDomain domain(const QString& host)
     return BaseDomain::fromHost(host).value();
 }
 
-TEST(TavrinBaseDomain, keepsTheLastTwoLabelsAsWritten)
+TEST(TavrinBaseDomain, keepsTheLastTwoLabelsInLowerCase)
 {
     struct Case {
         QString host;
@@ -28,7 +28,7 @@ TEST(TavrinBaseDomain, keepsTheLastTwoLabelsAsWritten)
         {"www.site.example", "example", "site"},
         {"shop.co.example", "example", "co"},
         {"a..example", "example", ""},
-        {"Site.EXAMPLE", "EXAMPLE", "Site"},
+        {"Site.EXAMPLE", "example", "site"},
         {"site.*", "*", "site"},
     };
     for (const Case& c : cases) {
@@ -58,7 +58,8 @@ TEST(TavrinBaseDomain, matchesWithWildcardsInEitherOrder)
         {"a.b.example", "*.example", true},
         {"example", "*.example", true}, // its only label is the top-level one
         {"example.test", "*.example", false},
-        {"SITE.example", "site.*", false},
+        {"SITE.example", "site.*", true},
+        {"M.Site.Example", "site.example", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.host + " ~ " + c.pattern).toStdString());

@@ -9,6 +9,8 @@
 #include "support/StubMediaItem.h"
 #include "support/TestHttpServer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -234,7 +236,8 @@ TEST_F(Catalogue, reportsNextPagesOfPopularAndNewListings)
         bool hasNextPage;
     };
     const PopularCase popularCases[] = {
-        {R"({"page":3,"total_pages":3,"page_size":20,"items":[]})", 3, true},
+        {R"({"page":2,"total_pages":3,"page_size":20,"items":[]})", 2, true},
+        {R"({"page":3,"total_pages":3,"page_size":20,"items":[]})", 3, false},
         {R"({"page":4,"total_pages":3,"page_size":20,"items":[]})", 4, false},
         {R"({"page":1,"page_size":20,"items":[]})", 1, false},
         {R"({"total_pages":3,"page_size":20,"items":[]})", std::nullopt, false},
@@ -279,6 +282,41 @@ TEST_F(Catalogue, reportsNextPagesOfPopularAndNewListings)
                 EXPECT_TRUE(day.date >= before && day.date <= QDateTime::currentDateTimeUtc());
         }
     }
+}
+
+TEST_F(Catalogue, readingAListingPageByPageStopsAtItsLastPage)
+{
+    // A catalogue of three pages of one title each, answering whatever page is asked for.
+    const qint64 totalPages = 3;
+    server.setHandler([&](const RecordedRequest& request) {
+        if (request.path != kTitlesPath)
+            return fixture("providers.json");
+        const qint64 asked = QJsonDocument::fromJson(decodedBody(request).toUtf8()).object().value("page").toInteger();
+        const QByteArray items = asked <= totalPages ? R"([{"id":1,"title":"One","full_path":"/us/movie/one","object_type":"movie"}])" : "[]";
+        return CannedResponse::json(200, R"({"page":)" + QByteArray::number(asked) + R"(,"total_pages":)"
+                                              + QByteArray::number(totalPages) + R"(,"page_size":1,"items":)" + items + "}");
+    });
+    JustWatchDiscoveryClient client(endpointsAt(server.baseUrl()), session);
+    ASSERT_TRUE(server.waitForRequests(1)); // the provider catalogue
+
+    // As the grid does: the next page while the last answer says there is one.
+    QList<std::optional<qint64>> pages;
+    for (qint64 page = 1; page <= totalPages + 2; ++page) {
+        test::Completions<MediaCollection> answers;
+        client.fetchPopularMedias(TavrinFilter("en_US", "US", {}, MediaType::all, {}, 1900, 2020, page, {}), 1,
+                                  [&](MediaCollection answer) { answers.add(std::move(answer)); });
+        ASSERT_TRUE(answers.waitFor(1));
+        const MediaCollection answer = answers.calls().front().value;
+        pages << answer.page;
+        EXPECT_FALSE(answer.items.isEmpty()) << "page " << page << " is past the end";
+        if (!answer.hasNextPage)
+            break;
+    }
+    EXPECT_EQ(pages, (QList<std::optional<qint64>>{1, 2, 3}));
+    int listingRequests = 0;
+    for (const RecordedRequest& request : server.requests())
+        listingRequests += request.path == kTitlesPath;
+    EXPECT_EQ(listingRequests, totalPages);
 }
 
 // How one listing ended: whether it called back before returning, on which thread, and with what.

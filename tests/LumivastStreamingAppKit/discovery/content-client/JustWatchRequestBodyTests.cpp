@@ -139,7 +139,11 @@ TEST(JustWatchRequestBody, mapsStreamingSitesToProviderCodesInTableOrder)
         {{"https://www.amazon.de"}, {"amp"}},
         {{"https://play.hbomax.com"}, {"hbm"}},
         {{"https://starz.com"}, {"stz"}},
-        {{"https://www.Netflix.com"}, {}},
+        // Hosts are matched whatever their case.
+        {{"https://www.Netflix.com"}, {"nfx"}},
+        {{"https://WWW.STARZ.COM"}, {"stz"}},
+        {{"https://Play.HBOMax.com/page"}, {"hbm"}},
+        {{"https://WWW.AMAZON.DE"}, {"amp"}},
         {{"https://example.com", "file:///tmp/a.mp4", "netflix.com"}, {}},
         {{"https://netflix.com", "https://www.netflix.com", "https://hulu.com"}, {"nfx", "nfx", "hlu"}},
     };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace lumivast {
+
+// Shows `text` on one line of `label`, cut at the end with "…" where it is wider than the label,
+// and cut anew whenever the label's size, font or style sheet changes, so the label never clips
+// a letter in half. The whole text becomes the tool tip of `toolTipOwner`: the label itself, or
+// the widget under it when the label lets the mouse through (such a label never gets a tool tip
+// event). None sets no tool tip. Calling again replaces the text.
+void showElidedText(QLabel& label, const QString& text, QWidget* toolTipOwner);
+
+// The text last given to showElidedText() for the label, whole; empty before.
+QString elidedTextSource(const QLabel& label);
+
+} // namespace lumivast

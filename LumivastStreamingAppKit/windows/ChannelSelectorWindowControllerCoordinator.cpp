@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 
 #include <QEvent>
+#include <QShortcut>
 
 namespace lumivast {
 
@@ -43,14 +44,17 @@ std::shared_ptr<ChannelSelectorRootTabControllerFactory> LVChannelSelectorWindow
 // ---- ChannelSelectorWindowControllerCoordinator
 
 // Keeps the selector on its main window as that window moves or resizes, and the veil over
-// the main window's content.
+// the main window's content; and closes it on Escape in the main window, where a web page
+// holding the keyboard takes every key it is given, Escape included, before the window sees it.
 class ChannelSelectorWindowControllerCoordinator::MainWindowFollower : public QObject {
 public:
     MainWindowFollower(ChannelSelectorWindowControllerCoordinator& coordinator, QWidget* mainWindow, QWidget* content)
         : m_coordinator(coordinator), m_mainWindow(mainWindow), m_content(content)
     {
-        if (mainWindow)
+        if (mainWindow) {
             mainWindow->installEventFilter(this);
+            m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), mainWindow, [this] { m_coordinator.stop(); });
+        }
         if (content)
             content->installEventFilter(this);
     }
@@ -60,6 +64,11 @@ public:
             m_mainWindow->removeEventFilter(this);
         if (m_content)
             m_content->removeEventFilter(this);
+        // Later: this may be ending inside that shortcut's own signal.
+        if (m_escape) {
+            m_escape->setEnabled(false);
+            m_escape->deleteLater();
+        }
     }
 
 protected:
@@ -77,6 +86,7 @@ private:
     ChannelSelectorWindowControllerCoordinator& m_coordinator;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_content;
+    QPointer<QShortcut> m_escape;
 };
 
 ChannelSelectorWindowControllerCoordinator::ChannelSelectorWindowControllerCoordinator(

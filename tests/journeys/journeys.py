@@ -1399,6 +1399,21 @@ def _(s):
     wait_until(lambda: not veiled(s, window), "the veil to go with the selector")
     s.screenshot()
 
+    # Again, and the user brings the main window forward by its title bar, so the page holds the
+    # keyboard when Escape comes.
+    known = {w.id for w in s.program.windows()}
+    point_and_click(s, window, window.width // 2 + MORE_ACTIONS_FROM_MIDDLE[0], MORE_ACTIONS_FROM_MIDDLE[1])
+    new_window(s, known, "the more-actions menu")
+    s.desktop.tool("xdotool", "key", "Up", "Up", "Up", "Return")
+    wait_until(lambda: channel_selector(s), "the channel selector on Discover again")
+    wait_until(lambda: veiled(s, window), "the veil over the main window again")
+    point_and_click(s, window, window.width // 2, -12)
+    wait_until(lambda: s.desktop.is_active(window), "the main window to come forward")
+    s.desktop.tool("xdotool", "key", "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape in the main window to close the selector")
+    wait_until(lambda: not veiled(s, window), "the veil to go with the selector")
+    s.screenshot("from-the-main-window")
+
 
 # A page that goes on to another page of its own once the site says so.
 MOVING_ON_PAGE = page("/moving-on", "<script>setInterval(() => fetch('/signal').then(r => r.text()).then(t => {"

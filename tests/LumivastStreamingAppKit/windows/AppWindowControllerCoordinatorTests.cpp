@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QTest>
+#include <QWebEngineView>
 
 #include <deque>
 #include <functional>
@@ -281,6 +283,31 @@ TEST_F(WindowCoordinatorFixture, escapeInTheMainWindowClosesItsSelectorAndVeilWh
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(window.window(), &escape);
     EXPECT_FALSE(window.coordinator->channelSelectorCoordinator());
+}
+
+// A page holding the keyboard takes every key it is given, so the main window never sees Escape
+// as a key press of its own.
+TEST_F(WindowCoordinatorFixture, escapeTypedIntoThePageClosesTheSelectorOpenedFromAMenu)
+{
+    MainWindow& window = openLoaded();
+    window.coordinator->handleMenuItemAction(LumivastMenuItemAction::discovery());
+    const auto selector = window.coordinator->channelSelectorCoordinator();
+    ASSERT_TRUE(selector && selector->isOpen());
+
+    auto* page = window.window()->findChild<QWebEngineView*>();
+    ASSERT_TRUE(page);
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+    page->setFocus();
+    QWidget* keyboard = QApplication::focusWidget();
+    ASSERT_TRUE(keyboard && (keyboard == page || page->isAncestorOf(keyboard)));
+
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+
+    EXPECT_FALSE(selector->isOpen());
+    EXPECT_FALSE(window.coordinator->channelSelectorCoordinator());
+    EXPECT_TRUE(runMainQueueUntil([&] { return window.window()->findChildren<WindowOverlayView*>().isEmpty(); }))
+        << "the veil stayed";
 }
 
 TEST_F(WindowCoordinatorFixture, aTabOpenedByAPageShowsNoChannelSelector)

@@ -227,6 +227,7 @@ void WKWebPageViewController::showEvent(QShowEvent* event)
     loadViewIfNeeded();
     viewWillAppear();
     viewDidAppear();
+    showWindowTitle();
 }
 
 void WKWebPageViewController::viewWillAppear()
@@ -268,9 +269,16 @@ PreloadViewController* WKWebPageViewController::preloadController() const
 
 void WKWebPageViewController::setWindowTitle(const QString& title)
 {
-    // A web view that was never placed is its own window: it is in no window.
-    if (m_webView && m_webView->window() != m_webView)
-        m_webView->window()->setWindowTitle(title);
+    m_windowTitle = title;
+    showWindowTitle();
+}
+
+void WKWebPageViewController::showWindowTitle() const
+{
+    // A web view that was never placed is its own window: it is in no window. Behind another
+    // tab (a file in the player) the window shows that tab's title.
+    if (m_webView && m_webView->window() != m_webView && m_webView->isVisibleTo(m_webView->window()))
+        m_webView->window()->setWindowTitle(m_windowTitle);
 }
 
 void WKWebPageViewController::applyUserAgent(const std::optional<platform::Url>& url)

@@ -232,7 +232,10 @@ private:
     void detachWebView(bool blank);
     void loadStartURL();
     PreloadViewController* preloadController() const;
+    // The window shows the page's title while the page is the window's front tab; the page
+    // keeps it for when it comes to the front again.
     void setWindowTitle(const QString& title);
+    void showWindowTitle() const;
     void applyUserAgent(const std::optional<platform::Url>& url);
     // The user agent for the URL, or the engine's own when no UserAgentService resolves.
     static void applyUserAgent(QWebEngineProfile* profile, const std::shared_ptr<di::Resolver>& resolver,
@@ -284,6 +287,7 @@ private:
     platform::WeakReference<WebPageDelegate> m_delegate;
     DismissFunction m_dismissFunction;
     QPointer<TransparentWKWebView> m_webView;
+    QString m_windowTitle;
     QPointer<QWebEnginePage> m_page;
     std::unique_ptr<BridgeDelegate> m_bridgeDelegate;
     std::unique_ptr<quillet::QuilletController> m_quilletController;

@@ -19,6 +19,7 @@
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
+#include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewController.h"
@@ -214,6 +215,14 @@ TransparentWKWebView* AppWindowContentViewControllerCoordinator::currentWebView(
     return main ? main->webView() : nullptr;
 }
 
+QString AppWindowContentViewControllerCoordinator::windowTitle() const
+{
+    if (m_siteService->activeTab() == SiteServiceTab::videoPlayer)
+        return m_playerTitle;
+    const TransparentWKWebView* webView = currentWebView();
+    return webView ? webView->title() : QString();
+}
+
 QWidget* AppWindowContentViewControllerCoordinator::tabViewController(const ViewControllerCoordinator* child) const
 {
     QStackedWidget* tabs = contentTabView();
@@ -283,10 +292,15 @@ void AppWindowContentViewControllerCoordinator::bindPipControlsToSelectedTab()
 void AppWindowContentViewControllerCoordinator::navigationDidChange(const Navigation& navigation)
 {
     const SiteServiceTab before = m_siteService->activeTab();
-    if (navigation.asLocalFile())
+    if (navigation.asLocalFile()) {
         showScreen(playerCoordinator().get(), SiteServiceTab::videoPlayer);
-    else
+        // The page behind keeps its own title for when it comes back.
+        m_playerTitle = navigation.displayName();
+        if (QWidget* window = m_windowController ? m_windowController->window() : nullptr)
+            window->setWindowTitle(m_playerTitle);
+    } else {
         showScreen(browserCoordinator().get(), SiteServiceTab::browser);
+    }
     if (m_siteService->activeTab() == before)
         return;
     updateToolbar();

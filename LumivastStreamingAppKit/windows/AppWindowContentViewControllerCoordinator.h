@@ -149,6 +149,8 @@ public:
     VLCPlayerViewController* playerViewController() const;
     // The web view of the browser's last page; none while a link is missing.
     TransparentWKWebView* currentWebView() const;
+    // What the window is titled by: the file in the player, or the page, whichever is in front.
+    QString windowTitle() const;
 
     // Steps the current viewer's rate to the next faster or slower PlaybackRate when it reports
     // one of them; nothing past either end.
@@ -244,6 +246,7 @@ private:
     std::shared_ptr<AppTraceService> m_appTraceService;
     std::shared_ptr<NavigationService> m_navigationService;
     std::shared_ptr<SiteService> m_siteService;
+    QString m_playerTitle;
     std::shared_ptr<PIPService> m_pipService;
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     std::shared_ptr<WorkspaceService> m_workspaceService;

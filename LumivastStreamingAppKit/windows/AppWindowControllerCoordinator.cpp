@@ -5,7 +5,6 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
@@ -111,8 +110,7 @@ void AppWindowControllerCoordinator::start()
 
     if (QWidget* window = windowController ? windowController->window() : nullptr) {
         const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = contentCoordinator();
-        TransparentWKWebView* webView = content ? content->currentWebView() : nullptr;
-        window->setWindowTitle(webView ? webView->title() : QString());
+        window->setWindowTitle(content ? content->windowTitle() : QString());
     }
     if (AppWindowController* controller = appWindowController())
         controller->showWindow();

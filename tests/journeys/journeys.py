@@ -428,7 +428,8 @@ def _(s):
     frames_advance(s, window)
 
 
-@journey("command-line-video", "a local video given on the command line plays in the native player")
+@journey("command-line-video", "a local video given on the command line plays in the native player, and the window "
+                              "is titled by the file, not by the page behind it")
 def _(s):
     clip = make_video(s.folder)
     first_start(s)
@@ -437,6 +438,7 @@ def _(s):
     s.program.start(clip)
     window = s.program.wait_for_windows(1)[0]
     frames_advance(s, window)
+    wait_until(lambda: s.program.wait_for_windows(1)[0].title == "clip.mp4", "the window titled by the file")
     s.screenshot()
 
 

@@ -195,6 +195,31 @@ TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTh
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
 }
 
+TEST_F(ContentCoordinatorFixture, theWindowIsTitledByTheTabInFrontNotByThePageBehindThePlayer)
+{
+    startAndShow();
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/next"))));
+    ASSERT_TRUE(showsPage(*coordinator, "/next"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/next"; }));
+
+    navigation->requestNavigation(fileNavigation());
+    ASSERT_TRUE(runMainQueueUntil([&] { return site->activeTab() == SiteServiceTab::videoPlayer; }));
+    EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "film.mp4");
+
+    // The page behind the player retitles itself: the window still names the file.
+    TransparentWKWebView* page = coordinator->currentWebView();
+    ASSERT_TRUE(page);
+    page->page()->runJavaScript(QStringLiteral("document.title = 'behind'"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->title() == "behind"; }, webTimeoutMs));
+    runMainQueueFor(100);
+    EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "film.mp4");
+
+    // Back in front, the page's own title again.
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/after"))));
+    ASSERT_TRUE(showsPage(*coordinator, "/after"));
+    EXPECT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/after"; }));
+}
+
 TEST_F(ContentCoordinatorFixture, aStoredLocalFileOpensInTheBrowserAtStartAndAStoredFrameIsUsed)
 {
     site->setSelectedNavigation(fileNavigation(), std::nullopt, SiteServiceTab::homePage);

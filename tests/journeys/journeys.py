@@ -1024,7 +1024,11 @@ def settled(s, window, what):
 def open_filters_panel(s, window, known):
     s.desktop.activate(window)
     s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
-    return settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
+    panel = settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
+    # It hangs below the toolbar, title bar and all: the toolbar stays in sight.
+    check(outer_frame(s, panel)[1] >= window.y + PAGE_TOP,
+          f"the filters panel at {outer_frame(s, panel)} covers the toolbar, which ends at {window.y + PAGE_TOP}")
+    return panel
 
 
 def window_opacity(s, window):
@@ -1104,7 +1108,8 @@ document.addEventListener('DOMContentLoaded', function () {
     }, 200);
 });
 </script>""")
-FULL_SCREEN_BUTTON = (700, 404)  # the film page's button, in the main window (the page starts 64 points down)
+PAGE_TOP = 64  # the main window's page starts this far down, below the menu bar and the toolbar
+FULL_SCREEN_BUTTON = (700, 404)  # the film page's button, in the main window (the page starts PAGE_TOP down)
 
 
 def start_on_film_page(s):
@@ -1137,8 +1142,11 @@ def _(s):
     window, known = start_on_film_page(s)
     s.desktop.activate(window)
     s.desktop.click_in(window, *media_button(window))
-    panel = new_window(s, known, "the media controls")
+    panel = settled(s, new_window(s, known, "the media controls"), "the media controls to stay in place")
     known.add(panel.id)
+    # It hangs below the toolbar, title bar and all: the toolbar stays in sight.
+    check(outer_frame(s, panel)[1] >= window.y + PAGE_TOP,
+          f"the media controls at {outer_frame(s, panel)} cover the toolbar, which ends at {window.y + PAGE_TOP}")
     s.desktop.click_in(panel, *MEDIA_PLAY_BUTTON)
     wait_until(lambda: s.site.requested("/video/playing"), "the video to play")
 

@@ -1057,6 +1057,18 @@ def _(s):
 @journey("picture-in-picture-control-bar", "In picture-in-picture the pointer over the window brings the control bar; "
                                            "its Filters button opens the filters panel beside it")
 def _(s):
+    pip, bar, known = picture_in_picture_with_its_bar(s)
+    check(bar.y >= pip.y + pip.height or bar.y + bar.height <= pip.y,
+          f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
+    s.screenshot("bar")
+    s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
+    wait_until(lambda: new_windows(s, known), "the filters panel")
+    s.screenshot()
+
+
+def picture_in_picture_with_its_bar(s):
+    """A first start gone into picture-in-picture, once the pointer over its window brought the control
+    bar: that window, the bar, and the program's windows so far."""
     window = first_start(s)
     showing(s, "/home")
     # Taken before: the pointer may already rest where the window opens, and bring the bar at once.
@@ -1064,13 +1076,8 @@ def _(s):
     pip = enter_pip(s, window)
     known.add(pip.id)
     bar = bar_under_the_pointer(s, pip, known)
-    check(bar.y >= pip.y + pip.height or bar.y + bar.height <= pip.y,
-          f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
-    s.screenshot("bar")
     known.add(bar.id)
-    s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
-    wait_until(lambda: new_windows(s, known), "the filters panel")
-    s.screenshot()
+    return pip, bar, known
 
 
 def make_web_film(folder):
@@ -1545,14 +1552,8 @@ def bar_under_the_pointer(s, pip, known):
 @journey("secondary-windows-on-screen", "on a 1440 x 900 screen the picture-in-picture window opens inside the work "
                                         "area, decorations and all, and so does its Filters panel")
 def _(s):
-    window = first_start(s)
-    showing(s, "/home")
-    known = {w.id for w in s.program.windows()}
-    pip = enter_pip(s, window)
-    known.add(pip.id)
-    pip = wait_until(lambda: on_screen(s, pip), f"the picture-in-picture window inside {work_area(s)}")
-    bar = bar_under_the_pointer(s, pip, known)
-    known.add(bar.id)
+    pip, bar, known = picture_in_picture_with_its_bar(s)
+    wait_until(lambda: on_screen(s, pip), f"the picture-in-picture window inside {work_area(s)}")
     s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
     panel = settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
     wait_until(lambda: on_screen(s, panel), f"the filters panel at {outer_frame(s, panel)} inside {work_area(s)}")

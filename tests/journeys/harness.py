@@ -209,9 +209,13 @@ class Desktop:
                       value("Height"), title)
 
     def windows_of(self, pid):
-        """The shown top-level windows of a process, in the order X made them."""
+        """The shown top-level windows of a process, in the order X made them: those the window
+        manager looks after, not the native child windows inside them (a video's)."""
         found = [self.window(wid) for wid in self.search("--pid", str(pid))]
-        return [w for w in found if w is not None]
+        return [w for w in found if w is not None and self.managed(w.id)]
+
+    def managed(self, wid):
+        return "window state:" in self.tool("xprop", "-id", str(wid), "WM_STATE", check=False)
 
     def key(self, window, *keys):
         self.activate(window)

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/playback/OverlayWindow.h"
 
+#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
+
 #include <QEvent>
 #include <QTimer>
 
@@ -47,10 +49,7 @@ void OverlayWindow::attachToHostWindow()
     m_window->winId();
     if (QWindow* handle = m_window->windowHandle(); handle && handle->transientParent() != transientParent)
         handle->setTransientParent(transientParent);
-    if (QWindow* handle = m_window->windowHandle(); handle != m_windowHandle) {
-        m_windowHandle = handle;
-        handle->installEventFilter(this);
-    }
+    platform::followOwnWindowHandle(m_windowHandle, m_window, this);
 }
 
 void OverlayWindow::setGeometry(const QRect& inHost)

@@ -1,6 +1,7 @@
 #include "Lumivast_Streaming/vlc/VideoView.h"
 
 #include "LumivastStreamingAppKit/platform/NativeVideoWindow.h"
+#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
 
 #include <QMutexLocker>
 #include <QPainter>
@@ -107,20 +108,8 @@ WId VideoView::drawable()
         return 0;
     m_drawable = winId();
     m_drawableHandedOut = true;
-    watchWindowHandle();
+    platform::followOwnWindowHandle(m_watchedWindow, this, this);
     return m_drawable;
-}
-
-void VideoView::watchWindowHandle()
-{
-    QWindow* handle = windowHandle();
-    if (handle == m_watchedWindow)
-        return;
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-    m_watchedWindow = handle;
-    if (handle)
-        handle->installEventFilter(this);
 }
 
 bool VideoView::eventFilter(QObject* watched, QEvent* event)
@@ -141,7 +130,7 @@ bool VideoView::event(QEvent* event)
     // A native window made again, in the top-level window the view moved to.
     if (event->type() == QEvent::WinIdChange && m_drawableHandedOut && m_drawable == 0 && internalWinId() != 0) {
         m_drawable = internalWinId();
-        watchWindowHandle();
+        platform::followOwnWindowHandle(m_watchedWindow, this, this);
         emit drawableChanged(m_drawable);
     }
     return done;

@@ -79,8 +79,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watchWindowHandle();
-
     Output m_output;
     std::shared_ptr<VideoFrames> m_frames;
     QPointer<QWindow> m_watchedWindow;

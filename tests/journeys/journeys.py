@@ -428,14 +428,19 @@ def _(s):
     frames_advance(s, window)
 
 
-@journey("command-line-video", "a local video given on the command line plays in the native player")
-def _(s):
+def start_with_video(s):
+    """A returning user's start with a local video on the command line; its main window."""
     clip = make_video(s.folder)
     first_start(s)
     showing(s, "/home")
     quit_cleanly(s, "ctrl+q")
     s.program.start(clip)
-    window = s.program.wait_for_windows(1)[0]
+    return s.program.wait_for_windows(1)[0]
+
+
+@journey("command-line-video", "a local video given on the command line plays in the native player")
+def _(s):
+    window = start_with_video(s)
     frames_advance(s, window)
     s.screenshot()
 
@@ -1682,12 +1687,7 @@ def no_x_errors(s):
                                 "the picture moves between the overlay's controls, Space pauses it there, the "
                                 "overlay's button plays it again and keys still reach the player")
 def _(s):
-    clip = make_video(s.folder)
-    first_start(s)
-    showing(s, "/home")
-    quit_cleanly(s, "ctrl+q")
-    s.program.start(clip)
-    window = s.program.wait_for_windows(1)[0]
+    window = start_with_video(s)
     frames_advance(s, window)
 
     first = between_overlay_controls(s, window)
@@ -1713,12 +1713,7 @@ def _(s):
                                  "screen; closing the window while it plays takes the overlay with it, without an "
                                  "error of the display server, and the program quits cleanly")
 def _(s):
-    clip = make_video(s.folder)
-    first_start(s)
-    showing(s, "/home")
-    quit_cleanly(s, "ctrl+q")
-    s.program.start(clip)
-    window = s.program.wait_for_windows(1)[0]
+    window = start_with_video(s)
     frames_advance(s, window)
 
     s.desktop.tool("xdotool", "windowsize", str(window.id), "800", "600")

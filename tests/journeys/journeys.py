@@ -1747,6 +1747,28 @@ def _(s):
     no_x_errors(s)
 
 
+
+@journey("video-brightness", "the Filters panel's brightness reaches a local video drawn in a window of the display "
+                             "server: the picture gets brighter")
+def _(s):
+    window = start_with_video(s)
+    frames_advance(s, window)
+
+    def lightness():
+        """Of the black strip at the left of the test picture, which fills the window's width."""
+        picture = s.desktop.pixels(window.x + 10, window.y + window.height // 2, 40, 40)
+        return sum(picture) / len(picture)
+
+    before = lightness()
+    check(before < 20, f"the picture's black strip is not black: {before:.0f}")
+    known = {w.id for w in s.program.windows()}
+    panel = open_filters_panel(s, window, known)
+    s.desktop.click_in(panel, *BRIGHTNESS_SLIDER_HIGH)
+    wait_until(lambda: lightness() > before + 20, f"the picture to get brighter than {before:.0f}")
+    s.screenshot()
+    no_x_errors(s)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

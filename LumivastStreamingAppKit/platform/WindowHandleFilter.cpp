@@ -4,9 +4,10 @@
 
 namespace lumivast::platform {
 
-void followWindowHandle(QPointer<QWindow>& watched, const QWidget* widget, QObject* filter)
+namespace {
+
+void follow(QPointer<QWindow>& watched, QWindow* handle, QObject* filter)
 {
-    QWindow* handle = widget->window()->windowHandle();
     if (watched == handle)
         return;
     if (watched)
@@ -14,6 +15,18 @@ void followWindowHandle(QPointer<QWindow>& watched, const QWidget* widget, QObje
     watched = handle;
     if (handle)
         handle->installEventFilter(filter);
+}
+
+} // namespace
+
+void followWindowHandle(QPointer<QWindow>& watched, const QWidget* widget, QObject* filter)
+{
+    follow(watched, widget->window()->windowHandle(), filter);
+}
+
+void followOwnWindowHandle(QPointer<QWindow>& watched, const QWidget* widget, QObject* filter)
+{
+    follow(watched, widget->windowHandle(), filter);
 }
 
 } // namespace lumivast::platform

@@ -8,10 +8,12 @@
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/NativeVideoWindow.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/playback/OverlayWindow.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 
 #include <QGridLayout>
@@ -42,9 +44,17 @@ class MediaControlsHudView : public QWidget {
 public:
     using QWidget::QWidget;
 
+    // In a window of its own over a native video.
+    bool onItsOwn = false;
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A window of its own has no alpha without a compositor: the video shows between the
+        // controls, each on the window's dark background, which keeps it legible and takes
+        // clicks anywhere on it.
+        if (onItsOwn)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath panel;
@@ -118,12 +128,41 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     m_mediaHudAutoHideTimer.setTimerType(Qt::PreciseTimer);
     m_mediaHudAutoHideTimer.setInterval(mediaControlsAutoHideMs);
     connect(&m_mediaHudAutoHideTimer, &QTimer::timeout, this, &VLCPlayerViewController::autoHideMediaControlsHud);
+    m_hudWindowFadeOut.setSingleShot(true);
+    m_hudWindowFadeOut.setInterval(mediaControlsFadeMs);
+    connect(&m_hudWindowFadeOut, &QTimer::timeout, this, [this] { m_hudWindow->setShown(false); });
 }
 
 VLCPlayerViewController::~VLCPlayerViewController()
 {
     // The player goes before its video view, which Qt deletes with this widget's children.
     m_mediaPlayer.reset();
+}
+
+void VLCPlayerViewController::putMediaControlsHudInWindow()
+{
+    static_cast<MediaControlsHudView*>(m_mediaControlsHud)->onItsOwn = true;
+    // What shows around the controls' edges inside the overlay's shape.
+    QPalette dark = m_mediaControlsHud->palette();
+    dark.setColor(QPalette::Window, QColor(38, 38, 38));
+    m_mediaControlsHud->setPalette(dark);
+    m_hudWindow = new OverlayWindow(m_mediaControlsHud, this);
+    connect(m_hudWindow, &OverlayWindow::pointerMoved, this, &VLCPlayerViewController::showMediaControlsHud);
+    // Moves over the video's native window go to the widgets that hold it, up to this one.
+    for (QWidget* widget = m_videoView; widget && widget != this; widget = widget->parentWidget())
+        widget->setMouseTracking(true);
+    for (QWidget* inside : m_videoView->findChildren<QWidget*>())
+        inside->setMouseTracking(true);
+    setMouseTracking(true);
+    layoutMediaControlsHud();
+    m_hudWindow->setShown(true);
+}
+
+void VLCPlayerViewController::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (m_hudWindow)
+        showMediaControlsHud();
 }
 
 void VLCPlayerViewController::buildMediaControlsHud()
@@ -293,16 +332,20 @@ void VLCPlayerViewController::viewDidLoad()
     const QRect bounds = m_videoContainerView->rect();
     const std::shared_ptr<MediaService> forView = OptionalRequirement<MediaService>().get();
     m_videoView = forView ? forView->makeVideoView(bounds) : nullptr;
-    const std::shared_ptr<MediaService> forPlayer = OptionalRequirement<MediaService>().get();
-    if (m_videoView && forPlayer)
-        m_mediaPlayer = forPlayer->makeMediaPlayer(m_videoView);
+    // In its place before the player is made: a player may take the view's native window,
+    // which must be made inside this window rather than as a window of its own.
     if (m_videoView) {
         m_videoView->setParent(m_videoContainerView);
         m_videoView->setGeometry(bounds);
         m_videoView->show();
     }
+    const std::shared_ptr<MediaService> forPlayer = OptionalRequirement<MediaService>().get();
+    if (m_videoView && forPlayer)
+        m_mediaPlayer = forPlayer->makeMediaPlayer(m_videoView);
     if (m_mediaPlayer)
         m_mediaPlayer->setDelegate(MediaPlayerDelegate::weakReference());
+    if (m_videoView && platform::videoDrawsIntoNativeWindow())
+        putMediaControlsHudInWindow();
     m_mediaControlsHud->raise();
     m_mediaControlsHud->setEnabled(m_mediaPlayer != nullptr);
 
@@ -370,13 +413,15 @@ void VLCPlayerViewController::viewDidLayout()
 void VLCPlayerViewController::layoutMediaControlsHud()
 {
     const int y = height() - mediaControlsHudMargin - mediaControlsHudHeight;
-    if (m_mediaControlsConstraintPriority == MediaControlsHudConstraintPriority::leadingTrailing) {
-        m_mediaControlsHud->setGeometry(mediaControlsHudMargin, y, std::max(0, width() - 2 * mediaControlsHudMargin),
-                                        mediaControlsHudHeight);
-    } else {
-        m_mediaControlsHud->setGeometry((width() - mediaControlsHudPreferredWidth) / 2, y, mediaControlsHudPreferredWidth,
-                                        mediaControlsHudHeight);
-    }
+    const QRect frame = m_mediaControlsConstraintPriority == MediaControlsHudConstraintPriority::leadingTrailing
+                            ? QRect(mediaControlsHudMargin, y, std::max(0, width() - 2 * mediaControlsHudMargin),
+                                    mediaControlsHudHeight)
+                            : QRect((width() - mediaControlsHudPreferredWidth) / 2, y, mediaControlsHudPreferredWidth,
+                                    mediaControlsHudHeight);
+    if (m_hudWindow)
+        m_hudWindow->setGeometry(frame);
+    else
+        m_mediaControlsHud->setGeometry(frame);
 }
 
 // ---- state
@@ -524,13 +569,29 @@ void VLCPlayerViewController::timeSliderDidEndSeeking()
 
 void VLCPlayerViewController::setMediaControlsHudHidden(bool hidden)
 {
-    fadeControl(m_mediaControlsHud, hidden);
+    if (!m_hudWindow) {
+        fadeControl(m_mediaControlsHud, hidden);
+        return;
+    }
+    if (!hidden) {
+        m_hudWindowFadeOut.stop();
+        m_hudWindow->setShown(true);
+    } else if (m_hudWindow->isShown() && !m_hudWindowFadeOut.isActive()) {
+        m_hudWindowFadeOut.start();
+    }
+}
+
+bool VLCPlayerViewController::isMediaControlsHudShowing() const
+{
+    if (m_hudWindow)
+        return m_hudWindow->isShown() && !m_hudWindowFadeOut.isActive();
+    return !m_mediaControlsHud->isHidden() && platform::viewAlpha(m_mediaControlsHud) >= 1.0;
 }
 
 void VLCPlayerViewController::showMediaControlsHud()
 {
     // A fade out under way is turned around too.
-    if (m_mediaControlsHud->isHidden() || platform::viewAlpha(m_mediaControlsHud) < 1.0)
+    if (!isMediaControlsHudShowing())
         setMediaControlsHudHidden(false);
     m_mediaHudAutoHideTimer.start(mediaControlsAutoHideMs);
 }

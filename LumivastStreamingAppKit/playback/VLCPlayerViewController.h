@@ -25,6 +25,7 @@ class ContentViewerService;
 class LocalFileAccessor;
 class Navigation;
 class NavigationService;
+class OverlayWindow;
 class SiteService;
 
 // The window's services the native player works with.
@@ -51,6 +52,12 @@ enum class MediaControlsHudConstraintPriority { width, leadingTrailing };
 // any other navigation pauses what plays. The window's brightness, contrast and saturation
 // reach the video. As the window's content viewer it reports no video without a player, else
 // playing or paused (no rate), and carries out play, pause and togglePlayPause only.
+//
+// Where the video draws into a native window (platform::videoDrawsIntoNativeWindow()), no widget
+// of the window can cover it: the overlay becomes a window of its own over the video
+// (mediaControlsHudWindow()), shaped to its controls, shown and hidden at the end of each fade
+// (a window's alpha needs a compositor) and brought back by the pointer moving over the video or
+// over itself.
 //
 // The view loads at its first show, so a window that never shows its player holds no media
 // player. Without a media service the overlay stays, disabled, and nothing plays. Main thread
@@ -93,6 +100,8 @@ public:
 
     // ---- the controls overlay
     QWidget* mediaControlsHud() const { return m_mediaControlsHud; }
+    // The overlay's own window over a native video window; none otherwise.
+    OverlayWindow* mediaControlsHudWindow() const { return m_hudWindow; }
     QAbstractButton* playPauseButton() const { return m_playPauseButton; }
     QAbstractButton* rewindButton() const { return m_rewindButton; }
     QAbstractButton* forwardButton() const { return m_forwardButton; }
@@ -149,9 +158,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void buildMediaControlsHud();
+    void putMediaControlsHudInWindow();
+    bool isMediaControlsHudShowing() const;
     void viewDidLoad();
     void viewWillAppear();
     void viewDidLayout();
@@ -184,6 +196,9 @@ private:
     QPointer<QWidget> m_videoView;
     std::unique_ptr<MediaPlayer> m_mediaPlayer;
     QTimer m_mediaHudAutoHideTimer;
+    OverlayWindow* m_hudWindow = nullptr;
+    // A fade out of the overlay's window: it hides when this fires.
+    QTimer m_hudWindowFadeOut;
     std::optional<MediaControlsHudType> m_mediaControlsHudType;
     std::optional<MediaControlsHudConstraintPriority> m_mediaControlsConstraintPriority;
     platform::NotificationToken m_contentSettingObserver;

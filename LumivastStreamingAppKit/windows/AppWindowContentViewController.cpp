@@ -3,6 +3,8 @@
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
@@ -112,6 +114,12 @@ void AppWindowContentViewController::enterEvent(QEnterEvent* event)
 void AppWindowContentViewController::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    // Onto a window over the content (the native player's overlay): the pointer is still on
+    // the content, and hiding what it went to would bring it back at once.
+    const QPoint pointer = QCursor::pos();
+    const QWidget* under = QApplication::widgetAt(pointer);
+    if (under && under->window() != window() && isVisible() && rect().contains(mapFromGlobal(pointer)))
+        return;
     if (AppWindowContentViewControllerDelegate* delegate = m_delegate.get())
         delegate->contentMouseExited();
 }

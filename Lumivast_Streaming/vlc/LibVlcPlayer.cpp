@@ -2,6 +2,7 @@
 
 #include "Lumivast_Streaming/vlc/Library.h"
 #include "Lumivast_Streaming/vlc/VideoView.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <vlc/vlc.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace lumivast::vlc {
 
@@ -52,8 +54,51 @@ std::unique_ptr<LibVlcPlayer> LibVlcPlayer::make(std::shared_ptr<Library> librar
     if (frames) {
         libvlc_video_set_format_callbacks(player, &VideoFrames::format, &VideoFrames::cleanup);
         libvlc_video_set_callbacks(player, &VideoFrames::lock, &VideoFrames::unlock, &VideoFrames::display, frames.get());
+    } else if (view && view->output() == VideoView::Output::nativeWindow) {
+        libvlc_media_player_set_xwindow(player, uint32_t(view->drawable()));
     }
-    return std::unique_ptr<LibVlcPlayer>(new LibVlcPlayer(std::move(library), player, std::move(frames)));
+    std::unique_ptr<LibVlcPlayer> made(new LibVlcPlayer(std::move(library), player, std::move(frames)));
+    if (view && view->output() == VideoView::Output::nativeWindow) {
+        // Direct: the window is destroyed as soon as the signal returns.
+        connect(view, &VideoView::drawableAboutToGo, made.get(), &LibVlcPlayer::drawableAboutToGo, Qt::DirectConnection);
+        connect(view, &VideoView::drawableChanged, made.get(), &LibVlcPlayer::drawableChanged);
+    }
+    return made;
+}
+
+void LibVlcPlayer::drawableAboutToGo()
+{
+    // libVLC's video output draws into the window from its own thread: stopping waits for it
+    // to close. Where the playback was is taken up again in the next window, if there is one.
+    const libvlc_state_t state = libvlc_media_player_get_state(m_player);
+    if (state == libvlc_Playing || state == libvlc_Paused || state == libvlc_Buffering || state == libvlc_Opening) {
+        m_resume = Resume{libvlc_media_player_get_time(m_player), state != libvlc_Paused};
+        stop();
+    }
+    libvlc_media_player_set_xwindow(m_player, 0);
+}
+
+void LibVlcPlayer::drawableChanged(WId drawable)
+{
+    libvlc_media_player_set_xwindow(m_player, uint32_t(drawable));
+    if (!m_resume || !hasMedia()) {
+        m_resume.reset();
+        return;
+    }
+    // Where it was is set once the new playback reports its time: a seek asked before the
+    // medium is open is lost.
+    play();
+}
+
+void LibVlcPlayer::resumeIfPending()
+{
+    const std::optional<Resume> resume = std::exchange(m_resume, std::nullopt);
+    if (!resume)
+        return;
+    if (resume->time > 0)
+        libvlc_media_player_set_time(m_player, resume->time);
+    if (!resume->playing)
+        pause();
 }
 
 LibVlcPlayer::LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames)
@@ -67,6 +112,7 @@ LibVlcPlayer::LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player
 
 LibVlcPlayer::~LibVlcPlayer()
 {
+    reportStatistics();
     // libVLC holds its event lock while a handler runs and detaching takes that lock, so once
     // this is done no handler runs or will run; what handlers queued and has not run yet goes
     // with this object.
@@ -77,6 +123,25 @@ LibVlcPlayer::~LibVlcPlayer()
     if (libvlc_media_player_is_playing(m_player))
         libvlc_media_player_stop(m_player);
     libvlc_media_player_release(m_player);
+}
+
+void LibVlcPlayer::reportStatistics()
+{
+    // For measuring playback from outside: pictures libVLC had to drop are the player falling
+    // behind.
+    static const bool wanted = qEnvironmentVariableIntValue("LUMIVAST_PLAYBACK_STATS") != 0;
+    if (!wanted)
+        return;
+    libvlc_media_t* media = libvlc_media_player_get_media(m_player);
+    if (!media)
+        return;
+    libvlc_media_stats_t stats{};
+    if (libvlc_media_get_stats(media, &stats) && stats.i_decoded_video > 0)
+        platform::standardOutput(QStringLiteral("playback statistics: decoded %1 displayed %2 lost %3")
+                                     .arg(stats.i_decoded_video)
+                                     .arg(stats.i_displayed_pictures)
+                                     .arg(stats.i_lost_pictures));
+    libvlc_media_release(media);
 }
 
 void LibVlcPlayer::handleEvent(const libvlc_event_t* event, void* player)
@@ -113,6 +178,7 @@ void LibVlcPlayer::videoOutputsChanged(unsigned generation, int count)
 
 void LibVlcPlayer::timeChanged()
 {
+    resumeIfPending();
     if (m_adjustPending) {
         m_adjustPending = false;
         applyAdjustments();
@@ -170,6 +236,7 @@ void LibVlcPlayer::pause()
 
 void LibVlcPlayer::stop()
 {
+    reportStatistics();
     startNewPlayback();
     libvlc_media_player_stop(m_player);
 }

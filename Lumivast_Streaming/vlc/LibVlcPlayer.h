@@ -2,7 +2,10 @@
 
 #include "Lumivast_Streaming/vlc/Player.h"
 
+#include <qwindowdefs.h>
+
 #include <atomic>
+#include <optional>
 #include <memory>
 
 struct libvlc_media_player_t;
@@ -17,7 +20,9 @@ class VideoView;
 // A Player over libVLC. libVLC reports on its own threads, where it must not be called
 // again: every report is queued to the main thread and turned into a delegate call there,
 // where the player's state is read afresh. Picture adjustments are kept and applied to each
-// video output of a playback once its pictures flow.
+// video output of a playback once its pictures flow. A player drawing into a native window
+// stops before that window goes, and takes up the playback again where it was in the view's
+// next window.
 class LibVlcPlayer final : public Player {
     Q_OBJECT
 
@@ -50,6 +55,12 @@ public:
     QSize videoSize() const override;
 
 private:
+    // Where a playback was when its native window went.
+    struct Resume {
+        qint64 time;
+        bool playing;
+    };
+
     LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames);
     static void handleEvent(const libvlc_event_t* event, void* player);
     void seekBy(qint64 milliseconds);
@@ -58,6 +69,11 @@ private:
     void timeChanged();
     void setAdjustment(std::optional<float>& kept, float value);
     void applyAdjustments();
+    void drawableAboutToGo();
+    void drawableChanged(WId drawable);
+    void resumeIfPending();
+    // With LUMIVAST_PLAYBACK_STATS=1, a line with the current medium's picture counts.
+    void reportStatistics();
 
     std::shared_ptr<Library> m_library;
     libvlc_media_player_t* m_player;
@@ -72,6 +88,7 @@ private:
     int m_videoOutputs = 0;
     bool m_adjustPending = false;
     std::atomic<unsigned> m_generation = 0;
+    std::optional<Resume> m_resume;
 };
 
 } // namespace lumivast::vlc

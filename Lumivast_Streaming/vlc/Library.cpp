@@ -8,7 +8,10 @@
 
 namespace lumivast::vlc {
 
-const QStringList Library::defaultArguments = {QStringLiteral("--play-and-pause")};
+// Without Xlib, libVLC draws into a native window through XCB alone: it shares no Xlib
+// connection state with the toolkit, and its XCB output scales in software for less than the
+// OpenGL one takes on a display without a GPU.
+const QStringList Library::defaultArguments = {QStringLiteral("--play-and-pause"), QStringLiteral("--no-xlib")};
 
 std::shared_ptr<Library> Library::shared()
 {

@@ -1,8 +1,12 @@
 #include "Lumivast_Streaming/vlc/VideoView.h"
 
+#include "LumivastStreamingAppKit/platform/NativeVideoWindow.h"
+#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
+
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPalette>
+#include <QPlatformSurfaceEvent>
 
 #include <cstring>
 
@@ -70,18 +74,72 @@ void VideoFrames::display(void* opaque, void*)
     }
 }
 
-VideoView::VideoView(const QRect& frame, QWidget* parent) : QWidget(parent)
+VideoView::VideoView(const QRect& frame, QWidget* parent)
+    : VideoView(frame, platform::videoDrawsIntoNativeWindow() ? Output::nativeWindow : Output::memory, parent)
+{
+}
+
+VideoView::VideoView(const QRect& frame, Output output, QWidget* parent) : QWidget(parent), m_output(output)
 {
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
-    setAutoFillBackground(true);
     setGeometry(frame);
-    connect(m_frames.get(), &VideoFrames::pictureReady, this, qOverload<>(&QWidget::update));
+    if (m_output == Output::nativeWindow) {
+        // A native window of its own, but not for its ancestors: a top-level window whose
+        // children all became native would stop composing its web views.
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        // libVLC paints the window; a paint of Qt's would cover a paused picture.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        // Moves of the pointer over the video reach the widgets below it, as over any child.
+        setMouseTracking(true);
+    } else {
+        setAutoFillBackground(true);
+        m_frames = std::make_shared<VideoFrames>();
+        connect(m_frames.get(), &VideoFrames::pictureReady, this, qOverload<>(&QWidget::update));
+    }
+}
+
+WId VideoView::drawable()
+{
+    if (m_output != Output::nativeWindow)
+        return 0;
+    m_drawable = winId();
+    m_drawableHandedOut = true;
+    platform::followOwnWindowHandle(m_watchedWindow, this, this);
+    return m_drawable;
+}
+
+bool VideoView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the platform's window goes, whether with this view or with a top-level window
+    // the view leaves.
+    if (watched == m_watchedWindow && event->type() == QEvent::PlatformSurface && m_drawable != 0 &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        m_drawable = 0;
+        emit drawableAboutToGo();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool VideoView::event(QEvent* event)
+{
+    const bool done = QWidget::event(event);
+    // A native window made again, in the top-level window the view moved to.
+    if (event->type() == QEvent::WinIdChange && m_drawableHandedOut && m_drawable == 0 && internalWinId() != 0) {
+        m_drawable = internalWinId();
+        platform::followOwnWindowHandle(m_watchedWindow, this, this);
+        emit drawableChanged(m_drawable);
+    }
+    return done;
 }
 
 void VideoView::paintEvent(QPaintEvent*)
 {
+    if (!m_frames)
+        return;
     const QImage picture = m_frames->latest();
     if (picture.isNull())
         return;

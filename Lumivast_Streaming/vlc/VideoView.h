@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QPointer>
+#include <QWindow>
 #include <QWidget>
 
 #include <atomic>
@@ -9,11 +11,9 @@
 
 namespace lumivast::vlc {
 
-// Where a player's pictures go: libVLC decodes into memory that this hands out, on its own video
-// thread, and the newest finished picture is passed to the main thread. No window of the display
-// server is involved, so the pictures show whatever the platform (an X11 window inside a window
-// that also holds a web page's GPU-drawn view would break that view's drawing, and the offscreen
-// platform has no window at all). Made by VideoView; a player keeps it alive while it decodes.
+// Where a player's pictures go without a native window: libVLC decodes into memory that this
+// hands out, on its own video thread, and the newest finished picture is passed to the main
+// thread. Made by VideoView; a player keeps it alive while it decodes.
 class VideoFrames : public QObject {
     Q_OBJECT
 
@@ -45,21 +45,45 @@ private:
     QSize m_visibleSize;
 };
 
-// A surface a player draws into: the player's newest picture, scaled to fill it, black where no
-// picture is.
+// A surface a player draws into, black where no picture is. Where the platform has native
+// windows for video (platform::videoDrawsIntoNativeWindow()), the surface is a native child
+// window that libVLC draws and scales the pictures in itself; elsewhere the player's newest
+// picture comes through frames() and is painted scaled to fill the view.
 class VideoView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit VideoView(const QRect& frame, QWidget* parent = nullptr);
+    enum class Output { memory, nativeWindow };
 
+    // The output the platform calls for.
+    explicit VideoView(const QRect& frame, QWidget* parent = nullptr);
+    VideoView(const QRect& frame, Output output, QWidget* parent = nullptr);
+
+    Output output() const { return m_output; }
+    // The pictures of the memory output; none for a native window.
     const std::shared_ptr<VideoFrames>& frames() const { return m_frames; }
+    // The native window to draw in: made on first call; 0 for the memory output.
+    WId drawable();
+
+signals:
+    // The native window goes right after this (the view is destroyed, or moves to another
+    // top-level window): whoever draws into it stops before this returns, since drawing into a
+    // window that is gone is an error of the display server.
+    void drawableAboutToGo();
+    // The view has a new native window, after one went while the view lives on.
+    void drawableChanged(WId drawable);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::shared_ptr<VideoFrames> m_frames = std::make_shared<VideoFrames>();
+    Output m_output;
+    std::shared_ptr<VideoFrames> m_frames;
+    QPointer<QWindow> m_watchedWindow;
+    WId m_drawable = 0;
+    bool m_drawableHandedOut = false;
 };
 
 } // namespace lumivast::vlc

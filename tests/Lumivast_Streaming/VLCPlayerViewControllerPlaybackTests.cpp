@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -86,6 +87,29 @@ TEST_F(PlayerPlayback, aFileAskedOfTheWindowPlaysAndIsTheWindowsVideo)
     // A site asked of the window pauses the file and keeps it.
     navigation->requestNavigation(Navigation::site(*platform::Url::fromString("https://a.example/"), true));
     ASSERT_TRUE(runMainQueueUntil([&] { return player.videoContentState().isPaused(); }, 10'000));
+}
+
+TEST_F(PlayerPlayback, aWindowClosedWhileItsPlayerPlaysTakesThePlayerAndItsVideoWithIt)
+{
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(640, 360);
+    auto* player = new VLCPlayerViewController(window);
+    player->resize(640, 360);
+    const QPointer<VLCPlayerViewController> playerAlive(player);
+    window->show();
+    player->setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
+    navigation->requestNavigation(clip());
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->videoContentState().isPlaying(); }, 20'000));
+    const QPointer<QWidget> video = player->videoView();
+    ASSERT_TRUE(video);
+
+    window->close();
+
+    ASSERT_TRUE(runMainQueueUntil([&] { return !playerAlive; }, 5'000));
+    EXPECT_FALSE(video);
+    // Pictures libVLC decoded last find nothing to go to.
+    test::runMainQueueFor(500);
 }
 
 TEST_F(PlayerPlayback, withoutAMediaServiceNothingPlays)

@@ -209,9 +209,16 @@ class Desktop:
                       value("Height"), title)
 
     def windows_of(self, pid):
-        """The shown top-level windows of a process, in the order X made them."""
-        found = [self.window(wid) for wid in self.search("--pid", str(pid))]
-        return [w for w in found if w is not None]
+        """The shown top-level windows of a process, in the order X made them: not the native
+        child windows inside its other windows (a video's)."""
+        ids = self.search("--pid", str(pid))
+        found = [self.window(wid) for wid in ids]
+        return [w for w in found if w is not None and self.parent(w.id) not in ids]
+
+    def parent(self, wid):
+        tree = self.tool("xwininfo", "-children", "-id", str(wid), check=False)
+        found = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
+        return int(found.group(1), 16) if found else None
 
     def key(self, window, *keys):
         self.activate(window)

@@ -428,15 +428,20 @@ def _(s):
     frames_advance(s, window)
 
 
-@journey("command-line-video", "a local video given on the command line plays in the native player, and the window "
-                              "is titled by the file, not by the page behind it")
-def _(s):
+def start_with_video(s):
+    """A returning user's start with a local video on the command line; its main window."""
     clip = make_video(s.folder)
     first_start(s)
     showing(s, "/home")
     quit_cleanly(s, "ctrl+q")
     s.program.start(clip)
-    window = s.program.wait_for_windows(1)[0]
+    return s.program.wait_for_windows(1)[0]
+
+
+@journey("command-line-video", "a local video given on the command line plays in the native player, and the window "
+                              "is titled by the file, not by the page behind it")
+def _(s):
+    window = start_with_video(s)
     frames_advance(s, window)
     wait_until(lambda: s.program.wait_for_windows(1)[0].title == "clip.mp4", "the window titled by the file")
     s.screenshot()
@@ -1673,6 +1678,121 @@ def _(s):
     stays_running(s, "the program ended after the page was refused its key system")
     check(len(s.program.main_windows()) == 1, "the refused page closed or multiplied the window")
     s.screenshot()
+
+
+
+def player_overlay(s, window):
+    """The native player's overlay over a video in `window`: a window of its own, 480 x 78, kept
+    up by the pointer moving over the video."""
+    spots = [(window.x + window.width // 2, window.y + window.height // 3),
+             (window.x + window.width // 2 + 7, window.y + window.height // 3 + 5)]
+
+    def shown():
+        s.desktop.move_pointer(*spots[0])
+        spots.reverse()
+        return next((w for w in s.program.windows() if (w.width, w.height) == (480, 78)
+                     and window.x <= w.x < window.x + window.width and window.y <= w.y < window.y + window.height), None)
+
+    return wait_until(shown, "the player's overlay over the video")
+
+
+def between_overlay_controls(s, window):
+    """The pixels of the overlay's upper row between its volume slider and its rewind button,
+    where the video shows through; the overlay is brought up for them."""
+    bar = player_overlay(s, window)
+    return s.desktop.pixels(bar.x + 136, bar.y + 8, 30, 30)
+
+
+def no_x_errors(s):
+    output = s.program.output()
+    for error in ("BadWindow", "BadDrawable", "BadMatch", "X Error"):
+        check(error not in output, f"the display server reported {error}")
+
+
+@journey("video-under-overlay", "a local video plays in a window of the display server under the player's overlay: "
+                                "the picture moves between the overlay's controls, Space pauses it there, the "
+                                "overlay's button plays it again and keys still reach the player")
+def _(s):
+    window = start_with_video(s)
+    frames_advance(s, window)
+
+    first = between_overlay_controls(s, window)
+    wait_until(lambda: between_overlay_controls(s, window) != first, "the picture under the overlay to move")
+    s.screenshot("playing")
+    s.desktop.key(window, "space")
+    frames_stand_still(s, window)
+    wait_until(lambda: between_overlay_controls(s, window) == between_overlay_controls(s, window),
+               "the picture under the overlay to stand still")
+    s.screenshot("paused")
+
+    # The overlay's own button, clicked: the overlay takes the click but not the keyboard.
+    bar = player_overlay(s, window)
+    s.desktop.click(bar.x + bar.width // 2, bar.y + 4 + 20)
+    frames_advance(s, window)
+    check(s.desktop.is_active(window), "the overlay took the keyboard from the main window")
+    s.desktop.key(window, "space")
+    frames_stand_still(s, window)
+    no_x_errors(s)
+
+
+@journey("video-window-changes", "a local video keeps playing under its overlay as its window is resized and made full "
+                                 "screen; closing the window while it plays takes the overlay with it, without an "
+                                 "error of the display server, and the program quits cleanly")
+def _(s):
+    window = start_with_video(s)
+    frames_advance(s, window)
+
+    s.desktop.tool("xdotool", "windowsize", str(window.id), "800", "600")
+    window = wait_until(lambda: (lambda w: w if w and (w.width, w.height) == (800, 600) else None)(
+        s.desktop.window(window.id)), "the window at 800 x 600")
+    frames_advance(s, window)
+    bar = player_overlay(s, window)
+    check(bar.y + bar.height == window.y + window.height - 20, f"the overlay is not 20 px above the window's bottom: {bar}")
+    s.screenshot("resized")
+
+    s.desktop.key(window, "F11")
+    window = wait_until(lambda: (lambda w: w if w and (w.width, w.height) == SCREEN else None)(s.desktop.window(window.id)),
+                        "the window to fill the screen")
+    frames_advance(s, window)
+    player_overlay(s, window)
+    s.screenshot("full-screen")
+    s.desktop.key(window, "F11")
+    window = wait_until(lambda: (lambda w: w if w and w.width < SCREEN[0] else None)(s.desktop.window(window.id)),
+                        "the window back from full screen")
+    frames_advance(s, window)
+    no_x_errors(s)
+
+    processes = s.program.processes()
+    close(s, window)
+    wait_until(lambda: not s.program.windows() or all((w.width, w.height) != (480, 78) for w in s.program.windows()),
+               "the overlay to go with its window")
+    no_x_errors(s)
+    check(s.program.running, "the program ended when its window closed while a video played")
+    s.program.terminate()
+    check(s.program.wait_for_exit("the program to quit", processes=processes) == 0, "the program ended with an error")
+    no_x_errors(s)
+
+
+
+@journey("video-brightness", "the Filters panel's brightness reaches a local video drawn in a window of the display "
+                             "server: the picture gets brighter")
+def _(s):
+    window = start_with_video(s)
+    frames_advance(s, window)
+
+    def lightness():
+        """Of the black strip at the left of the test picture, which fills the window's width."""
+        picture = s.desktop.pixels(window.x + 10, window.y + window.height // 2, 40, 40)
+        return sum(picture) / len(picture)
+
+    before = lightness()
+    check(before < 20, f"the picture's black strip is not black: {before:.0f}")
+    known = {w.id for w in s.program.windows()}
+    panel = open_filters_panel(s, window, known)
+    s.desktop.click_in(panel, *BRIGHTNESS_SLIDER_HIGH)
+    wait_until(lambda: lightness() > before + 20, f"the picture to get brighter than {before:.0f}")
+    s.screenshot()
+    no_x_errors(s)
 
 
 # ---- running ---------------------------------------------------------------------------------

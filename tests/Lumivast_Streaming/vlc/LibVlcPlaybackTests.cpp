@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QWindow>
+
+#include <optional>
 
 #include <memory>
 
@@ -134,6 +138,87 @@ TEST_F(LibVlcPlayback, jumpsStayWithinTheMedium)
     ASSERT_TRUE(runMainQueueUntil([&] { return player->time() && player->time()->milliseconds() >= 1'500; }, 10'000))
         << player->time().value_or(vlc::Time(-1)).milliseconds();
     EXPECT_LE(player->time()->milliseconds(), 2'600);
+}
+
+// A top-level window whose native windows can be destroyed and made again while its widgets
+// live on, as Qt does when a window is recreated.
+class RecreatableWindow : public QWidget {
+public:
+    using QWidget::create;
+    using QWidget::destroy;
+};
+
+// A library that shows no picture: a player given a native window replaces the video output
+// it was told to use with one for that window, which the offscreen platform cannot show.
+std::shared_ptr<vlc::Library> withoutPictures()
+{
+    return vlc::Library::make({"--no-video", "--aout=adummy", "--play-and-pause"});
+}
+
+TEST_F(LibVlcPlayback, aPlayerDrawingIntoANativeWindowStopsBeforeTheWindowGoes)
+{
+    library = withoutPictures();
+    auto window = std::make_unique<QWidget>();
+    window->resize(320, 240);
+    auto* view = new vlc::VideoView(QRect(0, 0, 320, 240), vlc::VideoView::Output::nativeWindow, window.get());
+    window->show();
+    std::unique_ptr<vlc::LibVlcPlayer> player = vlc::LibVlcPlayer::make(library, view);
+    ASSERT_NE(player, nullptr);
+    // No pictures through memory: libVLC has the view's window.
+    EXPECT_EQ(view->frames(), nullptr);
+    EXPECT_NE(view->drawable(), WId(0));
+    player->setMedia(Url::fileUrl(videoPath));
+    player->play();
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->isPlaying() && player->time(); }, 20'000));
+
+    std::optional<vlc::PlayerState> stateAsItWent;
+    bool windowThereStill = false;
+    QObject::connect(view, &vlc::VideoView::drawableAboutToGo, [&] {
+        stateAsItWent = player->state();
+        windowThereStill = view->windowHandle() && view->windowHandle()->handle();
+    });
+    window.reset();
+
+    ASSERT_TRUE(stateAsItWent.has_value());
+    EXPECT_EQ(*stateAsItWent, vlc::PlayerState::stopped);
+    EXPECT_TRUE(windowThereStill);
+}
+
+TEST_F(LibVlcPlayback, aPlaybackWhoseNativeWindowWasMadeAgainGoesOnWhereItWas)
+{
+    library = withoutPictures();
+    const QString longer = folder.filePath("longer.mp4");
+    const QString failure = lumivast::test::makeTestVideo(
+        longer, {"-f", "lavfi", "-i", "testsrc=duration=10:size=160x120:rate=25", "-f", "lavfi", "-i", "sine=duration=10",
+                 "-c:v", "mpeg4", "-c:a", "aac", "-shortest"});
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    RecreatableWindow window;
+    window.resize(320, 240);
+    auto* view = new vlc::VideoView(QRect(0, 0, 320, 240), vlc::VideoView::Output::nativeWindow, &window);
+    window.show();
+    std::unique_ptr<vlc::LibVlcPlayer> player = vlc::LibVlcPlayer::make(library, view);
+    player->setMedia(Url::fileUrl(longer));
+    player->play();
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->isPlaying() && player->time() && player->time()->milliseconds() >= 3'000; },
+                                  20'000));
+    const WId first = view->drawable();
+    QList<WId> handedOver;
+    QObject::connect(view, &vlc::VideoView::drawableChanged, [&](WId drawable) { handedOver.append(drawable); });
+
+    window.destroy();
+    EXPECT_EQ(player->state(), vlc::PlayerState::stopped);
+    window.create();
+    window.show();
+
+    ASSERT_TRUE(runMainQueueUntil([&] { return !handedOver.isEmpty(); }, 5'000));
+    EXPECT_EQ(handedOver, QList<WId>{view->drawable()});
+    EXPECT_NE(view->drawable(), first);
+    // Playing again, from about where it was: sooner than from the start, which takes 2.8 s.
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->isPlaying(); }, 20'000));
+    QElapsedTimer playing;
+    playing.start();
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->time() && player->time()->milliseconds() >= 2'800; }, 20'000));
+    EXPECT_LT(playing.elapsed(), 2'000);
 }
 
 } // namespace

@@ -1029,7 +1029,11 @@ def settled(s, window, what):
 def open_filters_panel(s, window, known):
     s.desktop.activate(window)
     s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
-    panel = settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
+    # By its title: the player's controls, a window of their own over a local video, come and go
+    # with the pointer.
+    panel = wait_until(lambda: next((w for w in new_windows(s, known | {window.id}) if w.title == "Filters"), None),
+                       "the filters panel")
+    panel = settled(s, panel, "the filters panel to stay in place")
     # It hangs below the toolbar, title bar and all: the toolbar stays in sight.
     check(outer_frame(s, panel)[1] >= window.y + PAGE_TOP,
           f"the filters panel at {outer_frame(s, panel)} covers the toolbar, which ends at {window.y + PAGE_TOP}")

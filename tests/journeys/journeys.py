@@ -181,7 +181,10 @@ def pip_window(s):
 
 def quit_cleanly(s, way):
     """Quits the running program one of the ways a user can and checks it ends well."""
-    window = s.program.main_windows()[0] if s.program.main_windows() else None
+    # The keys and the menu need a main window: one may be missing from a listing taken while the
+    # window manager is busy with it.
+    first = lambda: next(iter(s.program.main_windows()), None)
+    window = wait_until(first, "a main window to quit from") if way in ("ctrl+q", "menu") else first()
     processes = s.program.processes()
     if way == "ctrl+q":
         s.desktop.key(window, "ctrl+q")
@@ -580,7 +583,7 @@ def _(s):
     s.screenshot("folder")
     s.desktop.click_in(dialog, *my_videos_row(dialog, 1))  # under the way back up: the video
     wait_until(lambda: s.desktop.window(dialog.id) is None, "My Videos to close once a video is chosen")
-    frames_advance(s, s.program.main_windows()[0])
+    frames_advance(s, s.program.wait_for_windows(1)[0])
     s.screenshot()
 
     quit_cleanly(s, "ctrl+q")

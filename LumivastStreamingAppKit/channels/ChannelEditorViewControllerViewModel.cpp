@@ -1,7 +1,6 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
-
 #include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ImageDecoding.h"

@@ -1,14 +1,13 @@
 #include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
+#include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
-#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
@@ -38,11 +37,10 @@ QIcon channelIcon(const Channel& channel)
 {
     // Drawn at twice the size so that it stays sharp on dense screens.
     constexpr int pixelSize = kMenuImageSize * 2;
-    std::optional<QImage> image;
-    if (channel.iconImage)
-        image = platform::decodeImage(*channel.iconImage, platform::ImageOrigin::channelStore);
+    const std::optional<QImage> image =
+        ChannelSelectorCollectionViewItemViewModel::channelPicture(channel.iconImage, channel.name, pixelSize);
     if (!image)
-        image = channelLettermark(channel.name, pixelSize);
+        return {};
     QPixmap canvas(pixelSize, pixelSize);
     canvas.setDevicePixelRatio(2.0);
     canvas.fill(QColor::fromRgbF(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0));

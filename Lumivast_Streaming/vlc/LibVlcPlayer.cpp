@@ -130,7 +130,8 @@ void LibVlcPlayer::reportStatistics()
     // For measuring playback from outside: pictures libVLC had to drop are the player falling
     // behind.
     static const bool wanted = qEnvironmentVariableIntValue("LUMIVAST_PLAYBACK_STATS") != 0;
-    if (!wanted)
+    // Once a playback: a stopped player reported when it stopped.
+    if (!wanted || libvlc_media_player_get_state(m_player) == libvlc_Stopped)
         return;
     libvlc_media_t* media = libvlc_media_player_get_media(m_player);
     if (!media)

@@ -1802,6 +1802,37 @@ def _(s):
     no_x_errors(s)
 
 
+CHANNELS_MENU = (307, 10)  # the menu bar's "Channels" title
+CHANNELS_MENU_ROW = (9, 11, 12, 22)  # in that menu: a square inside the first entry's icon (left, middle, side), the rows' pitch
+
+
+@journey("channels-menu-lettermarks", "the menu bar's Channels menu shows each stored channel without a picture of its "
+                                      "own by the lettermark of its name, and an entry opens its channel")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    store_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
+    s.program.start()
+    window = showing(s, "/channel-a")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, *CHANNELS_MENU)
+    menu = settled(s, new_window(s, known, "the Channels menu"), "the Channels menu to stay in place")
+    left, top, size, pitch = CHANNELS_MENU_ROW
+    for row in range(3):
+        icon = s.desktop.pixels(menu.x + left, menu.y + top + row * pitch - size // 2, size, size)
+        values = [sum(icon[i:i + 3]) // 3 for i in range(0, len(icon), 3)]
+        # Inside the grey tile: white letters, not a bare grey square.
+        check(any(v > 200 for v in values) and any(60 < v < 120 for v in values),
+              f"entry {row + 1} of the Channels menu shows no lettermark")
+    s.screenshot("menu", menu)
+    s.desktop.click_in(menu, menu.width // 2, top + pitch)
+    loaded(s, "/channel-b")
+    wait_until(lambda: (lambda w: w and w.title == "/channel-b")(s.desktop.window(window.id)), "the window to show /channel-b")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

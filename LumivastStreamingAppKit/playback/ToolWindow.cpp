@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace lumivast {
 
 namespace {
@@ -137,11 +139,23 @@ void placeToolWindow(QWidget* window, ToolWindow* toolWindow)
         manager->dimPIPWindows(window);
 }
 
+const char* const withheldProperty = "lumivast-tool-windows-withheld";
+
+bool showsToolWindow(const QWidget* window)
+{
+    const QList<ToolWindow*> tools = childWindowsOfType<ToolWindow>(window);
+    return std::any_of(tools.cbegin(), tools.cend(), [](const ToolWindow* tool) { return tool->isVisible(); });
+}
+
 void pointerOver(QWidget* window, WindowToolProvider& provider)
 {
     const State previous = provider.state();
     provider.setState(State::mouseOver);
-    if (previous == State::mouseOut && provider.accessoryWindowState() == ToolWindowAccessoryState::iddle)
+    if (provider.accessoryWindowState() != ToolWindowAccessoryState::iddle || window->property(withheldProperty).toBool())
+        return;
+    // The bar can go while the pointer stays over the window (its content hidden, the window
+    // placed again as it opens): any hover over a window without its bar brings it back.
+    if (previous == State::mouseOut || !showsToolWindow(window))
         showToolWindow(window);
 }
 
@@ -288,6 +302,15 @@ void hideToolWindow(QWidget* window, QWidget* childWindow)
             });
         }
     }
+}
+
+void withholdToolWindows(QWidget* window, bool withheld)
+{
+    if (!window)
+        return;
+    window->setProperty(withheldProperty, withheld);
+    if (withheld)
+        hideToolWindows(window);
 }
 
 void layoutVisibleToolWindows(QWidget* window)

@@ -133,6 +133,9 @@ void showToolWindow(QWidget* window);
 // window and are deleted, and the other picture-in-picture windows come back to normal.
 void hideToolWindows(QWidget* window);
 void hideToolWindow(QWidget* window, QWidget* childWindow);
+// While withheld (the window being dragged), the window's tool windows are hidden and the
+// pointer over it brings none.
+void withholdToolWindows(QWidget* window, bool withheld);
 // Places the visible tool windows again, without animation.
 void layoutVisibleToolWindows(QWidget* window);
 

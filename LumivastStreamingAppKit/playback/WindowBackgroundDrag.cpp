@@ -96,12 +96,16 @@ void WindowBackgroundDrag::giveMovementNotice()
 {
     const bool moving = m_dragState.isDragging;
     if (moving) {
-        hideToolWindows(m_window);
+        withholdToolWindows(m_window, true);
     } else {
         const QPointer<QWidget> window(m_window);
-        platform::MainQueue::asyncAfter(toolWindowReturnDelaySeconds, [window] {
-            if (window)
-                showToolWindow(window);
+        const QPointer<WindowBackgroundDrag> self(this);
+        platform::MainQueue::asyncAfter(toolWindowReturnDelaySeconds, [window, self] {
+            // A drag begun again since holds the bar back until it ends in turn.
+            if (!window || (self && self->m_dragState.isDragging))
+                return;
+            withholdToolWindows(window, false);
+            showToolWindow(window);
         });
     }
     if (const std::shared_ptr<PIPService> service = m_pipService())

@@ -153,6 +153,9 @@ TEST_F(PIPWindowFixture, aPressAnywhereDragsTheWindowAndTheReleaseBringsItsToolW
     EXPECT_TRUE(window->isDragging());
     EXPECT_TRUE(pip->pipWindowIsMoving());
     EXPECT_TRUE(visibleToolWindows(window.get()).isEmpty()) << "hidden while the window moves";
+    // The pointer moves with the window, over it all the time.
+    handleToolWindowMouseMoved(window.get(), platform::flippedPoint({200.0, 180.0}, platform::primaryScreenHeight()));
+    EXPECT_TRUE(visibleToolWindows(window.get()).isEmpty()) << "the pointer brought the bar back during the drag";
 
     QElapsedTimer sinceRelease;
     releaseAt({200, 180});

@@ -316,6 +316,31 @@ TEST_F(ToolWindowFixture, everyHoverOfAShownPictureInPictureWindowBringsTheBar)
     EXPECT_EQ(toolWindowsOf(&pip).size(), 1) << "the bar did not come back on hover";
 }
 
+TEST_F(ToolWindowFixture, aBarTakenAwayWhileThePointerStaysComesBackWithTheNextMoveUnlessADragWithholdsIt)
+{
+    PIPWindow pip({100, 100, 300, 170});
+    manager->addPIPFrame(&pip, platform::windowFrame(&pip));
+    pip.show();
+    handleToolWindowMouseMoved(&pip, at({200, 150}));
+    ASSERT_EQ(toolWindowsOf(&pip).size(), 1);
+
+    // Taken away by another way than the pointer leaving (the content hidden as the window is
+    // placed again): the pointer never leaves, it only moves on over the window.
+    hideToolWindows(&pip);
+    handleToolWindowMouseMoved(&pip, at({201, 150}));
+    EXPECT_EQ(toolWindowsOf(&pip).size(), 1) << "a hover over the window brought no bar";
+
+    // A drag holds the bar back while the pointer moves with the window, and lets it come after.
+    withholdToolWindows(&pip, true);
+    EXPECT_TRUE(toolWindowsOf(&pip).isEmpty());
+    handleToolWindowMouseMoved(&pip, at({210, 150}));
+    handleToolWindowMouseMoved(&pip, at({220, 150}));
+    EXPECT_TRUE(toolWindowsOf(&pip).isEmpty()) << "the bar came during the drag";
+    withholdToolWindows(&pip, false);
+    handleToolWindowMouseMoved(&pip, at({221, 150}));
+    EXPECT_EQ(toolWindowsOf(&pip).size(), 1);
+}
+
 TEST_F(ToolWindowFixture, windowsWithoutProviderOrContentAreLeftAlone)
 {
     QWidget bare;

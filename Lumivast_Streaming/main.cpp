@@ -1,4 +1,5 @@
 #include "Lumivast_Streaming/AppDelegate.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StartupWarmUp.h"
@@ -28,8 +29,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Ties the windows to the installed desktop entry (name and icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
-    // A returning user's settings file holds the history: read while the web engine starts.
+    // A returning user's settings and long history: each file read while the web engine starts.
     lumivast::platform::UserDefaults::loadStandardInBackground();
+    lumivast::BaseSiteService::loadStandardHistoryInBackground();
     lumivast::platform::startTrace::mark("application object made");
     lumivast::AppDelegate delegate;
     lumivast::platform::startTrace::mark("delegate made");

@@ -111,6 +111,18 @@ void mainThreadWhileTheHistoryFileIsWritten(benchmark::State& state)
 }
 BENCHMARK(mainThreadWhileTheHistoryFileIsWritten)->Arg(10000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// A returning user's settings file read whole, as the program reads it while it starts.
+void readTheStoreOfAHistory(benchmark::State& state)
+{
+    History history(int(state.range(0)));
+    for (auto _ : state) {
+        platform::UserDefaults store(history.defaults.filePath());
+        benchmark::DoNotOptimize(store.object("historyEntries"));
+    }
+    state.counters["fileKiB"] = double(QFile(history.defaults.filePath()).size()) / 1024.0;
+}
+BENCHMARK(readTheStoreOfAHistory)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ReferenceDate.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
@@ -63,12 +64,78 @@ QUuid newIdentifier()
     return QUuid::fromRfc4122(bytes);
 }
 
+bool& historyLoadsInBackground()
+{
+    static bool inBackground = false;
+    return inBackground;
+}
+
+void synchronizeStandardHistoryStore();
+
+// Never destroyed, as the standard store: written when the application quits instead.
+platform::UserDefaults& standardHistoryStore()
+{
+    static platform::UserDefaults* const store = [] {
+        auto* made = new platform::UserDefaults(BaseSiteService::historyFilePath(),
+                                                historyLoadsInBackground() ? platform::UserDefaults::Reading::inBackground
+                                                                           : platform::UserDefaults::Reading::atOnce);
+        qAddPostRoutine(&synchronizeStandardHistoryStore);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application, &synchronizeStandardHistoryStore);
+        return made;
+    }();
+    return *store;
+}
+
+void synchronizeStandardHistoryStore()
+{
+    standardHistoryStore().synchronize();
+}
+
+// Earlier versions kept the history in the settings. It moves to the history's own file once:
+// that file is written before the settings lose it, so that no end of the program between the
+// two loses the history. A history found in both (the program ended between them) is the
+// one of the history's file.
+void moveHistoryOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history)
+{
+    const QStringList keys{historyEntriesKey, siteIdHistoryKey};
+    QStringList found;
+    for (const QString& key : keys) {
+        if (settings.contains(key))
+            found << key;
+    }
+    if (found.isEmpty())
+        return;
+    if (!history.contains(historyEntriesKey) && !history.contains(siteIdHistoryKey)) {
+        for (const QString& key : found)
+            history.set(key, settings.object(key));
+        if (!history.synchronize()) {
+            platform::systemLog(QStringLiteral("[SiteService] could not move the history to %1; it stays in the settings")
+                          .arg(history.filePath()));
+            return;
+        }
+    }
+    for (const QString& key : found)
+        settings.remove(key);
+}
+
+// The store that holds the history of a settings store: the standard settings keep theirs in
+// a file of its own; any other store (a test's) holds its history itself.
+platform::UserDefaults& historyStoreOf(platform::UserDefaults& settings)
+{
+    if (!settings.isStandard())
+        return settings;
+    static const bool moved = (moveHistoryOutOfSettings(settings, standardHistoryStore()), true);
+    Q_UNUSED(moved);
+    return standardHistoryStore();
+}
+
 // Never destroyed, as the standard store it reads: the page records every visit through it,
 // and the window's services update titles through it, so that neither reads every entry again.
 const std::shared_ptr<VisitHistory>& sharedStandardHistory()
 {
     static const auto* const history = new std::shared_ptr<VisitHistory>(
-        std::make_shared<VisitHistory>(platform::UserDefaults::standard(), sharedMainContainer()));
+        std::make_shared<VisitHistory>(historyStoreOf(platform::UserDefaults::standard()), sharedMainContainer()));
     return *history;
 }
 
@@ -171,7 +238,7 @@ BaseSiteService::BaseSiteService(std::shared_ptr<ContentViewerService> contentVi
     , m_defaults(defaults ? defaults : &platform::UserDefaults::standard())
     , m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
     , m_history(!defaults && m_resolver == sharedMainContainer() ? sharedStandardHistory()
-                                                                  : std::make_shared<VisitHistory>(*m_defaults, m_resolver))
+                                                                  : std::make_shared<VisitHistory>(historyStoreOf(*m_defaults), m_resolver))
 {
 }
 
@@ -279,10 +346,14 @@ VisitHistory::VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di:
 {
 }
 
-VisitHistory::~VisitHistory() = default;
+VisitHistory::~VisitHistory()
+{
+    recordWaitingVisits();
+}
 
 VisitHistory::Loaded VisitHistory::read()
 {
+    recordWaitingVisits();
     if (const std::optional<QVariantList> stored = storedEntryForms(m_defaults.object(historyEntriesKey))) {
         const QVariantList& list = *stored;
         const bool useMemo = memoUsable();
@@ -335,6 +406,8 @@ VisitHistory::Loaded VisitHistory::take()
 
 void VisitHistory::write(const Loaded& history)
 {
+    // What is written replaces the history, visits not yet recorded included.
+    m_waitingVisits.clear();
     // The store writes a burst of saves once, off the main thread: the history can be large, and
     // recording a visit must not rewrite the file every time.
     m_defaults.set(historyEntriesKey, history.forms);
@@ -355,6 +428,7 @@ QList<HistoryEntry> VisitHistory::entries()
 
 QList<HistoryEntry> VisitHistory::firstEntries(qsizetype count)
 {
+    recordWaitingVisits();
     QList<HistoryEntry> first;
     if (const std::optional<QVariantList> list = storedEntryForms(m_defaults.object(historyEntriesKey))) {
         for (qsizetype index = 0; index < list->size() && first.size() < count; ++index) {
@@ -382,6 +456,32 @@ void VisitHistory::save(const QList<HistoryEntry>& entries)
 
 void VisitHistory::add(const platform::Url& url, const QDateTime& now)
 {
+    // The first page of a start is visited while a long history may still be being read: the
+    // visit waits for the file, not the page for it.
+    if (!m_defaults.isLoaded() && memoUsable()) {
+        m_waitingVisits.append({url, now});
+        if (m_waitingVisits.size() == 1) {
+            m_defaults.whenLoaded([weakSelf = std::weak_ptr<VisitHistory*>(m_self)] {
+                if (const std::shared_ptr<VisitHistory*> self = weakSelf.lock())
+                    (*self)->recordWaitingVisits();
+            });
+        }
+        return;
+    }
+    recordWaitingVisits();
+    record(url, now);
+}
+
+void VisitHistory::recordWaitingVisits()
+{
+    // Taken first: recording reads the history, which comes back here.
+    const QList<std::pair<platform::Url, QDateTime>> waiting = std::exchange(m_waitingVisits, {});
+    for (const auto& [url, now] : waiting)
+        record(url, now);
+}
+
+void VisitHistory::record(const platform::Url& url, const QDateTime& now)
+{
     Loaded history = take();
     QString title;
     const qsizetype index = indexOfAddress(history.entries, url);
@@ -398,9 +498,22 @@ VisitHistory& BaseSiteService::standardHistory()
     return *sharedStandardHistory();
 }
 
+QString BaseSiteService::historyFilePath()
+{
+    QString path = platform::UserDefaults::standardFilePath();
+    path.chop(QStringLiteral(".plist").size());
+    return path + QStringLiteral(".history.plist");
+}
+
+void BaseSiteService::loadStandardHistoryInBackground()
+{
+    historyLoadsInBackground() = true;
+    standardHistoryStore();
+}
+
 QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver)
 {
-    return VisitHistory(defaults, borrowed(resolver)).entries();
+    return VisitHistory(historyStoreOf(defaults), borrowed(resolver)).entries();
 }
 
 QList<HistoryEntry> BaseSiteService::loadHistoryEntries()
@@ -419,7 +532,7 @@ void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries, pla
     list.reserve(entries.size());
     for (const HistoryEntry& entry : entries)
         list.append(entry.dictionary());
-    defaults.set(historyEntriesKey, list);
+    historyStoreOf(defaults).set(historyEntriesKey, list);
 }
 
 void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries)
@@ -430,7 +543,7 @@ void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries)
 void BaseSiteService::addToHistory(const platform::Url& url, platform::UserDefaults& defaults, di::Resolver& resolver,
                                    const QDateTime& now)
 {
-    VisitHistory(defaults, borrowed(resolver)).add(url, now);
+    VisitHistory(historyStoreOf(defaults), borrowed(resolver)).add(url, now);
 }
 
 void BaseSiteService::addToHistory(const platform::Url& url)

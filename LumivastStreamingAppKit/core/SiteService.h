@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace lumivast {
 
@@ -49,7 +50,8 @@ public:
     // recent visits needs the first few of what may be thousands.
     QList<HistoryEntry> firstEntries(qsizetype count);
     void save(const QList<HistoryEntry>& entries);
-    // Moves the address to the front with the time of this visit, keeping its title.
+    // Moves the address to the front with the time of this visit, keeping its title. While the
+    // store's file is still being read, the visit is recorded once it is (and before any read).
     void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 private:
@@ -57,6 +59,8 @@ private:
     struct Loaded; // the entries with their stored forms
     struct Memo;
 
+    void record(const platform::Url& url, const QDateTime& now);
+    void recordWaitingVisits();
     Loaded read();
     // read() for a change that is written at once: the memo hands over its copy rather than
     // share it, so the change copies no entry.
@@ -66,6 +70,8 @@ private:
     platform::UserDefaults& m_defaults;
     std::shared_ptr<di::Resolver> m_resolver;
     std::unique_ptr<Memo> m_memo;
+    QList<std::pair<platform::Url, QDateTime>> m_waitingVisits;
+    std::shared_ptr<VisitHistory*> m_self = std::make_shared<VisitHistory*>(this);
 };
 
 // What a main window shows, and the keeper of the application's one visit history.
@@ -135,8 +141,14 @@ public:
                              const QDateTime& now = QDateTime::currentDateTimeUtc());
     static void addToHistory(const platform::Url& url);
     // The history of the standard store, read with the main container; it lives as long as the
-    // store. Services made on the standard store and the main container share it.
+    // store. Services made on the standard store and the main container share it. It is kept in
+    // a file of its own beside the standard store's (historyFilePath()), so that a long history
+    // never holds up the reading of the settings; a history an earlier version kept in the
+    // settings moves there the first time it is used.
     static VisitHistory& standardHistory();
+    static QString historyFilePath();
+    // Reads the standard history's file on a thread of its own, while the program starts.
+    static void loadStandardHistoryInBackground();
 
 private:
     std::shared_ptr<ContentViewerService> m_contentViewerService;

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -227,6 +228,8 @@ bool& standardLoadsInBackground()
     return inBackground;
 }
 
+std::atomic<const UserDefaults*> madeStandard = nullptr;
+
 } // namespace
 
 struct UserDefaults::State : std::enable_shared_from_this<State> {
@@ -245,6 +248,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     bool loaded = true;
     mutable QWaitCondition loadedChanged;
     QList<std::pair<QString, QVariant>> changesBeforeLoad;
+    QList<std::function<void()>> loadedHandlers;
     std::thread loader;
 
     // With `mutex` held.
@@ -270,6 +274,9 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
                 if (changes.isEmpty()) {
                     loaded = true;
                     loadedChanged.wakeAll();
+                    for (std::function<void()>& handler : loadedHandlers)
+                        MainQueue::async(std::move(handler));
+                    loadedHandlers.clear();
                     return;
                 }
             }
@@ -377,6 +384,7 @@ UserDefaults& UserDefaults::standard()
     // application's quit and QCoreApplication's end write it instead.
     static UserDefaults* const store = [] {
         auto* created = new UserDefaults(standardFilePath(), standardLoadsInBackground() ? Reading::inBackground : Reading::atOnce);
+        madeStandard = created;
         qAddPostRoutine(&synchronizeStandard);
         if (QCoreApplication* application = QCoreApplication::instance())
             QObject::connect(application, &QCoreApplication::aboutToQuit, application, &synchronizeStandard);
@@ -428,6 +436,28 @@ UserDefaults::~UserDefaults()
 QString UserDefaults::filePath() const
 {
     return m_state->filePath;
+}
+
+bool UserDefaults::isStandard() const
+{
+    return madeStandard == this;
+}
+
+bool UserDefaults::isLoaded() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->loaded;
+}
+
+void UserDefaults::whenLoaded(std::function<void()> handler)
+{
+    if (!handler)
+        return;
+    QMutexLocker lock(&m_state->mutex);
+    if (m_state->loaded)
+        MainQueue::async(std::move(handler));
+    else
+        m_state->loadedHandlers.append(std::move(handler));
 }
 
 QVariant UserDefaults::object(const QString& key) const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
     static UserDefaults& standard();
     // $XDG_CONFIG_HOME/Lumivast/<bundle identifier>.plist
     static QString standardFilePath();
+    // Whether this is standard(), without making it.
+    bool isStandard() const;
     // Makes the application's store, reading its file in the background (Reading::inBackground),
     // so that a large file (the history is in it) is read while the program starts its web
     // engine. Called before anything uses the store; without it the store reads its file when
@@ -53,6 +56,11 @@ public:
     UserDefaults& operator=(const UserDefaults&) = delete;
 
     QString filePath() const;
+
+    // False while a file read in the background is being read: reads would wait for it.
+    bool isLoaded() const;
+    // Runs the handler on the main queue once the file is read (soon, when it is already).
+    void whenLoaded(std::function<void()> handler);
 
     // The stored value, else the registered default, else an invalid QVariant.
     QVariant object(const QString& key) const;

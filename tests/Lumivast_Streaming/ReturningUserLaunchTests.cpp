@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
@@ -44,6 +45,8 @@ protected:
                                                      {"installDate", installed},
                                                      {"launchCount", 12}});
             defaults.set("selectedNavigation", Navigation::site(firstPage).dictionary());
+            // Where earlier versions kept the history.
+            defaults.set("historyEntries", QVariantList{HistoryEntry{Navigation::site(earlierVisit), installed, {}, "Earlier"}.dictionary()});
             ASSERT_TRUE(defaults.synchronize());
         }
         {
@@ -89,11 +92,16 @@ protected:
             90000);
     }
 
+    QString historyPath() const
+    {
+        return root.filePath("config/Lumivast/") + platform::Bundle::main().bundleIdentifier() + ".history.plist";
+    }
+
     // The addresses of the stored visit history, in its order.
     QStringList storedHistory() const
     {
         QStringList addresses;
-        const QVariant entries = platform::UserDefaults(settingsPath()).object("historyEntries");
+        const QVariant entries = platform::UserDefaults(historyPath()).object("historyEntries");
         for (const QVariant& entry : entries.toList()) {
             const std::optional<Navigation> navigation = Navigation::fromDictionary(entry.toMap().value("navigation").toMap());
             addresses << (navigation && navigation->url() ? navigation->url()->absoluteString() : QStringLiteral("?"));
@@ -115,18 +123,20 @@ protected:
     QProcessEnvironment environment;
     const platform::Url firstPage = *platform::Url::fromString(server.url("/first"));
     const platform::Url secondPage = *platform::Url::fromString(server.url("/second"));
+    const platform::Url earlierVisit = *platform::Url::fromString("https://earlier.example/watch");
     QProcess first;
     QProcess second;
 };
 
 } // namespace
 
-TEST_F(ReturningUserLaunchTest, opensTheSelectionTakesALinkFromALaterStartAndKeepsBothVisits)
+TEST_F(ReturningUserLaunchTest, opensTheSelectionTakesALinkFromALaterStartAndKeepsBothVisitsAfterTheEarlierHistory)
 {
     start(first, {});
     ASSERT_TRUE(requested("/first")) << errors(first).toStdString();
     // A page replaced before it has loaded was never visited: the link waits for the visit.
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return storedHistory() == QStringList{firstPage.absoluteString()}; }, 60000))
+    ASSERT_TRUE(test::runMainQueueUntil(
+        [&] { return storedHistory() == QStringList{firstPage.absoluteString(), earlierVisit.absoluteString()}; }, 60000))
         << storedHistory().join(", ").toStdString();
 
     start(second, {"lumivast-streaming://weblink?url=" + QString::fromLatin1(QUrl::toPercentEncoding(secondPage.absoluteString()))});
@@ -136,7 +146,7 @@ TEST_F(ReturningUserLaunchTest, opensTheSelectionTakesALinkFromALaterStartAndKee
     ASSERT_TRUE(requested("/second")) << errors(first).toStdString();
 
     // Both visits are in the history, newest first, once the program has written them.
-    const QStringList expected{secondPage.absoluteString(), firstPage.absoluteString()};
+    const QStringList expected{secondPage.absoluteString(), firstPage.absoluteString(), earlierVisit.absoluteString()};
     EXPECT_TRUE(test::runMainQueueUntil([&] { return storedHistory() == expected; }, 60000))
         << storedHistory().join(", ").toStdString();
 
@@ -148,4 +158,7 @@ TEST_F(ReturningUserLaunchTest, opensTheSelectionTakesALinkFromALaterStartAndKee
     // The window's selection was saved at quit: the link's page.
     EXPECT_EQ(platform::UserDefaults(settingsPath()).dictionary("selectedNavigation"),
               Navigation::site(secondPage).dictionary());
+    // The history moved out of the settings, which keep the rest.
+    EXPECT_FALSE(platform::UserDefaults(settingsPath()).contains("historyEntries"));
+    EXPECT_GE(platform::UserDefaults(settingsPath()).dictionary("historyState").value_or(QVariantMap()).value("launchCount").toInt(), 13);
 }

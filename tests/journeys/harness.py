@@ -443,8 +443,15 @@ class Program:
     # -- what it keeps
 
     def settings(self):
+        return self._stored(lambda name: name.endswith(".plist") and not name.endswith(".history.plist"))
+
+    def history(self):
+        """The stored visits, newest first."""
+        return self._stored(lambda name: name.endswith(".history.plist")).get("historyEntries", [])
+
+    def _stored(self, chosen):
         folder = os.path.join(self.folder, "config", "Lumivast")
-        files = [name for name in os.listdir(folder) if name.endswith(".plist")] if os.path.isdir(folder) else []
+        files = [name for name in os.listdir(folder) if chosen(name)] if os.path.isdir(folder) else []
         if not files:
             return {}
         with open(os.path.join(folder, files[0]), "rb") as stored:

@@ -1305,10 +1305,10 @@ def page_drawn(s, window):
 def visit_stored(s, path):
     """Whether the program's stored history lists the site's `path`."""
     try:
-        settings = s.program.settings()
+        entries = s.program.history()
     except (OSError, ValueError):
         return False  # not written yet, or caught halfway through a save
-    entries = settings.get("historyEntries", []) if isinstance(settings, dict) else []
+    entries = entries if isinstance(entries, list) else []
     return any(isinstance(entry, dict) and entry.get("navigation", {}).get("url") == s.site.url(path) for entry in entries)
 
 

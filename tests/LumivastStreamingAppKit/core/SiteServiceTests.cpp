@@ -471,3 +471,36 @@ TEST_F(SiteServiceFixture, selectionObserversWorkWhoeverOwnsTheService)
 }
 
 } // namespace
+
+TEST_F(SiteServiceFixture, visitsMadeWhileALongHistoryIsStillBeingReadAreKeptInTheirOrder)
+{
+    QVariantList stored;
+    for (int i = 0; i < 20000; ++i)
+        stored.append(siteEntry(QString("https://site%1.example/watch/%2").arg(i % 97).arg(i), 1000.0 - i * 0.01));
+    defaults->set("historyEntries", stored);
+    ASSERT_TRUE(defaults->synchronize());
+
+    for (const bool clearedBeforeTheRead : {false, true}) {
+        SCOPED_TRACE(clearedBeforeTheRead ? "cleared before the read" : "visits only");
+        UserDefaults reading(file, UserDefaults::Reading::inBackground);
+        VisitHistory history(reading, container);
+        // A revisit of an entry deep in the list, then a new address, then the first again.
+        history.add(url("https://site3.example/watch/3")); // the file may or may not be read by now
+        history.add(url("https://new.example/"));
+        history.add(url("https://site3.example/watch/3"));
+        if (clearedBeforeTheRead) {
+            history.save({});
+            runMainQueue(); // where a visit left waiting would be recorded
+            EXPECT_TRUE(history.entries().isEmpty());
+            continue;
+        }
+        const QList<HistoryEntry> entries = history.entries();
+        ASSERT_EQ(entries.size(), 20001);
+        EXPECT_EQ(entries[0].navigation.url(), url("https://site3.example/watch/3"));
+        EXPECT_EQ(entries[1].navigation.url(), url("https://new.example/"));
+        EXPECT_EQ(entries[2].navigation.url(), url("https://site0.example/watch/0"));
+        // Once read, nothing recorded is recorded twice by the handler that waited for the file.
+        runMainQueue();
+        EXPECT_EQ(history.entries().size(), 20001);
+    }
+}

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 using namespace lumivast;
 using lumivast::test::FileReplacementCounter;
 
@@ -122,6 +124,37 @@ void readTheStoreOfAHistory(benchmark::State& state)
     state.counters["fileKiB"] = double(QFile(history.defaults.filePath()).size()) / 1024.0;
 }
 BENCHMARK(readTheStoreOfAHistory)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// What a history costs in memory per entry: as the store holds it once read, and once the
+// program has recorded a visit (the entries read, with the store's forms).
+void memoryOfAHistory(benchmark::State& state)
+{
+    History history(int(state.range(0)));
+    const QString path = history.defaults.filePath();
+    std::size_t read = 0;
+    std::size_t visited = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const std::size_t before = heapInUse();
+        auto store = std::make_unique<platform::UserDefaults>(path);
+        benchmark::DoNotOptimize(store->object("historyEntries"));
+        read = heapInUse() - before;
+        {
+            VisitHistory visits(*store, history.resolver);
+            visits.add(*platform::Url::fromString("https://new.example/"));
+            visited = heapInUse() - before;
+        }
+        store.reset();
+    }
+    state.counters["storeBytesPerEntry"] = double(read) / double(state.range(0));
+    state.counters["afterAVisitBytesPerEntry"] = double(visited) / double(state.range(0));
+}
+BENCHMARK(memoryOfAHistory)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -526,6 +526,12 @@ QList<HistoryEntry> BaseSiteService::loadRecentHistoryEntries(qsizetype count)
     return standardHistory().firstEntries(count);
 }
 
+QList<HistoryEntry> BaseSiteService::loadRecentHistoryEntries(qsizetype count, platform::UserDefaults& defaults,
+                                                              di::Resolver& resolver)
+{
+    return VisitHistory(historyStoreOf(defaults), borrowed(resolver)).firstEntries(count);
+}
+
 void BaseSiteService::saveHistoryEntries(const QList<HistoryEntry>& entries, platform::UserDefaults& defaults)
 {
     QVariantList list;

@@ -134,6 +134,7 @@ public:
     static QList<HistoryEntry> loadHistoryEntries();
     // The newest `count` of loadHistoryEntries().
     static QList<HistoryEntry> loadRecentHistoryEntries(qsizetype count);
+    static QList<HistoryEntry> loadRecentHistoryEntries(qsizetype count, platform::UserDefaults& defaults, di::Resolver& resolver);
     static void saveHistoryEntries(const QList<HistoryEntry>& entries, platform::UserDefaults& defaults);
     static void saveHistoryEntries(const QList<HistoryEntry>& entries);
     // Moves the address to the front with the time of this visit, keeping its title.

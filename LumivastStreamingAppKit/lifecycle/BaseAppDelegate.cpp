@@ -49,6 +49,7 @@
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 #include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
 #include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
@@ -247,7 +248,8 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
             if (storedDefaults) {
                 environment.loadHistoryEntries = [weakContainer, storedDefaults]() -> QList<HistoryEntry> {
                     const std::shared_ptr<di::Container> container = weakContainer.lock();
-                    return container ? BaseSiteService::loadHistoryEntries(*storedDefaults, *container) : QList<HistoryEntry>();
+                    return container ? BaseSiteService::loadRecentHistoryEntries(kRecentsMenuEntryCount, *storedDefaults, *container)
+                                     : QList<HistoryEntry>();
                 };
             }
             environment.activateApplication = [activation] { activation->activateIgnoringOtherApps(); };

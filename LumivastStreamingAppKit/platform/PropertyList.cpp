@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <limits>
 #include <locale.h>
+#include <unordered_map>
 #include <memory>
 #include <string_view>
 
@@ -164,7 +165,31 @@ plist_t wideDateNode(const QDateTime& date)
     return node ? node : plist_new_date(0, 0);
 }
 
-std::optional<QVariant> fromNode(plist_t node, int depth)
+// A long list of dictionaries (the visit history) repeats the same keys and short values in
+// every entry: one shared copy of each keeps a file of thousands of entries to the memory of
+// what differs between them.
+class SharedTexts {
+public:
+    QString text(std::string_view utf8)
+    {
+        if (utf8.size() > longestShared)
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const auto found = m_texts.find(utf8);
+        if (found != m_texts.end())
+            return found->second;
+        return m_texts.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    static constexpr std::size_t longestShared = 24;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
+
+std::optional<QVariant> fromNode(plist_t node, int depth, SharedTexts& texts)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -190,7 +215,7 @@ std::optional<QVariant> fromNode(plist_t node, int depth)
     case PLIST_STRING: {
         uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return QVariant(QString::fromUtf8(text, text ? qsizetype(length) : 0));
+        return QVariant(texts.text(text ? std::string_view(text, std::size_t(length)) : std::string_view()));
     }
     case PLIST_DATE: {
         int32_t seconds = 0;
@@ -215,7 +240,7 @@ std::optional<QVariant> fromNode(plist_t node, int depth)
         const uint32_t count = plist_array_get_size(node);
         list.reserve(qsizetype(count));
         for (uint32_t index = 0; index < count; ++index) {
-            std::optional<QVariant> item = fromNode(plist_array_get_item(node, index), depth + 1);
+            std::optional<QVariant> item = fromNode(plist_array_get_item(node, index), depth + 1, texts);
             if (!item)
                 return std::nullopt;
             list.append(std::move(*item));
@@ -237,9 +262,9 @@ std::optional<QVariant> fromNode(plist_t node, int depth)
             plist_dict_next_item(node, iterator, &key, &value);
             if (!key)
                 break;
-            const QString name = QString::fromUtf8(key);
+            const QString name = texts.text(key);
             std::free(key);
-            std::optional<QVariant> item = value ? fromNode(value, depth + 1) : std::nullopt;
+            std::optional<QVariant> item = value ? fromNode(value, depth + 1, texts) : std::nullopt;
             if (!item) {
                 ok = false;
                 break;
@@ -429,7 +454,8 @@ std::optional<QVariant> parse(const QByteArray& bytes)
     const PlistPointer owner(root);
     if (!root)
         return std::nullopt;
-    return fromNode(root, 0);
+    SharedTexts texts;
+    return fromNode(root, 0, texts);
 }
 
 std::optional<QByteArray> toXml(const QVariant& value)

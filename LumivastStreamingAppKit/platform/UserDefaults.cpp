@@ -23,6 +23,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +225,13 @@ void synchronizeStandard()
     UserDefaults::standard().synchronize();
 }
 
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 bool& standardLoadsInBackground()
 {
     static bool inBackground = false;
@@ -349,7 +359,10 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             snapshot = stored; // shares the values: taking it costs nothing, whatever their size
             dirty = false;
         }
-        if (write(snapshot))
+        const bool written = write(snapshot);
+        // Writing a large file leaves freed serialising work on the writing thread's heap.
+        releaseFreedMemory();
+        if (written)
             return true;
         QMutexLocker lock(&mutex);
         dirty = true;
@@ -423,7 +436,12 @@ UserDefaults::UserDefaults(const QString& filePath, Reading reading) : m_state(s
         return;
     }
     m_state->loaded = false;
-    m_state->loader = std::thread([this, state = m_state] { state->finishLoading(*this, load(state->filePath)); });
+    m_state->loader = std::thread([this, state = m_state] {
+        state->finishLoading(*this, load(state->filePath));
+        // Reading a large file leaves this thread's own heap with megabytes of freed parsing
+        // work that would otherwise stay with the process.
+        releaseFreedMemory();
+    });
 }
 
 UserDefaults::~UserDefaults()

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 #include <cmath>
@@ -92,40 +93,13 @@ void synchronizeStandardHistoryStore()
     standardHistoryStore().synchronize();
 }
 
-// Earlier versions kept the history in the settings. It moves to the history's own file once:
-// that file is written before the settings lose it, so that no end of the program between the
-// two loses the history. A history found in both (the program ended between them) is the
-// one of the history's file.
-void moveHistoryOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history)
-{
-    const QStringList keys{historyEntriesKey, siteIdHistoryKey};
-    QStringList found;
-    for (const QString& key : keys) {
-        if (settings.contains(key))
-            found << key;
-    }
-    if (found.isEmpty())
-        return;
-    if (!history.contains(historyEntriesKey) && !history.contains(siteIdHistoryKey)) {
-        for (const QString& key : found)
-            history.set(key, settings.object(key));
-        if (!history.synchronize()) {
-            platform::systemLog(QStringLiteral("[SiteService] could not move the history to %1; it stays in the settings")
-                          .arg(history.filePath()));
-            return;
-        }
-    }
-    for (const QString& key : found)
-        settings.remove(key);
-}
-
 // The store that holds the history of a settings store: the standard settings keep theirs in
 // a file of its own; any other store (a test's) holds its history itself.
 platform::UserDefaults& historyStoreOf(platform::UserDefaults& settings)
 {
     if (!settings.isStandard())
         return settings;
-    static const bool moved = (moveHistoryOutOfSettings(settings, standardHistoryStore()), true);
+    static const bool moved = (VisitHistory::moveOutOfSettings(settings, standardHistoryStore()), true);
     Q_UNUSED(moved);
     return standardHistoryStore();
 }
@@ -339,6 +313,65 @@ void BaseSiteService::reset()
     m_selectedNavigation.reset();
     m_selectedNavigationFullURL.reset();
     m_history->write({});
+}
+
+namespace {
+
+// Each address once, at its newest visit, newest first.
+QVariantList mergedVisits(const QVariantList& moved, const QVariantList& earlier)
+{
+    const auto seconds = [](const QVariant& entry) { return entry.toMap().value(QStringLiteral("date")).toDouble(); };
+    QVariantList all = moved + earlier;
+    std::stable_sort(all.begin(), all.end(), [&](const QVariant& a, const QVariant& b) { return seconds(a) > seconds(b); });
+    QVariantList merged;
+    QSet<QString> seen;
+    for (const QVariant& entry : std::as_const(all)) {
+        const QString address =
+            entry.toMap().value(QStringLiteral("navigation")).toMap().value(QStringLiteral("url")).toString();
+        if (!address.isEmpty()) {
+            if (seen.contains(address))
+                continue;
+            seen.insert(address);
+        }
+        merged.append(entry);
+    }
+    return merged;
+}
+
+} // namespace
+
+bool VisitHistory::moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history)
+{
+    const bool entries = settings.contains(historyEntriesKey);
+    const bool older = settings.contains(siteIdHistoryKey);
+    if (!entries && !older)
+        return true;
+    bool changed = false;
+    if (entries) {
+        const std::optional<QVariantList> moved = storedEntryForms(history.object(historyEntriesKey));
+        const std::optional<QVariantList> earlier = storedEntryForms(settings.object(historyEntriesKey));
+        if (moved && earlier) {
+            // An earlier version ran again after the move and kept its visits in the settings.
+            history.set(historyEntriesKey, mergedVisits(*moved, *earlier));
+            changed = true;
+        } else if (!moved) {
+            history.set(historyEntriesKey, settings.object(historyEntriesKey));
+            changed = true;
+        }
+    }
+    if (older && !history.contains(historyEntriesKey) && !history.contains(siteIdHistoryKey)) {
+        history.set(siteIdHistoryKey, settings.object(siteIdHistoryKey));
+        changed = true;
+    }
+    // Written before the settings lose it, so that no end of the program between the two loses it.
+    if (changed && !history.synchronize()) {
+        platform::systemLog(QStringLiteral("[SiteService] could not move the history to %1; it stays in the settings")
+                                .arg(history.filePath()));
+        return false;
+    }
+    settings.remove(historyEntriesKey);
+    settings.remove(siteIdHistoryKey);
+    return true;
 }
 
 VisitHistory::VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di::Resolver> resolver)

@@ -50,6 +50,11 @@ public:
     // recent visits needs the first few of what may be thousands.
     QList<HistoryEntry> firstEntries(qsizetype count);
     void save(const QList<HistoryEntry>& entries);
+    // Earlier versions kept the history in the settings: moves it to `history`, which is written
+    // before the settings lose it. Visits in both (an earlier version ran again after the move)
+    // are merged: each address once, at its newest visit. False, with the settings unchanged,
+    // when `history` could not be written.
+    static bool moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history);
     // Moves the address to the front with the time of this visit, keeping its title. While the
     // store's file is still being read, the visit is recorded once it is (and before any read).
     void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());

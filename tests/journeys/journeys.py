@@ -13,6 +13,7 @@ import argparse
 import contextlib
 import json
 import os
+import plistlib
 import sqlite3
 import re
 import subprocess
@@ -1831,6 +1832,44 @@ def _(s):
     loaded(s, "/channel-b")
     wait_until(lambda: (lambda w: w and w.title == "/channel-b")(s.desktop.window(window.id)), "the window to show /channel-b")
     s.screenshot()
+
+
+@journey("history-from-an-earlier-version", "a returning user whose settings hold a long history from an earlier "
+                                            "version finds it in My Streaming; it moved to a file of its own")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    # What an earlier version left: three thousand visits in the settings, the newest one a page
+    # of the site.
+    folder = os.path.join(s.program.folder, "config", "Lumivast")
+    os.remove(os.path.join(folder, "com.lumivast.streaming.history.plist"))  # which no earlier version made
+    path = os.path.join(folder, "com.lumivast.streaming.plist")
+    with open(path, "rb") as stored:
+        settings = plistlib.load(stored)
+    newest = time.time() - 978307200.0 - 3600  # seconds since 2001, an hour ago
+    settings["historyEntries"] = [
+        {"date": newest - 60.0 * n, "title": f"Episode {n}",
+         "navigation": {"type": "site", "url": s.site.url("/earlier") if n == 0 else f"https://site{n % 97}.example/{n}"}}
+        for n in range(3000)]
+    with open(path, "wb") as stored:
+        plistlib.dump(settings, stored)
+
+    s.program.start()
+    window = showing(s, "/home")
+    wait_until(lambda: visit_stored(s, "/home") and s.program.history()[1].get("navigation", {}).get("url")
+               == s.site.url("/earlier"), "this start's visit stored in front of the earlier history")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.click_in(selector, *MY_STREAMING_TAB)
+    wait_until(lambda: row_drawn(s, selector, RECENT_ROW[1] + RECENT_ROW[2]), "the earlier visit under this start's")
+    s.screenshot("recents", selector)
+    point_and_click(s, selector, RECENT_ROW[0], RECENT_ROW[1] + RECENT_ROW[2])
+    showing(s, "/earlier")
+    s.screenshot()
+    quit_cleanly(s, "ctrl+q")
+    check("historyEntries" not in s.program.settings(), "the settings still hold the history")
+    check(len(s.program.history()) == 3001, f"the history holds {len(s.program.history())} visits, not 3001")
 
 
 # ---- running ---------------------------------------------------------------------------------

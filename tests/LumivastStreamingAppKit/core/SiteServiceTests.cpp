@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -502,5 +503,73 @@ TEST_F(SiteServiceFixture, visitsMadeWhileALongHistoryIsStillBeingReadAreKeptInT
         // Once read, nothing recorded is recorded twice by the handler that waited for the file.
         runMainQueue();
         EXPECT_EQ(history.entries().size(), 20001);
+    }
+}
+
+TEST_F(SiteServiceFixture, aHistoryKeptInTheSettingsMovesToItsOwnStoreOnceAndNothingIsLost)
+{
+    const auto addresses = [](const QVariant& list) {
+        QStringList found;
+        for (const QVariant& entry : list.toList())
+            found << entry.toMap().value("navigation").toMap().value("url").toString();
+        return found;
+    };
+    struct Case {
+        const char* name;
+        QVariantList inSettings;
+        QVariantList inHistory;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"an earlier version's history", {siteEntry("https://a.example/", 10.0), siteEntry("https://b.example/", 5.0)}, {},
+         {"https://a.example/", "https://b.example/"}},
+        {"an earlier version ran again after the move",
+         {siteEntry("https://a.example/", 15.0), siteEntry("https://d.example/", 12.0)},
+         {siteEntry("https://c.example/", 20.0), siteEntry("https://a.example/", 10.0)},
+         {"https://c.example/", "https://a.example/", "https://d.example/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir place;
+        UserDefaults settings(place.filePath("settings.plist"));
+        settings.set("historyEntries", c.inSettings);
+        settings.set("launchCount", 3);
+        UserDefaults history(place.filePath("history.plist"));
+        if (!c.inHistory.isEmpty())
+            history.set("historyEntries", c.inHistory);
+
+        EXPECT_TRUE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_EQ(addresses(UserDefaults(place.filePath("history.plist")).object("historyEntries")), c.expected)
+            << "the history's file was not written before the settings lost it";
+        EXPECT_FALSE(settings.contains("historyEntries"));
+        EXPECT_EQ(settings.integer("launchCount"), 3);
+        // Once moved, a later start has nothing to move.
+        EXPECT_TRUE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_EQ(addresses(history.object("historyEntries")), c.expected);
+    }
+
+    // The older form of the history moves as it is, and the history reads it.
+    {
+        QTemporaryDir place;
+        UserDefaults settings(place.filePath("settings.plist"));
+        settings.set("siteIdHistory", QVariantList{"netflix"});
+        UserDefaults history(place.filePath("history.plist"));
+        EXPECT_TRUE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_EQ(history.object("siteIdHistory"), QVariant(QVariantList{"netflix"}));
+        EXPECT_FALSE(settings.contains("siteIdHistory"));
+        EXPECT_EQ(VisitHistory(history, container).entries().size(), 1);
+    }
+
+    // A history's file that cannot be written leaves the settings as they were.
+    {
+        QTemporaryDir place;
+        const QString readOnly = place.filePath("history.plist");
+        UserDefaults(readOnly).set("other", 1);
+        ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+        UserDefaults settings(place.filePath("settings.plist"));
+        settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 1.0)});
+        UserDefaults history(readOnly);
+        EXPECT_FALSE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_EQ(addresses(settings.object("historyEntries")), QStringList{"https://a.example/"});
     }
 }

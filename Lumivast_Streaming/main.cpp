@@ -1,5 +1,6 @@
 #include "Lumivast_Streaming/AppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
+#include "LumivastStreamingAppKit/platform/StallProbe.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StartupWarmUp.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     // A returning user's settings file holds the history: read while the web engine starts.
     lumivast::platform::UserDefaults::loadStandardInBackground();
     lumivast::platform::startTrace::mark("application object made");
+    lumivast::platform::startTrace::probeMainThreadStalls();
     lumivast::AppDelegate delegate;
     lumivast::platform::startTrace::mark("delegate made");
     return lumivast::ApplicationRunner::run(delegate, {QCoreApplication::arguments(), std::nullopt, beforeLaunch});

@@ -35,7 +35,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -130,13 +129,8 @@ struct ReturningUser {
         }
         scope->define<TopDomainsService>([topDomains](di::Resolver&) { return topDomains; });
 
-        auto* window = new QMainWindow;
-        auto* page = new QWidget;
-        page->setAutoFillBackground(true);
-        window->setCentralWidget(page);
-        window->setGeometry(120, 80, 1100, 760);
-        mainController = std::make_shared<platform::WindowController>(window);
-        window->show();
+        mainController = bench::showMainWindow();
+        QWidget* window = mainController->window();
         runUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); });
     }
 };

@@ -1,6 +1,7 @@
 #include "Lumivast_Streaming/AppDelegate.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
+#include "LumivastStreamingAppKit/platform/StallProbe.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StartupWarmUp.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     lumivast::platform::UserDefaults::loadStandardInBackground();
     lumivast::BaseSiteService::loadStandardHistoryInBackground();
     lumivast::platform::startTrace::mark("application object made");
+    lumivast::platform::startTrace::probeMainThreadStalls();
     lumivast::AppDelegate delegate;
     lumivast::platform::startTrace::mark("delegate made");
     return lumivast::ApplicationRunner::run(delegate, {QCoreApplication::arguments(), std::nullopt, beforeLaunch});

@@ -13,9 +13,11 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowController.h"
 #include "support/ImageFixtures.h"
 
 #include <QDateTime>
+#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -69,5 +71,18 @@ struct SuggestionListWindow : AddressBarWindow {
     std::shared_ptr<TopDomainsService> topDomains =
         std::make_shared<BaseTopDomainsService>(syntheticTopDomains(topDomainCount, 51));
 };
+
+// A main window showing a plain page, shown, as the channel selector opens over it.
+inline std::shared_ptr<platform::WindowController> showMainWindow()
+{
+    auto* window = new QMainWindow;
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    window->setCentralWidget(page);
+    window->setGeometry(120, 80, 1100, 760);
+    auto controller = std::make_shared<platform::WindowController>(window);
+    window->show();
+    return controller;
+}
 
 } // namespace lumivast::bench

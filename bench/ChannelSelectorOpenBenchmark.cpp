@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLayout>
-#include <QMainWindow>
 #include <QThreadPool>
 
 using namespace lumivast;
@@ -46,13 +45,7 @@ struct MainWindowWithChannels : bench::SuggestionListWindow {
         scope->define<WebAutocompleteService>([this](di::Resolver&) { return webAutocomplete; });
         scope->define<TopDomainsService>([this](di::Resolver&) { return topDomains; });
 
-        auto* window = new QMainWindow;
-        auto* page = new QWidget;
-        page->setAutoFillBackground(true);
-        window->setCentralWidget(page);
-        window->setGeometry(120, 80, 1100, 760);
-        mainController = std::make_shared<platform::WindowController>(window);
-        window->show();
+        mainController = bench::showMainWindow();
         QCoreApplication::processEvents();
     }
 

@@ -14,9 +14,9 @@ namespace {
 
 double monotonicSeconds()
 {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    timespec reading = {};
+    clock_gettime(CLOCK_MONOTONIC, &reading);
+    return double(reading.tv_sec) + double(reading.tv_nsec) / 1e9;
 }
 
 double& zero()
@@ -25,12 +25,12 @@ double& zero()
     return seconds;
 }
 
-double millisecondsSinceZero()
+} // namespace
+
+double now()
 {
     return (monotonicSeconds() - zero()) * 1000.0;
 }
-
-} // namespace
 
 bool enabled()
 {
@@ -49,7 +49,7 @@ void begin()
 void mark(const char* step)
 {
     if (enabled())
-        std::fprintf(stderr, "start-trace %.2f %s\n", millisecondsSinceZero(), step);
+        std::fprintf(stderr, "start-trace %.2f %s\n", now(), step);
 }
 
 void markFirst(const char* step)
@@ -64,16 +64,22 @@ void markFirst(const char* step)
         mark(step);
 }
 
+void span(const char* step, double beginMilliseconds, double milliseconds)
+{
+    if (enabled())
+        std::fprintf(stderr, "start-trace %.2f %s | %.2f\n", beginMilliseconds, step, milliseconds);
+}
+
 Span::Span(const char* step) : m_step(step)
 {
     if (enabled())
-        m_begin = millisecondsSinceZero();
+        m_begin = now();
 }
 
 Span::~Span()
 {
     if (m_begin >= 0.0)
-        std::fprintf(stderr, "start-trace %.2f %s | %.2f\n", m_begin, m_step, millisecondsSinceZero() - m_begin);
+        span(m_step, m_begin, now() - m_begin);
 }
 
 } // namespace lumivast::platform::startTrace

@@ -16,6 +16,12 @@ void mark(const char* step);
 // The step's first time only: what recurs for every page or request.
 void markFirst(const char* step);
 
+// Milliseconds since begin(), the time of the marks.
+double now();
+// A span that was measured elsewhere: `step` began at `beginMilliseconds` (now()'s time) and
+// took `milliseconds`. Nothing when the trace is off.
+void span(const char* step, double beginMilliseconds, double milliseconds);
+
 class Span {
 public:
     explicit Span(const char* step);

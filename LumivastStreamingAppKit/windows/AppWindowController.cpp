@@ -201,8 +201,13 @@ void AppWindowController::saveWindowFrame()
     // A frame that would not be restored (off every screen, below the minimum size) would only
     // replace a good one.
     const platform::Rect frame = platform::windowContentFrame(window);
-    if (platform::restorableFrame(frame, window))
-        NSRectPreference(preferences(), preference::windowFrame).setValue(frame);
+    if (!platform::restorableFrame(frame, window))
+        return;
+    // Each stored frame rewrites the whole settings file on the main thread; a window opened
+    // where it was stored would otherwise do so on every start.
+    const NSRectPreference stored(preferences(), preference::windowFrame);
+    if (stored.value() != frame)
+        stored.setValue(frame);
 }
 
 // ---- view model

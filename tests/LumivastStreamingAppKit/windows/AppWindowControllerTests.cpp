@@ -230,6 +230,28 @@ TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNev
     EXPECT_EQ(viewer.commands.back(), ContentViewerCommand::pause());
 }
 
+// Storing a frame writes the whole settings file at once, on the main thread: a returning
+// user's file holds a long history, and a start would stall on rewriting what it just read.
+TEST_F(WindowControllerFixture, aWindowOpenedAtItsStoredFrameStoresNothingUntilItMoves)
+{
+    preferences->update({{preference::windowFrame, "{{100, 100}, {640, 480}}"}});
+    runMainQueue();
+    auto writes = std::make_shared<int>(0);
+    const ObservationToken token =
+        preferences->onChange(writes, [](int& count, PreferencesService*, const std::optional<QStringList>&) { ++count; });
+
+    AppWindow* window = shownWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EQ(platform::windowContentFrame(window), NSRectPreference(preferences, preference::windowFrame).value());
+    runMainQueueFor(1300);
+    ASSERT_TRUE(runMainQueueUntil([&] { return !controller->isFrameSavePending(); }, 5000));
+    EXPECT_EQ(*writes, 0);
+
+    platform::setWindowOrigin(window, {300, 200});
+    ASSERT_TRUE(runMainQueueUntil([&] { return *writes == 1; }, 3000));
+    EXPECT_EQ(NSRectPreference(preferences, preference::windowFrame).value(), platform::windowContentFrame(window));
+}
+
 // Each edge of `a` within `tolerance` of the same edge of `b`.
 static bool isNear(const platform::Rect& a, const platform::Rect& b, double tolerance)
 {

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lumivast {
@@ -117,6 +118,7 @@ void AutoSuggestionViewController::reloadData()
     if (sections == m_shown)
         return;
     m_shown = sections;
+    const quint64 reload = ++m_reloads;
 
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* widget = item->widget())
@@ -128,13 +130,7 @@ void AutoSuggestionViewController::reloadData()
 
     for (qsizetype s = 0; s < sections.size(); ++s) {
         m_column->addSpacing(sectionTopInset);
-        std::vector<AutoSuggestionItem*>& rows = m_rows.emplace_back();
-        for (const auto& viewModel : sections[s]) {
-            rows.push_back(makeRow(viewModel));
-            m_column->addWidget(rows.back());
-            // At once, not when the layout's queued show comes: the pointer and a picture find it.
-            rows.back()->show();
-        }
+        m_rows.emplace_back();
         m_column->addSpacing(sectionBottomInset);
         auto* footer = new AutoSuggestionCollectionViewFooterView(m_content);
         footer->setSeperatorHidden(s == sections.size() - 1);
@@ -143,6 +139,36 @@ void AutoSuggestionViewController::reloadData()
         footer->show();
     }
     m_column->addStretch();
+
+    if (makeRemainingRows(rowsMadeAtOnce))
+        makeRemainingRowsLater(reload);
+}
+
+void AutoSuggestionViewController::makeRemainingRowsLater(quint64 reload)
+{
+    QTimer::singleShot(0, this, [this, reload] {
+        if (m_reloads == reload && makeRemainingRows(rowsMadePerTurn))
+            makeRemainingRowsLater(reload);
+    });
+}
+
+bool AutoSuggestionViewController::makeRemainingRows(int count)
+{
+    for (std::size_t s = 0; s < m_rows.size(); ++s) {
+        std::vector<AutoSuggestionItem*>& rows = m_rows[s];
+        const QList<std::shared_ptr<AutoSuggestionCellViewModel>>& models = m_shown[qsizetype(s)];
+        while (rows.size() < std::size_t(models.size())) {
+            if (count-- == 0)
+                return true;
+            AutoSuggestionItem* row = makeRow(models[qsizetype(rows.size())]);
+            // Before the section's bottom inset and footer.
+            m_column->insertWidget(m_column->indexOf(m_footers[s]) - 1, row);
+            rows.push_back(row);
+            // At once, not when the layout's queued show comes: the pointer and a picture find it.
+            row->show();
+        }
+    }
+    return false;
 }
 
 bool AutoSuggestionViewController::eventFilter(QObject* watched, QEvent* event)

@@ -72,6 +72,11 @@ public:
     static constexpr int sectionTopInset = 4;
     static constexpr int sectionBottomInset = 6;
     static QColor backgroundColor() { return QColor(32, 31, 32); }
+    // Rows made at once when the list changes: more than the list shows. The rest follow a few at
+    // a time in later turns of the event loop, so that a key matching hundreds of channels shows
+    // its first rows at once and keeps the next key waiting no longer than a turn.
+    static constexpr int rowsMadeAtOnce = 24;
+    static constexpr int rowsMadePerTurn = 24;
 
     explicit AutoSuggestionViewController(std::shared_ptr<AutoSuggestionViewControllerViewModel> viewModel,
                                           QWidget* parent = nullptr);
@@ -80,7 +85,8 @@ public:
     const std::shared_ptr<AutoSuggestionViewControllerViewModel>& viewModel() const { return m_viewModel; }
     void setDelegate(platform::WeakReference<AutoSuggestionViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
 
-    // The rows shown, section by section.
+    // The rows shown, section by section (the first rowsMadeAtOnce of them at once, the others
+    // over the next turns of the event loop).
     const std::vector<std::vector<AutoSuggestionItem*>>& rows() const { return m_rows; }
     // The footers shown, one per section.
     const std::vector<AutoSuggestionCollectionViewFooterView*>& footers() const { return m_footers; }
@@ -96,6 +102,9 @@ protected:
 
 private:
     void reloadData();
+    // Makes up to `count` of the rows still to be made, in order; true while some remain.
+    bool makeRemainingRows(int count);
+    void makeRemainingRowsLater(quint64 reload);
     AutoSuggestionItem* makeRow(const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel);
     void openHighlighted();
 
@@ -107,6 +116,8 @@ private:
     std::vector<AutoSuggestionCollectionViewFooterView*> m_footers;
     // The view models the rows show, to rebuild only when they change.
     QList<AutoSuggestionViewControllerViewModel::Section> m_shown;
+    // Which reload the rows still to be made belong to: a newer one drops them.
+    quint64 m_reloads = 0;
     platform::DisposeBag m_disposeBag;
 };
 

@@ -237,3 +237,35 @@ TEST_F(SuggestionListCoordinatorTest, pictureOfTheListWithAHighlightedRow)
 }
 
 } // namespace
+
+TEST_F(SuggestionListViewTest, aKeyMatchingHundredsOfChannelsShowsTheFirstRowsAtOnceAndTheRestInTheNextTurns)
+{
+    for (int i = 0; i < 120; ++i)
+        save(QString("Zeta %1").arg(i, 3, 10, QChar('0')), ChannelURL::custom(url(QString("https://zeta%1.example").arg(i))));
+    type("z");
+    ASSERT_FALSE(list->cellViewModels().isEmpty());
+    const std::size_t matching = std::size_t(list->cellViewModels()[0].size());
+    ASSERT_GT(matching, std::size_t(AutoSuggestionViewController::rowsMadeAtOnce));
+    ASSERT_FALSE(view->rows().empty());
+    EXPECT_EQ(view->rows()[0].size(), std::size_t(AutoSuggestionViewController::rowsMadeAtOnce))
+        << "a key waited for every row to be made";
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return view->rows()[0].size() == matching; }));
+    QCoreApplication::processEvents();
+    const std::vector<AutoSuggestionItem*>& rows = view->rows()[0];
+    for (std::size_t i = 0; i < matching; ++i) {
+        EXPECT_EQ(rows[i]->viewModel(), list->cellViewModels()[0][qsizetype(i)]);
+        if (i > 0)
+            EXPECT_EQ(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1) << "row " << i << " is out of its place";
+    }
+    EXPECT_EQ(view->footers()[0]->y(), rows.back()->geometry().bottom() + 1 + AutoSuggestionViewController::sectionBottomInset);
+
+    // Newer texts while rows are still to be made: only the newest text's rows are made.
+    type("ze");
+    type("zeta 011");
+    test::runMainQueueFor(200); // less than the wait before the web is asked
+    qsizetype wanted = 0;
+    for (const auto& section : list->cellViewModels())
+        wanted += section.size();
+    EXPECT_LT(std::size_t(wanted), matching);
+    EXPECT_EQ(view->findChildren<AutoSuggestionItem*>().size(), wanted) << "rows of an earlier text were made after it";
+}

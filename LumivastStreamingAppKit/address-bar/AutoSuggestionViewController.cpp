@@ -52,7 +52,7 @@ SuggestionCollectionViewHeaderView::SuggestionCollectionViewHeaderView(QWidget* 
 
 AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoSuggestionViewControllerViewModel> viewModel,
                                                            QWidget* parent)
-    : QScrollArea(parent), m_viewModel(std::move(viewModel)), m_content(new QWidget), m_column(new QVBoxLayout(m_content))
+    : QScrollArea(parent), m_viewModel(std::move(viewModel))
 {
     setObjectName(QStringLiteral("AutoSuggestionViewController"));
     setFrameShape(QFrame::NoFrame);
@@ -68,12 +68,7 @@ AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoS
     setAutoFillBackground(true);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
-    m_content->setObjectName(QStringLiteral("autoSuggestionCollectionView"));
-    m_content->setFocusPolicy(Qt::NoFocus);
-    m_content->setPalette(palette);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    setWidget(m_content);
+    setUpColumn();
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_viewModel->clearHighlight(); });
     const QPointer<AutoSuggestionViewController> self(this);
@@ -85,6 +80,18 @@ AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoS
 }
 
 AutoSuggestionViewController::~AutoSuggestionViewController() = default;
+
+void AutoSuggestionViewController::setUpColumn()
+{
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("autoSuggestionCollectionView"));
+    m_content->setFocusPolicy(Qt::NoFocus);
+    m_content->setPalette(palette());
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    setWidget(m_content);
+}
 
 AutoSuggestionItem* AutoSuggestionViewController::makeRow(const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel)
 {
@@ -120,11 +127,13 @@ void AutoSuggestionViewController::reloadData()
     m_shown = sections;
     const quint64 reload = ++m_reloads;
 
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        delete item;
+    // The earlier text's rows go with their column, hidden at once and deleted in a later turn:
+    // taking hundreds of rows apart one by one would keep the key waiting.
+    if (QWidget* earlier = takeWidget()) {
+        earlier->hide();
+        earlier->deleteLater();
     }
+    setUpColumn();
     m_rows.clear();
     m_footers.clear();
 
@@ -146,7 +155,9 @@ void AutoSuggestionViewController::reloadData()
 
 void AutoSuggestionViewController::makeRemainingRowsLater(quint64 reload)
 {
-    QTimer::singleShot(0, this, [this, reload] {
+    // Not at the next turn: after the window had its paint, which Qt asks for a few
+    // milliseconds after a change.
+    QTimer::singleShot(rowsTurnDelayMs, this, [this, reload] {
         if (m_reloads == reload && makeRemainingRows(rowsMadePerTurn))
             makeRemainingRowsLater(reload);
     });

@@ -73,10 +73,11 @@ public:
     static constexpr int sectionBottomInset = 6;
     static QColor backgroundColor() { return QColor(32, 31, 32); }
     // Rows made at once when the list changes: more than the list shows. The rest follow a few at
-    // a time in later turns of the event loop, so that a key matching hundreds of channels shows
+    // a time in later turns of the event loop, after the window's paint, so that a key matching hundreds of channels shows
     // its first rows at once and keeps the next key waiting no longer than a turn.
-    static constexpr int rowsMadeAtOnce = 24;
+    static constexpr int rowsMadeAtOnce = 16;
     static constexpr int rowsMadePerTurn = 24;
+    static constexpr int rowsTurnDelayMs = 10;
 
     explicit AutoSuggestionViewController(std::shared_ptr<AutoSuggestionViewControllerViewModel> viewModel,
                                           QWidget* parent = nullptr);
@@ -102,6 +103,7 @@ protected:
 
 private:
     void reloadData();
+    void setUpColumn();
     // Makes up to `count` of the rows still to be made, in order; true while some remain.
     bool makeRemainingRows(int count);
     void makeRemainingRowsLater(quint64 reload);
@@ -110,8 +112,8 @@ private:
 
     std::shared_ptr<AutoSuggestionViewControllerViewModel> m_viewModel;
     platform::WeakReference<AutoSuggestionViewControllerDelegate> m_delegate;
-    QWidget* m_content;
-    QVBoxLayout* m_column;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_column = nullptr;
     std::vector<std::vector<AutoSuggestionItem*>> m_rows;
     std::vector<AutoSuggestionCollectionViewFooterView*> m_footers;
     // The view models the rows show, to rebuild only when they change.

@@ -31,6 +31,17 @@ std::optional<QImage> decodedIcon(const std::optional<QByteArray>& data)
     return *icons.insert(*data, platform::decodeImage(*data, platform::ImageOrigin::channelStore));
 }
 
+// Drawn once per name: every keystroke shows the rows again.
+QImage lettermark(const QString& channelName)
+{
+    static QHash<QString, QImage> lettermarks;
+    if (const auto drawn = lettermarks.constFind(channelName); drawn != lettermarks.cend())
+        return *drawn;
+    if (lettermarks.size() >= 1024)
+        lettermarks.clear();
+    return *lettermarks.insert(channelName, channelLettermark(channelName, assetPixelSize));
+}
+
 } // namespace
 
 const std::optional<QImage>& bundledImage(const QString& name)
@@ -46,7 +57,12 @@ std::optional<QImage> channelIcon(const AutoSuggestionChannel& channel)
 {
     if (const ChannelSuggestion* suggestion = channel.asSuggestion())
         return bundledImage(suggestion->iconImage.localName + QStringLiteral("_color"));
-    return decodedIcon(channel.asPersistedChannel()->iconImage);
+    const Channel& stored = *channel.asPersistedChannel();
+    if (std::optional<QImage> icon = decodedIcon(stored.iconImage))
+        return icon;
+    // A channel without a picture of its own (or with bytes that are none) shows the lettermark
+    // of its name, as in the channel grids and menus.
+    return lettermark(stored.name);
 }
 
 std::optional<QImage> suggestionIcon(const Suggestion& suggestion)

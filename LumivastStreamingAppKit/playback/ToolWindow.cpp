@@ -134,6 +134,7 @@ void placeToolWindow(QWidget* window, ToolWindow* toolWindow)
     platform::setWindowFrame(toolWindow, *frame);
     fadeIn(toolWindow);
     toolWindow->show();
+    platform::standardOutput(QStringLiteral("Show tool window"));
     toolWindow->raise();
     if (const std::shared_ptr<PIPWindowManagerService> manager = pipWindowManager())
         manager->dimPIPWindows(window);

@@ -1559,7 +1559,15 @@ def bar_under_the_pointer(s, pip, known):
         s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
         return next((w for w in new_windows(s, known) if w.height < 80), None)
 
-    return wait_until(bar, "the control bar", interval=0.5)
+    try:
+        return wait_until(bar, "the control bar", interval=0.5)
+    except JourneyFailure as failure:
+        # What the next look at this needs: whether the program showed a bar at all, and what
+        # the desktop listed.
+        shown = s.program.output().count("Show tool window")
+        listed = [(w.id, w.geometry) for w in s.program.windows()]
+        raise JourneyFailure(f"{failure}; the program showed a bar {shown} time(s); its windows: {listed}; "
+                             f"the picture-in-picture window: {pip.id} {pip.geometry}") from None
 
 
 @journey("secondary-windows-on-screen", "on a 1440 x 900 screen the picture-in-picture window opens inside the work "

@@ -5,6 +5,8 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "support/ImageFixtures.h"
 
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -54,7 +56,8 @@ TEST_F(AddressBarViewModelTest, eachContextSetsTheIconItsBackgroundTheTextAndThe
         bool shareHidden, addHidden, folderHidden, clearHidden;
     } cases[] = {
         {"saved channel with an icon", saved(withIcon), QImage::fromData(iconData), grey, false, true, true, false},
-        {"saved channel without an icon", saved(withoutIcon), std::nullopt, grey, false, true, true, false},
+        // The lettermark of its name, as large as the bar's assets.
+        {"saved channel without an icon", saved(withoutIcon), channelLettermark("Plain TV", 64), grey, false, true, true, false},
         {"suggested channel without its asset",
          AddressBarContext::channel(AutoSuggestionChannel::suggestion(suggested)), std::nullopt, grey, false, true, true, false},
         {"link suggestion", AddressBarContext::suggestion(Suggestion::link("a.com", "A")), asset("link_icon"), clear,

@@ -1,8 +1,10 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCellViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "SuggestionListFixture.h"
@@ -268,4 +270,20 @@ TEST_F(SuggestionListViewTest, aKeyMatchingHundredsOfChannelsShowsTheFirstRowsAt
         wanted += section.size();
     EXPECT_LT(std::size_t(wanted), matching);
     EXPECT_EQ(view->findChildren<AutoSuggestionItem*>().size(), wanted) << "rows of an earlier text were made after it";
+}
+
+TEST_F(SuggestionListViewTest, aStoredChannelWithoutAPictureShowsTheLettermarkOfItsName)
+{
+    type("d"); // "Disney Plus", stored without an icon
+    ASSERT_FALSE(list->cellViewModels().isEmpty());
+    const auto channel = std::dynamic_pointer_cast<AutoSuggestionChannelCellViewModel>(list->cellViewModels()[0][0]);
+    ASSERT_NE(channel, nullptr);
+    const std::optional<QImage> icon = channel->iconImage();
+    ASSERT_TRUE(icon && !icon->isNull()) << "a grey square with nothing in it";
+    int white = 0;
+    for (int y = 0; y < icon->height(); ++y)
+        for (int x = 0; x < icon->width(); ++x)
+            white += qAlpha(icon->pixel(x, y)) > 200 && qGray(icon->pixel(x, y)) > 200;
+    EXPECT_GT(white, icon->width() * icon->height() / 50) << "no letters on the tile";
+    EXPECT_EQ(*icon, channelLettermark("Disney Plus", icon->width()));
 }

@@ -93,14 +93,15 @@ TEST(AutoSuggestionChannelCellViewModel, showsTheChannelAndAddsOnlyASuggestion)
     } cases[] = {
         {"a saved channel with an icon", AutoSuggestionChannel::persistedChannel(savedChannel("Example TV", iconData)),
          QImage::fromData(iconData), "Example TV", false},
-        {"a saved channel without an icon", AutoSuggestionChannel::persistedChannel(savedChannel("Plain TV")), std::nullopt,
-         "Plain TV", false},
+        // Without a picture of its own, the lettermark of its name, as large as the row's assets.
+        {"a saved channel without an icon", AutoSuggestionChannel::persistedChannel(savedChannel("Plain TV")),
+         channelLettermark("Plain TV", 64), "Plain TV", false},
         {"a saved channel whose icon is no image",
-         AutoSuggestionChannel::persistedChannel(savedChannel("Broken TV", QByteArray("not an image"))), std::nullopt,
-         "Broken TV", false},
+         AutoSuggestionChannel::persistedChannel(savedChannel("Broken TV", QByteArray("not an image"))),
+         channelLettermark("Broken TV", 64), "Broken TV", false},
         {"a saved channel whose icon draws a file of this machine",
-         AutoSuggestionChannel::persistedChannel(savedChannel("Hostile TV", local.svgDrawingIt())), std::nullopt, "Hostile TV",
-         false},
+         AutoSuggestionChannel::persistedChannel(savedChannel("Hostile TV", local.svgDrawingIt())),
+         channelLettermark("Hostile TV", 64), "Hostile TV", false},
         // The package has no "example_kids_color" asset.
         {"a suggestion without its asset", AutoSuggestionChannel::suggestion(suggested), std::nullopt, "Example Kids", true},
     };

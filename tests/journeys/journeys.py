@@ -821,16 +821,22 @@ def home_page_tile(window, item, tiles):
     return window.width // 2 - row // 2 + item * 96 + 43, HOME_PAGE_TILE_Y
 
 
-@journey("home-page", "a new tab (Ctrl+T) shows the home page with the user's channels under its channel selector; "
-                      "a channel's tile there opens its site in that window, and nothing else loads")
-def _(s):
+def returning_with_channels(s, paths):
+    """A user who started once and quit, then stored a channel for each of the site's `paths`,
+    starting again: the window, once it shows the first channel (the stored selection is on the
+    channels' host, so the window starts there)."""
     first_start(s)
     showing(s, "/home")
     quit_cleanly(s, "ctrl+q")
-    store_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
+    store_channels(s, paths)
     s.program.start()
-    # The stored selection is on the channels' host: the window starts on the first channel there.
-    window = showing(s, "/channel-a")
+    return showing(s, paths[0])
+
+
+@journey("home-page", "a new tab (Ctrl+T) shows the home page with the user's channels under its channel selector; "
+                      "a channel's tile there opens its site in that window, and nothing else loads")
+def _(s):
+    window = returning_with_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
     before = dict((path, s.site.count(path)) for path in ("/home", "/channel-a", "/channel-b", "/channel-c"))
     s.desktop.key(window, "ctrl+t")
     tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
@@ -1818,12 +1824,7 @@ CHANNELS_MENU_ROW = (9, 11, 12, 22)  # in that menu: a square inside the first e
 @journey("channels-menu-lettermarks", "the menu bar's Channels menu shows each stored channel without a picture of its "
                                       "own by the lettermark of its name, and an entry opens its channel")
 def _(s):
-    first_start(s)
-    showing(s, "/home")
-    quit_cleanly(s, "ctrl+q")
-    store_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
-    s.program.start()
-    window = showing(s, "/channel-a")
+    window = returning_with_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
     known = {w.id for w in s.program.windows()}
     s.desktop.activate(window)
     s.desktop.click_in(window, *CHANNELS_MENU)

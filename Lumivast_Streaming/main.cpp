@@ -30,9 +30,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Ties the windows to the installed desktop entry (name and icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
-    // A returning user's settings and long history: each file read while the web engine starts.
+    // A returning user's settings are read while the web engine starts; a long history once the
+    // first page is on its way.
     lumivast::platform::UserDefaults::loadStandardInBackground();
-    lumivast::BaseSiteService::loadStandardHistoryInBackground();
+    lumivast::BaseSiteService::readStandardHistoryInBackground();
     lumivast::platform::startTrace::mark("application object made");
     lumivast::platform::startTrace::probeMainThreadStalls();
     lumivast::AppDelegate delegate;

@@ -113,6 +113,27 @@ void mainThreadWhileTheHistoryFileIsWritten(benchmark::State& state)
 }
 BENCHMARK(mainThreadWhileTheHistoryFileIsWritten)->Arg(10000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The first visit of a start, on the main thread: the store has just been read from the file,
+// and nothing of the history has been read from it yet.
+void firstVisitOfAStart(benchmark::State& state)
+{
+    History history(int(state.range(0)));
+    int visit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<platform::UserDefaults>(history.defaults.filePath());
+        (void)store->object("historyEntries");
+        auto visits = std::make_unique<VisitHistory>(*store, history.resolver);
+        state.ResumeTiming();
+        visits->add(*platform::Url::fromString(QString("https://new.example/%1").arg(visit++)));
+        state.PauseTiming();
+        visits.reset();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstVisitOfAStart)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // A returning user's settings file read whole, as the program reads it while it starts.
 void readTheStoreOfAHistory(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ReferenceDate.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,7 @@ void synchronizeStandardHistoryStore();
 platform::UserDefaults& standardHistoryStore()
 {
     static platform::UserDefaults* const store = [] {
+        platform::startTrace::mark("history: read begins");
         auto* made = new platform::UserDefaults(BaseSiteService::historyFilePath(),
                                                 historyLoadsInBackground() ? platform::UserDefaults::Reading::inBackground
                                                                            : platform::UserDefaults::Reading::atOnce);
@@ -263,15 +265,23 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
 {
     if (title.isEmpty())
         return;
+    m_history->whenRead([viewer = m_contentViewerService, title, url](VisitHistory& visits) {
+        setHistoryTitle(visits, viewer.get(), title, url);
+    });
+}
 
-    VisitHistory::Loaded history = m_history->read();
+void BaseSiteService::setHistoryTitle(VisitHistory& visits, ContentViewerService* viewer, const QString& title,
+                                      const platform::Url& url)
+{
+    VisitHistory::Loaded history = visits.read();
     const qsizetype index = indexOfAddress(history.entries, url);
     if (index >= 0) {
         history.setTitle(index, title);
-        m_history->write(history);
+        visits.write(history);
         const Navigation& navigation = history.entries[index].navigation;
-        m_contentViewerService->updateCurrentMedia(
-            ContentViewerCurrentMedia{title, navigation.displayName(), navigation.url()}, ContentViewerType::browser);
+        if (viewer)
+            viewer->updateCurrentMedia(ContentViewerCurrentMedia{title, navigation.displayName(), navigation.url()},
+                                       ContentViewerType::browser);
     }
 
     // One of the sites gives many pages one title: keep only the newest of them.
@@ -288,7 +298,7 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
         if (*it != 0)
             history.removeAt(*it);
     }
-    m_history->write(history);
+    visits.write(history);
 }
 
 void BaseSiteService::deleteHistoryEntry(const HistoryEntry& entry)
@@ -440,7 +450,7 @@ VisitHistory::Loaded VisitHistory::take()
 void VisitHistory::write(const Loaded& history)
 {
     // What is written replaces the history, visits not yet recorded included.
-    m_waitingVisits.clear();
+    m_waitingChanges.clear();
     // The store writes a burst of saves once, off the main thread: the history can be large, and
     // recording a visit must not rewrite the file every time.
     m_defaults.set(historyEntriesKey, history.forms);
@@ -489,11 +499,16 @@ void VisitHistory::save(const QList<HistoryEntry>& entries)
 
 void VisitHistory::add(const platform::Url& url, const QDateTime& now)
 {
-    // The first page of a start is visited while a long history may still be being read: the
-    // visit waits for the file, not the page for it.
+    whenRead([url, now](VisitHistory& history) { history.record(url, now); });
+}
+
+void VisitHistory::whenRead(std::function<void(VisitHistory&)> change)
+{
+    // The first page of a start is visited, and titled, while a long history may still be being
+    // read: the change waits for the file, not the page for it.
     if (!m_defaults.isLoaded() && memoUsable()) {
-        m_waitingVisits.append({url, now});
-        if (m_waitingVisits.size() == 1) {
+        m_waitingChanges.append(std::move(change));
+        if (m_waitingChanges.size() == 1) {
             m_defaults.whenLoaded([weakSelf = std::weak_ptr<VisitHistory*>(m_self)] {
                 if (const std::shared_ptr<VisitHistory*> self = weakSelf.lock())
                     (*self)->recordWaitingVisits();
@@ -502,15 +517,15 @@ void VisitHistory::add(const platform::Url& url, const QDateTime& now)
         return;
     }
     recordWaitingVisits();
-    record(url, now);
+    change(*this);
 }
 
 void VisitHistory::recordWaitingVisits()
 {
-    // Taken first: recording reads the history, which comes back here.
-    const QList<std::pair<platform::Url, QDateTime>> waiting = std::exchange(m_waitingVisits, {});
-    for (const auto& [url, now] : waiting)
-        record(url, now);
+    // Taken first: a change reads the history, which comes back here.
+    const QList<std::function<void(VisitHistory&)>> waiting = std::exchange(m_waitingChanges, {});
+    for (const std::function<void(VisitHistory&)>& change : waiting)
+        change(*this);
 }
 
 void VisitHistory::record(const platform::Url& url, const QDateTime& now)
@@ -538,10 +553,14 @@ QString BaseSiteService::historyFilePath()
     return path + QStringLiteral(".history.plist");
 }
 
-void BaseSiteService::loadStandardHistoryInBackground()
+void BaseSiteService::readStandardHistoryInBackground()
 {
     historyLoadsInBackground() = true;
-    standardHistoryStore();
+}
+
+void BaseSiteService::whenStandardHistoryRead(std::function<void()> read)
+{
+    standardHistory().whenRead([read = std::move(read)](VisitHistory&) { read(); });
 }
 
 QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver)

@@ -65,6 +65,9 @@ private:
     struct Memo;
 
     void record(const platform::Url& url, const QDateTime& now);
+    // Runs `change` at once when the store's file has been read, else once it is, after the
+    // changes that waited before it; a write of the whole history drops what still waits.
+    void whenRead(std::function<void(VisitHistory&)> change);
     void recordWaitingVisits();
     Loaded read();
     // read() for a change that is written at once: the memo hands over its copy rather than
@@ -75,7 +78,7 @@ private:
     platform::UserDefaults& m_defaults;
     std::shared_ptr<di::Resolver> m_resolver;
     std::unique_ptr<Memo> m_memo;
-    QList<std::pair<platform::Url, QDateTime>> m_waitingVisits;
+    QList<std::function<void(VisitHistory&)>> m_waitingChanges;
     std::shared_ptr<VisitHistory*> m_self = std::make_shared<VisitHistory*>(this);
 };
 
@@ -153,10 +156,19 @@ public:
     // settings moves there the first time it is used.
     static VisitHistory& standardHistory();
     static QString historyFilePath();
-    // Reads the standard history's file on a thread of its own, while the program starts.
-    static void loadStandardHistoryInBackground();
+    // From now on the standard history's file is read on a thread of its own from the history's
+    // first use on: the first window's site service, made once the web engine has started. The
+    // engine's start is when a long history's reading slowed the whole start down most; a visit or
+    // title given while the file is still being read is recorded once it is.
+    static void readStandardHistoryInBackground();
+    // Runs `read` once the standard history can be read without waiting for its file: at once
+    // when it is read, else on the main queue when it is.
+    static void whenStandardHistoryRead(std::function<void()> read);
 
 private:
+    static void setHistoryTitle(VisitHistory& visits, ContentViewerService* viewer, const QString& title,
+                                const platform::Url& url);
+
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     platform::UserDefaults* m_defaults;
     std::shared_ptr<di::Resolver> m_resolver;

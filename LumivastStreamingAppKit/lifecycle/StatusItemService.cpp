@@ -40,8 +40,13 @@ BaseStatusItemService::BaseStatusItemService(std::weak_ptr<AppCoordinator> appCo
     , m_appCoordinator(std::move(appCoordinator))
     , m_environment(std::move(environment))
 {
-    if (!m_environment.loadHistoryEntries)
+    if (!m_environment.loadHistoryEntries) {
         m_environment.loadHistoryEntries = [] { return BaseSiteService::loadRecentHistoryEntries(kRecentsMenuEntryCount); };
+        if (!m_environment.whenHistoryRead)
+            m_environment.whenHistoryRead = &BaseSiteService::whenStandardHistoryRead;
+    }
+    if (!m_environment.whenHistoryRead)
+        m_environment.whenHistoryRead = [](const std::function<void()>& read) { read(); };
     if (!m_environment.terminate)
         m_environment.terminate = [] { QCoreApplication::quit(); };
 
@@ -102,7 +107,12 @@ void BaseStatusItemService::buildStatusItem()
 
     refreshShowHideMenuItem();
     refreshChannelsMenuItem();
-    refreshRecentsMenuItem();
+    // The item is made while the program starts, when a long history may still be being read:
+    // its recents join the menu once it is read (and are read again each time the menu opens).
+    m_environment.whenHistoryRead([weakSelf = std::weak_ptr<BaseStatusItemService*>(m_self)] {
+        if (const auto self = weakSelf.lock())
+            (*self)->refreshRecentsMenuItem();
+    });
 
     platform::MenuItems tail;
     tail.push_back(platform::makeSeparatorItem());

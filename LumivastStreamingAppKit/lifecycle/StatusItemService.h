@@ -50,6 +50,10 @@ struct StatusItemServiceEnvironment {
     // The stored visit history, newest first (the first five are used), read each time the menu
     // opens and on each refresh; none means BaseSiteService::loadRecentHistoryEntries(5).
     std::function<QList<HistoryEntry>()> loadHistoryEntries;
+    // Runs its argument once loadHistoryEntries() can read without waiting for the history's file;
+    // none means at once, or with the standard history (no loadHistoryEntries given), once
+    // BaseSiteService::whenStandardHistoryRead() does.
+    std::function<void(std::function<void()>)> whenHistoryRead;
     // "Quit": the application's termination path; none means QCoreApplication::quit().
     std::function<void()> terminate;
     // Brings the application forward before its windows are shown again; none does nothing.

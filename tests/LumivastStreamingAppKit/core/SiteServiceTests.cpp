@@ -506,6 +506,29 @@ TEST_F(SiteServiceFixture, visitsMadeWhileALongHistoryIsStillBeingReadAreKeptInT
     }
 }
 
+TEST_F(SiteServiceFixture, aTitleGivenWhileALongHistoryIsStillBeingReadWaitsForTheFileNotThePage)
+{
+    QVariantList stored;
+    for (int i = 0; i < 20000; ++i)
+        stored.append(siteEntry(QString("https://site%1.example/watch/%2").arg(i % 97).arg(i), 1000.0 - i * 0.01));
+    defaults->set("historyEntries", stored);
+    ASSERT_TRUE(defaults->synchronize());
+
+    UserDefaults reading(file, UserDefaults::Reading::inBackground);
+    BaseSiteService titled(contentViewer, &reading, container);
+    const bool stillReading = !reading.isLoaded();
+    titled.updateHistoryTitle("Deep in the list", url("https://site3.example/watch/3"));
+    if (stillReading)
+        EXPECT_FALSE(reading.isLoaded()) << "the title waited for the whole file on the main thread";
+
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return reading.isLoaded(); }, 20000));
+    runMainQueue(); // where the waiting title is set
+    const QList<HistoryEntry> entries = BaseSiteService::loadHistoryEntries(reading, *container);
+    ASSERT_EQ(entries.size(), 20000);
+    EXPECT_EQ(entries[3].navigation.url(), url("https://site3.example/watch/3"));
+    EXPECT_EQ(entries[3].title.toStdString(), "Deep in the list");
+}
+
 TEST_F(SiteServiceFixture, aHistoryKeptInTheSettingsMovesToItsOwnStoreOnceAndNothingIsLost)
 {
     const auto addresses = [](const QVariant& list) {

@@ -78,11 +78,15 @@ protected:
         test::runMainQueue();
     }
 
-    std::shared_ptr<BaseStatusItemService> makeService()
+    std::shared_ptr<BaseStatusItemService> makeService(std::function<void(std::function<void()>)> whenHistoryRead = {})
     {
         StatusItemServiceEnvironment environment;
         environment.resolver = container;
-        environment.loadHistoryEntries = [this] { return history; };
+        environment.loadHistoryEntries = [this] {
+            ++historyReads;
+            return history;
+        };
+        environment.whenHistoryRead = std::move(whenHistoryRead);
         environment.terminate = [this] { coordinator->calls << "terminate"; };
         environment.activateApplication = [this] { coordinator->calls << "activate"; };
         return std::make_shared<BaseStatusItemService>(coordinator, environment);
@@ -112,6 +116,7 @@ protected:
     std::shared_ptr<BaseAppTraceService> trace = std::make_shared<BaseAppTraceService>(defaults);
     std::shared_ptr<test::RecordingAppCoordinator> coordinator = std::make_shared<test::RecordingAppCoordinator>();
     QList<HistoryEntry> history;
+    int historyReads = 0;
 };
 
 TEST_F(StatusItemServiceTest, theMenuFollowsChannelsHistoryAndVisibleWindows)
@@ -178,6 +183,28 @@ TEST_F(StatusItemServiceTest, theMenuFollowsChannelsHistoryAndVisibleWindows)
             EXPECT_TRUE(platform::representedObject<HistoryEntry>(recents.first()));
         }
     }
+}
+
+TEST_F(StatusItemServiceTest, aHistoryStillBeingReadJoinsTheMenuOnceReadAndHoldsNothingUp)
+{
+    storeChannels(2);
+    for (int number = 1; number <= 3; ++number)
+        history << visit(QStringLiteral("Visit %1").arg(number), QStringLiteral("https://www.netflix.com/title/%1").arg(number));
+    coordinator->siteService = std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults, container);
+    coordinator->anyWindowVisible = true;
+    std::function<void()> read;
+
+    const std::shared_ptr<BaseStatusItemService> service = makeService([&](std::function<void()> whenRead) { read = whenRead; });
+    const QString name = platform::Bundle::main().name();
+    const QMenu& menu = *service->statusMenu();
+    EXPECT_EQ(historyReads, 0) << "the item waited for the history's file";
+    EXPECT_EQ(titles(menu.actions()), QStringList({" Hide " + name, "---", "Channels", "---", "Preferences...", "Help", "---", "Quit"}));
+
+    ASSERT_TRUE(read);
+    read();
+    EXPECT_EQ(titles(menu.actions()),
+              QStringList({" Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}));
+    EXPECT_EQ(submenuEntries(menu, "Recents").size(), 3);
 }
 
 TEST_F(StatusItemServiceTest, keysAndTheHelpSubmenuAreAsTheDesktopExpects)

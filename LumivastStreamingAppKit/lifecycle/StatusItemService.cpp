@@ -107,12 +107,7 @@ void BaseStatusItemService::buildStatusItem()
 
     refreshShowHideMenuItem();
     refreshChannelsMenuItem();
-    // The item is made while the program starts, when a long history may still be being read:
-    // its recents join the menu once it is read (and are read again each time the menu opens).
-    m_environment.whenHistoryRead([weakSelf = std::weak_ptr<BaseStatusItemService*>(m_self)] {
-        if (const auto self = weakSelf.lock())
-            (*self)->refreshRecentsMenuItem();
-    });
+    refreshRecentsOnceHistoryRead();
 
     platform::MenuItems tail;
     tail.push_back(platform::makeSeparatorItem());
@@ -231,11 +226,21 @@ void BaseStatusItemService::insertEntryAfter(std::unique_ptr<QAction> entry, con
     menu->insertAction(before, entry.release());
 }
 
+void BaseStatusItemService::refreshRecentsOnceHistoryRead()
+{
+    // The item is made and refreshed while the program starts, when a long history may still be
+    // being read: its recents join the menu once it is (and are read again each time it opens).
+    m_environment.whenHistoryRead([weakSelf = std::weak_ptr<BaseStatusItemService*>(m_self)] {
+        if (const auto self = weakSelf.lock())
+            (*self)->refreshRecentsMenuItem();
+    });
+}
+
 void BaseStatusItemService::refreshStatusItem()
 {
     if (m_statusItem) {
         refreshChannelsMenuItem();
-        refreshRecentsMenuItem();
+        refreshRecentsOnceHistoryRead();
         refreshShowHideMenuItem();
     } else {
         buildStatusItem();

@@ -124,6 +124,7 @@ private:
     void refreshShowHideMenuItem();
     void refreshChannelsMenuItem();
     void refreshRecentsMenuItem();
+    void refreshRecentsOnceHistoryRead();
     void statusItemPreferenceDidChange();
     bool isStatusItemHidden() const;
     void reportStatusItemShown();

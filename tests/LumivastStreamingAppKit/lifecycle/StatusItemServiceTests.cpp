@@ -197,10 +197,14 @@ TEST_F(StatusItemServiceTest, aHistoryStillBeingReadJoinsTheMenuOnceReadAndHolds
     const std::shared_ptr<BaseStatusItemService> service = makeService([&](std::function<void()> whenRead) { read = whenRead; });
     const QString name = platform::Bundle::main().name();
     const QMenu& menu = *service->statusMenu();
+    // The launch refreshes the item once its windows are up.
+    std::function<void()> readAfterTheBuild = std::exchange(read, {});
+    service->refreshStatusItem();
     EXPECT_EQ(historyReads, 0) << "the item waited for the history's file";
     EXPECT_EQ(titles(menu.actions()), QStringList({" Hide " + name, "---", "Channels", "---", "Preferences...", "Help", "---", "Quit"}));
 
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(readAfterTheBuild && read);
+    readAfterTheBuild();
     read();
     EXPECT_EQ(titles(menu.actions()),
               QStringList({" Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}));

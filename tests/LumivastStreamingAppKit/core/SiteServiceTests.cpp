@@ -77,6 +77,15 @@ struct SiteServiceFixture : ::testing::Test {
     {
         BaseSiteService::addToHistory(url(address), *defaults, *container, when);
     }
+    // 20,000 visits in the file, newest first: long enough to be read in the background for a while.
+    void storeALongHistory()
+    {
+        QVariantList stored;
+        for (int i = 0; i < 20000; ++i)
+            stored.append(siteEntry(QString("https://site%1.example/watch/%2").arg(i % 97).arg(i), 1000.0 - i * 0.01));
+        defaults->set("historyEntries", stored);
+        ASSERT_TRUE(defaults->synchronize());
+    }
     int historyChangesDuring(const std::function<void()>& work)
     {
         int changes = 0;
@@ -475,11 +484,7 @@ TEST_F(SiteServiceFixture, selectionObserversWorkWhoeverOwnsTheService)
 
 TEST_F(SiteServiceFixture, visitsMadeWhileALongHistoryIsStillBeingReadAreKeptInTheirOrder)
 {
-    QVariantList stored;
-    for (int i = 0; i < 20000; ++i)
-        stored.append(siteEntry(QString("https://site%1.example/watch/%2").arg(i % 97).arg(i), 1000.0 - i * 0.01));
-    defaults->set("historyEntries", stored);
-    ASSERT_TRUE(defaults->synchronize());
+    ASSERT_NO_FATAL_FAILURE(storeALongHistory());
 
     for (const bool clearedBeforeTheRead : {false, true}) {
         SCOPED_TRACE(clearedBeforeTheRead ? "cleared before the read" : "visits only");
@@ -508,11 +513,7 @@ TEST_F(SiteServiceFixture, visitsMadeWhileALongHistoryIsStillBeingReadAreKeptInT
 
 TEST_F(SiteServiceFixture, aTitleGivenWhileALongHistoryIsStillBeingReadWaitsForTheFileNotThePage)
 {
-    QVariantList stored;
-    for (int i = 0; i < 20000; ++i)
-        stored.append(siteEntry(QString("https://site%1.example/watch/%2").arg(i % 97).arg(i), 1000.0 - i * 0.01));
-    defaults->set("historyEntries", stored);
-    ASSERT_TRUE(defaults->synchronize());
+    ASSERT_NO_FATAL_FAILURE(storeALongHistory());
 
     UserDefaults reading(file, UserDefaults::Reading::inBackground);
     BaseSiteService titled(contentViewer, &reading, container);

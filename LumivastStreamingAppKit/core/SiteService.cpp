@@ -90,8 +90,18 @@ platform::UserDefaults& standardHistoryStore()
     return *store;
 }
 
+VisitHistory*& madeStandardHistory()
+{
+    static VisitHistory* made = nullptr;
+    return made;
+}
+
 void synchronizeStandardHistoryStore()
 {
+    // The shared history is never destroyed: what still waits for its file (a visit made just
+    // before quitting, while a long history was being read) is recorded here or not at all.
+    if (VisitHistory* history = madeStandardHistory())
+        history->recordWaitingVisits();
     standardHistoryStore().synchronize();
 }
 
@@ -112,6 +122,7 @@ const std::shared_ptr<VisitHistory>& sharedStandardHistory()
 {
     static const auto* const history = new std::shared_ptr<VisitHistory>(
         std::make_shared<VisitHistory>(historyStoreOf(platform::UserDefaults::standard()), sharedMainContainer()));
+    madeStandardHistory() = history->get();
     return *history;
 }
 

@@ -58,6 +58,9 @@ public:
     // Moves the address to the front with the time of this visit, keeping its title. While the
     // store's file is still being read, the visit is recorded once it is (and before any read).
     void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Records the visits and titles still waiting for the store's file, reading it if need be:
+    // before the store is written for the last time.
+    void recordWaitingVisits();
 
 private:
     friend class BaseSiteService;
@@ -68,7 +71,6 @@ private:
     // Runs `change` at once when the store's file has been read, else once it is, after the
     // changes that waited before it; a write of the whole history drops what still waits.
     void whenRead(std::function<void(VisitHistory&)> change);
-    void recordWaitingVisits();
     Loaded read();
     // read() for a change that is written at once: the memo hands over its copy rather than
     // share it, so the change copies no entry.

@@ -1669,6 +1669,35 @@ def _(s):
     s.screenshot()
 
 
+@journey("tray-recents-long-history", "a returning user with ten thousand visits opens the tray menu's Recents as the "
+                                      "program starts: this start's visit, then the newest stored; the one chosen opens "
+                                      "and is kept in front after quitting at once")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    newest = time.time() - 978307200.0 - 3600  # seconds since 2001, an hour ago
+    stored = {"historyEntries": [
+        {"date": newest - 60.0 * n, "title": f"/earlier-{n}",
+         "navigation": {"type": "site", "url": s.site.url(f"/earlier-{n}") if n < 4 else f"https://site{n % 97}.example/{n}"}}
+        for n in range(10000)]}
+    with open(os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.history.plist"), "wb") as file:
+        plistlib.dump(stored, file)
+
+    s.program.start()
+    window = showing(s, "/home")
+    # Newest first: /home, /earlier-0, /earlier-1, ...; the list opens on its first entry.
+    choose_tray_recent(s, window, "/earlier-1", "Down", "Down")
+    wait_until(lambda: page_drawn(s, window), "the page of /earlier-1 to be drawn")
+    s.screenshot()
+    quit_cleanly(s, "ctrl+q")
+    history = s.program.history()
+    check([entry["navigation"]["url"] for entry in history[:3]]
+          == [s.site.url("/earlier-1"), s.site.url("/home"), s.site.url("/earlier-0")],
+          f"the history after quitting starts {[entry['navigation']['url'] for entry in history[:3]]}")
+    check(len(history) == 10001, f"the history holds {len(history)} visits, not 10001")
+
+
 DRM_PAGE = page("/drm (asking)", """<p id="result">Asking for a protected player…</p>""", head="""<script>
     function report(outcome) {
         document.title = '/drm ' + outcome;

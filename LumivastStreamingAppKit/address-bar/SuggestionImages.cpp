@@ -1,7 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,30 +15,18 @@ namespace {
 // Large enough for the row's icon views on a display of twice the density.
 constexpr int assetPixelSize = 64;
 
-// A saved channel's icon, decoded once per content: while the user types a channel's address,
-// every keystroke shows its icon again, and decoding a large icon would cost more than the rest
-// of the keystroke. A few dozen are kept, far more than one typing session touches.
-std::optional<QImage> decodedIcon(const std::optional<QByteArray>& data)
+// A saved channel's picture, made once per icon and name: while the user types a channel's
+// address, every keystroke shows its picture again, and decoding a large icon would cost more
+// than the rest of the keystroke. A few dozen are kept, far more than one typing session touches.
+std::optional<QImage> storedChannelPicture(const Channel& channel)
 {
-    if (!data)
-        return std::nullopt;
-    static QHash<QByteArray, std::optional<QImage>> icons;
-    if (const auto icon = icons.constFind(*data); icon != icons.cend())
-        return *icon;
-    if (icons.size() >= 64)
-        icons.clear();
-    return *icons.insert(*data, platform::decodeImage(*data, platform::ImageOrigin::channelStore));
-}
-
-// Drawn once per name: every keystroke shows the rows again.
-QImage lettermark(const QString& channelName)
-{
-    static QHash<QString, QImage> lettermarks;
-    if (const auto drawn = lettermarks.constFind(channelName); drawn != lettermarks.cend())
-        return *drawn;
-    if (lettermarks.size() >= 1024)
-        lettermarks.clear();
-    return *lettermarks.insert(channelName, channelLettermark(channelName, assetPixelSize));
+    static QHash<std::pair<QByteArray, QString>, std::optional<QImage>> pictures;
+    const std::pair<QByteArray, QString> key{channel.iconImage.value_or(QByteArray()), channel.name};
+    if (const auto picture = pictures.constFind(key); picture != pictures.cend())
+        return *picture;
+    if (pictures.size() >= 64)
+        pictures.clear();
+    return *pictures.insert(key, channelPicture(channel.iconImage, channel.name, assetPixelSize));
 }
 
 } // namespace
@@ -57,12 +44,7 @@ std::optional<QImage> channelIcon(const AutoSuggestionChannel& channel)
 {
     if (const ChannelSuggestion* suggestion = channel.asSuggestion())
         return bundledImage(suggestion->iconImage.localName + QStringLiteral("_color"));
-    const Channel& stored = *channel.asPersistedChannel();
-    if (std::optional<QImage> icon = decodedIcon(stored.iconImage))
-        return icon;
-    // A channel without a picture of its own (or with bytes that are none) shows the lettermark
-    // of its name, as in the channel grids and menus.
-    return lettermark(stored.name);
+    return storedChannelPicture(*channel.asPersistedChannel());
 }
 
 std::optional<QImage> suggestionIcon(const Suggestion& suggestion)

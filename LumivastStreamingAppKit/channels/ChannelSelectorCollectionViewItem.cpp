@@ -206,7 +206,7 @@ void ChannelSelectorCollectionViewItem::showIcon()
     const int pixelSize = pixelsFor(this, parts.channelIcon.width());
     const qreal ratio = devicePixelRatioF();
     if (!channel->iconImage) {
-        std::optional<QImage> lettermark = ChannelSelectorCollectionViewItemViewModel::channelPicture(std::nullopt, channel->name, pixelSize);
+        std::optional<QImage> lettermark = channelPicture(std::nullopt, channel->name, pixelSize);
         if (lettermark)
             lettermark->setDevicePixelRatio(ratio);
         m_iconImageView->setImage(std::move(lettermark));
@@ -223,7 +223,7 @@ void ChannelSelectorCollectionViewItem::showIcon()
     m_iconImageView->setImage(std::nullopt);
     const QPointer<ChannelSelectorCollectionViewItem> self(this);
     platform::BackgroundQueue::async([self, cache, key, ratio, pixelSize, bytes = channel->iconImage, name = channel->name] {
-        std::optional<QImage> image = ChannelSelectorCollectionViewItemViewModel::channelPicture(bytes, name, pixelSize);
+        std::optional<QImage> image = channelPicture(bytes, name, pixelSize);
         platform::MainQueue::async([self, cache, key, ratio, image = std::move(image)]() mutable {
             if (!image)
                 return;

@@ -1,6 +1,5 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
 
-#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
@@ -22,26 +21,6 @@ std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::image(int pixe
     if (picture)
         picture = tinted(*picture, Qt::white);
     return picture;
-}
-
-std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::channelIcon(const QByteArray& iconBytes, int pixelSize)
-{
-    if (pixelSize < 1)
-        return std::nullopt;
-    return platform::decodeImage(iconBytes, platform::ImageOrigin::channelStore, QSize(pixelSize, pixelSize));
-}
-
-std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::channelPicture(const std::optional<QByteArray>& iconBytes,
-                                                                                 const QString& name, int pixelSize)
-{
-    if (iconBytes) {
-        if (std::optional<QImage> icon = channelIcon(*iconBytes, pixelSize))
-            return icon;
-    }
-    QImage lettermark = channelLettermark(name, pixelSize);
-    if (lettermark.isNull())
-        return std::nullopt;
-    return lettermark;
 }
 
 QString ChannelSelectorCollectionViewItemViewModel::name() const

@@ -51,17 +51,9 @@ public:
     const platform::Property<ChannelSelectorCellHighlightState>& cellHighlightState() const { return m_cellHighlightState; }
 
     // Made on each call, never ahead: a rebuild of many tiles decodes nothing.
-    // - A channel: channelPicture().
+    // - A channel: channelPicture() of its icon and name.
     // - `add` / `other`: the image asset "add" / "other" drawn at `pixelSize`, tinted white.
     std::optional<QImage> image(int pixelSize = ImageAssets::defaultPixelSize) const;
-    // A channel's icon bytes decoded, scaled down (never up) to fit `pixelSize` square; nothing
-    // when they are no image the channel store accepts (decodeImage(), ImageOrigin::channelStore).
-    // Any thread may call.
-    static std::optional<QImage> channelIcon(const QByteArray& iconBytes, int pixelSize);
-    // What a tile shows for a channel: channelIcon() of its bytes, else (no bytes, or none that
-    // decode) channelLettermark() of its name at `pixelSize`. Nothing for a `pixelSize` out of
-    // range. Any thread may call.
-    static std::optional<QImage> channelPicture(const std::optional<QByteArray>& iconBytes, const QString& name, int pixelSize);
     // The channel's name; "Add"; "Other".
     QString name() const;
     // A channel: grey 56/255; `add`: clear; `other`: the desktop's dark grey (white 1/3).

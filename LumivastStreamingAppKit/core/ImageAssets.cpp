@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 
 #include <QFont>
@@ -190,6 +191,20 @@ QImage channelLettermark(const QString& channelName, int pixelSize)
     if (pixelSize < 1 || pixelSize > ImageAssets::maximumPixelSize)
         return {};
     return drawLettermark(lettermarkInitials(channelName), pixelSize, std::nullopt);
+}
+
+std::optional<QImage> channelPicture(const std::optional<QByteArray>& iconBytes, const QString& name, int pixelSize)
+{
+    if (pixelSize < 1)
+        return std::nullopt;
+    if (iconBytes) {
+        if (std::optional<QImage> icon = platform::decodeImage(*iconBytes, platform::ImageOrigin::channelStore, QSize(pixelSize, pixelSize)))
+            return icon;
+    }
+    QImage lettermark = channelLettermark(name, pixelSize);
+    if (lettermark.isNull())
+        return std::nullopt;
+    return lettermark;
 }
 
 } // namespace lumivast

@@ -74,4 +74,9 @@ QString lettermarkInitials(const QString& displayName);
 // `pixelSize` below 1 or above ImageAssets::maximumPixelSize a null image.
 QImage channelLettermark(const QString& channelName, int pixelSize);
 
+// What stands for a stored channel in the grids, menus and suggestions: its icon bytes decoded
+// into `pixelSize` pixels, else (no bytes, or none that decode) channelLettermark() of its name.
+// Nothing for a `pixelSize` out of range. Any thread may call.
+std::optional<QImage> channelPicture(const std::optional<QByteArray>& iconBytes, const QString& name, int pixelSize);
+
 } // namespace lumivast

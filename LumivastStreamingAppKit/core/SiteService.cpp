@@ -101,7 +101,7 @@ void synchronizeStandardHistoryStore()
     // The shared history is never destroyed: what still waits for its file (a visit made just
     // before quitting, while a long history was being read) is recorded here or not at all.
     if (VisitHistory* history = madeStandardHistory())
-        history->recordWaitingVisits();
+        history->recordWaitingChanges();
     standardHistoryStore().synchronize();
 }
 
@@ -402,12 +402,12 @@ VisitHistory::VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di:
 
 VisitHistory::~VisitHistory()
 {
-    recordWaitingVisits();
+    recordWaitingChanges();
 }
 
 VisitHistory::Loaded VisitHistory::read()
 {
-    recordWaitingVisits();
+    recordWaitingChanges();
     if (const std::optional<QVariantList> stored = storedEntryForms(m_defaults.object(historyEntriesKey))) {
         const QVariantList& list = *stored;
         const bool useMemo = memoUsable();
@@ -482,7 +482,7 @@ QList<HistoryEntry> VisitHistory::entries()
 
 QList<HistoryEntry> VisitHistory::firstEntries(qsizetype count)
 {
-    recordWaitingVisits();
+    recordWaitingChanges();
     QList<HistoryEntry> first;
     if (const std::optional<QVariantList> list = storedEntryForms(m_defaults.object(historyEntriesKey))) {
         for (qsizetype index = 0; index < list->size() && first.size() < count; ++index) {
@@ -522,16 +522,16 @@ void VisitHistory::whenRead(std::function<void(VisitHistory&)> change)
         if (m_waitingChanges.size() == 1) {
             m_defaults.whenLoaded([weakSelf = std::weak_ptr<VisitHistory*>(m_self)] {
                 if (const std::shared_ptr<VisitHistory*> self = weakSelf.lock())
-                    (*self)->recordWaitingVisits();
+                    (*self)->recordWaitingChanges();
             });
         }
         return;
     }
-    recordWaitingVisits();
+    recordWaitingChanges();
     change(*this);
 }
 
-void VisitHistory::recordWaitingVisits()
+void VisitHistory::recordWaitingChanges()
 {
     // Taken first: a change reads the history, which comes back here.
     const QList<std::function<void(VisitHistory&)>> waiting = std::exchange(m_waitingChanges, {});

@@ -60,7 +60,7 @@ public:
     void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
     // Records the visits and titles still waiting for the store's file, reading it if need be:
     // before the store is written for the last time.
-    void recordWaitingVisits();
+    void recordWaitingChanges();
 
 private:
     friend class BaseSiteService;

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
-#include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SharingService.h"
@@ -38,7 +38,7 @@ QIcon channelIcon(const Channel& channel)
     // Drawn at twice the size so that it stays sharp on dense screens.
     constexpr int pixelSize = kMenuImageSize * 2;
     const std::optional<QImage> image =
-        ChannelSelectorCollectionViewItemViewModel::channelPicture(channel.iconImage, channel.name, pixelSize);
+        channelPicture(channel.iconImage, channel.name, pixelSize);
     if (!image)
         return {};
     QPixmap canvas(pixelSize, pixelSize);

@@ -1676,11 +1676,8 @@ def _(s):
     first_start(s)
     showing(s, "/home")
     quit_cleanly(s, "ctrl+q")
-    newest = time.time() - 978307200.0 - 3600  # seconds since 2001, an hour ago
-    stored = {"historyEntries": [
-        {"date": newest - 60.0 * n, "title": f"/earlier-{n}",
-         "navigation": {"type": "site", "url": s.site.url(f"/earlier-{n}") if n < 4 else f"https://site{n % 97}.example/{n}"}}
-        for n in range(10000)]}
+    stored = {"historyEntries": earlier_visits(
+        10000, lambda n: s.site.url(f"/earlier-{n}") if n < 4 else f"https://site{n % 97}.example/{n}", lambda n: f"/earlier-{n}")}
     with open(os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.history.plist"), "wb") as file:
         plistlib.dump(stored, file)
 
@@ -1872,6 +1869,14 @@ def _(s):
     s.screenshot()
 
 
+def earlier_visits(count, address, title):
+    """`count` visits of earlier starts as the history stores them, newest first: the newest an
+    hour ago, then one a minute, the n-th of `address(n)` titled `title(n)`."""
+    newest = time.time() - 978307200.0 - 3600  # seconds since 2001
+    return [{"date": newest - 60.0 * n, "title": title(n), "navigation": {"type": "site", "url": address(n)}}
+            for n in range(count)]
+
+
 @journey("history-from-an-earlier-version", "a returning user whose settings hold a long history from an earlier "
                                             "version finds it in My Streaming; it moved to a file of its own")
 def _(s):
@@ -1885,11 +1890,8 @@ def _(s):
     path = os.path.join(folder, "com.lumivast.streaming.plist")
     with open(path, "rb") as stored:
         settings = plistlib.load(stored)
-    newest = time.time() - 978307200.0 - 3600  # seconds since 2001, an hour ago
-    settings["historyEntries"] = [
-        {"date": newest - 60.0 * n, "title": f"Episode {n}",
-         "navigation": {"type": "site", "url": s.site.url("/earlier") if n == 0 else f"https://site{n % 97}.example/{n}"}}
-        for n in range(3000)]
+    settings["historyEntries"] = earlier_visits(
+        3000, lambda n: s.site.url("/earlier") if n == 0 else f"https://site{n % 97}.example/{n}", lambda n: f"Episode {n}")
     with open(path, "wb") as stored:
         plistlib.dump(settings, stored)
 

@@ -1,6 +1,7 @@
 #include "Lumivast_Streaming/AppDelegate.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
+#include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/StallProbe.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StartupWarmUp.h"
@@ -25,6 +26,7 @@ void beforeLaunch()
 int main(int argc, char** argv)
 {
     lumivast::platform::startTrace::begin();
+    lumivast::platform::keepFreedMemoryReturnable();
     // The web engine shares its GL contexts with the widgets; Qt asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

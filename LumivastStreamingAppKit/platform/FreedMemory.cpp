@@ -13,4 +13,13 @@ void releaseFreedMemory()
 #endif
 }
 
+void keepFreedMemoryReturnable()
+{
+#if defined(__GLIBC__)
+    // The C library's own starting value; setting it stops the library from raising it.
+    constexpr int trimThreshold = 128 * 1024;
+    mallopt(M_TRIM_THRESHOLD, trimThreshold);
+#endif
+}
+
 } // namespace lumivast::platform

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
@@ -23,9 +24,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,13 +221,6 @@ Loaded load(const QString& path)
 void synchronizeStandard()
 {
     UserDefaults::standard().synchronize();
-}
-
-void releaseFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 bool& standardLoadsInBackground()

@@ -1562,7 +1562,9 @@ def bar_under_the_pointer(s, pip, known):
     def bar():
         # A pointer that moves, as a user's does: one move may come before the window listens.
         nudge[0] = 1 - nudge[0]
-        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+        # Where the window is now: it may still be placed after it first shows.
+        now = s.desktop.window(pip.id) or pip
+        s.desktop.move_pointer(now.x + now.width // 2 + nudge[0], now.y + now.height // 2)
         return next((w for w in new_windows(s, known) if w.height < 80), None)
 
     try:
@@ -1882,6 +1884,8 @@ def earlier_visits(count, address, title):
 def _(s):
     first_start(s)
     showing(s, "/home")
+    # The page tells of its visit once its script runs, which may be after its title shows.
+    wait_until(lambda: visit_stored(s, "/home"), "the first start's visit stored")
     quit_cleanly(s, "ctrl+q")
     # What an earlier version left: three thousand visits in the settings, the newest one a page
     # of the site.

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
 #include "LumivastStreamingAppKit/address-bar/MovieSearchFilter.h"
+#include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
@@ -88,6 +89,7 @@ void AutoSuggestionViewControllerViewModel::reloadChannels()
 {
     m_savedChannels = m_persistenceService->getChannels();
     m_channelSuggestions = m_appProperties->channelSuggestions();
+    prepareChannelPictures(m_savedChannels);
 }
 
 void AutoSuggestionViewControllerViewModel::handleText(const QString& text)

@@ -1,9 +1,14 @@
 #include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <memory>
 
 namespace lumivast {
 
@@ -15,18 +20,56 @@ namespace {
 // Large enough for the row's icon views on a display of twice the density.
 constexpr int assetPixelSize = 64;
 
-// A saved channel's picture, made once per icon and name: while the user types a channel's
-// address, every keystroke shows its picture again, and decoding a large icon would cost more
-// than the rest of the keystroke. A few dozen are kept, far more than one typing session touches.
+// Saved channels' pictures, made once per icon and name: while the user types a channel's
+// address, every keystroke shows its picture again, and decoding an icon costs more than the
+// rest of a row. Those of the first channels listed are made ahead, off the main thread
+// (prepareChannelPictures()), for the first rows of the first key; those past the bound are made
+// each time they show.
+constexpr qsizetype keptChannelPictures = 128;
+
+using PictureKey = std::pair<QByteArray, QString>;
+
+struct ChannelPictures {
+    QMutex mutex;
+    QHash<PictureKey, std::optional<QImage>> pictures;
+};
+
+ChannelPictures& channelPictures()
+{
+    static ChannelPictures shared;
+    return shared;
+}
+
+PictureKey pictureKey(const Channel& channel)
+{
+    return {channel.iconImage.value_or(QByteArray()), channel.name};
+}
+
+std::optional<std::optional<QImage>> keptPicture(const PictureKey& key)
+{
+    ChannelPictures& kept = channelPictures();
+    QMutexLocker lock(&kept.mutex);
+    if (const auto picture = kept.pictures.constFind(key); picture != kept.pictures.cend())
+        return *picture;
+    return std::nullopt;
+}
+
+void keepPicture(const PictureKey& key, const std::optional<QImage>& picture)
+{
+    ChannelPictures& kept = channelPictures();
+    QMutexLocker lock(&kept.mutex);
+    if (kept.pictures.size() < keptChannelPictures)
+        kept.pictures.insert(key, picture);
+}
+
 std::optional<QImage> storedChannelPicture(const Channel& channel)
 {
-    static QHash<std::pair<QByteArray, QString>, std::optional<QImage>> pictures;
-    const std::pair<QByteArray, QString> key{channel.iconImage.value_or(QByteArray()), channel.name};
-    if (const auto picture = pictures.constFind(key); picture != pictures.cend())
-        return *picture;
-    if (pictures.size() >= 64)
-        pictures.clear();
-    return *pictures.insert(key, channelPicture(channel.iconImage, channel.name, assetPixelSize));
+    const PictureKey key = pictureKey(channel);
+    if (std::optional<std::optional<QImage>> kept = keptPicture(key))
+        return *kept;
+    std::optional<QImage> picture = channelPicture(channel.iconImage, channel.name, assetPixelSize);
+    keepPicture(key, picture);
+    return picture;
 }
 
 } // namespace
@@ -45,6 +88,42 @@ std::optional<QImage> channelIcon(const AutoSuggestionChannel& channel)
     if (const ChannelSuggestion* suggestion = channel.asSuggestion())
         return bundledImage(suggestion->iconImage.localName + QStringLiteral("_color"));
     return storedChannelPicture(*channel.asPersistedChannel());
+}
+
+std::shared_future<void> prepareChannelPictures(const QList<Channel>& channels)
+{
+    auto made = std::make_shared<std::promise<void>>();
+    std::shared_future<void> done = made->get_future().share();
+    QList<Channel> first = channels.mid(0, keptChannelPictures);
+    {
+        // What the list no longer holds (a channel removed, renamed, given another icon) makes
+        // room for what it does.
+        QSet<PictureKey> wanted;
+        for (const Channel& channel : first)
+            wanted.insert(pictureKey(channel));
+        ChannelPictures& kept = channelPictures();
+        QMutexLocker lock(&kept.mutex);
+        kept.pictures.removeIf([&wanted](const auto& picture) { return !wanted.contains(picture.key()); });
+    }
+    first.removeIf([](const Channel& channel) { return keptPicture(pictureKey(channel)).has_value(); });
+    if (first.isEmpty()) {
+        made->set_value();
+        return done;
+    }
+    platform::BackgroundQueue::async([first = std::move(first), made] {
+        for (const Channel& channel : first) {
+            const PictureKey key = pictureKey(channel);
+            if (!keptPicture(key))
+                keepPicture(key, channelPicture(channel.iconImage, channel.name, assetPixelSize));
+        }
+        made->set_value();
+    });
+    return done;
+}
+
+bool isChannelPictureMade(const Channel& channel)
+{
+    return keptPicture(pictureKey(channel)).has_value();
 }
 
 std::optional<QImage> suggestionIcon(const Suggestion& suggestion)

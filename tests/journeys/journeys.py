@@ -1685,6 +1685,9 @@ def _(s):
 
     s.program.start()
     window = showing(s, "/home")
+    # The page tells of its visit once its script runs, which may be after its title shows; the
+    # list holds it once it is stored.
+    wait_until(lambda: visit_stored(s, "/home"), "this start's visit stored")
     # Newest first: /home, /earlier-0, /earlier-1, ...; the list opens on its first entry.
     choose_tray_recent(s, window, "/earlier-1", "Down", "Down")
     wait_until(lambda: page_drawn(s, window), "the page of /earlier-1 to be drawn")

@@ -800,15 +800,16 @@ def _(s):
     wait_until(lambda: near(colour_at(s, selector, x - 35, y - 45), (56, 56, 56), 20), "the new channel's tile")
 
 
-def store_channels(s, paths):
+def store_channels(s, paths, icon=None):
     """Channels of the user's, on the local site, written into the program's channel store (while
-    it is not running) as an earlier version of the program left them."""
+    it is not running) as an earlier version of the program left them; each with the picture
+    `icon` (PNG bytes) if given."""
     database = os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
     check(os.path.exists(database), "the program made no channel store")
     with contextlib.closing(sqlite3.connect(database)) as store, store:
         for index, path in enumerate(paths):
-            store.execute('INSERT INTO "RealmChannel" ("id", "name", "index", "urlString") VALUES (?, ?, ?, ?)',
-                          (str(uuid.uuid4()).upper(), path.strip("/"), index, s.site.url(path)))
+            store.execute('INSERT INTO "RealmChannel" ("id", "name", "index", "urlString", "iconImageData") '
+                          'VALUES (?, ?, ?, ?, ?)', (str(uuid.uuid4()).upper(), path.strip("/"), index, s.site.url(path), icon))
 
 
 # The home page's strip: its row of 86-point tiles 96 apart, centred in the window, below the menu
@@ -821,14 +822,14 @@ def home_page_tile(window, item, tiles):
     return window.width // 2 - row // 2 + item * 96 + 43, HOME_PAGE_TILE_Y
 
 
-def returning_with_channels(s, paths):
-    """A user who started once and quit, then stored a channel for each of the site's `paths`,
-    starting again: the window, once it shows the first channel (the stored selection is on the
-    channels' host, so the window starts there)."""
+def returning_with_channels(s, paths, icon=None):
+    """A user who started once and quit, then stored a channel for each of the site's `paths`
+    (with the picture `icon`, if given), starting again: the window, once it shows the first
+    channel (the stored selection is on the channels' host, so the window starts there)."""
     first_start(s)
     showing(s, "/home")
     quit_cleanly(s, "ctrl+q")
-    store_channels(s, paths)
+    store_channels(s, paths, icon)
     s.program.start()
     return showing(s, paths[0])
 
@@ -855,6 +856,33 @@ def _(s):
     check(s.desktop.window(window.id).title == "/channel-a", "the first window's page changed")
     check(s.site.count("/home") == before["/home"] and s.site.count("/channel-c") == 0, "another page loaded")
     s.screenshot()
+
+
+CHANNEL_ICON_ORANGE = (230, 120, 20)
+
+
+def shows_colour(s, window, box, colour):
+    """Whether a part of the window (x, y, width, height inside it) shows `colour` somewhere."""
+    x, y, width, height = box
+    data = s.desktop.pixels(window.x + x, window.y + y, width, height)
+    return any(near(tuple(data[i:i + 3]), colour) for i in range(0, len(data), 3))
+
+
+@journey("channel-suggestions-show-icons", "a returning user with channels that have pictures types the first letter "
+                                           "of their names into the channel selector: their rows show their pictures")
+def _(s):
+    window = returning_with_channels(s, ["/channel-a", "/channel-b", "/channel-c"], png(64, 64, CHANNEL_ICON_ORANGE))
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.move_pointer(1, 1)
+    s.desktop.has_keyboard(selector)
+    s.desktop.type("c")
+    # The rows lie under the address bar; each channel's picture at its left.
+    wait_until(lambda: shows_colour(s, selector, (0, 60, selector.width // 3, selector.height - 60), CHANNEL_ICON_ORANGE),
+               "a channel row showing its orange picture")
+    s.screenshot("rows", selector)
+    s.desktop.tool("xdotool", "key", "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
 
 
 def png(width, height, rgb):

@@ -2,7 +2,10 @@
 
 #include "LumivastStreamingAppKit/web/TransparentWkWebViewDelegate.h"
 
+#include <QPointer>
 #include <QWebEngineView>
+
+class QQuickWidget;
 
 namespace lumivast {
 
@@ -18,10 +21,14 @@ public:
     void setDelegate(platform::WeakReference<TransparentWkWebViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
 protected:
+    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
 
 private:
+    void followPageSurface(QObject* child);
+
     platform::WeakReference<TransparentWkWebViewDelegate> m_delegate;
+    QPointer<QQuickWidget> m_pageSurface;
 };
 
 } // namespace lumivast

@@ -302,10 +302,12 @@ def _(s):
     s.screenshot()
 
 
-@journey("returning-starts", "every way of quitting keeps the last selection and the window frame, to the pixel, over 5 restarts")
+@journey("returning-starts", "every way of quitting keeps the last selection and the window frame, to the pixel, over 5 "
+                             "restarts, and every page asked for is drawn")
 def _(s):
     window = first_start(s)
     showing(s, "/home")
+    wait_until(lambda: page_drawn(s, window), "the first start's page to be drawn")
     # Somewhere the default would not put it.
     s.desktop.tool("xdotool", "windowsize", "--sync", str(window.id), "900", "560")
     s.desktop.tool("xdotool", "windowmove", "--sync", str(window.id), "200", "150")
@@ -315,7 +317,8 @@ def _(s):
     for number, way in enumerate(ways, 1):
         chosen = f"/chosen-{number}"
         s.program.start_again(s.site.url(chosen))
-        showing(s, chosen)
+        window = showing(s, chosen)
+        wait_until(lambda: page_drawn(s, window), f"{chosen} to be drawn once a later start asked for it")
         quit_cleanly(s, way)
         check(s.program.selected_url() == s.site.url(chosen), f"after quitting by {way}, the selection stored is "
               f"{s.program.selected_url()}")
@@ -324,6 +327,7 @@ def _(s):
         window = showing(s, chosen)
         check(s.site.count(chosen) == before + 1, f"the start after quitting by {way} did not load {chosen}")
         check(window.geometry == frame, f"after quitting by {way} the window came back at {window.geometry}, not {frame}")
+        wait_until(lambda: page_drawn(s, window), f"the page to be drawn after quitting by {way}")
     s.screenshot()
 
 

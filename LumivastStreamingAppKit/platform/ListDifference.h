@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace lumivast::platform {
 
@@ -71,7 +72,7 @@ ListDifference listDifferenceByMatching(const QList<Key>& oldKeys, const QList<K
         else
             *at = k;
     }
-    QList<bool> stays(kept.size(), false);
+    std::vector<bool> stays(std::size_t(kept.size()), false);
     for (int k = tails.isEmpty() ? -1 : tails.back(); k >= 0; k = previous[k])
         stays[k] = true;
     for (int k = 0; k < kept.size(); ++k) {

@@ -256,8 +256,9 @@ TEST_F(SuggestionListViewTest, aKeyMatchingHundredsOfChannelsShowsTheFirstRowsAt
     const std::vector<AutoSuggestionItem*>& rows = view->rows()[0];
     for (std::size_t i = 0; i < matching; ++i) {
         EXPECT_EQ(rows[i]->viewModel(), list->cellViewModels()[0][qsizetype(i)]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1) << "row " << i << " is out of its place";
+        }
     }
     EXPECT_EQ(view->footers()[0]->y(), rows.back()->geometry().bottom() + 1 + AutoSuggestionViewController::sectionBottomInset);
 

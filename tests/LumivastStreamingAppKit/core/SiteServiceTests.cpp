@@ -519,8 +519,9 @@ TEST_F(SiteServiceFixture, aTitleGivenWhileALongHistoryIsStillBeingReadWaitsForT
     BaseSiteService titled(contentViewer, &reading, container);
     const bool stillReading = !reading.isLoaded();
     titled.updateHistoryTitle("Deep in the list", url("https://site3.example/watch/3"));
-    if (stillReading)
+    if (stillReading) {
         EXPECT_FALSE(reading.isLoaded()) << "the title waited for the whole file on the main thread";
+    }
 
     ASSERT_TRUE(test::runMainQueueUntil([&] { return reading.isLoaded(); }, 20000));
     runMainQueue(); // where the waiting title is set

@@ -93,7 +93,7 @@ protected:
 
     int run(const QStringList& arguments)
     {
-        return ApplicationRunner::run(delegate, {QStringList{"lumivast-streaming"} + arguments, folder.path()});
+        return ApplicationRunner::run(delegate, {QStringList{"lumivast-streaming"} + arguments, folder.path(), {}});
     }
 
     // What a second start does, on a thread of its own so that the running one can answer.

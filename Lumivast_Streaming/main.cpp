@@ -1,5 +1,6 @@
 #include "Lumivast_Streaming/AppDelegate.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/StallProbe.h"
@@ -18,6 +19,7 @@ void beforeLaunch()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     lumivast::platform::warmUpFirstWindowInBackground(screen ? screen->devicePixelRatio() : 1.0);
+    lumivast::RealmPersistenceService::openDatabaseAhead(lumivast::RealmPersistenceService::defaultDatabasePath());
     lumivast::startWebEngine();
 }
 

@@ -3,13 +3,17 @@
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 
 #include <QDir>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <future>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 namespace lumivast {
 
@@ -106,8 +110,55 @@ QString RealmPersistenceService::defaultDatabasePath()
 
 RealmPersistenceService::RealmPersistenceService() : RealmPersistenceService(defaultDatabasePath()) {}
 
+namespace {
+
+struct DatabaseOpenedAhead {
+    std::mutex mutex;
+    QString path;
+    std::future<std::optional<SqliteDatabase>> database;
+    std::shared_future<void> opened;
+};
+
+DatabaseOpenedAhead& databaseOpenedAhead()
+{
+    static DatabaseOpenedAhead ahead;
+    return ahead;
+}
+
+std::optional<SqliteDatabase> takeOrOpenDatabase(const QString& path)
+{
+    std::future<std::optional<SqliteDatabase>> opening;
+    {
+        DatabaseOpenedAhead& ahead = databaseOpenedAhead();
+        const std::lock_guard lock(ahead.mutex);
+        if (ahead.database.valid() && ahead.path == path)
+            opening = std::move(ahead.database);
+    }
+    return opening.valid() ? opening.get() : openPersistenceDatabase(path);
+}
+
+} // namespace
+
+std::shared_future<void> RealmPersistenceService::openDatabaseAhead(const QString& databasePath)
+{
+    DatabaseOpenedAhead& ahead = databaseOpenedAhead();
+    const std::lock_guard lock(ahead.mutex);
+    if (ahead.database.valid())
+        return ahead.opened;
+    auto database = std::make_shared<std::promise<std::optional<SqliteDatabase>>>();
+    auto opened = std::make_shared<std::promise<void>>();
+    ahead.path = databasePath;
+    ahead.database = database->get_future();
+    ahead.opened = opened->get_future().share();
+    platform::BackgroundQueue::async([database, opened, databasePath] {
+        database->set_value(openPersistenceDatabase(databasePath));
+        opened->set_value();
+    });
+    return ahead.opened;
+}
+
 RealmPersistenceService::RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages, Clock now)
-    : m_realm(openPersistenceDatabase(databasePath)), m_siteImages(std::move(siteImages)), m_now(std::move(now))
+    : m_realm(takeOrOpenDatabase(databasePath)), m_siteImages(std::move(siteImages)), m_now(std::move(now))
 {
     canonicalizeChannelIds();
 }

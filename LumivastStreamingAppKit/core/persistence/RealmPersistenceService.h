@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace lumivast {
@@ -19,6 +20,13 @@ public:
 
     // "$XDG_DATA_HOME/Lumivast/Lumivast Streaming/default.realm", worked out once per process.
     static QString defaultDatabasePath();
+
+    // Starts opening the database at `databasePath` on a background thread; the next service
+    // made on that path takes it, waiting for the opening if it is still under way. At a start,
+    // the database then opens while the web engine starts rather than on the main thread. The
+    // future is ready once the opening is done. While an opening waits to be taken, another call
+    // changes nothing and gives that opening's future.
+    static std::shared_future<void> openDatabaseAhead(const QString& databasePath);
 
     RealmPersistenceService();
     explicit RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages = bundledSiteImage,

@@ -231,6 +231,32 @@ TEST_F(RealmPersistenceServiceTest, aFileLockedByAnotherProgramIsWaitedForNotRep
     EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel")"), 2) << "the change is in the file";
 }
 
+// At a start the database opens on a background thread while the web engine starts, and the
+// service made later on its path takes that connection.
+TEST_F(RealmPersistenceServiceTest, aDatabaseOpenedAheadIsOpenedOnItsOwnThreadAndTakenOnceByTheServiceOnItsPath)
+{
+    {
+        const auto service = open();
+        saveChannels(*service, 1);
+    }
+    // Another program holds the file: the call comes back while the opening waits for it.
+    SqliteDatabase holder = raw();
+    ASSERT_FALSE(holder.execute("BEGIN EXCLUSIVE"));
+    const std::shared_future<void> opened = RealmPersistenceService::openDatabaseAhead(path());
+    EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    // A service on another path opens a database of its own meanwhile.
+    EXPECT_TRUE(RealmPersistenceService(folder.filePath("another.realm")).getChannels().isEmpty());
+    ASSERT_FALSE(holder.execute("COMMIT"));
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+    // The file goes once it is open: only the connection opened ahead still reads its channel.
+    // A service that opened the path itself would find a new, empty file.
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_EQ(open()->getChannels().size(), 1) << "the service did not take the connection opened ahead";
+    // Taken once: the next service on the path opens it itself.
+    EXPECT_TRUE(open()->getChannels().isEmpty());
+}
+
 TEST_F(RealmPersistenceServiceTest, aLockThatOutlastsTheWaitSaysThatChangesWillBeLost)
 {
     open();

@@ -94,25 +94,31 @@ std::shared_future<void> prepareChannelPictures(const QList<Channel>& channels)
 {
     auto made = std::make_shared<std::promise<void>>();
     std::shared_future<void> done = made->get_future().share();
-    QList<Channel> first = channels.mid(0, keptChannelPictures);
+    QList<std::pair<PictureKey, Channel>> missing;
     {
-        // What the list no longer holds (a channel removed, renamed, given another icon) makes
-        // room for what it does.
+        QList<std::pair<PictureKey, Channel>> first;
         QSet<PictureKey> wanted;
-        for (const Channel& channel : first)
-            wanted.insert(pictureKey(channel));
+        for (const Channel& channel : channels.mid(0, keptChannelPictures)) {
+            first.append({pictureKey(channel), channel});
+            wanted.insert(first.last().first);
+        }
         ChannelPictures& kept = channelPictures();
         QMutexLocker lock(&kept.mutex);
+        // What the list no longer holds (a channel removed, renamed, given another icon) makes
+        // room for what it does.
         kept.pictures.removeIf([&wanted](const auto& picture) { return !wanted.contains(picture.key()); });
+        for (auto& entry : first) {
+            if (!kept.pictures.contains(entry.first))
+                missing.append(std::move(entry));
+        }
     }
-    first.removeIf([](const Channel& channel) { return keptPicture(pictureKey(channel)).has_value(); });
-    if (first.isEmpty()) {
+    if (missing.isEmpty()) {
         made->set_value();
         return done;
     }
-    platform::BackgroundQueue::async([first = std::move(first), made] {
-        for (const Channel& channel : first) {
-            const PictureKey key = pictureKey(channel);
+    platform::BackgroundQueue::async([missing = std::move(missing), made] {
+        for (const auto& [key, channel] : missing) {
+            // A row may have made it meanwhile.
             if (!keptPicture(key))
                 keepPicture(key, channelPicture(channel.iconImage, channel.name, assetPixelSize));
         }

@@ -39,6 +39,7 @@
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowSystem.h"
@@ -353,34 +354,51 @@ void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification
                 flowHandler->historyStoreDidChange();
         });
     }
-    mark("did-finish: status item");
+    mark("did-finish: dock icon");
+    const bool hideDockIcon = BoolPreference(m_preferencesService.get(), preference::hideDockIcon).value();
+    if (const std::shared_ptr<ApplicationDockService> dock = m_container->require<ApplicationDockService>())
+        dock->setDockIconHidden(hideDockIcon);
+
+    // The tray item, the menus' entries and the search index are nothing a user sees before
+    // the first page: made now, they would hold that page back. The onboarding has no page to
+    // wait for, and closed at once it must leave the program in the tray.
+    if (m_appCoordinator && !m_appCoordinator->currentAppWindowCoordinator()) {
+        finishLaunchingAfterFirstScreen();
+    } else {
+        platform::afterFirstScreen(m_firstScreenContext.get(), [weakSelf = std::weak_ptr<BaseAppDelegate*>(m_self)] {
+            if (const std::shared_ptr<BaseAppDelegate*> self = weakSelf.lock())
+                (*self)->finishLaunchingAfterFirstScreen();
+        });
+    }
+    mark("did-finish: done");
+}
+
+void BaseAppDelegate::finishLaunchingAfterFirstScreen()
+{
+    using platform::startTrace::mark;
+    mark("after first screen: status item");
     if (m_appCoordinator)
         m_appCoordinator->refreshStatusItem();
 
-    mark("did-finish: status item menu entry");
+    mark("after first screen: status item menu entry");
     const bool statusItemHidden = BoolPreference(m_preferencesService.get(), preference::statusItemHidden).value();
     if (toggleStatusItemMenuItem) {
         toggleStatusItemMenuItem->setCheckable(true);
         toggleStatusItemMenuItem->setChecked(!statusItemHidden);
     }
 
-    mark("did-finish: share menu");
+    mark("after first screen: share menu");
     updateShareMenu();
-    mark("did-finish: spotlight");
+    mark("after first screen: spotlight");
     if (const std::shared_ptr<SpotlightService> spotlight = m_container->require<SpotlightService>())
         spotlight->indexSites();
 
-    mark("did-finish: dock icon");
-    const bool hideDockIcon = BoolPreference(m_preferencesService.get(), preference::hideDockIcon).value();
-    if (const std::shared_ptr<ApplicationDockService> dock = m_container->require<ApplicationDockService>())
-        dock->setDockIconHidden(hideDockIcon);
-
-    mark("did-finish: share menu again");
+    mark("after first screen: share menu again");
     updateShareMenu();
-    mark("did-finish: channels menu");
+    mark("after first screen: channels menu");
     if (m_appCoordinator)
         m_appCoordinator->updateChannelsMenu();
-    mark("did-finish: done");
+    mark("after first screen: done");
 }
 
 void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)

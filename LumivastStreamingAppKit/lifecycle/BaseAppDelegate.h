@@ -94,11 +94,13 @@ struct BaseAppDelegateConfig {
 // top-domain service is resolved at once, which starts loading its list; the flow handler
 // is resolved (which makes the usage trace, its launch bookkeeping and the app coordinator);
 // the app coordinator is resolved, kept for good and started (onboarding or the first main
-// window); the flow handler hears every change of its history store; the status item is
-// refreshed; the status-item menu entry is checked unless "statusItemHidden"; the Share menu is
-// updated; the built-in sites are indexed for the desktop's search; "hideDockIcon" goes to the
-// dock service (applied 0.2 s later); the Share menu is updated again and the Channels menu
-// rebuilt.
+// window); the flow handler hears every change of its history store; "hideDockIcon" goes to the
+// dock service (applied 0.2 s later). Then, once the first screen is up (platform::
+// afterFirstScreen(), at once when a main menu opens before; at once when the coordinator opened
+// no main window, as for the onboarding): the status item is refreshed; the
+// status-item menu entry is checked unless "statusItemHidden"; the Share menu is updated; the
+// built-in sites are indexed for the desktop's search; the Share menu is updated again and the
+// Channels menu rebuilt.
 //
 // Will-terminate: the current main window saves its selected navigation, the analytics client
 // records the close and saves what it holds, the user defaults are written.
@@ -173,7 +175,8 @@ public:
     virtual bool validateMenuItem(const QAction* item) const;
 
     // The main menu's entries that the delegate changes; empty until a main menu sets them.
-    // Did-finish makes the status-item entry checkable and checks it unless the item is hidden.
+    // Once the first screen is up, the status-item entry is made checkable and checked unless
+    // the item is hidden.
     QPointer<QAction> toggleFullScreenMenuItem;
     QPointer<QAction> toggleStatusItemMenuItem;
     QPointer<QAction> shareMenuItem;
@@ -287,6 +290,9 @@ private:
     std::function<void()> m_showUnableToOpenAlert;
     // Pointer moves over picture-in-picture windows; installed during did-finish.
     std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
+    // What waits for the first screen goes with the delegate.
+    std::unique_ptr<QObject> m_firstScreenContext = std::make_unique<QObject>();
+    void finishLaunchingAfterFirstScreen();
 
     // The services made later hold it weakly, to tell whether the delegate still exists.
     std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
@@ -98,6 +99,8 @@ private:
 void validateBeforeShowing(QMenu& menu, const std::weak_ptr<BaseAppDelegate*>& delegate)
 {
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [menu = &menu, delegate] {
+        // The entries of the Channels and Share menus come once the first screen is up.
+        platform::runFirstScreenWorkNow();
         if (const std::shared_ptr<BaseAppDelegate*> self = delegate.lock())
             MainMenuBuilder::validate(*menu, **self);
     });

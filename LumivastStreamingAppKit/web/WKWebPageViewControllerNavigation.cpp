@@ -5,8 +5,10 @@
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/web/PageLoadFailure.h"
@@ -125,6 +127,7 @@ void WKWebPageViewController::loadingDidChange(const QWebEngineLoadingInfo& info
     case QWebEngineLoadingInfo::LoadFailedStatus:
         break;
     }
+    platform::NotificationCenter::defaultCenter().post(platform::pageDidFinishLoadingNotification, this);
     m_navigationInProgress = false;
     hidePreloadView();
 

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
@@ -131,11 +132,15 @@ void AppWindowContentViewControllerCoordinator::start()
                 childCoordinators.append(browser);
             }
             childCoordinator<BrowserViewControllerCoordinator>()->start();
-            platform::startTrace::mark("main window: player");
             if (!childCoordinator<VLCPlayerViewControllerCoordinator>())
                 childCoordinators.append(
                     std::make_shared<VLCPlayerViewControllerCoordinator>(m_factory->makeVLCPlayerControllerFactory(tabs)));
-            childCoordinator<VLCPlayerViewControllerCoordinator>()->start();
+            // The player is built once the first screen is up, unless a file asks for it sooner.
+            std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
+            platform::afterFirstScreen(tabs, [weakSelf] {
+                if (const auto self = weakSelf.lock())
+                    (*self)->startPlayer();
+            });
         }
         platform::startTrace::mark("main window: picture-in-picture controls");
         if (content && !childCoordinator<PipControlsViewControllerCoordinator>()) {
@@ -199,6 +204,12 @@ std::shared_ptr<BrowserViewControllerCoordinator> AppWindowContentViewController
 std::shared_ptr<VLCPlayerViewControllerCoordinator> AppWindowContentViewControllerCoordinator::playerCoordinator() const
 {
     return childCoordinator<VLCPlayerViewControllerCoordinator>();
+}
+
+void AppWindowContentViewControllerCoordinator::startPlayer()
+{
+    if (const auto player = playerCoordinator())
+        player->start();
 }
 
 VLCPlayerViewController* AppWindowContentViewControllerCoordinator::playerViewController() const
@@ -293,6 +304,7 @@ void AppWindowContentViewControllerCoordinator::navigationDidChange(const Naviga
 {
     const SiteServiceTab before = m_siteService->activeTab();
     if (navigation.asLocalFile()) {
+        startPlayer();
         showScreen(playerCoordinator().get(), SiteServiceTab::videoPlayer);
         // The page behind keeps its own title for when it comes back.
         m_playerTitle = navigation.displayName();

@@ -115,7 +115,8 @@ public:
     // Fires whenever the current page's navigation state may have changed.
     platform::PassthroughSubject<platform::Void> navigationStateChange;
 
-    // The first start builds the tab view (blank page, browser, player); every start puts the
+    // The first start builds the tab view (blank page, browser; the player once the first
+    // screen is up, or sooner for a file); every start puts the
     // content into the window, sets the window's frame (the stored "windowFrame", else 60 % x
     // 65 % of the main screen), counts a launch and loads the initial navigation: a navigation
     // already requested; else, for a new empty tab (the factory's startsWithoutNavigation()),
@@ -146,6 +147,7 @@ public:
 
     std::shared_ptr<BrowserViewControllerCoordinator> browserCoordinator() const;
     std::shared_ptr<VLCPlayerViewControllerCoordinator> playerCoordinator() const;
+    // None until the player is built: once the first screen is up, or at the first file.
     VLCPlayerViewController* playerViewController() const;
     // The web view of the browser's last page; none while a link is missing.
     TransparentWKWebView* currentWebView() const;
@@ -230,6 +232,7 @@ private:
     bool isPlayerInFront() const;
     void showScreen(const ViewControllerCoordinator* child, SiteServiceTab tab);
     void loadInitialNavigation();
+    void startPlayer();
     void stepPlaybackRate(bool faster);
     void updateToolbar();
     // The viewer of the tab in front: the browser, the native player or the home page; none for

@@ -179,7 +179,7 @@ class Desktop:
             ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28",
              "--SetDockType", "true", "--transparent", "false", "--tint", "0x333333"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=self._log("trayer")))
-        wait_until(lambda: self.search("--class", "trayer"), "the tray")
+        self.tray_windows = set(wait_until(lambda: self.search("--class", "trayer"), "the tray"))
 
     def _log(self, name):
         return open(os.path.join(self.folder, f"{name}.log"), "wb")
@@ -210,10 +210,19 @@ class Desktop:
 
     def windows_of(self, pid):
         """The shown top-level windows of a process, in the order X made them: not the native
-        child windows inside its other windows (a video's)."""
+        child windows inside its other windows (a video's), nor its icon in the tray, which the
+        tray holds in a socket window of its own."""
         ids = self.search("--pid", str(pid))
         found = [self.window(wid) for wid in ids]
-        return [w for w in found if w is not None and self.parent(w.id) not in ids]
+        shown = []
+        for window in found:
+            if window is None:
+                continue
+            parent = self.parent(window.id)
+            if parent in ids or self.parent(parent) in self.tray_windows:
+                continue
+            shown.append(window)
+        return shown
 
     def parent(self, wid):
         tree = self.tool("xwininfo", "-children", "-id", str(wid), check=False)

@@ -110,14 +110,8 @@ def choose_from_application_menu(s, window, *keys):
     """Opens the menu bar's application menu and picks an entry with the keyboard."""
     s.desktop.activate(window)
     s.desktop.click_in(window, *APPLICATION_MENU)
-    wait_until(lambda: len(s.program.windows()) > len(s.program.main_windows()) + tray_icons(s), "the menu to open",
-               timeout=15)
+    wait_until(lambda: len(s.program.windows()) > len(s.program.main_windows()), "the menu to open", timeout=15)
     s.desktop.tool("xdotool", "key", *keys, "Return")
-
-
-def tray_icons(s):
-    # The tray's icon is a window of the program too.
-    return sum(1 for w in s.program.windows() if w.height <= 32 and w.y < 32)
 
 
 def choose_from_tray_menu(s, *keys):

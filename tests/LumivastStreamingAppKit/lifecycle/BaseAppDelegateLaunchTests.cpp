@@ -14,8 +14,11 @@
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
 #include "LumivastStreamingAppKit/engagement/RatingHandler.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
@@ -24,6 +27,7 @@
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
+#include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingAnalyticsHelper.h"
@@ -147,8 +151,8 @@ protected:
             coordinator);
     }
 
-    // `beforeDidFinish` runs between the framework's definitions and did-finish.
-    void launch(const std::function<void()>& beforeDidFinish = {})
+    // Up to did-finish; `beforeDidFinish` runs between the framework's definitions and did-finish.
+    void finishLaunching(const std::function<void()>& beforeDidFinish = {})
     {
         if (!delegate)
             makeDelegate();
@@ -158,6 +162,18 @@ protected:
         if (beforeDidFinish)
             beforeDidFinish();
         delegate->applicationDidFinishLaunching(notification("ApplicationDidFinishLaunching"));
+    }
+
+    static void firstPageLoaded()
+    {
+        platform::NotificationCenter::defaultCenter().post(platform::pageDidFinishLoadingNotification);
+    }
+
+    // Did-finish, then the first page.
+    void launch(const std::function<void()>& beforeDidFinish = {})
+    {
+        finishLaunching(beforeDidFinish);
+        firstPageLoaded();
     }
 
     // Launched, with the coordinator's record of the launch itself cleared.
@@ -204,13 +220,17 @@ protected:
     int alerts = 0;
 };
 
-TEST_F(BaseAppDelegateLaunchTest, launchStartsTheCoordinatorThenBuildsTheMenusAndDefinesTheLateServices)
+TEST_F(BaseAppDelegateLaunchTest, launchStartsTheCoordinatorThenBuildsTheMenusOnceTheFirstPageLoadedAndDefinesTheLateServices)
 {
-    launch();
-
+    finishLaunching([&] { coordinator->currentWindowCoordinator = makeWindow(); });
     EXPECT_EQ(delegate->appCoordinator(), coordinator);
+    EXPECT_EQ(coordinator->calls, QStringList{"start"});
+    firstPageLoaded();
     EXPECT_EQ(coordinator->calls,
               (QStringList{"start", "refreshStatusItem", "updateShareMenu", "updateShareMenu", "updateChannelsMenu"}));
+    // Once only.
+    firstPageLoaded();
+    EXPECT_EQ(coordinator->calls.size(), 5);
     // Without a launch configuration no report is started.
     EXPECT_TRUE(analyticsClient->calls.isEmpty());
     EXPECT_EQ(urlSession->cacheDirectory(), folder.filePath("url-cache"));
@@ -287,6 +307,41 @@ TEST_F(BaseAppDelegateLaunchTest, statusItemEntryIsCheckedUnlessTheItemIsHidden)
     makeDelegate();
     launch();
     EXPECT_EQ(coordinator->calls.last(), "updateChannelsMenu");
+}
+
+TEST_F(BaseAppDelegateLaunchTest, withoutAPageTheMenusComeAfterAWhileOrAtOnceWhenAMainMenuOpensOrTheOnboardingShows)
+{
+    // A main window whose first screen has no page (the home page, a file): a second and a half.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    finishLaunching([&] { coordinator->currentWindowCoordinator = makeWindow(); });
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return coordinator->calls.contains("updateChannelsMenu"); }, 5000));
+    EXPECT_GE(elapsed.elapsed(), 1400);
+
+    // A main menu opened before the first screen is up has its entries.
+    coordinator->calls.clear();
+    container = std::make_shared<di::Container>([](const std::string&) {});
+    makeDelegate();
+    MainMenu menus;
+    MainMenuBuilder::build(menus, *delegate);
+    finishLaunching([&] { coordinator->currentWindowCoordinator = makeWindow(); });
+    EXPECT_EQ(coordinator->calls, QStringList{"start"});
+    QMenu* application = menus.menus().value(0);
+    ASSERT_TRUE(application);
+    emit application->aboutToShow();
+    EXPECT_EQ(coordinator->calls.last(), "updateChannelsMenu");
+    ASSERT_TRUE(delegate->toggleStatusItemMenuItem);
+    EXPECT_TRUE(delegate->toggleStatusItemMenuItem->isCheckable());
+
+    // The onboarding instead of a main window: all at once, so that closing it leaves the
+    // program in the tray.
+    coordinator->calls.clear();
+    coordinator->currentWindowCoordinator = nullptr;
+    container = std::make_shared<di::Container>([](const std::string&) {});
+    makeDelegate();
+    finishLaunching();
+    EXPECT_EQ(coordinator->calls,
+              (QStringList{"start", "refreshStatusItem", "updateShareMenu", "updateShareMenu", "updateChannelsMenu"}));
 }
 
 TEST_F(BaseAppDelegateLaunchTest, hiddenDockIconIsAppliedAFifthOfASecondAfterLaunch)

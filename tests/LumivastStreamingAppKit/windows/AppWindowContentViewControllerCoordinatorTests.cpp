@@ -84,12 +84,13 @@ protected:
     }
     QToolBar* installedToolbar() const { return recordingWindow.toolbar->toolbar(); }
 
-    // Starts and shows the window, and waits for the first page.
+    // Starts and shows the window, and waits for the first page and the player built after it.
     void startAndShow(const QString& firstPath = "/home")
     {
         coordinator->start();
         mainWindow()->show();
         ASSERT_TRUE(showsPage(*coordinator, firstPath));
+        ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->playerViewController(); }));
     }
 
     QImage grabWindow(const QString& name)
@@ -165,6 +166,27 @@ TEST_F(ContentCoordinatorFixture, startFillsTheWindowWithBlankBrowserAndPlayerTa
     coordinator->start();
     EXPECT_EQ(tabs()->count(), 3);
     EXPECT_EQ(coordinator->childCoordinators.size(), 3);
+}
+
+TEST_F(ContentCoordinatorFixture, thePlayerIsBuiltOnceTheFirstPageHasLoaded)
+{
+    coordinator->start();
+    mainWindow()->show();
+    EXPECT_FALSE(coordinator->playerViewController());
+    EXPECT_EQ(tabs()->count(), 2);
+    ASSERT_TRUE(showsPage(*coordinator, "/home"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->playerViewController(); }, 1000));
+    EXPECT_EQ(tabs()->indexOf(coordinator->playerViewController()), 2);
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+}
+
+TEST_F(ContentCoordinatorFixture, aWindowOpenedWithAFileHasItsPlayerAtOnce)
+{
+    navigation->requestNavigation(fileNavigation());
+    coordinator->start();
+    ASSERT_TRUE(coordinator->playerViewController());
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::videoPlayer);
 }
 
 TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTheToolbarFollowsOnlyAChangedTab)
@@ -473,6 +495,9 @@ TEST_F(ContentCoordinatorFixture, aNewEmptyTabOpensOnTheHomePageAndAChannelClick
 
     const auto home = coordinator->homePageCoordinator();
     ASSERT_TRUE(home);
+    // The home page is the first screen: the player comes a while after it.
+    EXPECT_EQ(tabs()->count(), 3);
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->playerViewController(); }));
     ASSERT_EQ(tabs()->count(), 4);
     EXPECT_EQ(tabs()->currentWidget(), home->viewController());
     EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);

@@ -219,12 +219,16 @@ class Desktop:
             if window is None:
                 continue
             parent = self.parent(window.id)
-            if parent in ids or self.parent(parent) in self.tray_windows:
+            # None: the window went while it was looked at (asked with no id, xwininfo would wait
+            # for a click).
+            if parent is None or parent in ids or self.parent(parent) in self.tray_windows:
                 continue
             shown.append(window)
         return shown
 
     def parent(self, wid):
+        if wid is None:
+            return None
         tree = self.tool("xwininfo", "-children", "-id", str(wid), check=False)
         found = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
         return int(found.group(1), 16) if found else None

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
 
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ void centreOnScreen(QWidget* window)
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = window->frameGeometry();
+    QRect frame = platform::decoratedGeometry(window);
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }

@@ -38,7 +38,7 @@ QPoint qtTopLeft(const Rect& frame)
 
 QMargins decorations(const QWidget* window)
 {
-    const QRect outside = window->frameGeometry();
+    const QRect outside = decoratedGeometry(window);
     const QRect inside = window->geometry();
     return {inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
             outside.bottom() - inside.bottom()};
@@ -187,9 +187,19 @@ QList<Rect> visibleFrames()
     return frames;
 }
 
+QRect decoratedGeometry(const QRect& frameGeometry, const QRect& geometry)
+{
+    return frameGeometry.united(geometry);
+}
+
+QRect decoratedGeometry(const QWidget* window)
+{
+    return decoratedGeometry(window->frameGeometry(), window->geometry());
+}
+
 Rect windowFrame(const QWidget* window)
 {
-    return yUpFrame(window->frameGeometry());
+    return yUpFrame(decoratedGeometry(window));
 }
 
 Rect contentFrame(const QWidget* window)
@@ -200,7 +210,7 @@ Rect contentFrame(const QWidget* window)
 void setWindowFrame(QWidget* window, const Rect& frame)
 {
     // Qt sizes the inside of a window but places its outside; the decorations make the difference.
-    const QRect outside = window->frameGeometry();
+    const QRect outside = decoratedGeometry(window);
     const QRect inside = window->geometry();
     window->resize(qRound(frame.width) - (outside.width() - inside.width()),
                    qRound(frame.height) - (outside.height() - inside.height()));

@@ -33,6 +33,12 @@ QScreen* mainScreen();
 // The visible frame of every screen, in Qt's order (the primary first).
 QList<Rect> visibleFrames();
 
+// The window with the window manager's decorations, in Qt's coordinates: Qt's frameGeometry(),
+// never smaller than the window itself. Qt measures the decorations once, against the window
+// manager's frame around the window; measured while that frame is still being made (1 x 1),
+// they come out negative, and Qt's frame of a 360 x 225 window is a point at its corner.
+QRect decoratedGeometry(const QRect& frameGeometry, const QRect& geometry);
+QRect decoratedGeometry(const QWidget* window);
 Rect windowFrame(const QWidget* window);
 // The window's frame without the window manager's decorations.
 Rect contentFrame(const QWidget* window);

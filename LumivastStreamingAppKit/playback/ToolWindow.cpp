@@ -493,6 +493,8 @@ bool MouseMovedMonitors::eventFilter(QObject* watched, QEvent* event)
         const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
         handle(platform::flippedPoint({global.x(), global.y()}, platform::primaryScreenHeight()));
     } else if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        // A window that opens under a resting pointer is hovered too: the next poll looks again.
+        m_lastPoint.reset();
         if (!m_poll.isActive())
             m_poll.start();
     }

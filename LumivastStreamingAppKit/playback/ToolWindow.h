@@ -165,8 +165,8 @@ platform::Point pointerLocation();
 // application event filter that sees the pointer moving over the program's own windows; the
 // global one polls the pointer position while the handler returns windows (X11 tells a
 // program nothing of the pointer outside its windows), and sleeps from when it returns none
-// until a window is shown. Each new position goes to handleMouseMovedEvent(). Removed when
-// destroyed.
+// until a window is shown. Each new position goes to handleMouseMovedEvent(), and the same
+// position again once a window was shown. Removed when destroyed.
 class MouseMovedMonitors : public QObject {
     Q_OBJECT
 public:

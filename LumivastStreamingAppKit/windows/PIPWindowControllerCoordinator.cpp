@@ -112,7 +112,7 @@ void PIPWindowControllerCoordinator::applyFrame(QWidget* window, const platform:
         if (*settled || !weakWindow)
             return std::nullopt;
         *settled = weakWindow->isVisible()
-            && (weakWindow->windowFlags().testFlag(Qt::FramelessWindowHint) || weakWindow->frameGeometry() != weakWindow->geometry());
+            && (weakWindow->windowFlags().testFlag(Qt::FramelessWindowHint) || platform::decoratedGeometry(weakWindow) != weakWindow->geometry());
         return platform::WindowPlace{frame, std::nullopt};
     });
     const std::weak_ptr<PIPWindowControllerCoordinator*> weakSelf = m_self;

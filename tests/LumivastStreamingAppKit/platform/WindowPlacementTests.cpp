@@ -348,3 +348,24 @@ TEST(WindowPlacement, aPanelOfAToolbarButtonHangsBelowTheWholeToolbar)
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->frameGeometry().top() == barBottom + int(childGap); }))
         << "the panel's frame " << text(windowFrame(panel)) << " against the bar's bottom at " << barBottom;
 }
+
+TEST(WindowPlacement, decorationsMeasuredAgainstAFrameStillBeingMadeDoNotShrinkTheWindow)
+{
+    const QRect window(0, 675, 360, 225);
+    const struct {
+        const char* name;
+        QRect frameGeometry;
+        QRect decorated;
+    } rows[] = {
+        {"no decorations", window, window},
+        {"a title bar and borders", QRect(-4, 651, 368, 253), QRect(-4, 651, 368, 253)},
+        // The window manager's frame was 1 x 1 when Qt measured it: right and bottom come out
+        // as -359 and -224.
+        {"measured against a 1 x 1 frame", QRect(0, 675, 1, 1), window},
+        {"a title bar, measured against a small frame", QRect(-4, 651, 8, 30), QRect(-4, 651, 364, 249)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(decoratedGeometry(row.frameGeometry, window), row.decorated);
+    }
+}

@@ -17,6 +17,7 @@
 
 using namespace lumivast;
 using test::runMainQueueUntil;
+using test::runMainQueueFor;
 
 namespace {
 
@@ -293,6 +294,22 @@ TEST_F(ToolWindowFixture, thePointerMonitorsPollOnlyWhilePictureInPictureWindows
 
     pipWindows.clear();
     EXPECT_TRUE(runMainQueueUntil([&] { return !monitors.isPolling(); }));
+}
+
+TEST_F(ToolWindowFixture, aPictureInPictureWindowThatOpensUnderARestingPointerBringsTheBar)
+{
+    PIPWindow pip({100, 100, 300, 170});
+    manager->addPIPFrame(&pip, platform::windowFrame(&pip));
+    QList<QWidget*> pipWindows = {&pip};
+    MouseMovedMonitors monitors([&](const platform::Point&) { return pipWindows; });
+    QCursor::setPos(200, 150);
+    // Polled there while the window is still being placed.
+    runMainQueueFor(3 * MouseMovedMonitors::pollIntervalMs);
+    ASSERT_TRUE(toolWindowsOf(&pip).isEmpty());
+
+    pip.show();
+    EXPECT_TRUE(runMainQueueUntil([&] { return toolWindowsOf(&pip).size() == 1; }))
+        << "the pointer did not move, and the bar never came";
 }
 
 TEST_F(ToolWindowFixture, everyHoverOfAShownPictureInPictureWindowBringsTheBar)

@@ -60,11 +60,13 @@ def page(title, body="", head=""):
 class Site:
     """A web site on 127.0.0.1. A path answers with the page set for it, or the file set for it
     (`files[path] = (content type, bytes)`: the catalogue's answers), else a page titled by the
-    path; "/missing..." answers 404. Every request is recorded, in order."""
+    path; "/missing..." answers 404. A held path answers only once released, as a slow site
+    does. Every request is recorded, in order."""
 
     def __init__(self):
         self.files = {}
         self.pages = {}
+        self._held = {}
         self.requests = []
         self._lock = threading.Lock()
         site = self
@@ -72,6 +74,7 @@ class Site:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 site._record(self.path)
+                site._wait_if_held(self.path)
                 status, content_type, body = site._answer(self.path)
                 self.send_response(status)
                 self.send_header("Content-Type", content_type)
@@ -106,6 +109,18 @@ class Site:
 
     def url(self, path):
         return self.base + path
+
+    def hold(self, path):
+        """Answers to `path` wait from now until release(path)."""
+        self._held[path] = threading.Event()
+
+    def release(self, path):
+        self._held.pop(path).set()
+
+    def _wait_if_held(self, path):
+        gate = self._held.get(urllib.parse.unquote(path).split("?")[0])
+        if gate:
+            gate.wait(TIMEOUT)
 
     def _record(self, path):
         with self._lock:
@@ -214,21 +229,27 @@ class Desktop:
         tray holds in a socket window of its own."""
         ids = self.search("--pid", str(pid))
         found = [self.window(wid) for wid in ids]
+        tray_sockets = self.tray_sockets()
         shown = []
         for window in found:
             if window is None:
                 continue
             parent = self.parent(window.id)
-            # None: the window went while it was looked at (asked with no id, xwininfo would wait
-            # for a click).
-            if parent is None or parent in ids or self.parent(parent) in self.tray_windows:
+            # None: the window went while it was looked at.
+            if parent is None or parent in ids or parent in tray_sockets:
                 continue
             shown.append(window)
         return shown
 
+    def tray_sockets(self):
+        """The windows the tray holds its icons in: one look at the tray, not one per window."""
+        sockets = set()
+        for tray in self.tray_windows:
+            tree = self.tool("xwininfo", "-children", "-id", str(tray), check=False)
+            sockets.update(int(child, 16) for child in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.MULTILINE))
+        return sockets
+
     def parent(self, wid):
-        if wid is None:
-            return None
         tree = self.tool("xwininfo", "-children", "-id", str(wid), check=False)
         found = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
         return int(found.group(1), 16) if found else None

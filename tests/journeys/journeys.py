@@ -336,6 +336,24 @@ def _(s):
     quit_cleanly(s, "tray")
 
 
+@journey("tray-keeps-the-program-before-its-page", "a window closed as soon as a start shows it, its page still "
+                                                  "loading, leaves the program in the tray all the same")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    # A slow site: the page stays loading while the user closes the window.
+    s.site.hold("/home")
+    s.program.start()
+    close(s, s.program.wait_for_windows(1)[0])
+    stays_running(s, "the program ended with a window closed before its page had loaded")
+    check(s.desktop.tray_icon(), "the program has no icon in the tray")
+    s.site.release("/home")
+    choose_from_tray_menu(s, "Down")  # the menu's first entry: "Show Lumivast Streaming"
+    showing(s, "/home")
+    s.screenshot()
+
+
 @journey("onboarding-closed", "closing the onboarding window keeps the program in the tray; Show brings the onboarding back")
 def _(s):
     s.program.start()

@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 
-#include "LumivastStreamingAppKit/platform/FirstScreen.h"
-
 #include <QApplication>
 #include <QEvent>
 
@@ -70,17 +68,11 @@ QWidget* ApplicationActivation::currentWindow() const
 
 bool ApplicationActivation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate && event->type() != QEvent::Close)
+    if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!isMainWindow(widget))
         return false;
-    // The tray item that keeps the program running without windows may still wait for the
-    // first screen: a window closed that early must find it there, or the program ends.
-    if (event->type() == QEvent::Close) {
-        runFirstScreenWorkNow();
-        return false;
-    }
     if (event->type() == QEvent::WindowActivate)
         m_lastActiveWindow = widget;
     else if (m_policy == ActivationPolicy::accessory)

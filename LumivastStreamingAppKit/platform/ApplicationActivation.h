@@ -22,8 +22,7 @@ enum class ActivationPolicy {
 // (a top-level widget of type Qt::Window: not a dialog, tool window or pop-up) through the
 // window system, those shown later included. One per process: it sets the application's
 // quit-on-last-window-closed, off while the policy is accessory or the status item is in the
-// tray (the way back to a window). A main window about to close first runs the launch work
-// that waits for the first screen, the status item among it. Main thread only.
+// tray (the way back to a window). Main thread only.
 class ApplicationActivation : public QObject {
 public:
     explicit ApplicationActivation(std::shared_ptr<WindowSystem> windowSystem);

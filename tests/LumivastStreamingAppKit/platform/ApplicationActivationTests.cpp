@@ -1,15 +1,10 @@
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 
-#include "LumivastStreamingAppKit/platform/FirstScreen.h"
-
 #include "support/RecordingWindowSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QWidget>
-
-#include <chrono>
 
 using namespace lumivast;
 using platform::ActivationPolicy;
@@ -41,23 +36,4 @@ TEST(ApplicationActivation, theProgramOutlivesItsLastWindowWhileHiddenFromTheTas
     activation.setStatusItemShown(false);
     activation.setActivationPolicy(ActivationPolicy::regular);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
-}
-
-TEST(ApplicationActivation, aWindowClosedBeforeTheFirstScreenFindsTheTrayItemThatKeepsTheProgram)
-{
-    platform::ApplicationActivation activation(std::make_shared<test::RecordingWindowSystem>());
-    activation.setActivationPolicy(ActivationPolicy::regular);
-    QObject launch;
-    bool trayItemMade = false;
-    platform::afterFirstScreen(&launch, [&] {
-        trayItemMade = true;
-        activation.setStatusItemShown(true);
-    }, std::chrono::hours(1));
-    QWidget window;
-    window.show();
-    // What the close finds decides whether the program ends with it.
-    window.close();
-    EXPECT_TRUE(trayItemMade);
-    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-    activation.setStatusItemShown(false);
 }

@@ -8,11 +8,16 @@
 #include "LumivastStreamingAppKit/platform/RuntimeDirectory.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/TerminationSignals.h"
+#include "LumivastStreamingAppKit/platform/WindowSystem.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
+
+#include <chrono>
+#include <utility>
 
 namespace lumivast {
 
@@ -41,7 +46,12 @@ bool hasVisibleWindow()
 // later starts, turned into callbacks.
 class Session {
 public:
-    explicit Session(BaseAppDelegate& delegate) : m_delegate(delegate) {}
+    explicit Session(BaseAppDelegate& delegate) : m_delegate(delegate)
+    {
+        m_confirmingResign.setSingleShot(true);
+        m_confirmingResign.setInterval(std::chrono::milliseconds(100));
+        QObject::connect(&m_confirmingResign, &QTimer::timeout, [this] { confirmResign(); });
+    }
 
     platform::Notification notification(const char* name) const
     {
@@ -69,16 +79,17 @@ public:
 
     void applicationStateChanged(Qt::ApplicationState state)
     {
-        const bool active = state == Qt::ApplicationActive;
-        if (active == m_active)
-            return;
-        m_active = active;
-        if (active) {
+        if (state == Qt::ApplicationActive) {
+            m_confirmingResign.stop();
+            if (std::exchange(m_active, true))
+                return;
             m_delegate.applicationDidBecomeActive(notification("ApplicationDidBecomeActive"));
             return;
         }
-        m_delegate.applicationWillResignActive(notification("ApplicationWillResignActive"));
-        m_delegate.applicationDidResignActive(notification("ApplicationDidResignActive"));
+        if (!m_active || m_confirmingResign.isActive())
+            return;
+        m_inactiveFor.start();
+        confirmResign();
     }
 
     void startActiveState() { m_active = QGuiApplication::applicationState() == Qt::ApplicationActive; }
@@ -102,6 +113,37 @@ public:
     }
 
 private:
+    // Qt's report that the program lost the keyboard can be a moment of passage: on a loaded
+    // machine the keyboard's arrival at another of the program's windows (a new window, the
+    // channel selector over it) can come after Qt has given up waiting for it. The program
+    // resigns once another program holds the keyboard, or once nobody has held it for a while;
+    // while one of its own windows holds it, it waits for Qt to catch up.
+    void confirmResign()
+    {
+        switch (platform::keyboardHolder()) {
+        case platform::KeyboardHolder::unknown:
+        case platform::KeyboardHolder::anotherProgram:
+            resign();
+            return;
+        case platform::KeyboardHolder::nobody:
+            if (m_inactiveFor.elapsed() >= nobodyHoldsTheKeyboardFor.count()) {
+                resign();
+                return;
+            }
+            break;
+        case platform::KeyboardHolder::thisProgram:
+            break;
+        }
+        m_confirmingResign.start();
+    }
+
+    void resign()
+    {
+        m_active = false;
+        m_delegate.applicationWillResignActive(notification("ApplicationWillResignActive"));
+        m_delegate.applicationDidResignActive(notification("ApplicationDidResignActive"));
+    }
+
     void deliver(const InstanceRequest& request)
     {
         switch (request.kind) {
@@ -117,7 +159,11 @@ private:
         }
     }
 
+    static constexpr std::chrono::milliseconds nobodyHoldsTheKeyboardFor{1000};
+
     BaseAppDelegate& m_delegate;
+    QTimer m_confirmingResign;
+    QElapsedTimer m_inactiveFor;
     bool m_launched = false;
     bool m_active = false;
     bool m_terminated = false;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -102,7 +103,61 @@ void setStateHint(xcb_connection_t* connection, xcb_window_t id, const char* hin
         rewriteProperty(connection, id, state, hint, add);
 }
 
+bool isOwnWindow(xcb_window_t id)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [id](const QWindow* window) { return window->handle() && xcb_window_t(window->winId()) == id; });
+}
+
+// The window and those it is inside, up to the root: a focused native child (a video's) belongs
+// to the program whose window holds it.
+bool isInsideOwnWindow(xcb_connection_t* connection, xcb_window_t id)
+{
+    for (int depth = 0; depth < 32 && id != XCB_WINDOW_NONE; ++depth) {
+        if (isOwnWindow(id))
+            return true;
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+        if (!tree || tree->parent == tree->root)
+            return false;
+        id = tree->parent;
+    }
+    return false;
+}
+
+xcb_window_t windowManagerWindow(xcb_connection_t* connection, xcb_window_t root)
+{
+    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
 } // namespace
+
+KeyboardHolder keyboardHolder()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return KeyboardHolder::unknown;
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus)
+        return KeyboardHolder::unknown;
+    if (focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return KeyboardHolder::nobody;
+    if (isInsideOwnWindow(connection, focus->focus))
+        return KeyboardHolder::thisProgram;
+    const xcb_window_t root = rootOf(connection, focus->focus);
+    if (focus->focus == root || focus->focus == windowManagerWindow(connection, root))
+        return KeyboardHolder::nobody;
+    return KeyboardHolder::anotherProgram;
+}
 
 void X11WindowSystem::setSkipTaskbar(QWidget* window, bool skip)
 {

@@ -25,4 +25,17 @@ public:
     void setOnAllWorkspaces(QWidget* window, bool onAll) override;
 };
 
+// Who holds the keyboard on the X server. Qt reports the program inactive when the focus leaves
+// its window and no other of its windows takes it within a moment; on a loaded machine the
+// arrival can come later than that moment, so a caller that acts on losing the keyboard asks
+// the server. The window manager's own window, which some managers focus between two windows,
+// counts as nobody's, as the root and no window do.
+enum class KeyboardHolder {
+    unknown, // no X server (offscreen, Wayland)
+    thisProgram,
+    anotherProgram,
+    nobody,
+};
+KeyboardHolder keyboardHolder();
+
 } // namespace lumivast::platform

@@ -15,7 +15,10 @@
 #include <QCloseEvent>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <future>
 
@@ -234,4 +237,65 @@ TEST_F(ApplicationRunnerTest, focusComingAndGoingMakesTheApplicationActiveAndIna
     EXPECT_EQ(run({}), 0);
     EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "didBecomeActive", "willResignActive",
                                            "didResignActive", "willTerminate"}));
+}
+
+// Run on an X server by the StoredWindowFramesOnXServer test; skipped elsewhere.
+TEST_F(ApplicationRunnerTest, onAnXServerTheApplicationStaysActiveWhileItsOwnWindowHoldsTheKeyboard)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    // Another program: a connection and a window of its own.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t otherWindow = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, otherWindow, screen->root, 600, 400, 120, 80, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(other, otherWindow);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // mapped once answered
+
+    QWidget window;
+    window.resize(240, 120);
+    bool qtGaveUpWhileTheWindowHeldTheKeyboard = false;
+    const auto anotherProgramTakesTheKeyboard = [&] {
+        qtGaveUpWhileTheWindowHeldTheKeyboard = QGuiApplication::applicationState() != Qt::ApplicationActive;
+        delegate.calls << "another program takes the keyboard";
+        xcb_set_input_focus(other, XCB_INPUT_FOCUS_POINTER_ROOT, otherWindow, XCB_CURRENT_TIME);
+        xcb_flush(other);
+    };
+    delegate.hook = [&](const QString& call) {
+        if (call == "didFinish") {
+            window.show();
+            window.activateWindow();
+            // Once Qt has the window active, Qt is told it lost the keyboard, with nothing after:
+            // what a late arrival at another of the program's windows looks like to Qt. The
+            // server's keyboard stays with the window.
+            auto* poll = new QTimer(&guard);
+            QObject::connect(poll, &QTimer::timeout, &guard, [&, poll] {
+                if (!window.isActiveWindow())
+                    return;
+                poll->stop();
+                auto* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+                xcb_focus_out_event_t lost{};
+                lost.response_type = XCB_FOCUS_OUT;
+                lost.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+                lost.event = xcb_window_t(window.winId());
+                lost.mode = XCB_NOTIFY_MODE_NORMAL;
+                xcb_send_event(connection, 0, lost.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&lost));
+                xcb_flush(connection);
+                // Well past Qt's own wait for the keyboard's arrival.
+                QTimer::singleShot(1500, &guard, anotherProgramTakesTheKeyboard);
+            });
+            poll->start(50);
+        } else if (call == "didResignActive") {
+            QCoreApplication::exit(0);
+        }
+    };
+
+    EXPECT_EQ(run({}), 0);
+    xcb_disconnect(other);
+    const qsizetype taken = delegate.calls.indexOf("another program takes the keyboard");
+    ASSERT_GE(taken, 0) << "resigned while its own window held the keyboard: " << delegate.calls.join(", ").toStdString();
+    EXPECT_TRUE(qtGaveUpWhileTheWindowHeldTheKeyboard) << "Qt never thought the keyboard lost: the test shows nothing";
+    EXPECT_EQ(delegate.calls.indexOf("willResignActive"), taken + 1) << delegate.calls.join(", ").toStdString();
 }

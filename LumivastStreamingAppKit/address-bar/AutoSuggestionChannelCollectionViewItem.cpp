@@ -7,21 +7,43 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace lumivast {
 
+namespace {
+
+// The grey tile the address bar puts behind a channel's icon, painted by the view itself: a style
+// sheet would have Qt set up a style of its own for each of the rows a key makes.
+class ChannelIconView : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(56, 56, 56));
+            painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
 AutoSuggestionChannelCollectionViewItem::AutoSuggestionChannelCollectionViewItem(QWidget* parent)
     : AutoSuggestionItem(parent)
-    , m_iconImageView(new QLabel(this))
+    , m_iconImageView(new ChannelIconView(this))
     , m_channelName(new QLabel(this))
     , m_addButton(new CustomClickButton(this))
 {
     m_iconImageView->setObjectName(QStringLiteral("iconImageView"));
     m_channelName->setObjectName(QStringLiteral("channelName"));
     m_addButton->setObjectName(QStringLiteral("addButton"));
-    // The grey the address bar puts behind a channel's icon.
-    m_iconImageView->setStyleSheet(
-        QStringLiteral("QLabel#iconImageView { background-color: rgb(56, 56, 56); border-radius: 4px; }"));
 
     m_addButton->setAccessibleName(tr("Add channel"));
     m_addButton->setToolTip(tr("Add channel"));

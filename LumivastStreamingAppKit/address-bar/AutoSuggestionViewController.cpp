@@ -34,11 +34,14 @@ void AutoSuggestionCollectionViewFooterView::updateSeparator()
     m_separatorView->setHidden(m_isSeperatorHidden);
     if (m_isSeperatorHidden)
         return;
-    // Grey 0.33 at 70 % opacity.
+    // Grey 0.33 at 70 % opacity, filled from the palette: a style sheet would have Qt set up a
+    // style of its own for the separator of every list a key makes.
     QColor line = QColor::fromRgbF(0.33, 0.33, 0.33);
     line.setAlphaF(0.7);
-    m_separatorView->setAttribute(Qt::WA_StyledBackground);
-    m_separatorView->setStyleSheet(QStringLiteral("background-color: %1;").arg(line.name(QColor::HexArgb)));
+    QPalette palette = m_separatorView->palette();
+    palette.setColor(QPalette::Window, line);
+    m_separatorView->setPalette(palette);
+    m_separatorView->setAutoFillBackground(true);
 }
 
 SuggestionCollectionViewHeaderView::SuggestionCollectionViewHeaderView(QWidget* parent)

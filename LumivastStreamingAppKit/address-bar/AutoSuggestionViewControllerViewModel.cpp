@@ -118,7 +118,6 @@ void AutoSuggestionViewControllerViewModel::handleText(const QString& text)
 void AutoSuggestionViewControllerViewModel::showLocalSuggestions(const QString& text)
 {
     m_cellViewModels.clear();
-    m_didChange.send();
 
     const int limit = visibleCharacterCount(text) == 1 ? topDomainsForOneCharacter : topDomainsForLongerTexts;
     QList<Suggestion> links;
@@ -147,6 +146,8 @@ void AutoSuggestionViewControllerViewModel::showLocalSuggestions(const QString& 
         channels.append(std::make_shared<AutoSuggestionChannelCellViewModel>(
             channel, AutoSuggestionChannelCellViewModelDelegate::weakReference()));
     place(channels, Origin::typing);
+    // Once for the key, also when nothing matches: the earlier text's rows go.
+    m_didChange.send();
 }
 
 void AutoSuggestionViewControllerViewModel::lookUpRemoteSuggestions(const QString& text, std::uint64_t round)
@@ -173,14 +174,16 @@ void AutoSuggestionViewControllerViewModel::takeMovies(const QList<std::shared_p
         row->setDelegate(MovieSuggestionCollectionViewItemViewModelDelegate::weakReference());
         movieRows.append(std::move(row));
     }
-    place(movieRows, Origin::remoteAnswer);
+    if (place(movieRows, Origin::remoteAnswer))
+        m_didChange.send();
 }
 
 void AutoSuggestionViewControllerViewModel::takeWebAnswer(const WebAutocompleteResult& result)
 {
     if (const auto* error = std::get_if<WebAutocompleteError>(&result)) {
         platform::standardOutput(QStringLiteral("Auto complete error: ") + error->description);
-        merge({}, Origin::remoteAnswer);
+        if (merge({}, Origin::remoteAnswer))
+            m_didChange.send();
         return;
     }
     QList<Suggestion> links;
@@ -197,10 +200,11 @@ void AutoSuggestionViewControllerViewModel::takeWebAnswer(const WebAutocompleteR
             platform::standardOutput(QStringLiteral("*** other suggestion"));
         }
     }
-    merge(links + queries, Origin::remoteAnswer);
+    if (merge(links + queries, Origin::remoteAnswer))
+        m_didChange.send();
 }
 
-void AutoSuggestionViewControllerViewModel::merge(const QList<Suggestion>& found, Origin origin)
+bool AutoSuggestionViewControllerViewModel::merge(const QList<Suggestion>& found, Origin origin)
 {
     if (m_suggestions.isEmpty()) {
         m_suggestions = found;
@@ -213,13 +217,13 @@ void AutoSuggestionViewControllerViewModel::merge(const QList<Suggestion>& found
     Section web;
     for (const Suggestion& suggestion : std::as_const(m_suggestions))
         web.append(std::make_shared<WebAutoCompleteCollectionViewItemViewModel>(suggestion));
-    place(web, origin);
+    return place(web, origin);
 }
 
-void AutoSuggestionViewControllerViewModel::place(Section section, Origin origin)
+bool AutoSuggestionViewControllerViewModel::place(Section section, Origin origin)
 {
     if (section.isEmpty())
-        return;
+        return false;
     // A highlight is a place in the list: rows arriving above it would move it onto a row the
     // user never chose, so the user starts again from the typed text.
     if (origin == Origin::remoteAnswer && m_currentHighlightedIndexPath)
@@ -247,7 +251,7 @@ void AutoSuggestionViewControllerViewModel::place(Section section, Origin origin
         m_cellViewModels.append(std::move(section));
         break;
     }
-    m_didChange.send();
+    return true;
 }
 
 std::shared_ptr<AutoSuggestionCellViewModel> AutoSuggestionViewControllerViewModel::row(SuggestionIndexPath indexPath) const

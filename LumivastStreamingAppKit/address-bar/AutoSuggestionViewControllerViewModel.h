@@ -133,8 +133,10 @@ private:
     void lookUpRemoteSuggestions(const QString& text, std::uint64_t round);
     void takeWebAnswer(const WebAutocompleteResult& result);
     void takeMovies(const QList<std::shared_ptr<const tavrin::MediaItem>>& items);
-    void merge(const QList<Suggestion>& found, Origin origin);
-    void place(Section section, Origin origin);
+    // Both say whether the rows changed; the caller tells the list, once for all its changes:
+    // every change rebuilds the list's rows.
+    bool merge(const QList<Suggestion>& found, Origin origin);
+    bool place(Section section, Origin origin);
     void setCurrentHighlightedIndexPath(std::optional<SuggestionIndexPath> indexPath);
     std::shared_ptr<AutoSuggestionCellViewModel> row(SuggestionIndexPath indexPath) const;
     std::optional<SuggestionIndexPath> rowAfter(SuggestionIndexPath indexPath) const;

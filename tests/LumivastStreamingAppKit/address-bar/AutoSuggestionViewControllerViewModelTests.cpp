@@ -49,10 +49,15 @@ TEST_F(SuggestionListTest, eachTextShowsItsChannelsAndWellKnownSitesAtOnce)
         {"kids", {"channels: Planet Kids"}},
         {"st", {"channels: Star Stories", "web: star.com"}},
     };
+    // The list rebuilds its rows at each change it is told of: once per text.
+    int changes = 0;
+    const platform::Disposable counting = list->didChange().observe([&](const platform::Void&) { ++changes; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
+        changes = 0;
         type(c.typed);
         EXPECT_EQ(sections(), c.sections);
+        EXPECT_EQ(changes, 1);
     }
 
     // An empty text leaves the rows as they are.

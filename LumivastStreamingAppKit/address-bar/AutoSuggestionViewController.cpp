@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lumivast {
 
 AutoSuggestionCollectionViewFooterView::AutoSuggestionCollectionViewFooterView(QWidget* parent)
@@ -152,6 +154,7 @@ void AutoSuggestionViewController::reloadData()
     }
     m_column->addStretch();
 
+    m_rowsWaitForShow = false;
     if (makeRemainingRows(rowsMadeAtOnce))
         makeRemainingRowsLater(reload);
 }
@@ -161,9 +164,22 @@ void AutoSuggestionViewController::makeRemainingRowsLater(quint64 reload)
     // Not at the next turn: after the window had its paint, which Qt asks for a few
     // milliseconds after a change.
     QTimer::singleShot(rowsTurnDelayMs, this, [this, reload] {
-        if (m_reloads == reload && makeRemainingRows(rowsMadePerTurn))
+        if (m_reloads != reload)
+            return;
+        if (!isVisible()) {
+            m_rowsWaitForShow = true;
+            return;
+        }
+        if (makeRemainingRows(rowsMadePerTurn))
             makeRemainingRowsLater(reload);
     });
+}
+
+void AutoSuggestionViewController::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (std::exchange(m_rowsWaitForShow, false))
+        makeRemainingRowsLater(m_reloads);
 }
 
 bool AutoSuggestionViewController::makeRemainingRows(int count)

@@ -100,6 +100,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void reloadData();
@@ -120,6 +121,9 @@ private:
     QList<AutoSuggestionViewControllerViewModel::Section> m_shown;
     // Which reload the rows still to be made belong to: a newer one drops them.
     quint64 m_reloads = 0;
+    // Rows still to be made wait while the list is hidden (the field emptied): the user's next
+    // key would otherwise find the main thread making rows nobody sees.
+    bool m_rowsWaitForShow = false;
     platform::DisposeBag m_disposeBag;
 };
 

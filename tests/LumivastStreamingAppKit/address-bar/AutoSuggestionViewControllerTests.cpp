@@ -273,6 +273,25 @@ TEST_F(SuggestionListViewTest, aKeyMatchingHundredsOfChannelsShowsTheFirstRowsAt
     EXPECT_EQ(view->findChildren<AutoSuggestionItem*>().size(), wanted) << "rows of an earlier text were made after it";
 }
 
+TEST_F(SuggestionListViewTest, theRowsStillToBeMadeWaitWhileTheListIsHiddenAndFollowOnceItShows)
+{
+    for (int i = 0; i < 120; ++i)
+        save(QString("Zeta %1").arg(i, 3, 10, QChar('0')), ChannelURL::custom(url(QString("https://zeta%1.example").arg(i))));
+    type("z");
+    ASSERT_FALSE(list->cellViewModels().isEmpty());
+    const std::size_t matching = std::size_t(list->cellViewModels()[0].size());
+    ASSERT_GT(matching, std::size_t(AutoSuggestionViewController::rowsMadeAtOnce));
+
+    // The field emptied: the selector hides the list and keeps its rows.
+    view->hide();
+    test::runMainQueueFor(200);
+    EXPECT_EQ(view->rows()[0].size(), std::size_t(AutoSuggestionViewController::rowsMadeAtOnce))
+        << "rows were made for a hidden list";
+
+    view->show();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return view->rows()[0].size() == matching; }));
+}
+
 TEST_F(SuggestionListViewTest, aStoredChannelWithoutAPictureShowsTheLettermarkOfItsName)
 {
     type("d"); // "Disney Plus", stored without an icon

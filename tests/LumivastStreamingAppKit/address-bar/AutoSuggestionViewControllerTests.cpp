@@ -60,6 +60,18 @@ struct SuggestionListViewTest : SuggestionListTest {
         view->resize(560, 420);
         view->show();
     }
+
+    // 120 saved channels whose names start alike, and their first letter typed: the number of
+    // rows the key matches, more than the list makes at once.
+    std::size_t typeAKeyMatchingHundredsOfChannels()
+    {
+        for (int i = 0; i < 120; ++i)
+            save(QString("Zeta %1").arg(i, 3, 10, QChar('0')), ChannelURL::custom(url(QString("https://zeta%1.example").arg(i))));
+        type("z");
+        if (list->cellViewModels().isEmpty())
+            return 0;
+        return std::size_t(list->cellViewModels()[0].size());
+    }
 };
 
 TEST_F(SuggestionListViewTest, eachSectionShowsItsRowsAtTheirHeightsWithALineBetweenSections)
@@ -242,11 +254,7 @@ TEST_F(SuggestionListCoordinatorTest, pictureOfTheListWithAHighlightedRow)
 
 TEST_F(SuggestionListViewTest, aKeyMatchingHundredsOfChannelsShowsTheFirstRowsAtOnceAndTheRestInTheNextTurns)
 {
-    for (int i = 0; i < 120; ++i)
-        save(QString("Zeta %1").arg(i, 3, 10, QChar('0')), ChannelURL::custom(url(QString("https://zeta%1.example").arg(i))));
-    type("z");
-    ASSERT_FALSE(list->cellViewModels().isEmpty());
-    const std::size_t matching = std::size_t(list->cellViewModels()[0].size());
+    const std::size_t matching = typeAKeyMatchingHundredsOfChannels();
     ASSERT_GT(matching, std::size_t(AutoSuggestionViewController::rowsMadeAtOnce));
     ASSERT_FALSE(view->rows().empty());
     EXPECT_EQ(view->rows()[0].size(), std::size_t(AutoSuggestionViewController::rowsMadeAtOnce))
@@ -275,11 +283,7 @@ TEST_F(SuggestionListViewTest, aKeyMatchingHundredsOfChannelsShowsTheFirstRowsAt
 
 TEST_F(SuggestionListViewTest, theRowsStillToBeMadeWaitWhileTheListIsHiddenAndFollowOnceItShows)
 {
-    for (int i = 0; i < 120; ++i)
-        save(QString("Zeta %1").arg(i, 3, 10, QChar('0')), ChannelURL::custom(url(QString("https://zeta%1.example").arg(i))));
-    type("z");
-    ASSERT_FALSE(list->cellViewModels().isEmpty());
-    const std::size_t matching = std::size_t(list->cellViewModels()[0].size());
+    const std::size_t matching = typeAKeyMatchingHundredsOfChannels();
     ASSERT_GT(matching, std::size_t(AutoSuggestionViewController::rowsMadeAtOnce));
 
     // The field emptied: the selector hides the list and keeps its rows.

@@ -901,6 +901,34 @@ def _(s):
     wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
 
 
+@journey("channel-suggestions-after-the-field-is-emptied",
+         "a user with forty channels types their first letter, empties the field and types it again: the list "
+         "shows every channel again, down to the well-known sites below them")
+def _(s):
+    window = returning_with_channels(s, [f"/channel-{n:02}" for n in range(40)], png(64, 64, CHANNEL_ICON_ORANGE))
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.move_pointer(1, 1)
+    s.desktop.has_keyboard(selector)
+    rows = (0, 60, selector.width // 3, 150)
+    s.desktop.type("c")
+    wait_until(lambda: shows_colour(s, selector, rows, CHANNEL_ICON_ORANGE), "the channel rows")
+    s.desktop.tool("xdotool", "key", "BackSpace")
+    time.sleep(0.5)
+    s.desktop.type("c")
+    wait_until(lambda: shows_colour(s, selector, rows, CHANNEL_ICON_ORANGE), "the channel rows again")
+    # The forty rows fill the list to its foot; scrolled to its end, the list shows the sites there.
+    foot = (0, selector.height - 160, selector.width // 3, 150)
+    check(shows_colour(s, selector, foot, CHANNEL_ICON_ORANGE), "the channel rows do not reach the list's foot")
+    s.desktop.move_pointer(selector.x + selector.width // 2, selector.y + selector.height // 2)
+    for _ in range(40):
+        s.desktop.tool("xdotool", "click", "5")
+    wait_until(lambda: not shows_colour(s, selector, foot, CHANNEL_ICON_ORANGE), "the list to scroll past its channel rows")
+    s.screenshot("end", selector)
+    s.desktop.tool("xdotool", "key", "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
+
+
 def png(width, height, rgb):
     """A PNG of one colour."""
     def chunk(kind, data):

@@ -17,7 +17,7 @@
 namespace lumivast {
 
 AutoSuggestionCollectionViewFooterView::AutoSuggestionCollectionViewFooterView(QWidget* parent)
-    : QWidget(parent), m_separatorView(new QWidget(this))
+    : QWidget(parent), m_separatorView(new LayerView(this))
 {
     setObjectName(QStringLiteral("AutoSuggestionCollectionViewFooterView"));
     m_separatorView->setObjectName(QStringLiteral("separatorView"));
@@ -36,14 +36,10 @@ void AutoSuggestionCollectionViewFooterView::updateSeparator()
     m_separatorView->setHidden(m_isSeperatorHidden);
     if (m_isSeperatorHidden)
         return;
-    // Grey 0.33 at 70 % opacity, filled from the palette: a style sheet would have Qt set up a
-    // style of its own for the separator of every list a key makes.
+    // Grey 0.33 at 70 % opacity.
     QColor line = QColor::fromRgbF(0.33, 0.33, 0.33);
     line.setAlphaF(0.7);
-    QPalette palette = m_separatorView->palette();
-    palette.setColor(QPalette::Window, line);
-    m_separatorView->setPalette(palette);
-    m_separatorView->setAutoFillBackground(true);
+    m_separatorView->setBackgroundColor(line);
 }
 
 SuggestionCollectionViewHeaderView::SuggestionCollectionViewHeaderView(QWidget* parent)

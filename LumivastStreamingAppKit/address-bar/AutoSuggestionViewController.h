@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QScrollArea>
 
@@ -44,7 +45,7 @@ public:
     void updateSeparator();
 
 private:
-    QWidget* m_separatorView;
+    LayerView* m_separatorView;
     bool m_isSeperatorHidden = false;
 };
 

@@ -83,10 +83,16 @@ void rewriteProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom
                         atoms.data());
 }
 
-xcb_connection_t* x11Connection(QWidget* window)
+// The connection Qt holds; none off X11.
+xcb_connection_t* x11Connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 && window && window->isWindow() ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_connection_t* x11Connection(QWidget* window)
+{
+    return window && window->isWindow() ? x11Connection() : nullptr;
 }
 
 // Sets or clears one _NET_WM_STATE hint: asked of the window manager for a mapped window,
@@ -141,8 +147,7 @@ xcb_window_t windowManagerWindow(xcb_connection_t* connection, xcb_window_t root
 
 KeyboardHolder keyboardHolder()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return KeyboardHolder::unknown;
     const Reply<xcb_get_input_focus_reply_t> focus(

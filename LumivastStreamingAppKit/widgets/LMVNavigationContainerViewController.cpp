@@ -92,8 +92,12 @@ LMVNavigationContainerViewController::LMVNavigationContainerViewController(QWidg
     connect(m_backButton, &QToolButton::clicked, this, &LMVNavigationContainerViewController::backButtonAction);
     connect(m_closeButton, &QToolButton::clicked, this, &LMVNavigationContainerViewController::closeButtonAction);
 
-    if (m_wrappedViewController)
+    if (m_wrappedViewController) {
+        // Hidden until it is laid out in the container view: a web page shown before that is
+        // sized once for nothing, and each size costs it a new surface.
         m_wrappedViewController->setParent(this);
+        m_wrappedViewController->hide();
+    }
 }
 
 LMVNavigationContainerViewController::~LMVNavigationContainerViewController() = default;
@@ -113,11 +117,12 @@ void LMVNavigationContainerViewController::viewDidLoad()
     m_navigationBarTopSpace = isRoot ? rootNavigationBarTopSpace : 0;
     m_backButton->setVisible(!isRoot);
     m_closeButton->setVisible(!isRoot);
+    // The container view first takes its place, so that the wrapped view is sized once.
+    layOutBars();
     if (m_wrappedViewController) {
         m_containerView->layout()->addWidget(m_wrappedViewController);
         m_wrappedViewController->show();
     }
-    layOutBars();
 }
 
 void LMVNavigationContainerViewController::layOutBars()

@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,43 @@ TEST(LMVNavigationContainerViewController, theRootHidesItsBarsAndAnUpperItemShow
         runMainQueueUntil([&] { return wrapped->size() == container->containerView()->size(); });
         EXPECT_EQ(wrapped->size(), container->containerView()->size());
         EXPECT_EQ(container->containerView()->width(), row.buttonsShown ? 450 : 500);
+    }
+}
+
+// Records the sizes it is given, and whether it was shown at each.
+class SizeRecordingView : public QLabel {
+public:
+    SizeRecordingView() : QLabel(QStringLiteral("content")) {}
+    QList<QSize> sizes;
+    QList<QSize> sizesWhenShown;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        sizes << event->size();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        sizesWhenShown << size();
+    }
+};
+
+TEST(LMVNavigationContainerViewController, theWrappedViewIsShownOnceAtItsPlaceWithNoSizeBefore)
+{
+    // A web page pays for each size it is given before its first picture: the root's wrapped view
+    // must be shown once, already at the size of the window's content.
+    for (const int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        auto* wrapped = new SizeRecordingView;
+        auto* container = new LMVNavigationContainerViewController(wrapped, position);
+        const auto window = windowWith(container);
+        ASSERT_TRUE(container->isViewLoaded());
+        const QSize placed = container->containerView()->size();
+        EXPECT_EQ(wrapped->sizesWhenShown, QList<QSize>{placed});
+        EXPECT_EQ(wrapped->sizes, QList<QSize>{placed});
+        EXPECT_EQ(placed, position == 0 ? QSize(400, 300) : QSize(350, 270));
     }
 }
 

@@ -147,9 +147,9 @@ std::vector<JSBridgeConfigurator::UserScript> JSBridgeConfigurator::userScripts(
     return scripts;
 }
 
-void JSBridgeConfigurator::configure(QWebEnginePage& page, const Plugins& plugins) const
+QList<QWebEngineScript> JSBridgeConfigurator::pageScripts(const Plugins& plugins) const
 {
-    page.scripts().clear();
+    QList<QWebEngineScript> scripts;
     for (const UserScript& userScript : userScripts(plugins)) {
         QWebEngineScript script;
         script.setName(userScript.name);
@@ -157,8 +157,15 @@ void JSBridgeConfigurator::configure(QWebEnginePage& page, const Plugins& plugin
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(QWebEngineScript::ApplicationWorld);
         script.setRunsOnSubFrames(false);
-        page.scripts().insert(script);
+        scripts << script;
     }
+    return scripts;
+}
+
+void JSBridgeConfigurator::configure(QWebEnginePage& page, const Plugins& plugins) const
+{
+    page.scripts().clear();
+    page.scripts().insert(pageScripts(plugins));
 }
 
 } // namespace quillet

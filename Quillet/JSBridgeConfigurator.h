@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 class QWebEnginePage;
+class QWebEngineScript;
 
 namespace quillet {
 
@@ -43,8 +45,11 @@ public:
     // and main script; then, when the style injector exists, the version and the injector.
     std::vector<UserScript> userScripts(const Plugins& plugins) const;
 
-    // Replaces all scripts of the page with userScripts(plugins), each run at document
-    // creation, in the main frame only, in the application's isolated world.
+    // userScripts(plugins) as the page runs them: at document creation, in the main frame only,
+    // in the application's isolated world.
+    QList<QWebEngineScript> pageScripts(const Plugins& plugins) const;
+
+    // Replaces all scripts of the page with pageScripts(plugins).
     void configure(QWebEnginePage& page, const Plugins& plugins) const;
 
     // The registration snippet of one plug-in (with its companion script, when it has one).

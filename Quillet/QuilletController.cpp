@@ -21,6 +21,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace quillet {
 
 // The object the page's scripts post their asynchronous calls to.
@@ -91,12 +93,16 @@ QString newToken()
 
 QString qWebChannelScript()
 {
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        consoleLine(QStringLiteral("[QUILLET] qwebchannel.js is missing: asynchronous calls cannot reach the plug-ins"));
-        return {};
-    }
-    return QString::fromUtf8(file.readAll());
+    // Compiled into the web channel's library: it cannot change while the program runs.
+    static const QString script = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            consoleLine(QStringLiteral("[QUILLET] qwebchannel.js is missing: asynchronous calls cannot reach the plug-ins"));
+            return QString();
+        }
+        return QString::fromUtf8(file.readAll());
+    }();
+    return script;
 }
 
 QString describeModes(QWebEnginePage::FileSelectionMode mode)
@@ -185,6 +191,7 @@ void QuilletController::setup(const QuilletCustomization& customization)
     m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
 
     installScripts();
+    m_scriptsFreshFromSetup = true;
 }
 
 void QuilletController::tearDown()
@@ -232,20 +239,24 @@ void QuilletController::installScripts()
 {
     if (!m_page)
         return;
-    m_configurator->configure(*m_page, m_plugins);
-
     // The transport must exist before the bridge scripts run: it goes first.
-    QWebEngineScriptCollection& scripts = m_page->scripts();
-    const QList<QWebEngineScript> bridgeScripts = scripts.toList();
-    scripts.clear();
+    if (m_transportScript.isEmpty())
+        m_transportScript = transportScript();
     QWebEngineScript transport;
     transport.setName(QStringLiteral("quillet-transport"));
-    transport.setSourceCode(transportScript());
+    transport.setSourceCode(m_transportScript);
     transport.setInjectionPoint(QWebEngineScript::DocumentCreation);
     transport.setWorldId(QWebEngineScript::ApplicationWorld);
     transport.setRunsOnSubFrames(false);
-    scripts.insert(transport);
-    scripts.insert(bridgeScripts);
+    const QList<QWebEngineScript> wanted = QList<QWebEngineScript>{transport} + m_configurator->pageScripts(m_plugins);
+
+    // The scripts the page holds already stay: each change is sent to the page's renderer, and
+    // the navigation that asked waits for it.
+    QWebEngineScriptCollection& scripts = m_page->scripts();
+    if (scripts.toList() == wanted)
+        return;
+    scripts.clear();
+    scripts.insert(wanted);
 }
 
 std::shared_ptr<WebPlugin> QuilletController::plugin(const QString& name) const
@@ -345,7 +356,10 @@ bool QuilletController::acceptNavigationRequest(const QUrl& url, QWebEnginePage:
             if (plugin)
                 plugin->willLoad(url, *this, page);
         }
-        installScripts();
+        // The first navigation after setup finds the scripts installed a moment ago, and waits
+        // for no second reading of their files.
+        if (!std::exchange(m_scriptsFreshFromSetup, false))
+            installScripts();
     }
     return m_delegate ? m_delegate->acceptNavigationRequest(url, type, isMainFrame) : true;
 }

@@ -64,7 +64,8 @@ struct QuilletCustomization {
 //
 // Scripts: at setup and before every main-frame navigation the controller installs the bridge
 // scripts (JSBridgeConfigurator) behind a small transport script of its own, all in the main
-// frame only and in the application's isolated world. The site's own scripts and any iframe
+// frame only and in the application's isolated world; scripts the page holds already are left
+// as they are. The site's own scripts and any iframe
 // run elsewhere and reach no plug-in.
 //
 // Two channels, both from that world only:
@@ -82,8 +83,8 @@ struct QuilletCustomization {
 // The first plug-in in the list with the called name answers.
 //
 // Navigation: before the main frame loads a request, every plug-in's willLoad runs (with this
-// controller as its JavascriptEngine) and the scripts are installed anew; then the delegate
-// decides. Load progress, title and URL changes are the page's own signals: connect to them.
+// controller as its JavascriptEngine) and the scripts are installed anew (but for the first
+// request after setup, which installed them); then the delegate decides. Load progress, title and URL changes are the page's own signals: connect to them.
 //
 // Lifecycle: make it for a QuilletWebPage (in a QWebEngineView or not), call setup(); call
 // tearDown() before the owner goes. The delegate is not owned: it must outlive the controller
@@ -155,6 +156,8 @@ private:
     QWebChannel* m_channel;
     BridgeMessageHandler* m_messageHandler;
     QString m_token;
+    QString m_transportScript;
+    bool m_scriptsFreshFromSetup = false;
     bool m_forwardingPrompt = false;
     FilePanel m_filePanel;
 };

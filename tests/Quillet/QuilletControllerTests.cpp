@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -261,6 +263,69 @@ TEST_F(BridgeFixture, mainFrameNavigationsTellThePluginsAndReinstallTheScripts)
     EXPECT_EQ(echo->loads.size(), 2);
     EXPECT_EQ(run("__lumivastPlugins__.TestPlugin.getHello(0)").toString(), "World");
     EXPECT_EQ(page.scripts().count(), 3); // transport, bridge scripts, version and style injector
+}
+
+TEST(QuilletController, theFirstNavigationUsesTheScriptsOfSetupAndLaterOnesReadThemAgain)
+{
+    // A development server for the scripts, whose main script changes with each reading.
+    TestHttpServer server;
+    std::atomic<int> mainScriptReadings = 0;
+    server.setHandler([&](const lumivast::test::RecordedRequest& request) -> CannedResponse {
+        if (request.path == "/dev/quilletPlugin.js")
+            return {200, {{"Content-Type", "text/javascript"}}, "window.__lumivastPlugins__ = {add: function () {}};"};
+        if (request.path == "/dev/quillet.js")
+            return {200, {{"Content-Type", "text/javascript"}},
+                    "window.mainReading = " + QByteArray::number(++mainScriptReadings) + ";"};
+        if (request.path.startsWith("/page"))
+            return {200, {{"Content-Type", "text/html"}}, "<html><body>page</body></html>"};
+        return {404, {}, {}};
+    });
+    QWebEngineProfile profile;
+    QuilletWebPage page(&profile);
+    RecordingDelegate delegate;
+    QuilletController controller(&page, &delegate, {std::make_shared<TestPlugin>()},
+                                 std::make_shared<HTTPResourceDirectory>(QUrl(server.url("/dev/")), nullptr), "1");
+    delegate.controller = &controller;
+    const auto mainScriptReading = [&] {
+        for (const QWebEngineScript& script : page.scripts().toList()) {
+            if (script.name() == "quillet-plugins")
+                return script.sourceCode().section("window.mainReading = ", 1, 1).section(';', 0, 0).toInt();
+        }
+        return 0;
+    };
+    const auto load = [&](const QString& path) {
+        bool finished = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
+        page.load(QUrl(server.url(path)));
+        EXPECT_TRUE(runMainQueueUntil([&] { return finished; }, webTimeoutMs)) << qPrintable(path);
+        QObject::disconnect(connection);
+    };
+    const auto runInBridgeWorld = [&](const QString& script) {
+        QVariant result;
+        bool done = false;
+        page.runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(runMainQueueUntil([&] { return done; }, webTimeoutMs));
+        return result;
+    };
+
+    controller.setup();
+    EXPECT_EQ(mainScriptReadings, 1);
+    EXPECT_EQ(page.scripts().count(), 2); // the transport and the bridge scripts
+
+    load("/page/first");
+    EXPECT_TRUE(delegate.navigations.contains("main /page/first"));
+    EXPECT_EQ(mainScriptReadings, 1) << "the first navigation read the scripts again";
+    EXPECT_EQ(runInBridgeWorld("window.mainReading").toInt(), 1);
+
+    load("/page/second");
+    EXPECT_EQ(mainScriptReadings, 2);
+    EXPECT_EQ(mainScriptReading(), 2);
+    EXPECT_EQ(runInBridgeWorld("window.mainReading").toInt(), 2);
+    EXPECT_EQ(page.scripts().count(), 2);
 }
 
 TEST_F(BridgeFixture, afterTearDownMessagesReachNoPlugin)

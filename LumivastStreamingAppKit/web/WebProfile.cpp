@@ -24,7 +24,10 @@ QString folder(QStandardPaths::StandardLocation location, const QString& fallbac
 QWebEngineProfile* applicationWebProfile()
 {
     static QWebEngineProfile* const profile = [] {
-        QWebEngineProfile* made = QWebEngineProfile::defaultProfile();
+        // A profile with a storage name keeps what it has on disk; the engine's default profile is
+        // off the record, and a user would be signed out of every site at each start. It is never
+        // deleted: pages may outlive any owner, and the engine ends it with itself.
+        auto* made = new QWebEngineProfile(QStringLiteral("Default"));
         // Before any page uses it: the engine reads the paths when the first page starts.
         made->setPersistentStoragePath(folder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"),
                                               QStringLiteral("WebsiteData")));

@@ -61,19 +61,20 @@ class Site:
     """A web site on 127.0.0.1. A path answers with the page set for it, or the file set for it
     (`files[path] = (content type, bytes)`: the catalogue's answers), else a page titled by the
     path; "/missing..." answers 404. A held path answers only once released, as a slow site
-    does. Every request is recorded, in order."""
+    does. Every request is recorded, in order, and the cookies each brought."""
 
     def __init__(self):
         self.files = {}
         self.pages = {}
         self._held = {}
         self.requests = []
+        self.cookies = []  # (path, the request's Cookie header or "")
         self._lock = threading.Lock()
         site = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
-                site._record(self.path)
+                site._record(self.path, self.headers.get("Cookie") or "")
                 site._wait_if_held(self.path)
                 status, content_type, body = site._answer(self.path)
                 self.send_response(status)
@@ -122,9 +123,15 @@ class Site:
         if gate:
             gate.wait(TIMEOUT)
 
-    def _record(self, path):
+    def _record(self, path, cookie=""):
         with self._lock:
             self.requests.append(urllib.parse.unquote(path))
+            self.cookies.append((urllib.parse.unquote(path).split("?")[0], cookie))
+
+    def cookies_of(self, path):
+        """The Cookie headers of every request of `path`, in order."""
+        with self._lock:
+            return [cookie for asked, cookie in self.cookies if asked == path]
 
     def _answer(self, path):
         path = urllib.parse.unquote(path)

@@ -325,6 +325,28 @@ def _(s):
     s.screenshot()
 
 
+@journey("sites-keep-what-they-stored", "a cookie and the local storage a site set are there when the program starts "
+                                       "again: a user signed in to a site stays signed in")
+def _(s):
+    # The page's title says what the site found stored; then it stores its sign-in.
+    s.site.pages["/account"] = page("account", head=(
+        "<script>document.title = localStorage.getItem('member') ? 'signed in' : 'a stranger';"
+        "localStorage.setItem('member', 'yes');"
+        "document.cookie = 'session=kept; max-age=31536000; path=/';</script>"))
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    s.program.start(s.site.url("/account"))
+    showing(s, "a stranger")
+    check(s.site.cookies_of("/account") == [""], f"the first visit brought cookies: {s.site.cookies_of('/account')}")
+    quit_cleanly(s, "ctrl+q")
+    s.program.start(s.site.url("/account"))
+    showing(s, "signed in")
+    check("session=kept" in s.site.cookies_of("/account")[-1],
+          f"the site's cookie did not come back after a restart: {s.site.cookies_of('/account')}")
+    s.screenshot()
+
+
 @journey("tray-keeps-the-program", "closing the last window leaves the program in the tray; its Show brings a main window back")
 def _(s):
     close_the_only_window(s)

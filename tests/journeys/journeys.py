@@ -347,6 +347,43 @@ def _(s):
     s.screenshot()
 
 
+# In the Clear Data sheet: its prompt (380 × 150) and, once cleared, its confirmation (400 × 192).
+CLEAR_ALL_SITES = (187, 105)
+CLEAR_DONE = (317, 148)
+
+
+@journey("clear-data-signs-out", "Clear Data… > All Sites removes the cookies a site kept from an earlier start: the next "
+                                 "start comes to the site without them")
+def _(s):
+    s.site.pages["/sign-in"] = page("signed in", head="<script>document.cookie = 'session=kept; max-age=31536000; path=/';</script>")
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    s.program.start(s.site.url("/sign-in"))
+    showing(s, "signed in")
+    quit_cleanly(s, "ctrl+q")
+    s.program.start(s.site.url("/account"))
+    window = showing(s, "/account")
+    check("session=kept" in s.site.cookies_of("/account")[-1], f"the cookie was not kept: {s.site.cookies_of('/account')}")
+
+    choose_from_application_menu(s, window, "Up", "Up", "Up")  # above "Hide" and "Quit": "Clear Data…"
+    sheet = wait_until(lambda: next((w for w in s.program.windows() if (w.width, w.height) == (380, 150)), None),
+                       "the Clear Data sheet")
+    check(over(sheet, window), f"the Clear Data sheet opened at {sheet.geometry}, not over the main window")
+    s.desktop.click_in(sheet, *CLEAR_ALL_SITES)
+    done = wait_until(lambda: next((w for w in s.program.windows() if (w.width, w.height) == (400, 192)), None),
+                      "the sheet to say the data is cleared")
+    s.screenshot()
+    s.desktop.click_in(done, *CLEAR_DONE)
+    wait_until(lambda: s.desktop.window(done.id) is None, "Done to end the sheet")
+
+    quit_cleanly(s, "ctrl+q")
+    s.program.start(s.site.url("/account"))
+    showing(s, "/account")
+    check("session=kept" not in s.site.cookies_of("/account")[-1],
+          f"the cleared cookie came back after a restart: {s.site.cookies_of('/account')}")
+
+
 @journey("tray-keeps-the-program", "closing the last window leaves the program in the tray; its Show brings a main window back")
 def _(s):
     close_the_only_window(s)

@@ -65,8 +65,7 @@ struct QuilletCustomization {
 // Scripts: at setup and before every main-frame navigation the controller installs the bridge
 // scripts (JSBridgeConfigurator) behind a small transport script of its own, all in the main
 // frame only and in the application's isolated world; scripts the page holds already are left
-// as they are. The site's own scripts and any iframe
-// run elsewhere and reach no plug-in.
+// as they are. The site's own scripts and any iframe run elsewhere and reach no plug-in.
 //
 // Two channels, both from that world only:
 //  - asynchronous: the object "lumivastCore" on a QWebChannel registered in the isolated
@@ -83,8 +82,9 @@ struct QuilletCustomization {
 // The first plug-in in the list with the called name answers.
 //
 // Navigation: before the main frame loads a request, every plug-in's willLoad runs (with this
-// controller as its JavascriptEngine) and the scripts are installed anew (but for the first
-// request after setup, which installed them); then the delegate decides. Load progress, title and URL changes are the page's own signals: connect to them.
+// controller as its JavascriptEngine) and the scripts are installed anew, but for the first
+// request after setup, which installed them; then the delegate decides. Load progress, title
+// and URL changes are the page's own signals: connect to them.
 //
 // Lifecycle: make it for a QuilletWebPage (in a QWebEngineView or not), call setup(); call
 // tearDown() before the owner goes. The delegate is not owned: it must outlive the controller

@@ -125,7 +125,7 @@ TEST(LMVNavigationContainerViewController, theRootHidesItsBarsAndAnUpperItemShow
     }
 }
 
-// Records the sizes it is given, and whether it was shown at each.
+// Records the sizes it is given, and its size each time it is shown.
 class SizeRecordingView : public QLabel {
 public:
     SizeRecordingView() : QLabel(QStringLiteral("content")) {}
@@ -147,8 +147,8 @@ protected:
 
 TEST(LMVNavigationContainerViewController, theWrappedViewIsShownOnceAtItsPlaceWithNoSizeBefore)
 {
-    // A web page pays for each size it is given before its first picture: the root's wrapped view
-    // must be shown once, already at the size of the window's content.
+    // A web page pays for each size it is given before its first picture: the wrapped view must be
+    // shown once, already at the size of the container's content area.
     for (const int position : {0, 1}) {
         SCOPED_TRACE(position);
         auto* wrapped = new SizeRecordingView;

@@ -146,12 +146,13 @@ void WKWebPageViewController::createWebView(const std::function<void(Transparent
     platform::startTrace::mark("page: web view made");
     QWebEngineProfile* profile =
         m_wkWebConfiguration && m_wkWebConfiguration->profile ? m_wkWebConfiguration->profile : applicationWebProfile();
-    if (profile == applicationWebProfile()) {
-        // Before the first page: the cache cleaner's store hears of every cookie pages set.
-        WebsiteDataStore::defaultDataStore();
-    }
     auto* webView = new TransparentWKWebView(m_mainContentView);
     auto* page = new quillet::QuilletWebPage(profile, webView);
+    if (profile == applicationWebProfile()) {
+        // Before the page loads: the cache cleaner's store hears of every cookie pages set, and
+        // has the page empty its storage when its site is cleared.
+        WebsiteDataStore::defaultDataStore()->watchPage(page);
+    }
     LMVWKPreferences::apply(*page->settings());
     page->setUrlRequestInterceptor(new LocalPageRequestInterceptor(page));
     webView->setPage(page);

@@ -188,6 +188,7 @@ void BaseWebCacheCleaner::clearWebsiteData(const SiteIdentifier& site, Completio
             }
         }
         platform::standardOutput(QStringLiteral("[WK RECORDS] Will clear records: ") + describe(names));
+        store->clearSiteStorage(domains);
         if (selected.empty()) {
             removeMediaKeysThenComplete(site, folders, completion);
             return;

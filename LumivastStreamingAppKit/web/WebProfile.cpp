@@ -27,10 +27,12 @@ QWebEngineProfile* applicationWebProfile()
         // A profile with a storage name keeps what it has on disk; the engine's default profile is
         // off the record, and a user would be signed out of every site at each start. It is never
         // deleted: pages may outlive any owner, and the engine ends it with itself.
+        const QString storagePath =
+            folder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"), QStringLiteral("WebsiteData"));
+        deleteSiteStorageLeftToGo(storagePath);
         auto* made = new QWebEngineProfile(QStringLiteral("Default"));
         // Before any page uses it: the engine reads the paths when the first page starts.
-        made->setPersistentStoragePath(folder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"),
-                                              QStringLiteral("WebsiteData")));
+        made->setPersistentStoragePath(storagePath);
         made->setCachePath(folder(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"), QStringLiteral("WebCache")));
         return made;
     }();

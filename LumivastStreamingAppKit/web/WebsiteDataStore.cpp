@@ -6,11 +6,14 @@
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 #include <sqlite3.h>
 
@@ -51,7 +54,47 @@ QString columnText(sqlite3_stmt* statement, int column)
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
 }
 
+// Left in a profile's storage folder by a removal of all data: the next start deletes the
+// site storage before the engine opens it.
+const char siteStorageToGo[] = "Site Storage To Delete";
+
+// What the engine keeps per site besides cookies and the HTTP cache, under the storage path.
+const char* const siteStorageEntries[] = {"Local Storage", "Session Storage", "IndexedDB", "databases",
+                                          "Service Worker", "File System", "shared_proto_db", "WebStorage",
+                                          "blob_storage", "QuotaManager", "QuotaManager-journal"};
+
+// Run in a page's own origin: the storage a script of the site can reach.
+const char emptyPageStorage[] = R"((function () {
+    try { localStorage.clear(); } catch (e) {}
+    try { sessionStorage.clear(); } catch (e) {}
+    try {
+        if (window.indexedDB && indexedDB.databases)
+            indexedDB.databases().then(function (all) { all.forEach(function (d) { indexedDB.deleteDatabase(d.name); }); });
+    } catch (e) {}
+    try {
+        if (window.caches)
+            caches.keys().then(function (names) { names.forEach(function (name) { caches.delete(name); }); });
+    } catch (e) {}
+})();)";
+
 } // namespace
+
+bool deleteSiteStorageLeftToGo(const QString& storagePath)
+{
+    const QDir folder(storagePath);
+    if (storagePath.isEmpty() || !folder.exists(QString::fromLatin1(siteStorageToGo)))
+        return false;
+    for (const char* entry : siteStorageEntries) {
+        const QString path = folder.filePath(QString::fromLatin1(entry));
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            QDir(path).removeRecursively();
+        else if (info.exists() || info.isSymLink())
+            QFile::remove(path);
+    }
+    QFile::remove(folder.filePath(QString::fromLatin1(siteStorageToGo)));
+    return true;
+}
 
 QList<QNetworkCookie> storedCookies(const QString& databasePath)
 {
@@ -115,7 +158,26 @@ WebsiteDataStore::~WebsiteDataStore() = default;
 
 QStringList WebsiteDataStore::allWebsiteDataTypes()
 {
-    return {QStringLiteral("cookies"), QStringLiteral("HTTP cache"), QStringLiteral("visited links")};
+    return {QStringLiteral("cookies"), QStringLiteral("HTTP cache"), QStringLiteral("visited links"),
+            QStringLiteral("site storage")};
+}
+
+void WebsiteDataStore::watchPage(QWebEnginePage* page)
+{
+    m_pages.removeAll(nullptr);
+    if (page && !m_pages.contains(page))
+        m_pages << page;
+}
+
+void WebsiteDataStore::clearSiteStorage(const QStringList& displayNames)
+{
+    m_pages.removeAll(nullptr);
+    for (const QPointer<QWebEnginePage>& page : std::as_const(m_pages)) {
+        const QString host = page->url().host();
+        if (host.isEmpty() || (!displayNames.isEmpty() && !displayNames.contains(websiteDataDisplayName(host))))
+            continue;
+        page->runJavaScript(QString::fromLatin1(emptyPageStorage), QWebEngineScript::ApplicationWorld);
+    }
 }
 
 void WebsiteDataStore::fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion)
@@ -167,6 +229,12 @@ void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records,
 
 void WebsiteDataStore::removeAllData(std::function<void()> completion)
 {
+    clearSiteStorage({});
+    if (m_profile && !m_profile->isOffTheRecord()) {
+        QFile mark(QDir(m_profile->persistentStoragePath()).filePath(QString::fromLatin1(siteStorageToGo)));
+        if (!mark.open(QIODevice::WriteOnly))
+            platform::systemLog(QStringLiteral("[WK RECORDS] the site storage cannot be left to go: ") + mark.errorString());
+    }
     if (m_profile)
         m_profile->clearAllVisitedLinks();
     deleteCookies(m_cookies, CookieDeletion::all, std::move(completion));

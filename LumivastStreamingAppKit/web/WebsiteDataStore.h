@@ -3,6 +3,7 @@
 #include <QList>
 #include <QNetworkCookie>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace lumivast {
@@ -29,6 +31,10 @@ struct WebsiteDataRecord {
 // those the profile keeps on disk from earlier runs (its "Cookies" database, read off the main
 // thread at each fetch; the engine announces those to nobody). Deletions go through the
 // cookie store. Completions run on the main queue. Main thread only.
+//
+// A site's storage (local and session storage, IndexedDB, cache storage) has no call in the
+// engine: the watched pages of a cleared site empty their own, and clearing all data leaves the
+// storage folders of every site to be deleted at the next start, before the engine opens them.
 class WebsiteDataStore : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +44,15 @@ public:
     explicit WebsiteDataStore(QWebEngineProfile* profile);
     ~WebsiteDataStore() override;
 
-    // The kinds of data a removal touches: "cookies", "HTTP cache", "visited links".
+    // The kinds of data a removal touches: "cookies", "HTTP cache", "visited links", "site storage".
     static QStringList allWebsiteDataTypes();
+
+    // A page of this store's profile, whose storage is emptied when its site is cleared; the
+    // store forgets it when it goes.
+    void watchPage(QWebEnginePage* page);
+    // Empties the storage of the watched pages whose site (its display name, as a record's) is
+    // one of these; of every watched page when the list is empty.
+    void clearSiteStorage(const QStringList& displayNames);
 
     // The records, ordered by display name.
     void fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion);
@@ -47,7 +60,8 @@ public:
     // confirmed every deletion (at the latest after 5 s: a cookie whose deletion was not
     // confirmed stays in the records).
     void removeData(const std::vector<WebsiteDataRecord>& records, std::function<void()> completion);
-    // Deletes every cookie, the HTTP cache and the visited links.
+    // Deletes every cookie, the HTTP cache and the visited links, empties the storage of every
+    // watched page and leaves every site's storage on disk to go at the next start.
     void removeAllData(std::function<void()> completion);
 
     QWebEngineProfile* profile() const { return m_profile; }
@@ -66,6 +80,7 @@ private:
     QList<QNetworkCookie> m_cookies;
     QList<QNetworkCookie> m_deleted;
     std::vector<std::shared_ptr<Removal>> m_removals;
+    QList<QPointer<QWebEnginePage>> m_pages;
 };
 
 // The display name of the record that holds a cookie of this domain.
@@ -74,5 +89,10 @@ QString websiteDataDisplayName(const QString& cookieDomain);
 // The cookies (name, domain, path) in a web profile's cookie database, opened read-only; none
 // when the file is missing or unreadable.
 QList<QNetworkCookie> storedCookies(const QString& databasePath);
+
+// Deletes the site storage under a profile's storage path when a removal of all data left it
+// to go, and says whether it did; nothing else in the folder is touched. Call it before the
+// engine opens the path.
+bool deleteSiteStorageLeftToGo(const QString& storagePath);
 
 } // namespace lumivast

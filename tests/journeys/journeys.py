@@ -352,18 +352,24 @@ CLEAR_ALL_SITES = (187, 105)
 CLEAR_DONE = (317, 148)
 
 
-@journey("clear-data-signs-out", "Clear Data… > All Sites removes the cookies a site kept from an earlier start: the next "
-                                 "start comes to the site without them")
+@journey("clear-data-signs-out", "Clear Data… > All Sites removes the cookie and the local storage a site kept from an "
+                                 "earlier start: the page shown comes back without them, and the next start finds nothing of any site")
 def _(s):
-    s.site.pages["/sign-in"] = page("signed in", head="<script>document.cookie = 'session=kept; max-age=31536000; path=/';</script>")
+    s.site.pages["/sign-in"] = page("signed in", head=(
+        "<script>document.cookie = 'session=kept; max-age=31536000; path=/'; localStorage.setItem('member', 'yes');</script>"))
+    s.site.pages["/account"] = page("account", head=(
+        "<script>document.title = localStorage.getItem('member') ? 'a member' : 'a stranger';</script>"))
+    # The same site under a second name: a site the user is signed in to but has not open.
+    elsewhere = lambda path: s.site.url(path).replace("//127.0.0.1:", "//localhost:")
     first_start(s)
     showing(s, "/home")
-    quit_cleanly(s, "ctrl+q")
-    s.program.start(s.site.url("/sign-in"))
-    showing(s, "signed in")
+    for site in (s.site.url, elsewhere):
+        quit_cleanly(s, "ctrl+q")
+        s.program.start(site("/sign-in"))
+        showing(s, "signed in")
     quit_cleanly(s, "ctrl+q")
     s.program.start(s.site.url("/account"))
-    window = showing(s, "/account")
+    window = showing(s, "a member")
     check("session=kept" in s.site.cookies_of("/account")[-1], f"the cookie was not kept: {s.site.cookies_of('/account')}")
 
     choose_from_application_menu(s, window, "Up", "Up", "Up")  # above "Hide" and "Quit": "Clear Data…"
@@ -374,14 +380,23 @@ def _(s):
     done = wait_until(lambda: next((w for w in s.program.windows() if (w.width, w.height) == (400, 192)), None),
                       "the sheet to say the data is cleared")
     s.screenshot()
+    asked = s.site.count("/account")
     s.desktop.click_in(done, *CLEAR_DONE)
     wait_until(lambda: s.desktop.window(done.id) is None, "Done to end the sheet")
+    # Done loads the page again: the site finds nothing of the user.
+    showing(s, "a stranger")
+    check(s.site.count("/account") == asked + 1 and s.site.cookies_of("/account")[-1] == "",
+          f"the page came back with {s.site.cookies_of('/account')[asked:]}")
 
     quit_cleanly(s, "ctrl+q")
     s.program.start(s.site.url("/account"))
-    showing(s, "/account")
+    showing(s, "a stranger")
     check("session=kept" not in s.site.cookies_of("/account")[-1],
           f"the cleared cookie came back after a restart: {s.site.cookies_of('/account')}")
+    # The site that was not open lost its storage with the others.
+    quit_cleanly(s, "ctrl+q")
+    s.program.start(elsewhere("/account"))
+    showing(s, "a stranger")
 
 
 @journey("tray-keeps-the-program", "closing the last window leaves the program in the tray; its Show brings a main window back")

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include "support/EventLoop.h"
+#include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 using namespace lumivast;
 using namespace lumivast::test;
@@ -211,7 +213,7 @@ TEST_F(WebsiteData, clearingOneSiteKeepsTheOtherSitesUnderTheSamePublicSuffix)
 
     EXPECT_EQ(cookieNames(), (QStringList{"id@www.example.com", "session@player.itv.co.uk"}));
     EXPECT_TRUE(output.contains("[WK RECORDS] Will clear records: [bbc.co.uk]"));
-    EXPECT_TRUE(output.contains("All website datatypes [cookies, HTTP cache, visited links]"));
+    EXPECT_TRUE(output.contains("All website datatypes [cookies, HTTP cache, visited links, site storage]"));
     // Its media keys went with it.
     EXPECT_EQ(entries(folders.legacy()), QStringList{"notbbc.co.uk"});
     EXPECT_EQ(entries(folders.current()), QStringList{"itv.co.uk"});
@@ -333,4 +335,89 @@ TEST(WebsiteDataStore, aCookieFromAnEarlierRunIsDeletedThroughTheEngine)
         ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
         EXPECT_EQ(removed, QStringList{"www.bbc.co.uk"});
     });
+}
+
+TEST(WebsiteDataStore, theSiteStorageThatAClearingOfAllDataLeftGoesBeforeTheEngineOpensIt)
+{
+    QTemporaryDir storage;
+    QTemporaryDir elsewhere;
+    const QDir folder(storage.path());
+    const auto write = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    for (const char* entry : {"Local Storage/leveldb/CURRENT", "IndexedDB/site.indexeddb.leveldb/LOG", "Session Storage/LOG",
+                              "QuotaManager", "Cookies", "Visited Links", "user_prefs.json"})
+        write(folder.filePath(entry));
+    write(elsewhere.filePath("kept/file"));
+    QFile::link(elsewhere.filePath("kept"), folder.filePath("Service Worker"));
+
+    // Nothing was left to go: nothing goes.
+    EXPECT_FALSE(deleteSiteStorageLeftToGo(storage.path()));
+    EXPECT_TRUE(folder.exists("Local Storage/leveldb/CURRENT"));
+
+    write(folder.filePath("Site Storage To Delete"));
+    EXPECT_TRUE(deleteSiteStorageLeftToGo(storage.path()));
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+              (QStringList{"Cookies", "Visited Links", "user_prefs.json"}));
+    // A link is taken away, not what it leads to.
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("kept/file")));
+    EXPECT_FALSE(deleteSiteStorageLeftToGo(storage.path()));
+    EXPECT_FALSE(deleteSiteStorageLeftToGo(QString()));
+}
+
+TEST(WebsiteDataStore, clearingASiteEmptiesTheStorageOfItsPagesAndClearingAllOfEveryPage)
+{
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest&) -> CannedResponse {
+        return {200, {{"Content-Type", "text/html"}},
+                "<html><body><script>localStorage.setItem('member', 'yes'); sessionStorage.setItem('tab', 'yes');</script></body></html>"};
+    });
+    QWebEngineProfile profile;
+    const auto store = std::make_shared<WebsiteDataStore>(&profile);
+    // The same server under two hosts: two sites.
+    const QString port = QString::number(QUrl(server.url("/")).port());
+    QWebEnginePage first(&profile);
+    QWebEnginePage second(&profile);
+    for (auto [page, host] : {std::pair{&first, "127.0.0.1"}, std::pair{&second, "localhost"}}) {
+        bool loaded = false;
+        QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+        page->load(QUrl(QStringLiteral("http://%1:%2/page").arg(host, port)));
+        ASSERT_TRUE(runMainQueueUntil([&] { return loaded; }, 60000)) << host;
+        store->watchPage(page);
+    }
+    const auto stored = [](QWebEnginePage& page) {
+        QString value;
+        bool done = false;
+        page.runJavaScript("(localStorage.getItem('member') || '-') + (sessionStorage.getItem('tab') || '-')",
+                           QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
+                               value = result.toString();
+                               done = true;
+                           });
+        runMainQueueUntil([&] { return done; }, 20000);
+        return value;
+    };
+    ASSERT_EQ(stored(first), "yesyes");
+    ASSERT_EQ(stored(second), "yesyes");
+
+    store->clearSiteStorage({"127.0.0.1"});
+    EXPECT_TRUE(runMainQueueUntil([&] { return stored(first) == "--"; }, 20000)) << qPrintable(stored(first));
+    EXPECT_EQ(stored(second), "yesyes");
+
+    store->clearSiteStorage({});
+    EXPECT_TRUE(runMainQueueUntil([&] { return stored(second) == "--"; }, 20000)) << qPrintable(stored(second));
+}
+
+TEST(WebsiteDataStore, clearingAllDataOfAProfileOnDiskLeavesItsSiteStorageToGoAtTheNextStart)
+{
+    QTemporaryDir storage;
+    useCookieProfile(storage.path(), [&](QWebEngineProfile& profile) {
+        const auto store = std::make_shared<WebsiteDataStore>(&profile);
+        bool completed = false;
+        store->removeAllData([&] { completed = true; });
+        ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
+    });
+    EXPECT_TRUE(QFileInfo::exists(storage.filePath("Site Storage To Delete")));
+    EXPECT_TRUE(deleteSiteStorageLeftToGo(storage.path()));
 }

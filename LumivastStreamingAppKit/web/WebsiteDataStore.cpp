@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,7 @@ QString columnText(sqlite3_stmt* statement, int column)
 // Left in a profile's storage folder by a removal of all data: the next start deletes the
 // site storage before the engine opens it.
 const char siteStorageToGo[] = "Site Storage To Delete";
+const char siteStorageBeingDeleted[] = "Site Storage Being Deleted";
 
 // What the engine keeps per site besides cookies and the HTTP cache, under the storage path.
 const char* const siteStorageEntries[] = {"Local Storage", "Session Storage", "IndexedDB", "databases",
@@ -81,19 +83,33 @@ const char emptyPageStorage[] = R"((function () {
 
 bool deleteSiteStorageLeftToGo(const QString& storagePath)
 {
-    const QDir folder(storagePath);
-    if (storagePath.isEmpty() || !folder.exists(QString::fromLatin1(siteStorageToGo)))
+    if (storagePath.isEmpty())
         return false;
-    for (const char* entry : siteStorageEntries) {
-        const QString path = folder.filePath(QString::fromLatin1(entry));
-        const QFileInfo info(path);
-        if (info.isDir() && !info.isSymLink())
-            QDir(path).removeRecursively();
-        else if (info.exists() || info.isSymLink())
-            QFile::remove(path);
+    const QDir folder(storagePath);
+    // A site's storage can be large: it is moved aside at once and deleted off the main thread,
+    // also when a deletion was cut short by the program's end.
+    const QString aside = folder.filePath(QString::fromLatin1(siteStorageBeingDeleted));
+    const bool leftToGo = folder.exists(QString::fromLatin1(siteStorageToGo));
+    if (leftToGo) {
+        const QString into = aside + QLatin1Char('/') + QString::number(QDateTime::currentMSecsSinceEpoch());
+        QDir().mkpath(into);
+        for (const char* entry : siteStorageEntries) {
+            const QString path = folder.filePath(QString::fromLatin1(entry));
+            const QFileInfo info(path);
+            if (!info.exists() && !info.isSymLink())
+                continue;
+            if (!QFile::rename(path, into + QLatin1Char('/') + QString::fromLatin1(entry))) {
+                if (info.isDir() && !info.isSymLink())
+                    QDir(path).removeRecursively();
+                else
+                    QFile::remove(path);
+            }
+        }
+        QFile::remove(folder.filePath(QString::fromLatin1(siteStorageToGo)));
     }
-    QFile::remove(folder.filePath(QString::fromLatin1(siteStorageToGo)));
-    return true;
+    if (QFileInfo::exists(aside))
+        platform::BackgroundQueue::async([aside] { QDir(aside).removeRecursively(); });
+    return leftToGo;
 }
 
 QList<QNetworkCookie> storedCookies(const QString& databasePath)

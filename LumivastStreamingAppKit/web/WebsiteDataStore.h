@@ -92,7 +92,7 @@ QList<QNetworkCookie> storedCookies(const QString& databasePath);
 
 // Deletes the site storage under a profile's storage path when a removal of all data left it
 // to go, and says whether it did; nothing else in the folder is touched. Call it before the
-// engine opens the path.
+// engine opens the path: the storage is moved aside at once, and deleted off the main thread.
 bool deleteSiteStorageLeftToGo(const QString& storagePath);
 
 } // namespace lumivast

@@ -359,8 +359,13 @@ TEST(WebsiteDataStore, theSiteStorageThatAClearingOfAllDataLeftGoesBeforeTheEngi
 
     write(folder.filePath("Site Storage To Delete"));
     EXPECT_TRUE(deleteSiteStorageLeftToGo(storage.path()));
-    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
-              (QStringList{"Cookies", "Visited Links", "user_prefs.json"}));
+    // Moved aside at once: the engine can open the folder.
+    for (const char* entry : {"Local Storage", "IndexedDB", "Session Storage", "QuotaManager", "Service Worker"})
+        EXPECT_FALSE(QFileInfo(folder.filePath(entry)).exists() || QFileInfo(folder.filePath(entry)).isSymLink()) << entry;
+    // And gone a moment later.
+    const auto entries = [&] { return folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name); };
+    EXPECT_TRUE(runMainQueueUntil([&] { return entries() == QStringList{"Cookies", "Visited Links", "user_prefs.json"}; }, 10000))
+        << qPrintable(entries().join(", "));
     // A link is taken away, not what it leads to.
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("kept/file")));
     EXPECT_FALSE(deleteSiteStorageLeftToGo(storage.path()));

@@ -187,12 +187,21 @@ void WebsiteDataStore::watchPage(QWebEnginePage* page)
 
 void WebsiteDataStore::clearSiteStorage(const QStringList& displayNames)
 {
+    emptyStorageOfPages([&](const QString& host) { return displayNames.contains(websiteDataDisplayName(host)); });
+}
+
+void WebsiteDataStore::clearAllSiteStorage()
+{
+    emptyStorageOfPages([](const QString&) { return true; });
+}
+
+void WebsiteDataStore::emptyStorageOfPages(const std::function<bool(const QString& host)>& chosen)
+{
     m_pages.removeAll(nullptr);
     for (const QPointer<QWebEnginePage>& page : std::as_const(m_pages)) {
         const QString host = page->url().host();
-        if (host.isEmpty() || (!displayNames.isEmpty() && !displayNames.contains(websiteDataDisplayName(host))))
-            continue;
-        page->runJavaScript(QString::fromLatin1(emptyPageStorage), QWebEngineScript::ApplicationWorld);
+        if (!host.isEmpty() && chosen(host))
+            page->runJavaScript(QString::fromLatin1(emptyPageStorage), QWebEngineScript::ApplicationWorld);
     }
 }
 
@@ -245,7 +254,7 @@ void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records,
 
 void WebsiteDataStore::removeAllData(std::function<void()> completion)
 {
-    clearSiteStorage({});
+    clearAllSiteStorage();
     if (m_profile && !m_profile->isOffTheRecord()) {
         QFile mark(QDir(m_profile->persistentStoragePath()).filePath(QString::fromLatin1(siteStorageToGo)));
         if (!mark.open(QIODevice::WriteOnly))

@@ -51,8 +51,10 @@ public:
     // store forgets it when it goes.
     void watchPage(QWebEnginePage* page);
     // Empties the storage of the watched pages whose site (its display name, as a record's) is
-    // one of these; of every watched page when the list is empty.
+    // one of these.
     void clearSiteStorage(const QStringList& displayNames);
+    // Empties the storage of every watched page.
+    void clearAllSiteStorage();
 
     // The records, ordered by display name.
     void fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion);
@@ -79,6 +81,8 @@ private:
     QWebEngineProfile* m_profile;
     QList<QNetworkCookie> m_cookies;
     QList<QNetworkCookie> m_deleted;
+    void emptyStorageOfPages(const std::function<bool(const QString& host)>& chosen);
+
     std::vector<std::shared_ptr<Removal>> m_removals;
     QList<QPointer<QWebEnginePage>> m_pages;
 };

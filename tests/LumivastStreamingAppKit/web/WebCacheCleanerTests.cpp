@@ -406,11 +406,17 @@ TEST(WebsiteDataStore, clearingASiteEmptiesTheStorageOfItsPagesAndClearingAllOfE
     ASSERT_EQ(stored(first), "yesyes");
     ASSERT_EQ(stored(second), "yesyes");
 
+    // A site without domains (the cleaner finds none for some) is no site at all.
+    store->clearSiteStorage({});
+    runMainQueueFor(300);
+    EXPECT_EQ(stored(first), "yesyes");
+    EXPECT_EQ(stored(second), "yesyes");
+
     store->clearSiteStorage({"127.0.0.1"});
     EXPECT_TRUE(runMainQueueUntil([&] { return stored(first) == "--"; }, 20000)) << qPrintable(stored(first));
     EXPECT_EQ(stored(second), "yesyes");
 
-    store->clearSiteStorage({});
+    store->clearAllSiteStorage();
     EXPECT_TRUE(runMainQueueUntil([&] { return stored(second) == "--"; }, 20000)) << qPrintable(stored(second));
 }
 

@@ -147,18 +147,22 @@ std::vector<JSBridgeConfigurator::UserScript> JSBridgeConfigurator::userScripts(
     return scripts;
 }
 
+QWebEngineScript JSBridgeConfigurator::pageScript(const UserScript& userScript)
+{
+    QWebEngineScript script;
+    script.setName(userScript.name);
+    script.setSourceCode(userScript.source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
 QList<QWebEngineScript> JSBridgeConfigurator::pageScripts(const Plugins& plugins) const
 {
     QList<QWebEngineScript> scripts;
-    for (const UserScript& userScript : userScripts(plugins)) {
-        QWebEngineScript script;
-        script.setName(userScript.name);
-        script.setSourceCode(userScript.source);
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::ApplicationWorld);
-        script.setRunsOnSubFrames(false);
-        scripts << script;
-    }
+    for (const UserScript& userScript : userScripts(plugins))
+        scripts << pageScript(userScript);
     return scripts;
 }
 

@@ -45,8 +45,10 @@ public:
     // and main script; then, when the style injector exists, the version and the injector.
     std::vector<UserScript> userScripts(const Plugins& plugins) const;
 
-    // userScripts(plugins) as the page runs them: at document creation, in the main frame only,
-    // in the application's isolated world.
+    // A script as the page runs the bridge's: at document creation, in the main frame only, in
+    // the application's isolated world.
+    static QWebEngineScript pageScript(const UserScript& userScript);
+    // userScripts(plugins), each as pageScript() makes it.
     QList<QWebEngineScript> pageScripts(const Plugins& plugins) const;
 
     // Replaces all scripts of the page with pageScripts(plugins).

@@ -149,6 +149,7 @@ QuilletController::QuilletController(QuilletWebPage* page, QuilletControllerDele
     , m_channel(new QWebChannel(this))
     , m_messageHandler(new BridgeMessageHandler(this))
     , m_token(newToken())
+    , m_transportScript(transportScript())
     , m_filePanel(&showFileDialog)
 {
     if (m_page) {
@@ -240,15 +241,9 @@ void QuilletController::installScripts()
     if (!m_page)
         return;
     // The transport must exist before the bridge scripts run: it goes first.
-    if (m_transportScript.isEmpty())
-        m_transportScript = transportScript();
-    QWebEngineScript transport;
-    transport.setName(QStringLiteral("quillet-transport"));
-    transport.setSourceCode(m_transportScript);
-    transport.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    transport.setWorldId(QWebEngineScript::ApplicationWorld);
-    transport.setRunsOnSubFrames(false);
-    const QList<QWebEngineScript> wanted = QList<QWebEngineScript>{transport} + m_configurator->pageScripts(m_plugins);
+    const QList<QWebEngineScript> wanted =
+        QList<QWebEngineScript>{JSBridgeConfigurator::pageScript({QStringLiteral("quillet-transport"), m_transportScript})}
+        + m_configurator->pageScripts(m_plugins);
 
     // The scripts the page holds already stay: each change is sent to the page's renderer, and
     // the navigation that asked waits for it.

@@ -156,7 +156,8 @@ private:
     QWebChannel* m_channel;
     BridgeMessageHandler* m_messageHandler;
     QString m_token;
-    QString m_transportScript;
+    // Made of the token: the same for every navigation.
+    const QString m_transportScript;
     bool m_scriptsFreshFromSetup = false;
     bool m_forwardingPrompt = false;
     FilePanel m_filePanel;

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     // Ties the windows to the installed desktop entry (name and icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
     // A returning user's settings are read while the web engine starts; a long history once the
-    // first window's page is being made.
+    // first page is up.
     lumivast::platform::UserDefaults::loadStandardInBackground();
     lumivast::BaseSiteService::readStandardHistoryInBackground();
     lumivast::platform::startTrace::mark("application object made");

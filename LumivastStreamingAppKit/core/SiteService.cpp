@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ReferenceDate.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
@@ -78,13 +79,25 @@ void synchronizeStandardHistoryStore();
 platform::UserDefaults& standardHistoryStore()
 {
     static platform::UserDefaults* const store = [] {
-        platform::startTrace::mark("history: read begins");
+        QCoreApplication* application = QCoreApplication::instance();
+        const bool later = historyLoadsInBackground() && application;
         auto* made = new platform::UserDefaults(BaseSiteService::historyFilePath(),
-                                                historyLoadsInBackground() ? platform::UserDefaults::Reading::inBackground
-                                                                           : platform::UserDefaults::Reading::atOnce);
+                                                later ? platform::UserDefaults::Reading::whenAsked
+                                                      : platform::UserDefaults::Reading::atOnce);
         qAddPostRoutine(&synchronizeStandardHistoryStore);
-        if (QCoreApplication* application = QCoreApplication::instance())
+        if (application) {
             QObject::connect(application, &QCoreApplication::aboutToQuit, application, &synchronizeStandardHistoryStore);
+            // Parsing a long history takes a core and the memory bus for a few hundred
+            // milliseconds, which the web engine needs while it brings up the first page; the
+            // first page's visit waits for the history instead (VisitHistory::whenRead), and
+            // anything that reads it sooner reads it then.
+            if (later) {
+                platform::afterFirstScreen(application, [made] {
+                    platform::startTrace::mark("history: read begins");
+                    made->readInBackground();
+                });
+            }
+        }
         return made;
     }();
     return *store;

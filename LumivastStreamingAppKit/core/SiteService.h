@@ -158,10 +158,10 @@ public:
     // settings moves there the first time it is used.
     static VisitHistory& standardHistory();
     static QString historyFilePath();
-    // From now on the standard history's file is read on a thread of its own from the history's
-    // first use on: the first window's site service, made once the web engine has started. The
-    // engine's start is when a long history's reading slowed the whole start down most; a visit or
-    // title given while the file is still being read is recorded once it is.
+    // From now on the standard history's file is read on a thread of its own once the first
+    // screen is up (its page has loaded, or a moment has passed), or sooner when something reads
+    // the history. Until then a long history's reading would slow the first page down; a visit or
+    // title given before the file is read is recorded once it is.
     static void readStandardHistoryInBackground();
     // Runs `read` once the standard history can be read without waiting for its file: at once
     // when it is read, else on the main queue when it is.

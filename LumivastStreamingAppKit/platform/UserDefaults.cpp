@@ -251,10 +251,14 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     QList<std::pair<QString, QVariant>> changesBeforeLoad;
     QList<std::function<void()>> loadedHandlers;
     std::thread loader;
+    // Set while a file read when asked for has not been asked for: starts its loader.
+    mutable std::function<void()> startLoader;
 
     // With `mutex` held.
     void waitUntilLoaded() const
     {
+        if (startLoader)
+            std::exchange(startLoader, {})();
         while (!loaded)
             loadedChanged.wait(&mutex);
     }
@@ -342,6 +346,9 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
         QVariantMap snapshot;
         {
             QMutexLocker lock(&mutex);
+            // Never read and never changed: there is nothing to write, nor any need to read it.
+            if (startLoader && changesBeforeLoad.isEmpty())
+                return true;
             waitUntilLoaded();
             if (!dirty)
                 return true;
@@ -427,19 +434,28 @@ UserDefaults::UserDefaults(const QString& filePath, Reading reading) : m_state(s
         return;
     }
     m_state->loaded = false;
-    m_state->loader = std::thread([this, state = m_state] {
-        state->finishLoading(*this, load(state->filePath));
-        // Reading a large file leaves this thread's own heap with megabytes of freed parsing
-        // work that would otherwise stay with the process.
-        releaseFreedMemory();
-    });
+    // Called with the state's mutex held, once.
+    auto startLoader = [this] {
+        m_state->loader = std::thread([this, state = m_state] {
+            state->finishLoading(*this, load(state->filePath));
+            // Reading a large file leaves this thread's own heap with megabytes of freed parsing
+            // work that would otherwise stay with the process.
+            releaseFreedMemory();
+        });
+    };
+    if (reading == Reading::whenAsked)
+        m_state->startLoader = std::move(startLoader);
+    else
+        startLoader();
 }
 
 UserDefaults::~UserDefaults()
 {
+    // Writing what changed may first have to read a file never asked for; the loader, which
+    // uses this store, ends before the store does either way.
+    m_state->flush();
     if (m_state->loader.joinable())
         m_state->loader.join();
-    m_state->flush();
 }
 
 QString UserDefaults::filePath() const
@@ -467,6 +483,13 @@ void UserDefaults::whenLoaded(std::function<void()> handler)
         MainQueue::async(std::move(handler));
     else
         m_state->loadedHandlers.append(std::move(handler));
+}
+
+void UserDefaults::readInBackground()
+{
+    QMutexLocker lock(&m_state->mutex);
+    if (m_state->startLoader)
+        std::exchange(m_state->startLoader, {})();
 }
 
 QVariant UserDefaults::object(const QString& key) const

@@ -48,8 +48,10 @@ public:
     // it), or is damaged and cannot be moved aside. Each of these is said in the system log.
     explicit UserDefaults(const QString& filePath);
     // The same, with the file read on a thread of its own: until it is read, reads wait for it
-    // and changes are made once it is, in their order.
-    enum class Reading { atOnce, inBackground };
+    // and changes are made once it is, in their order. whenAsked starts that thread only at
+    // readInBackground() or at the first read, whichever comes first: a large file then costs
+    // nothing while the program has more urgent work.
+    enum class Reading { atOnce, inBackground, whenAsked };
     UserDefaults(const QString& filePath, Reading reading);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
@@ -61,6 +63,8 @@ public:
     bool isLoaded() const;
     // Runs the handler on the main queue once the file is read (soon, when it is already).
     void whenLoaded(std::function<void()> handler);
+    // Starts reading a file that waits to be asked for (Reading::whenAsked); nothing otherwise.
+    void readInBackground();
 
     // The stored value, else the registered default, else an invalid QVariant.
     QVariant object(const QString& key) const;

@@ -538,6 +538,57 @@ TEST_F(UserDefaultsTest, aFileReadInTheBackgroundThatMustNotChangeKeepsTheChange
     EXPECT_EQ(fileBytes(path), bytes);
 }
 
+TEST_F(UserDefaultsTest, aFileReadWhenAskedWaitsForTheAskOrTheFirstRead)
+{
+    const QVariantMap stored{{"kept", 1}, {"replaced", 2}};
+    struct Case {
+        const char* name;
+        std::function<void(UserDefaults&)> use;
+        QVariantMap written; // the file afterwards
+    };
+    const Case cases[] = {
+        {"asked", [](UserDefaults& defaults) {
+             const auto loaded = std::make_shared<bool>(false);
+             defaults.whenLoaded([loaded] { *loaded = true; });
+             defaults.readInBackground();
+             EXPECT_TRUE(spinUntil([&] { drainMainQueue(); return *loaded; })) << "the reading ends in its time";
+             EXPECT_EQ(defaults.integer(QStringLiteral("kept")), 1);
+         }, stored},
+        {"read before asked", [](UserDefaults& defaults) {
+             EXPECT_EQ(defaults.integer(QStringLiteral("replaced")), 2) << "the read waits for the file";
+         }, stored},
+        {"changed before asked", [](UserDefaults& defaults) {
+             defaults.set(QStringLiteral("replaced"), 3);
+             defaults.set(QStringLiteral("added"), true);
+         }, QVariantMap{{"kept", 1}, {"replaced", 3}, {"added", true}}},
+    };
+    for (const Case& fileCase : cases) {
+        SCOPED_TRACE(fileCase.name);
+        writeFile(path, *PropertyList::toXml(stored));
+        {
+            UserDefaults defaults(path, UserDefaults::Reading::whenAsked);
+            // Shared: the handler may run after this case's store is gone.
+            const auto loaded = std::make_shared<bool>(false);
+            defaults.whenLoaded([loaded] { *loaded = true; });
+            QThread::msleep(50);
+            drainMainQueue();
+            EXPECT_FALSE(*loaded);
+            EXPECT_FALSE(defaults.isLoaded()) << "nothing is read before it is asked for";
+            fileCase.use(defaults);
+        }
+        EXPECT_EQ(storedSettings(path), std::optional<QVariantMap>(fileCase.written));
+    }
+}
+
+TEST_F(UserDefaultsTest, aFileNeverAskedForIsNeitherReadNorWritten)
+{
+    // A damaged file, once read, is moved aside: here it stays where it is.
+    writeFile(path, "not a property list");
+    { UserDefaults defaults(path, UserDefaults::Reading::whenAsked); }
+    EXPECT_EQ(fileBytes(path), QByteArray("not a property list"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({QFileInfo(path).fileName()}));
+}
+
 TEST_F(UserDefaultsTest, onlyARegularFileOfSaneSizeIsRead)
 {
     // Reading a FIFO would wait for a writer that never comes; a device would never end.

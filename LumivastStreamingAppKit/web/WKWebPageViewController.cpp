@@ -147,7 +147,11 @@ void WKWebPageViewController::createWebView(const std::function<void(Transparent
     QWebEngineProfile* profile =
         m_wkWebConfiguration && m_wkWebConfiguration->profile ? m_wkWebConfiguration->profile : applicationWebProfile();
     auto* webView = new TransparentWKWebView(m_mainContentView);
-    auto* page = new quillet::QuilletWebPage(profile, webView);
+    quillet::QuilletWebPage* page = takePageMadeAtStart(profile);
+    if (page)
+        page->setParent(webView);
+    else
+        page = new quillet::QuilletWebPage(profile, webView);
     if (profile == applicationWebProfile()) {
         // Before the page loads: the cache cleaner's store hears of every cookie pages set, and
         // has the page empty its storage when its site is cleared.

@@ -1,10 +1,17 @@
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
+#include "Quillet/QuilletController.h"
+#include "Quillet/QuilletWebPage.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 
 namespace lumivast {
@@ -39,10 +46,41 @@ QWebEngineProfile* applicationWebProfile()
     return profile;
 }
 
+namespace {
+
+QPointer<quillet::QuilletWebPage>& pageMadeAtStart()
+{
+    static QPointer<quillet::QuilletWebPage> page;
+    return page;
+}
+
+} // namespace
+
 void startWebEngine()
 {
-    const platform::startTrace::Span span("web engine start");
-    WebsiteDataStore::defaultDataStore();
+    {
+        const platform::startTrace::Span span("web engine start");
+        WebsiteDataStore::defaultDataStore();
+    }
+    const platform::startTrace::Span span("first page");
+    auto* page = new quillet::QuilletWebPage(applicationWebProfile());
+    // Asking for its history makes the engine create the page's contents, which starts its
+    // renderer process; nothing is loaded.
+    page->history()->count();
+    pageMadeAtStart() = page;
+    // A start whose first screen has no web page (the onboarding, a file in the player) lets
+    // it go, as does quitting before it is taken: the engine ends with no page left.
+    const auto letGo = [] { delete pageMadeAtStart().data(); };
+    platform::afterFirstScreen(QCoreApplication::instance(), letGo);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, letGo);
+}
+
+quillet::QuilletWebPage* takePageMadeAtStart(QWebEngineProfile* profile)
+{
+    QPointer<quillet::QuilletWebPage>& made = pageMadeAtStart();
+    if (!made || made->profile() != profile)
+        return nullptr;
+    return std::exchange(made, nullptr).data();
 }
 
 } // namespace lumivast

@@ -2,6 +2,10 @@
 
 class QWebEngineProfile;
 
+namespace quillet {
+class QuilletWebPage;
+}
+
 namespace lumivast {
 
 // The web profile of every page the application shows: cookies, site storage and the HTTP
@@ -13,7 +17,12 @@ QWebEngineProfile* applicationWebProfile();
 // Starts the engine with that profile, and the website data store that hears of every cookie
 // pages set, so that the first window's page finds both running. The engine's start is most of
 // the time before the first request; made at the program's start, its processes come up while
-// the services and the window are built.
+// the services and the window are built. The first window's page is made then too: its
+// renderer process, which the page's first load waits for, starts while the window is built.
 void startWebEngine();
+
+// The page made at the engine's start, for the first web view of `profile` to show; nothing
+// once taken, for another profile, or once the first screen is up without it.
+quillet::QuilletWebPage* takePageMadeAtStart(QWebEngineProfile* profile);
 
 } // namespace lumivast

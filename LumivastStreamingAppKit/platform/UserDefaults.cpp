@@ -454,6 +454,11 @@ UserDefaults::~UserDefaults()
     // Writing what changed may first have to read a file never asked for; the loader, which
     // uses this store, ends before the store does either way.
     m_state->flush();
+    {
+        // A reading never asked for is never to start: it would read into a store that is gone.
+        QMutexLocker lock(&m_state->mutex);
+        m_state->startLoader = {};
+    }
     if (m_state->loader.joinable())
         m_state->loader.join();
 }

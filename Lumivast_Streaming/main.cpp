@@ -20,7 +20,7 @@ void beforeLaunch()
     const QScreen* screen = QGuiApplication::primaryScreen();
     lumivast::platform::warmUpFirstWindowInBackground(screen ? screen->devicePixelRatio() : 1.0);
     lumivast::RealmPersistenceService::openDatabaseAhead(lumivast::RealmPersistenceService::defaultDatabasePath());
-    lumivast::platform::startWithFewHeaps(lumivast::startWebEngine);
+    lumivast::startWebEngine();
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 namespace lumivast::platform {
 
 // Hands the memory the allocator holds free back to the system. The C library keeps what a
@@ -15,12 +13,5 @@ void releaseFreedMemory();
 // trims other threads' heaps at their end; each thread that read or wrote a large file then kept
 // megabytes of free memory for good.
 void keepFreedMemoryReturnable();
-
-// The C library gives threads that allocate at the same moment heaps of their own, up to eight
-// per core, and each keeps what it once held. A few heaps serve this program's own threads as
-// well. keepFreedMemoryReturnable() sets that for this process; this runs `start` so that the
-// processes it starts (the web engine's) do the same, and programs started later (a browser
-// opened for a link) do not.
-void startWithFewHeaps(const std::function<void()>& start);
 
 } // namespace lumivast::platform

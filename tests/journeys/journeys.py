@@ -1526,6 +1526,32 @@ ADDRESS_FIELD_FROM_MIDDLE = (-14, 41)
 MORE_ACTIONS_FROM_MIDDLE = (161, 41)
 
 
+@journey("a-returning-start-goes-back", "the page a returning start opens with has its own history: a link followed "
+                                       "from it, Back returns to it, and there is nothing before it to go back to")
+def _(s):
+    s.site.pages["/home"] = page("/home", "<a href='/next' style='display:block;height:400px;color:#fff'>next</a>")
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+
+    # The page this start opens with is made as the web engine starts, before the window.
+    s.program.start()
+    window = showing(s, "/home")
+    wait_until(lambda: page_drawn(s, window), "the returning start's page to be drawn")
+    point_and_click(s, window, 200, 200)
+    window = showing(s, "/next")
+    point_and_click(s, window, *BACK_BUTTON)
+    window = showing(s, "/home")
+    wait_until(lambda: page_drawn(s, window), "the page gone back to to be drawn")
+    requests = s.site.count("/home")
+    point_and_click(s, window, *BACK_BUTTON)
+    time.sleep(1.5)
+    check([w.title for w in s.program.main_windows()] == ["/home"],
+          f"Back on the start's first page left {[w.title for w in s.program.main_windows()]}")
+    check(s.site.count("/home") == requests, "Back on the start's first page loaded it again")
+    s.screenshot()
+
+
 @journey("selector-closing-click-acts", "with the channel selector open, a click on the toolbar's Back button closes the "
                                         "selector and goes back; a click on the address field closes it and opens a "
                                         "fresh selector in its place")

@@ -254,11 +254,17 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     // Set while a file read when asked for has not been asked for: starts its loader.
     mutable std::function<void()> startLoader;
 
-    // With `mutex` held.
-    void waitUntilLoaded() const
+    // With `mutex` held: starts a reading that waits to be asked for.
+    void askForReading() const
     {
         if (startLoader)
             std::exchange(startLoader, {})();
+    }
+
+    // With `mutex` held.
+    void waitUntilLoaded() const
+    {
+        askForReading();
         while (!loaded)
             loadedChanged.wait(&mutex);
     }
@@ -493,8 +499,7 @@ void UserDefaults::whenLoaded(std::function<void()> handler)
 void UserDefaults::readInBackground()
 {
     QMutexLocker lock(&m_state->mutex);
-    if (m_state->startLoader)
-        std::exchange(m_state->startLoader, {})();
+    m_state->askForReading();
 }
 
 QVariant UserDefaults::object(const QString& key) const

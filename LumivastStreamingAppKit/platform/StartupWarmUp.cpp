@@ -4,7 +4,6 @@
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 
 #include <QFontDatabase>
-#include <QImageReader>
 
 #include <utility>
 
@@ -29,11 +28,10 @@ const std::pair<const char*, int> firstWindowIcons[] = {
 
 void warmUpFirstWindowInBackground(qreal devicePixelRatio)
 {
-    // All of it is safe off the main thread: Qt guards the font database and the plugin
-    // loader, and the icons are drawn on images.
+    // All of it is safe off the main thread: Qt guards the font database, and the icons are drawn
+    // on images.
     BackgroundQueue::async([devicePixelRatio] {
         QFontDatabase::families();
-        QImageReader::supportedImageFormats();
         for (const auto& [name, size] : firstWindowIcons)
             vectorImagePixels(QString::fromLatin1(name), QSize(size, size) * devicePixelRatio);
     });

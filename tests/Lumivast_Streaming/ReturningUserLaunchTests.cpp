@@ -162,3 +162,20 @@ TEST_F(ReturningUserLaunchTest, opensTheSelectionTakesALinkFromALaterStartAndKee
     EXPECT_FALSE(platform::UserDefaults(settingsPath()).contains("historyEntries"));
     EXPECT_GE(platform::UserDefaults(settingsPath()).dictionary("historyState").value_or(QVariantMap()).value("launchCount").toInt(), 13);
 }
+
+// Image format plug-ins are a dozen libraries the first screen has no use for: the window, its
+// menu bar and its icons are drawn without reading an image file.
+TEST_F(ReturningUserLaunchTest, theFirstScreenLoadsNoImageFormatPlugin)
+{
+    start(first, {});
+    ASSERT_TRUE(requested("/first")) << errors(first).toStdString();
+    // Up to the start's visit, written after the first screen's work has run.
+    ASSERT_TRUE(test::runMainQueueUntil(
+        [&] { return storedHistory().value(0) == firstPage.absoluteString(); }, 60000))
+        << storedHistory().join(", ").toStdString();
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QStringList plugins = QString::fromUtf8(maps.readAll()).split(u'\n').filter(QStringLiteral("/imageformats/"));
+    EXPECT_TRUE(plugins.isEmpty()) << plugins.join(u'\n').toStdString();
+}

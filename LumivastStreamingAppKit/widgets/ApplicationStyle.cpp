@@ -1,0 +1,82 @@
+#include "LumivastStreamingAppKit/widgets/ApplicationStyle.h"
+
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+
+namespace lumivast {
+
+namespace {
+
+// "»", pointing the way the hidden entries lie, in the palette's button text colour.
+class OverflowArrowEngine : public QIconEngine {
+public:
+    enum class Direction { right, left, down };
+
+    explicit OverflowArrowEngine(Direction direction) : m_direction(direction) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        // Two chevrons on a 16-unit square, scaled to the rectangle asked for.
+        QPainterPath chevrons;
+        for (const qreal x : {4.0, 9.0}) {
+            chevrons.moveTo(x, 4.5);
+            chevrons.lineTo(x + 3.5, 8.0);
+            chevrons.lineTo(x, 11.5);
+        }
+        QTransform toRect;
+        toRect.translate(rect.x(), rect.y());
+        toRect.scale(rect.width() / 16.0, rect.height() / 16.0);
+        if (m_direction == Direction::left)
+            toRect.translate(16, 0).scale(-1, 1);
+        else if (m_direction == Direction::down)
+            toRect.translate(16, 0).rotate(90);
+
+        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        QPen pen(QGuiApplication::palette().color(group, QPalette::ButtonText), 1.5 * rect.width() / 16.0);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(toRect.map(chevrons));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine* clone() const override { return new OverflowArrowEngine(m_direction); }
+
+private:
+    Direction m_direction;
+};
+
+} // namespace
+
+ApplicationStyle::ApplicationStyle() = default;
+
+QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const
+{
+    using Direction = OverflowArrowEngine::Direction;
+    if (which == SP_ToolBarHorizontalExtensionButton) {
+        const Qt::LayoutDirection layout = option ? option->direction
+                                           : widget ? widget->layoutDirection()
+                                                    : QGuiApplication::layoutDirection();
+        return QIcon(new OverflowArrowEngine(layout == Qt::RightToLeft ? Direction::left : Direction::right));
+    }
+    if (which == SP_ToolBarVerticalExtensionButton)
+        return QIcon(new OverflowArrowEngine(Direction::down));
+    return QProxyStyle::standardIcon(which, option, widget);
+}
+
+} // namespace lumivast

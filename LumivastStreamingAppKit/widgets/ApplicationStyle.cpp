@@ -4,18 +4,21 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace lumivast {
 
 namespace {
 
-// "»", pointing the way the hidden entries lie, in the palette's button text colour.
+// "»", pointing the way the hidden entries lie, in the colour of the bar's titles: its palette's
+// button text, read when the arrow is drawn (a window's dark palette is often set after its bar is made).
 class OverflowArrowEngine : public QIconEngine {
 public:
     enum class Direction { right, left, down };
 
-    explicit OverflowArrowEngine(Direction direction) : m_direction(direction) {}
+    OverflowArrowEngine(Direction direction, const QWidget* bar) : m_direction(direction), m_bar(bar) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -35,7 +38,8 @@ public:
             toRect.translate(16, 0).rotate(90);
 
         const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
-        QPen pen(QGuiApplication::palette().color(group, QPalette::ButtonText), 1.5 * rect.width() / 16.0);
+        const QPalette palette = m_bar ? m_bar->palette() : QGuiApplication::palette();
+        QPen pen(palette.color(group, QPalette::ButtonText), 1.5 * rect.width() / 16.0);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter->save();
@@ -55,10 +59,11 @@ public:
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new OverflowArrowEngine(m_direction); }
+    QIconEngine* clone() const override { return new OverflowArrowEngine(m_direction, m_bar); }
 
 private:
     Direction m_direction;
+    QPointer<const QWidget> m_bar;
 };
 
 } // namespace
@@ -72,10 +77,10 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* o
         const Qt::LayoutDirection layout = option ? option->direction
                                            : widget ? widget->layoutDirection()
                                                     : QGuiApplication::layoutDirection();
-        return QIcon(new OverflowArrowEngine(layout == Qt::RightToLeft ? Direction::left : Direction::right));
+        return QIcon(new OverflowArrowEngine(layout == Qt::RightToLeft ? Direction::left : Direction::right, widget));
     }
     if (which == SP_ToolBarVerticalExtensionButton)
-        return QIcon(new OverflowArrowEngine(Direction::down));
+        return QIcon(new OverflowArrowEngine(Direction::down, widget));
     return QProxyStyle::standardIcon(which, option, widget);
 }
 

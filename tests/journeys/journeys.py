@@ -1552,6 +1552,35 @@ def _(s):
     s.screenshot()
 
 
+MENU_BAR_OVERFLOW_FROM_RIGHT = (8, 10)  # the menu bar's overflow arrow, at its right end
+
+
+@journey("menu-bar-overflow", "in a window too narrow for all its menus, the menu bar ends in an arrow drawn in the "
+                              "colour of its titles that opens the menus it has no room for; What's New works from there")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.tool("xdotool", "windowsize", "--sync", str(window.id), "400", "400")
+    window = wait_until(lambda: (lambda w: w if w and w.geometry[2] == 400 else None)(s.desktop.window(window.id)),
+                        "the window to narrow")
+    # The arrow is light on the dark bar, as its titles are.
+    x, y = window.x + window.width - 20, window.y + MENU_BAR_OVERFLOW_FROM_RIGHT[1] - 6
+    wait_until(lambda: max(s.desktop.pixels(x, y, 20, 12)) > 150, "the menu bar's overflow arrow to be drawn light")
+    s.screenshot("narrow")
+
+    known = {w.id for w in s.program.windows()}
+    point_and_click(s, window, window.width - MENU_BAR_OVERFLOW_FROM_RIGHT[0], MENU_BAR_OVERFLOW_FROM_RIGHT[1])
+    menu = settled(s, new_window(s, known, "the overflow menu"), "the overflow menu to stay in place")
+    s.screenshot("open")
+    # Its menus are the bar's last two, Window and Help; Help's second entry is What's New.
+    s.desktop.tool("xdotool", "key", "Down", "Down", "Right", "Down", "Return")
+    sheet = s.program.wait_for_window_titled("What's New")
+    check(s.desktop.window(menu.id) is None, "the overflow menu stayed open after its entry was chosen")
+    s.screenshot()
+    s.desktop.key(sheet, "Escape")
+    wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to end What's New")
+
+
 @journey("selector-closing-click-acts", "with the channel selector open, a click on the toolbar's Back button closes the "
                                         "selector and goes back; a click on the address field closes it and opens a "
                                         "fresh selector in its place")

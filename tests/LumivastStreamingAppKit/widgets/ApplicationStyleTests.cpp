@@ -54,14 +54,14 @@ int differingPixels(const QImage& one, const QImage& other)
     return differing;
 }
 
-QRgb darkestInk(const QImage& image)
+// The colour of the first fully covered pixel; none without one.
+QColor ink(const QImage& image)
 {
-    QRgb darkest = qRgba(255, 255, 255, 0);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) == 255 && qGray(image.pixel(x, y)) <= qGray(darkest))
-                darkest = image.pixel(x, y);
-    return darkest;
+            if (qAlpha(image.pixel(x, y)) == 255)
+                return QColor(image.pixel(x, y));
+    return {};
 }
 
 } // namespace
@@ -107,12 +107,23 @@ TEST(ApplicationStyleTest, theOverflowArrowsPointWhereTheHiddenEntriesLie)
     EXPECT_LE(differingPixels(left, right.mirrored(true, false)), 4);
     EXPECT_LE(differingPixels(down, right.transformed(QTransform().rotate(90))), 4);
 
-    // A disabled arrow takes the palette's disabled text colour.
+    // Without a bar, in the application palette's button text; a disabled one in its disabled text.
     const QImage disabled =
         style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(QSize(32, 32), QIcon::Disabled).toImage();
-    EXPECT_EQ(QColor(darkestInk(right)).rgb(), QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText).rgb());
-    EXPECT_EQ(QColor(darkestInk(disabled)).rgb(),
-              QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText).rgb());
+    EXPECT_EQ(ink(right), QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText));
+    EXPECT_EQ(ink(disabled), QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
+}
+
+TEST(ApplicationStyleTest, anOverflowArrowTakesTheColourOfItsBarsTitlesWhenDrawn)
+{
+    ApplicationStyle style;
+    QWidget bar;
+    const QIcon arrow = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, &bar);
+    // A dark window's bar gets its light titles after the bar is made.
+    QPalette dark = bar.palette();
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    bar.setPalette(dark);
+    EXPECT_EQ(ink(arrow.pixmap(QSize(32, 32)).toImage()), QColor(235, 235, 235));
 }
 
 TEST(ApplicationStyleTest, otherStandardIconsAreThePlatformStylesOwn)

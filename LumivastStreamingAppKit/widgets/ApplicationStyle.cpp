@@ -50,6 +50,7 @@ public:
         painter->restore();
     }
 
+    // QIconEngine's own leaves the pixmap's other pixels as they came from the allocator.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         QPixmap pixmap(size);
@@ -67,8 +68,6 @@ private:
 };
 
 } // namespace
-
-ApplicationStyle::ApplicationStyle() = default;
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const
 {

@@ -10,8 +10,6 @@ namespace lumivast {
 // window's menu bar asked for one on every start.
 class ApplicationStyle : public QProxyStyle {
 public:
-    ApplicationStyle();
-
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 };

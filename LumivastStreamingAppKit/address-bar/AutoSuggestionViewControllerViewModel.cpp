@@ -72,22 +72,22 @@ AutoSuggestionViewControllerViewModel::AutoSuggestionViewControllerViewModel(
     , m_mediasClient(makeMediasClient ? makeMediasClient() : nullptr)
 {
     const std::weak_ptr<AutoSuggestionViewControllerViewModel*> weakSelf = m_self;
-    m_disposeBag.add(m_persistenceService->persistenceServiceChannelChange().observe([weakSelf](const QList<Channel>&) {
+    m_disposeBag.add(m_persistenceService->persistenceServiceChannelChange().observe([weakSelf](const QList<Channel>& channels) {
         if (const auto self = weakSelf.lock())
-            (*self)->reloadChannels();
+            (*self)->reloadChannels(channels);
     }));
     m_disposeBag.add(m_addressBarService->editingString().observe([weakSelf](const QString& text) {
         if (const auto self = weakSelf.lock())
             (*self)->handleText(text);
     }));
-    reloadChannels();
+    reloadChannels(m_persistenceService->getChannels());
 }
 
 AutoSuggestionViewControllerViewModel::~AutoSuggestionViewControllerViewModel() = default;
 
-void AutoSuggestionViewControllerViewModel::reloadChannels()
+void AutoSuggestionViewControllerViewModel::reloadChannels(const QList<Channel>& channels)
 {
-    m_savedChannels = m_persistenceService->getChannels();
+    m_savedChannels = channels;
     m_channelSuggestions = m_appProperties->channelSuggestions();
     prepareChannelPictures(m_savedChannels);
 }

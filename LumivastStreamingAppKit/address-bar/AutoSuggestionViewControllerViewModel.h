@@ -128,7 +128,7 @@ private:
     enum class Origin { typing, remoteAnswer };
 
     void handleText(const QString& text);
-    void reloadChannels();
+    void reloadChannels(const QList<Channel>& channels);
     void showLocalSuggestions(const QString& text);
     void lookUpRemoteSuggestions(const QString& text, std::uint64_t round);
     void takeWebAnswer(const WebAutocompleteResult& result);

@@ -23,6 +23,7 @@
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
@@ -137,6 +138,13 @@ std::optional<BaseAppDelegateConfig> BaseAppDelegate::baseAppDelegateConfig() co
 
 void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notification&)
 {
+    // Before any store is made: a problem found while opening one is shown too.
+    m_storageFailureAlerts = std::make_unique<StorageFailureAlerts>([weakSelf = std::weak_ptr<BaseAppDelegate*>(m_self)]() -> QWidget* {
+        const std::shared_ptr<BaseAppDelegate*> self = weakSelf.lock();
+        const std::shared_ptr<AppWindowControllerCoordinator> main =
+            self && (*self)->m_appCoordinator ? (*self)->m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+        return main && main->windowController ? main->windowController->window() : nullptr;
+    });
     // The container keeps the factories: holding it strongly from them would keep it for good.
     const std::weak_ptr<di::Container> weakContainer = m_container;
     const std::weak_ptr<BaseAppDelegate*> weakSelf = m_self;
@@ -420,6 +428,8 @@ void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)
     if (const std::shared_ptr<AnalyticsHelper> analytics = AnalyticsHelper::sharedInstance())
         analytics->handleApplicationWillClose();
     userDefaults().synchronize();
+    // Channel changes still on their way to the file are stored now, or kept beside it.
+    RealmPersistenceService::storeEveryChangeBeforeQuitting();
 }
 
 void BaseAppDelegate::applicationDidBecomeActive(const platform::Notification&)

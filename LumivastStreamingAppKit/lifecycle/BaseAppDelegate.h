@@ -15,6 +15,8 @@
 
 namespace lumivast {
 
+class StorageFailureAlerts;
+
 namespace api {
 class UrlSession;
 }
@@ -288,6 +290,7 @@ private:
     std::shared_ptr<api::UrlSession> m_urlSession;
     QString m_urlCacheDirectory;
     std::function<void()> m_showUnableToOpenAlert;
+    std::unique_ptr<StorageFailureAlerts> m_storageFailureAlerts;
     // Pointer moves over picture-in-picture windows; installed during did-finish.
     std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
     // What waits for the first screen goes with the delegate.

@@ -1,13 +1,10 @@
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -197,76 +194,39 @@ std::optional<QString> moveAside(const QString& path)
     return target;
 }
 
-std::optional<SqliteDatabase> inMemoryFallback(const QString& path, const QString& reason)
-{
-    platform::standardOutput(QStringLiteral("The database \"%1\" %2; channels and saved media are kept in memory "
-                                            "until the program quits, and the changes made until then will be lost.")
-                                 .arg(path, reason));
-    std::optional<SqliteDatabase> database = SqliteDatabase::openInMemory();
-    if (database && (database->execute(kCreateChannelTable) || database->execute(kCreateMediaItemTable)))
-        return std::nullopt;
-    return database;
-}
-
-QString cannotBeUsed(const SqliteError& error)
-{
-    return QStringLiteral("cannot be used (%1)").arg(error.message);
-}
-
-std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
-}
-
-// Tries until the file opens, fails for another reason than a lock, or the wait is over.
-std::variant<SqliteDatabase, OpenFailure> openWaitingForLocks(const QString& path, const QDeadlineTimer& deadline,
-                                                             bool& saidWaiting)
-{
-    for (;;) {
-        const std::chrono::milliseconds wait = saidWaiting ? remaining(deadline)
-                                                           : std::min(remaining(deadline), SqliteDatabase::defaultBusyTimeout);
-        std::variant<SqliteDatabase, OpenFailure> opened = tryOpen(path, wait);
-        const auto* failure = std::get_if<OpenFailure>(&opened);
-        if (!failure || !failure->busy() || deadline.hasExpired())
-            return opened;
-        if (!saidWaiting) {
-            platform::standardOutput(
-                QStringLiteral("The database \"%1\" is locked by another program; waiting for it.").arg(path));
-            saidWaiting = true;
-        }
-        // Some locks fail a step at once, without the wait: try again shortly.
-        QThread::msleep(std::min<qint64>(100, deadline.remainingTime()));
-    }
-}
-
 } // namespace
 
-std::optional<SqliteDatabase> openPersistenceDatabase(const QString& path, std::chrono::milliseconds busyWait)
+PersistenceOpening openPersistenceFile(const QString& path, std::chrono::milliseconds lockWait)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-
-    const QDeadlineTimer deadline(busyWait);
-    bool saidWaiting = false;
-    std::variant<SqliteDatabase, OpenFailure> opened = openWaitingForLocks(path, deadline, saidWaiting);
-    if (auto* database = std::get_if<SqliteDatabase>(&opened))
-        return std::move(*database);
+    PersistenceOpening result;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        result.failure = SqliteError{SQLITE_CANTOPEN, QStringLiteral("its folder cannot be made")};
+        return result;
+    }
+    std::variant<SqliteDatabase, OpenFailure> opened = tryOpen(path, lockWait);
+    if (auto* database = std::get_if<SqliteDatabase>(&opened)) {
+        result.database = std::move(*database);
+        return result;
+    }
     const OpenFailure failure = std::get<OpenFailure>(opened);
-    if (failure.busy())
-        return inMemoryFallback(path, QStringLiteral("stayed locked by another program (%1)").arg(failure.error.message));
-    if (!failure.damaged)
-        return inMemoryFallback(path, cannotBeUsed(failure.error));
-
+    result.failure = failure.error;
+    result.busy = failure.busy();
+    if (result.busy || !failure.damaged)
+        return result;
     const std::optional<QString> damagedPath = moveAside(path);
     if (!damagedPath)
-        return inMemoryFallback(path, cannotBeUsed(failure.error));
-    opened = openWaitingForLocks(path, deadline, saidWaiting);
+        return result;
+    result.damagedKeptAs = *damagedPath;
+    result.damage = failure.error;
+    opened = tryOpen(path, lockWait);
     if (auto* database = std::get_if<SqliteDatabase>(&opened)) {
-        platform::standardOutput(QStringLiteral("The database \"%1\" is damaged or unreadable (%2); it was kept as "
-                                                "\"%3\" and a new, empty one was made.")
-                                     .arg(path, failure.error.message, *damagedPath));
-        return std::move(*database);
+        result.database = std::move(*database);
+        result.failure.reset();
+        return result;
     }
-    return inMemoryFallback(path, cannotBeUsed(std::get<OpenFailure>(opened).error));
+    result.failure = std::get<OpenFailure>(opened).error;
+    result.busy = std::get<OpenFailure>(opened).busy();
+    return result;
 }
 
 } // namespace lumivast

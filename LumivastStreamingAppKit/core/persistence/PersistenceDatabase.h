@@ -14,13 +14,21 @@ namespace lumivast {
 // "justwatch:///" form and loses their "mediaType" column.
 inline constexpr int kPersistenceSchemaVersion = 1;
 
-// Opens (creating, migrating) the file. A file that another program holds locked is busy, not
-// damaged: after the usual 5 s the wait is said on standard output and goes on for up to
-// `busyWait` in all. A file that cannot be opened or is no usable database is renamed to
-// "<path>.damaged-<timestamp>" and a new file is made in its place. When neither works (or the
-// lock outlasts the wait), the data lives in memory until the program quits and its changes are
-// lost then. Each of these is said on standard output. None only when not even memory can be had.
-std::optional<SqliteDatabase> openPersistenceDatabase(const QString& path,
-                                                      std::chrono::milliseconds busyWait = std::chrono::seconds(30));
+// What one attempt at opening the file gave.
+struct PersistenceOpening {
+    std::optional<SqliteDatabase> database;
+    // Why there is no database: another program holds the file locked (`busy`), or it cannot
+    // be opened or used at all.
+    std::optional<SqliteError> failure;
+    bool busy = false;
+    // A file that was no usable database was renamed to "<path>.damaged-<timestamp>" (this
+    // path) and a new, empty file made in its place; `damage` says what was wrong with it.
+    QString damagedKeptAs;
+    SqliteError damage;
+};
+
+// One attempt at opening (creating, migrating) the file, waiting at most `lockWait` for a lock
+// another connection holds. A file that is locked is busy, not damaged, and stays as it is.
+PersistenceOpening openPersistenceFile(const QString& path, std::chrono::milliseconds lockWait);
 
 } // namespace lumivast

@@ -15,9 +15,10 @@
 
 namespace lumivast {
 
-// The user's channels (in the user's order) and saved media items. Every call is synchronous
-// and belongs to the thread that created the service: reads, writes, callbacks and subject
-// sends all happen before it returns. Channel indexes run 0, 1, 2, ... in list order.
+// The user's channels (in the user's order) and saved media items. Every call belongs to the
+// thread that created the service and acts on the lists at once: reads, changes, callbacks and
+// subject sends all happen before it returns. Storing a change may take longer (see
+// whenStored()). Channel indexes run 0, 1, 2, ... in list order.
 class PersistenceService {
 public:
     virtual ~PersistenceService() = default;
@@ -50,6 +51,12 @@ public:
     virtual void getSavedMediaItems(const std::function<void(const QList<SavedMediaItem>&)>& callback) const = 0;
     virtual bool isMediaItemSaved(const QString& id) const = 0;
     virtual QList<SavedMediaItem> getSavedMediaItems() const = 0;
+
+    // Called back on this thread once every change made so far is stored (with none), or when
+    // an attempt to store them failed (with what the user is told); the service keeps the
+    // changes then and stores them later. A service that stores nothing answers at once.
+    using StoreCompletion = std::function<void(const std::optional<QString>& failure)>;
+    virtual void whenStored(StoreCompletion completion) { completion(std::nullopt); }
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, PersistenceService)

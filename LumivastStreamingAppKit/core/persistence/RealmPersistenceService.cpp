@@ -1,101 +1,78 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
-#include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/StorageFailure.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <future>
 #include <limits>
-#include <memory>
 #include <mutex>
 
 namespace lumivast {
 
 namespace {
 
-const QString kSelectChannels =
-    QStringLiteral(R"(SELECT "id", "name", "index", "urlString", "iconImageData" FROM "RealmChannel")");
-const QString kCountChannels = QStringLiteral(R"(SELECT count(*) FROM "RealmChannel")");
-// Ties (which the operations never leave) keep the order of insertion.
-const QString kChannelIdsInListOrder =
-    QStringLiteral(R"(SELECT "id", "index" FROM "RealmChannel" ORDER BY "index", rowid)");
-
-void printError(const QString& prefix, const SqliteError& error)
+void printError(const QString& prefix, const QString& message)
 {
-    platform::standardOutput(prefix + QLatin1Char(' ') + error.message);
+    platform::standardOutput(prefix + QLatin1Char(' ') + message);
 }
 
-std::optional<Channel> channelFromRow(const SqliteRow& row)
+std::optional<Channel> channelFromRow(const StoredChannelRow& row)
 {
-    std::optional<ChannelURL> channelURL = channelURLFromStoredString(row.text(3));
+    std::optional<ChannelURL> channelURL = channelURLFromStoredString(row.urlString);
     if (!channelURL)
         return std::nullopt;
     Channel channel;
-    channel.index = int(std::clamp<qint64>(row.integer(2), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    channel.iconImage = row.bytes(4);
-    channel.id = uuidFromText(row.text(0));
-    channel.name = row.text(1);
+    channel.index = int(std::clamp<qint64>(row.index, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    channel.iconImage = row.iconImageData;
+    channel.id = uuidFromText(row.id);
+    channel.name = row.name;
     channel.channelURL = std::move(*channelURL);
     return channel;
 }
 
-QList<SavedMediaItem> readSavedMediaItems(const SqliteDatabase& database, std::optional<SqliteError>& error)
-{
-    QList<SavedMediaItem> items;
-    error = database.query(
-        QStringLiteral(R"(SELECT "id", "title", "posterUrlString" FROM "RealmMediaItem" ORDER BY "dateSaved" DESC, rowid DESC)"),
-        {}, [&items](const SqliteRow& row) {
-            items.append({row.text(0), row.text(1), platform::Url::fromString(row.text(2))});
-        });
-    if (error)
-        items.clear();
-    return items;
-}
-
-struct IdAndIndex {
-    QString id;
-    qint64 index = 0;
+struct StoresOpenedAhead {
+    std::mutex mutex;
+    std::shared_ptr<PersistenceStore> store;
 };
 
-std::optional<SqliteError> readIdsInListOrder(const SqliteDatabase& database, QList<IdAndIndex>& rows)
+StoresOpenedAhead& storesOpenedAhead()
 {
-    return database.query(kChannelIdsInListOrder, {}, [&rows](const SqliteRow& row) {
-        rows.append({row.text(0), row.integer(1)});
-    });
+    static StoresOpenedAhead ahead;
+    return ahead;
 }
 
-// Writes 0, 1, 2, ... in the given order, touching only rows whose index differs.
-std::optional<SqliteError> writeIndexes(const SqliteDatabase& database, const QList<IdAndIndex>& rows)
+std::shared_ptr<PersistenceStore> takeOrOpenStore(const QString& path, PersistenceStore::Timing timing)
 {
-    for (qsizetype position = 0; position < rows.size(); ++position) {
-        if (rows[position].index == position)
-            continue;
-        if (auto error = database.execute(QStringLiteral(R"(UPDATE "RealmChannel" SET "index" = ? WHERE "id" = ?)"),
-                                          {qint64(position), rows[position].id}))
-            return error;
+    {
+        StoresOpenedAhead& ahead = storesOpenedAhead();
+        const std::lock_guard lock(ahead.mutex);
+        if (ahead.store && ahead.store->path() == path)
+            return std::exchange(ahead.store, nullptr);
     }
-    return std::nullopt;
-}
-
-SqliteValue optionalBytes(const std::optional<QByteArray>& bytes)
-{
-    if (!bytes)
-        return std::monostate{};
-    return *bytes;
-}
-
-SqliteError notOpenError()
-{
-    return {0, QStringLiteral("The database is not open.")};
+    return std::make_shared<PersistenceStore>(path, timing);
 }
 
 } // namespace
+
+// Main thread only.
+static QList<RealmPersistenceService*>& livingServices()
+{
+    static QList<RealmPersistenceService*> services;
+    return services;
+}
+
+// The main-thread side of the store's reports: it outlives the service for as long as a
+// report is on its way, and then finds no service to hand it to.
+struct RealmPersistenceService::Inbox {
+    RealmPersistenceService* service = nullptr;
+};
 
 QString RealmPersistenceService::defaultDatabasePath()
 {
@@ -110,267 +87,321 @@ QString RealmPersistenceService::defaultDatabasePath()
 
 RealmPersistenceService::RealmPersistenceService() : RealmPersistenceService(defaultDatabasePath()) {}
 
-namespace {
-
-struct DatabaseOpenedAhead {
-    std::mutex mutex;
-    QString path;
-    std::future<std::optional<SqliteDatabase>> database;
-    std::shared_future<void> opened;
-};
-
-DatabaseOpenedAhead& databaseOpenedAhead()
-{
-    static DatabaseOpenedAhead ahead;
-    return ahead;
-}
-
-std::optional<SqliteDatabase> takeOrOpenDatabase(const QString& path)
-{
-    std::future<std::optional<SqliteDatabase>> opening;
-    {
-        DatabaseOpenedAhead& ahead = databaseOpenedAhead();
-        const std::lock_guard lock(ahead.mutex);
-        if (ahead.database.valid() && ahead.path == path)
-            opening = std::move(ahead.database);
-    }
-    return opening.valid() ? opening.get() : openPersistenceDatabase(path);
-}
-
-} // namespace
-
 std::shared_future<void> RealmPersistenceService::openDatabaseAhead(const QString& databasePath)
 {
-    DatabaseOpenedAhead& ahead = databaseOpenedAhead();
+    StoresOpenedAhead& ahead = storesOpenedAhead();
     const std::lock_guard lock(ahead.mutex);
-    if (ahead.database.valid())
-        return ahead.opened;
-    auto database = std::make_shared<std::promise<std::optional<SqliteDatabase>>>();
-    auto opened = std::make_shared<std::promise<void>>();
-    ahead.path = databasePath;
-    ahead.database = database->get_future();
-    ahead.opened = opened->get_future().share();
-    platform::BackgroundQueue::async([database, opened, databasePath] {
-        database->set_value(openPersistenceDatabase(databasePath));
-        opened->set_value();
-    });
-    return ahead.opened;
+    if (!ahead.store)
+        ahead.store = std::make_shared<PersistenceStore>(databasePath);
+    return ahead.store->loaded();
 }
 
-RealmPersistenceService::RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages, Clock now)
-    : m_realm(takeOrOpenDatabase(databasePath)), m_siteImages(std::move(siteImages)), m_now(std::move(now))
+RealmPersistenceService::RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages, Clock now,
+                                                 PersistenceStore::Timing timing)
+    : m_store(takeOrOpenStore(databasePath, timing)),
+      m_inbox(std::make_shared<Inbox>(Inbox{this})),
+      m_siteImages(std::move(siteImages)),
+      m_now(std::move(now))
 {
-    canonicalizeChannelIds();
-}
-
-// Every operation finds a channel by the upper-case text of its id. A row written otherwise (by
-// another program or an older version: lower case, braces) would never be found, and one whose
-// id is no UUID would read with a new random id each time; each gets the canonical text, or a
-// new id of its own, written back.
-void RealmPersistenceService::canonicalizeChannelIds()
-{
-    if (!m_realm)
-        return;
-    QStringList ids;
-    std::optional<SqliteError> error = m_realm->query(QStringLiteral(R"(SELECT "id" FROM "RealmChannel" ORDER BY rowid)"), {},
-                                                      [&ids](const SqliteRow& row) { ids << row.text(0); });
-    QList<std::pair<QString, QString>> renames;
-    QSet<QString> taken(ids.cbegin(), ids.cend());
-    for (const QString& id : ids) {
-        const std::optional<QUuid> uuid = parsedUuid(id);
-        QString canonical = uuid ? uuidText(*uuid) : QString();
-        if (canonical == id)
-            continue;
-        // Two spellings of one id would clash: the later row gets an id of its own.
-        if (canonical.isEmpty() || taken.contains(canonical))
-            canonical = uuidText(QUuid::createUuid());
-        renames.append({id, canonical});
-        taken.insert(canonical);
-    }
-    if (!error && !renames.isEmpty()) {
-        error = write([&renames](const SqliteDatabase& database) -> std::optional<SqliteError> {
-            for (const auto& [id, canonical] : renames) {
-                if (auto failure = database.execute(QStringLiteral(R"(UPDATE "RealmChannel" SET "id" = ? WHERE "id" = ?)"),
-                                                    {canonical, id}))
-                    return failure;
-            }
-            return std::nullopt;
+    livingServices().append(this);
+    m_store->setNotify([inbox = std::weak_ptr<Inbox>(m_inbox)] {
+        platform::MainQueue::async([inbox] {
+            if (const std::shared_ptr<Inbox> target = inbox.lock(); target && target->service)
+                target->service->takeStoreReport();
         });
+    });
+    // A file that opens at once is read before the first caller asks; a locked or slow one
+    // does not hold the window: its lists are sent when they come.
+    m_store->waitForFirstOpening(timing.firstReadWait);
+    takeStoreReport();
+}
+
+RealmPersistenceService::~RealmPersistenceService()
+{
+    finishStoring();
+    livingServices().removeOne(this);
+    m_inbox->service = nullptr;
+}
+
+void RealmPersistenceService::storeEveryChangeBeforeQuitting()
+{
+    for (RealmPersistenceService* service : std::as_const(livingServices()))
+        service->finishStoring();
+}
+
+void RealmPersistenceService::finishStoring()
+{
+    takeStoreReport();
+    // Once kept beside the file, the same lists are not waited for a second time.
+    if (m_finished && m_changesAtFinish == m_generation)
+        return;
+    m_finished = true;
+    m_changesAtFinish = m_generation;
+    const StoredLists lists = currentLists();
+    bool kept = true;
+    if (m_loaded && m_storedGeneration < m_generation) {
+        kept = waitUntilStored(lastWriteWait) || PersistenceStore::keepUnsaved(m_store->path(), lists, false);
+        if (kept && m_storedGeneration < m_generation)
+            platform::standardOutput(QStringLiteral("Changes to channels and saved media that could not be stored were kept in \"%1\" "
+                                                    "for the next start.")
+                                         .arg(m_store->path() + QStringLiteral(".unsaved")));
+    } else if (!m_loaded && m_changedBeforeLoading) {
+        kept = PersistenceStore::keepUnsaved(m_store->path(), lists, true);
+        if (kept)
+            platform::standardOutput(QStringLiteral("Changes to channels and saved media that could not be stored were kept in \"%1\" "
+                                                    "for the next start.")
+                                         .arg(m_store->path() + QStringLiteral(".unsaved")));
     }
-    if (error)
-        printError(QStringLiteral("Error updating channel ids:"), *error);
+    if (!kept)
+        platform::standardOutput(QStringLiteral("The latest changes to channels and saved media could not be stored."));
 }
 
-std::optional<SqliteError> RealmPersistenceService::write(const Work& work)
+bool RealmPersistenceService::waitUntilStored(std::chrono::milliseconds timeout)
 {
-    if (!m_realm)
-        return notOpenError();
-    return m_realm->transaction([&] { return work(*m_realm); });
-}
-
-QList<Channel> RealmPersistenceService::readChannels(bool inListOrder) const
-{
-    QList<Channel> channels;
-    if (!m_realm)
-        return channels;
-    const QString sql = kSelectChannels + (inListOrder ? QStringLiteral(R"( ORDER BY "index", rowid)") : QStringLiteral(" ORDER BY rowid"));
-    if (auto error = m_realm->query(sql, {}, [&channels](const SqliteRow& row) {
-            if (std::optional<Channel> channel = channelFromRow(row))
-                channels.append(std::move(*channel));
-        })) {
-        printError(QStringLiteral("Error reading channels:"), *error);
-        channels.clear();
+    if (!m_loaded)
+        return false;
+    const QDeadlineTimer deadline(timeout);
+    // A new write is tried at once, whatever pause the last failure began.
+    if (m_storedGeneration < m_generation)
+        m_store->write(currentLists(), m_generation);
+    while (m_storedGeneration < m_generation && !deadline.hasExpired()) {
+        m_store->waitForGeneration(m_generation, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
+        takeStoreReport();
     }
-    return channels;
+    return m_storedGeneration >= m_generation;
 }
 
-void RealmPersistenceService::refreshChannels()
+void RealmPersistenceService::takeStoreReport()
 {
-    m_persistenceServiceChannelChange.send(readChannels(true));
+    PersistenceStore::Report report = m_store->takeReport();
+    for (const QString& line : std::as_const(report.lines))
+        platform::standardOutput(line);
+    for (const QString& notice : std::as_const(report.notices))
+        postFailure(notice, false);
+    if (report.loaded && !m_loaded) {
+        const bool sessionChanges = m_changedBeforeLoading;
+        const StoredLists lists = sessionChanges ? mergedOver(*report.loaded, currentLists()) : *report.loaded;
+        adopt(lists);
+        m_loaded = true;
+        bool changedHere = sessionChanges;
+        if (m_defaultSitesOnceLoaded && m_channels.isEmpty()) {
+            const QList<SiteIdentifier> sites = *std::exchange(m_defaultSitesOnceLoaded, std::nullopt);
+            QList<Channel> channels;
+            for (const SiteIdentifier& site : sites) {
+                if (std::optional<CustomChannelData> data = defaultChannelData(site, m_siteImages))
+                    channels.append({0, iconImageData(data->iconImage), QUuid::createUuid(), data->name,
+                                     ChannelURL::custom(data->url)});
+            }
+            for (Channel& channel : channels) {
+                channel.index = int(m_channels.size());
+                m_channels.append(channel);
+            }
+            changedHere = changedHere || !channels.isEmpty();
+        }
+        if (changedHere)
+            ++m_generation;
+        else
+            m_storedGeneration = m_generation;
+        if (changedHere)
+            m_store->write(currentLists(), m_generation);
+        sendChannels();
+        sendSavedMediaItems();
+    }
+    if (report.storedGeneration)
+        m_storedGeneration = std::max(m_storedGeneration, *report.storedGeneration);
+    if (m_loaded) {
+        QList<std::pair<quint64, StoreCompletion>> done;
+        for (auto it = m_completions.begin(); it != m_completions.end();) {
+            if (it->first <= m_storedGeneration) {
+                done.append(std::move(*it));
+                it = m_completions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& [generation, completion] : std::as_const(done))
+            completion(std::nullopt);
+    }
+    if (report.failureCleared && m_failure) {
+        const QString message = *std::exchange(m_failure, std::nullopt);
+        postFailure(message, true);
+    }
+    if (report.failure && report.failure != m_failure) {
+        m_failure = report.failure;
+        postFailure(*m_failure, false);
+        tellCompletions(m_failure);
+    }
 }
 
-void RealmPersistenceService::sendSavedMediaItems(const QList<SavedMediaItem>& items)
+void RealmPersistenceService::postFailure(const QString& message, bool cleared)
 {
-    m_persistenceServiceSavedMediaItemChange.send(items);
+    platform::NotificationCenter::defaultCenter().post(platform::StorageFailure::notificationName(), this,
+                                                       platform::StorageFailure::userInfo(storeName(), message, cleared));
 }
 
-bool RealmPersistenceService::channelExists(const Channel& channel) const
+void RealmPersistenceService::tellCompletions(const std::optional<QString>& failure)
 {
-    return m_realm
-        && m_realm->queryInteger(QStringLiteral(R"(SELECT count(*) FROM "RealmChannel" WHERE "id" = ?)"), {uuidText(channel.id)})
-                   .value_or(0)
-        > 0;
+    // A completion may add another one.
+    const QList<std::pair<quint64, StoreCompletion>> completions = m_completions;
+    for (const auto& [generation, completion] : completions)
+        completion(failure);
+}
+
+void RealmPersistenceService::whenStored(StoreCompletion completion)
+{
+    if (m_loaded && m_storedGeneration >= m_generation) {
+        completion(std::nullopt);
+        return;
+    }
+    m_completions.append({m_generation, completion});
+    if (m_failure)
+        completion(m_failure);
+}
+
+void RealmPersistenceService::adopt(const StoredLists& lists)
+{
+    m_channels.clear();
+    for (const StoredChannelRow& row : lists.channels) {
+        if (std::optional<Channel> channel = channelFromRow(row))
+            m_channels.append(std::move(*channel));
+    }
+    m_savedEntries.clear();
+    for (const StoredMediaItemRow& row : lists.mediaItems)
+        m_savedEntries.append({{row.id, row.title, platform::Url::fromString(row.posterUrlString)}, row.dateSaved});
+}
+
+StoredLists RealmPersistenceService::currentLists() const
+{
+    StoredLists lists;
+    for (const Channel& channel : m_channels)
+        lists.channels.append({uuidText(channel.id), channel.name, channel.index,
+                               storedURLString(channel.channelURL).value_or(QString()), channel.iconImage});
+    for (const SavedEntry& entry : m_savedEntries)
+        lists.mediaItems.append({entry.item.id, entry.item.title,
+                                 entry.item.posterURL ? entry.item.posterURL->absoluteString() : QString(), entry.dateSaved});
+    return lists;
+}
+
+void RealmPersistenceService::changed(bool channels, bool savedItems)
+{
+    ++m_generation;
+    if (m_loaded)
+        m_store->write(currentLists(), m_generation);
+    else
+        m_changedBeforeLoading = true;
+    if (channels)
+        sendChannels();
+    if (savedItems)
+        sendSavedMediaItems();
+}
+
+void RealmPersistenceService::sendChannels()
+{
+    m_persistenceServiceChannelChange.send(m_channels);
+}
+
+void RealmPersistenceService::sendSavedMediaItems()
+{
+    m_persistenceServiceSavedMediaItemChange.send(getSavedMediaItems());
 }
 
 void RealmPersistenceService::getChannels(const std::function<void(const QList<Channel>&)>& callback) const
 {
-    callback(getChannels());
+    callback(m_channels);
 }
 
 QList<Channel> RealmPersistenceService::getChannels() const
 {
-    return readChannels(true);
+    return m_channels;
 }
 
-void RealmPersistenceService::appendChannels(const QList<NewChannel>& channels)
+void RealmPersistenceService::appendChannels(QList<Channel> channels)
 {
-    const std::optional<SqliteError> error = write([&channels](const SqliteDatabase& database) -> std::optional<SqliteError> {
-        SqliteError countError;
-        const std::optional<qint64> count = database.queryInteger(kCountChannels, {}, &countError);
-        if (!count)
-            return countError;
-        for (qsizetype i = 0; i < channels.size(); ++i) {
-            const NewChannel& channel = channels[i];
-            // A plain INSERT: a channel whose id is already stored is an error, never a silent overwrite.
-            if (auto failure = database.execute(
-                    QStringLiteral(R"(INSERT INTO "RealmChannel" ("id", "name", "index", "urlString", "iconImageData") )"
-                                   R"(VALUES (?, ?, ?, ?, ?))"),
-                    {channel.id, channel.name, *count + i, channel.urlString, optionalBytes(channel.iconImageData)}))
-                return failure;
-        }
-        return std::nullopt;
-    });
-    if (error)
-        printError(QStringLiteral("Error saving channel:"), *error);
-    refreshChannels();
+    for (Channel& channel : channels) {
+        channel.index = int(m_channels.size());
+        m_channels.append(std::move(channel));
+    }
+    changed(true, false);
 }
 
 void RealmPersistenceService::save(const Channel& channel)
 {
-    const std::optional<QString> urlString = storedURLString(channel.channelURL);
-    if (!urlString) {
-        printError(QStringLiteral("Error saving channel:"), {0, QStringLiteral("The channel's address forms no URL.")});
-        refreshChannels();
+    if (!storedURLString(channel.channelURL)) {
+        printError(QStringLiteral("Error saving channel:"), QStringLiteral("The channel's address forms no URL."));
+        sendChannels();
         return;
     }
-    appendChannels({{uuidText(channel.id), channel.name, *urlString, channel.iconImage}});
+    // A channel whose id is already stored is an error, never a silent overwrite.
+    if (std::any_of(m_channels.cbegin(), m_channels.cend(), [&](const Channel& stored) { return stored.id == channel.id; })) {
+        printError(QStringLiteral("Error saving channel:"), QStringLiteral("UNIQUE constraint failed: RealmChannel.id"));
+        sendChannels();
+        return;
+    }
+    appendChannels({channel});
 }
 
 void RealmPersistenceService::add(const CustomChannelData& customChannelData)
 {
-    appendChannels({{uuidText(QUuid::createUuid()), customChannelData.name, customChannelData.url.absoluteString(),
-                     iconImageData(customChannelData.iconImage)}});
+    appendChannels({{0, iconImageData(customChannelData.iconImage), QUuid::createUuid(), customChannelData.name,
+                     ChannelURL::custom(customChannelData.url)}});
 }
 
 void RealmPersistenceService::deleteChannel(const Channel& channel)
 {
-    if (!channelExists(channel))
+    const auto found = std::find_if(m_channels.begin(), m_channels.end(), [&](const Channel& stored) { return stored.id == channel.id; });
+    if (found == m_channels.end())
         return;
-    QString failedStep;
-    const std::optional<SqliteError> error = write([&](const SqliteDatabase& database) -> std::optional<SqliteError> {
-        failedStep = QStringLiteral("Error deleting channel:");
-        if (auto failure = database.execute(QStringLiteral(R"(DELETE FROM "RealmChannel" WHERE "id" = ?)"), {uuidText(channel.id)}))
-            return failure;
-        // Renumbering whatever remains, a single channel too, keeps the indexes 0 ... n - 1 with no
-        // gap that the next saved channel would duplicate.
-        failedStep = QStringLiteral("Error updating channels index:");
-        QList<IdAndIndex> rows;
-        if (auto failure = readIdsInListOrder(database, rows))
-            return failure;
-        return writeIndexes(database, rows);
-    });
-    if (error)
-        printError(failedStep, *error);
-    refreshChannels();
+    m_channels.erase(found);
+    // Renumbering whatever remains, a single channel too, keeps the indexes 0 ... n - 1 with no
+    // gap that the next saved channel would duplicate.
+    for (qsizetype position = 0; position < m_channels.size(); ++position)
+        m_channels[position].index = int(position);
+    changed(true, false);
 }
 
 void RealmPersistenceService::move(const Channel& channel, int to)
 {
-    if (!m_realm)
-        return;
-    const qint64 count = m_realm->queryInteger(kCountChannels).value_or(0);
+    const qsizetype count = m_channels.size();
     const int from = channel.index;
     if (to < 0 || to >= count || from < 0 || from >= count)
         return;
-    const std::optional<SqliteError> error = write([from, to](const SqliteDatabase& database) -> std::optional<SqliteError> {
-        QList<IdAndIndex> rows;
-        if (auto failure = readIdsInListOrder(database, rows))
-            return failure;
-        // The count was read outside this transaction.
-        if (from >= rows.size() || to >= rows.size())
-            return std::nullopt;
-        rows.move(from, to);
-        return writeIndexes(database, rows);
-    });
-    if (error)
-        printError(QStringLiteral("Error updating channel index:"), *error);
-    refreshChannels();
+    m_channels.move(from, to);
+    for (qsizetype position = 0; position < m_channels.size(); ++position)
+        m_channels[position].index = int(position);
+    changed(true, false);
 }
 
 void RealmPersistenceService::update(const Channel& channel, const CustomChannelData& data)
 {
-    if (!channelExists(channel))
+    const auto found = std::find_if(m_channels.begin(), m_channels.end(), [&](const Channel& stored) { return stored.id == channel.id; });
+    if (found == m_channels.end())
         return;
-    const QString id = uuidText(channel.id);
-    const QString urlString = data.url.absoluteString();
-    const std::optional<SqliteError> error = write([&](const SqliteDatabase& database) {
-        // Without a new image the stored icon stays.
-        if (data.iconImage)
-            return database.execute(
-                QStringLiteral(R"(UPDATE "RealmChannel" SET "name" = ?, "urlString" = ?, "iconImageData" = ? WHERE "id" = ?)"),
-                {data.name, urlString, optionalBytes(iconImageData(data.iconImage)), id});
-        return database.execute(QStringLiteral(R"(UPDATE "RealmChannel" SET "name" = ?, "urlString" = ? WHERE "id" = ?)"),
-                                {data.name, urlString, id});
-    });
-    if (error)
-        printError(QStringLiteral("Error updating channel:"), *error);
-    refreshChannels();
+    found->name = data.name;
+    found->channelURL = ChannelURL::custom(data.url);
+    // Without a new image the stored icon stays.
+    if (data.iconImage)
+        found->iconImage = iconImageData(data.iconImage);
+    changed(true, false);
 }
 
 std::optional<Channel> RealmPersistenceService::channel(const platform::Url& url) const
 {
-    return channelMatchingSite(url, readChannels(false));
+    return channelMatchingSite(url, m_channels);
 }
 
 void RealmPersistenceService::addChannels(const QList<SiteIdentifier>& sites)
 {
-    if (sites.isEmpty() || !getChannels().isEmpty())
+    if (sites.isEmpty() || !m_channels.isEmpty())
         return;
-    QList<NewChannel> channels;
+    // Before the file is read, its list is unknown: the default channels come only if it is empty.
+    if (!m_loaded) {
+        m_defaultSitesOnceLoaded = sites;
+        return;
+    }
+    QList<Channel> channels;
     for (const SiteIdentifier& site : sites) {
         if (std::optional<CustomChannelData> data = defaultChannelData(site, m_siteImages))
-            channels.append({uuidText(QUuid::createUuid()), data->name, data->url.absoluteString(),
-                             iconImageData(data->iconImage)});
+            channels.append({0, iconImageData(data->iconImage), QUuid::createUuid(), data->name, ChannelURL::custom(data->url)});
     }
     // All in one transaction: an interrupted first start must not leave a partial default list
     // that, being non-empty, would never be completed.
@@ -380,21 +411,12 @@ void RealmPersistenceService::addChannels(const QList<SiteIdentifier>& sites)
 
 void RealmPersistenceService::deleteSavedMediaItem(const SavedMediaItem& savedMediaItem)
 {
-    if (!isMediaItemSaved(savedMediaItem.id))
+    const auto found = std::find_if(m_savedEntries.begin(), m_savedEntries.end(),
+                                    [&](const SavedEntry& entry) { return entry.item.id == savedMediaItem.id; });
+    if (found == m_savedEntries.end())
         return;
-    QList<SavedMediaItem> remaining;
-    const std::optional<SqliteError> error = write([&](const SqliteDatabase& database) {
-        if (auto failure = database.execute(QStringLiteral(R"(DELETE FROM "RealmMediaItem" WHERE "id" = ?)"), {savedMediaItem.id}))
-            return failure;
-        std::optional<SqliteError> failure;
-        remaining = readSavedMediaItems(database, failure);
-        return failure;
-    });
-    if (error) {
-        printError(QStringLiteral("Error deleting bookmark:"), *error);
-        return;
-    }
-    sendSavedMediaItems(remaining);
+    m_savedEntries.erase(found);
+    changed(false, true);
 }
 
 void RealmPersistenceService::toggleSaved(const SavedMediaItem& savedMediaItem)
@@ -402,19 +424,18 @@ void RealmPersistenceService::toggleSaved(const SavedMediaItem& savedMediaItem)
     if (isMediaItemSaved(savedMediaItem.id)) {
         deleteSavedMediaItem(savedMediaItem);
     } else {
-        const qint64 dateSaved = m_now().toMSecsSinceEpoch();
-        const std::optional<SqliteError> error = write([&](const SqliteDatabase& database) {
-            return database.execute(
-                QStringLiteral(R"(INSERT INTO "RealmMediaItem" ("id", "title", "posterUrlString", "dateSaved") VALUES (?, ?, ?, ?) )"
-                               R"(ON CONFLICT ("id") DO UPDATE SET "title" = excluded."title", )"
-                               R"("posterUrlString" = excluded."posterUrlString", "dateSaved" = excluded."dateSaved")"),
-                {savedMediaItem.id, savedMediaItem.title,
-                 savedMediaItem.posterURL ? savedMediaItem.posterURL->absoluteString() : QString(), dateSaved});
-        });
-        if (error)
-            printError(QStringLiteral("Error saving bookmark:"), *error);
+        const SavedEntry entry{savedMediaItem, m_now().toMSecsSinceEpoch()};
+        // Newest first; of equal dates the later saved first.
+        const auto position = std::find_if(m_savedEntries.begin(), m_savedEntries.end(),
+                                           [&](const SavedEntry& other) { return other.dateSaved <= entry.dateSaved; });
+        m_savedEntries.insert(position, entry);
+        ++m_generation;
+        if (m_loaded)
+            m_store->write(currentLists(), m_generation);
+        else
+            m_changedBeforeLoading = true;
     }
-    sendSavedMediaItems(getSavedMediaItems());
+    sendSavedMediaItems();
 }
 
 void RealmPersistenceService::getSavedMediaItems(const std::function<void(const QList<SavedMediaItem>&)>& callback) const
@@ -424,18 +445,15 @@ void RealmPersistenceService::getSavedMediaItems(const std::function<void(const 
 
 bool RealmPersistenceService::isMediaItemSaved(const QString& id) const
 {
-    return m_realm
-        && m_realm->queryInteger(QStringLiteral(R"(SELECT count(*) FROM "RealmMediaItem" WHERE "id" = ?)"), {id}).value_or(0) > 0;
+    return std::any_of(m_savedEntries.cbegin(), m_savedEntries.cend(), [&](const SavedEntry& entry) { return entry.item.id == id; });
 }
 
 QList<SavedMediaItem> RealmPersistenceService::getSavedMediaItems() const
 {
-    if (!m_realm)
-        return {};
-    std::optional<SqliteError> error;
-    QList<SavedMediaItem> items = readSavedMediaItems(*m_realm, error);
-    if (error)
-        printError(QStringLiteral("Error reading bookmarks:"), *error);
+    QList<SavedMediaItem> items;
+    items.reserve(m_savedEntries.size());
+    for (const SavedEntry& entry : m_savedEntries)
+        items.append(entry.item);
     return items;
 }
 

@@ -2,18 +2,26 @@
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
+#include "LumivastStreamingAppKit/core/persistence/PersistenceStore.h"
 
 #include <QDateTime>
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 
 namespace lumivast {
 
-// The channels and saved media items in the SQLite file "default.realm". Each change is one
-// transaction: the file holds the state before it or after it, never a part of it.
+// The channels and saved media items of the SQLite file "default.realm", kept in memory: the
+// lists answer at once, and every change is in them (and sent) before the call returns. The
+// file is read and written by a PersistenceStore on a thread of its own, each change as one
+// transaction, so the file holds the state before it or after it, never a part of it; a
+// change that cannot be stored yet (a lock another program holds, a full disk, an I/O error)
+// stays in memory and is stored when it can, and the window hears of the problem through a
+// StorageFailure notice. What could not be stored when the service goes is kept beside the
+// file and taken in at the next start.
 class RealmPersistenceService final : public PersistenceService {
 public:
     using Clock = std::function<QDateTime()>;
@@ -21,16 +29,26 @@ public:
     // "$XDG_DATA_HOME/Lumivast/Lumivast Streaming/default.realm", worked out once per process.
     static QString defaultDatabasePath();
 
-    // Starts opening the database at `databasePath` on a background thread; the next service
-    // made on that path takes it, waiting for the opening if it is still under way. At a start,
-    // the database then opens while the web engine starts rather than on the main thread. The
-    // future is ready once the opening is done. While an opening waits to be taken, another call
-    // changes nothing and gives that opening's future.
+    // Starts opening the database at `databasePath` on the store's thread; the next service made
+    // on that path takes that store. At a start, the database then opens while the web engine
+    // starts. The future is ready once the file was opened and read. While a store waits to be
+    // taken, another call changes nothing and gives that store's future.
     static std::shared_future<void> openDatabaseAhead(const QString& databasePath);
+
+    // How long the service waits, when it goes, for its last changes to be stored before it keeps
+    // them beside the file.
+    static constexpr std::chrono::milliseconds lastWriteWait{2000};
 
     RealmPersistenceService();
     explicit RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages = bundledSiteImage,
-                                     Clock now = &QDateTime::currentDateTimeUtc);
+                                     Clock now = &QDateTime::currentDateTimeUtc,
+                                     PersistenceStore::Timing timing = {});
+    ~RealmPersistenceService() override;
+    RealmPersistenceService(const RealmPersistenceService&) = delete;
+    RealmPersistenceService& operator=(const RealmPersistenceService&) = delete;
+
+    // What the window calls this store in its messages.
+    static QString storeName() { return QStringLiteral("Channels and saved titles"); }
 
     platform::PassthroughSubject<QList<Channel>> persistenceServiceChannelChange() const override
     {
@@ -57,24 +75,48 @@ public:
     bool isMediaItemSaved(const QString& id) const override;
     QList<SavedMediaItem> getSavedMediaItems() const override;
 
+    void whenStored(StoreCompletion completion) override;
+    // Waits at most `timeout` until every change made so far is in the file; true when it is.
+    bool waitUntilStored(std::chrono::milliseconds timeout);
+    // Waits for every living service's last changes (at most lastWriteWait each) and keeps what
+    // could not be stored beside its file, to be taken in at the next start. At quitting.
+    static void storeEveryChangeBeforeQuitting();
+    // Takes in what the store has reported (the event loop does this on its own).
+    void takeStoreReport();
+    // Whether the file's lists were read; until then the lists hold only this session's changes.
+    bool hasReadTheFile() const { return m_loaded; }
+
 private:
-    struct NewChannel {
-        QString id;
-        QString name;
-        QString urlString;
-        std::optional<QByteArray> iconImageData;
+    struct SavedEntry {
+        SavedMediaItem item;
+        qint64 dateSaved = 0; // milliseconds since 1970 (UTC)
     };
-    using Work = std::function<std::optional<SqliteError>(const SqliteDatabase& database)>;
+    struct Inbox;
 
-    std::optional<SqliteError> write(const Work& work);
-    void canonicalizeChannelIds();
-    void appendChannels(const QList<NewChannel>& channels);
-    bool channelExists(const Channel& channel) const;
-    QList<Channel> readChannels(bool inListOrder) const;
-    void refreshChannels();
-    void sendSavedMediaItems(const QList<SavedMediaItem>& items);
+    void adopt(const StoredLists& lists);
+    StoredLists currentLists() const;
+    // After each change of the lists: sends what changed and hands the lists to the store.
+    void changed(bool channels, bool savedItems);
+    void sendChannels();
+    void sendSavedMediaItems();
+    void appendChannels(QList<Channel> channels);
+    void tellCompletions(const std::optional<QString>& failure);
+    void postFailure(const QString& message, bool cleared);
+    void finishStoring();
 
-    std::optional<SqliteDatabase> m_realm;
+    std::shared_ptr<PersistenceStore> m_store;
+    std::shared_ptr<Inbox> m_inbox;
+    QList<Channel> m_channels;
+    QList<SavedEntry> m_savedEntries;
+    bool m_loaded = false;
+    bool m_changedBeforeLoading = false;
+    std::optional<QList<SiteIdentifier>> m_defaultSitesOnceLoaded;
+    quint64 m_generation = 0;
+    quint64 m_storedGeneration = 0;
+    std::optional<QString> m_failure;
+    bool m_finished = false;
+    quint64 m_changesAtFinish = 0;
+    QList<std::pair<quint64, StoreCompletion>> m_completions;
     platform::PassthroughSubject<QList<Channel>> m_persistenceServiceChannelChange;
     platform::PassthroughSubject<QList<SavedMediaItem>> m_persistenceServiceSavedMediaItemChange;
     SiteImageProvider m_siteImages;

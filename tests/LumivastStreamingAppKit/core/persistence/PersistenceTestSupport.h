@@ -2,10 +2,16 @@
 
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/StorageFailure.h"
 #include "LumivastStreamingAppKit/platform/reactive/Signal.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -70,6 +76,51 @@ struct CapturedOutput {
     platform::ScopedLogSink sink{platform::ScopedLogSink::Channel::standardOutput,
                                  [this](const QString& line) { lines << line; }};
 };
+
+// The StorageFailure notices posted while it lives: the problems shown, and whether one was
+// said to be over.
+class PostedStorageFailures {
+public:
+    PostedStorageFailures()
+        : m_token(platform::NotificationCenter::defaultCenter().addObserver(
+              platform::StorageFailure::notificationName(), nullptr,
+              [this](const platform::Notification& notification) {
+                  if (notification.userInfo.value("cleared").toBool())
+                      m_cleared = true;
+                  else
+                      m_messages << notification.userInfo.value("message").toString();
+              },
+              platform::NotificationCenter::Delivery::synchronous))
+    {
+    }
+    PostedStorageFailures(const PostedStorageFailures&) = delete;
+    PostedStorageFailures& operator=(const PostedStorageFailures&) = delete;
+
+    const QStringList& messages() const { return m_messages; }
+    bool cleared() const { return m_cleared; }
+
+private:
+    QStringList m_messages;
+    bool m_cleared = false;
+    platform::NotificationToken m_token;
+};
+
+// Takes in the store's reports (and runs the event loop) until the condition holds; false
+// when it did not within ten seconds.
+inline bool runUntil(const std::function<bool()>& condition, RealmPersistenceService& service, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        service.takeStoreReport();
+        if (condition())
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+}
 
 // A coloured square with a transparent left half: painting it white must keep the hole.
 inline QImage halfTransparentImage()

@@ -26,6 +26,8 @@ using namespace persistence_test;
 
 namespace {
 
+constexpr std::chrono::seconds kStoreWait{10};
+
 class RealmPersistenceServiceTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
@@ -36,7 +38,15 @@ protected:
     {
         return std::make_unique<RealmPersistenceService>(
             path(), [](const SiteIdentifier&) { return std::optional<QImage>(halfTransparentImage()); },
-            [this] { return now = now.addSecs(1); });
+            [this] { return now = now.addSecs(1); }, timing());
+    }
+
+    // A loaded machine may take long to read a file; a lock is found at once whatever the wait.
+    static PersistenceStoreTiming timing()
+    {
+        PersistenceStoreTiming timing;
+        timing.firstReadWait = std::chrono::seconds(10);
+        return timing;
     }
 
     // A second connection, as another program would see the file.
@@ -199,36 +209,52 @@ TEST_F(RealmPersistenceServiceTest, idsWrittenInAnotherFormAreFoundByDeleteAndUp
     for (const int position : {5, 3, 2, 0})
         service->deleteChannel(channels[position]);
     EXPECT_EQ(namesOf(service->getChannels()), QStringList({"Renamed", "canonical"}));
+    ASSERT_TRUE(service->waitUntilStored(kStoreWait));
     EXPECT_EQ(namesOf(open()->getChannels()), QStringList({"Renamed", "canonical"})) << "and so it is in the file";
 }
 
-TEST_F(RealmPersistenceServiceTest, aFileLockedByAnotherProgramIsWaitedForNotReplacedByMemory)
+// Another program holds the file when the program starts: the service does not wait for it.
+// It starts with empty lists, keeps what the user does meanwhile, and lays that over the
+// file's lists once the file is free.
+TEST_F(RealmPersistenceServiceTest, aFileLockedAtTheStartIsReadOnceFreeAndKeepsWhatWasDoneMeanwhile)
 {
+    const SavedMediaItem storedItem{"justwatch:///?identifier=stored", "Stored", std::nullopt};
+    const SavedMediaItem newItem{"justwatch:///?identifier=new", "New", std::nullopt};
     {
         const auto service = open();
-        saveChannels(*service, 1);
+        saveChannels(*service, 2);
+        service->toggleSaved(storedItem);
     }
-    // Another program holds the file for longer than a statement waits: until the program says
-    // that it waits for it.
     SqliteDatabase holder = raw();
     ASSERT_FALSE(holder.execute("BEGIN EXCLUSIVE"));
-    QStringList lines;
-    std::promise<void> saidWaiting;
-    platform::ScopedLogSink output(platform::ScopedLogSink::Channel::standardOutput, [&](const QString& line) {
-        lines << line;
-        if (lines.size() == 1)
-            saidWaiting.set_value();
-    });
-    std::thread release([&holder, said = saidWaiting.get_future()] {
-        said.wait_for(std::chrono::seconds(20));
-        ASSERT_FALSE(holder.execute("COMMIT"));
-    });
+    CapturedOutput output;
+    PostedStorageFailures failures;
 
+    QElapsedTimer clock;
+    clock.start();
     const auto service = open();
-    release.join();
-    EXPECT_EQ(lines, QStringList({QString("The database \"%1\" is locked by another program; waiting for it.").arg(path())}));
-    service->save(customChannel("after the wait", 0, "https://later.example/"));
-    EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel")"), 2) << "the change is in the file";
+    EXPECT_LT(clock.elapsed(), 1000) << "the service does not wait for the lock";
+    EXPECT_FALSE(service->hasReadTheFile());
+    EXPECT_TRUE(service->getChannels().isEmpty());
+    Recorder<QList<Channel>> sent(service->persistenceServiceChannelChange());
+    service->add({"meanwhile", url("https://meanwhile.example/"), std::nullopt});
+    service->toggleSaved(newItem);
+    service->addChannels({SiteIdentifier::netflix}); // only for a file without channels
+    ASSERT_TRUE(runUntil([&] { return !failures.messages().isEmpty(); }, *service));
+    EXPECT_EQ(failures.messages().first(),
+              "The channel database is locked by another program, so your channels and saved titles cannot be read yet. "
+              "They appear as soon as it is free; changes made meanwhile are kept.");
+
+    ASSERT_FALSE(holder.execute("COMMIT"));
+    ASSERT_TRUE(runUntil([&] { return service->hasReadTheFile(); }, *service));
+    EXPECT_EQ(namesOf(service->getChannels()), QStringList({"c0", "c1", "meanwhile"}));
+    EXPECT_EQ(indexesOf(service->getChannels()), QList<int>({0, 1, 2}));
+    EXPECT_EQ(sent.values.last(), service->getChannels()) << "the lists are sent when they come";
+    EXPECT_EQ(idsOf(service->getSavedMediaItems()), QStringList({newItem.id, storedItem.id}));
+    EXPECT_TRUE(failures.cleared()) << "the window hears that the problem is over";
+    ASSERT_TRUE(service->waitUntilStored(kStoreWait));
+    EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel")"), 3) << "the change is in the file";
+    EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmMediaItem")"), 2);
 }
 
 // At a start the database opens on a background thread while the web engine starts, and the
@@ -255,26 +281,6 @@ TEST_F(RealmPersistenceServiceTest, aDatabaseOpenedAheadIsOpenedOnItsOwnThreadAn
     EXPECT_EQ(open()->getChannels().size(), 1) << "the service did not take the connection opened ahead";
     // Taken once: the next service on the path opens it itself.
     EXPECT_TRUE(open()->getChannels().isEmpty());
-}
-
-TEST_F(RealmPersistenceServiceTest, aLockThatOutlastsTheWaitSaysThatChangesWillBeLost)
-{
-    open();
-    SqliteDatabase holder = raw();
-    ASSERT_FALSE(holder.execute("BEGIN EXCLUSIVE"));
-
-    CapturedOutput output;
-    std::optional<SqliteDatabase> database = openPersistenceDatabase(path(), std::chrono::milliseconds(300));
-    ASSERT_TRUE(database);
-    ASSERT_FALSE(holder.execute("COMMIT"));
-    // The whole wait fits in the first one, so it is not announced on its own.
-    ASSERT_EQ(output.lines.size(), 1) << output.lines.join("\n").toStdString();
-    EXPECT_EQ(output.lines[0], QString("The database \"%1\" stayed locked by another program (database is locked); channels "
-                                       "and saved media are kept in memory until the program quits, and the changes made "
-                                       "until then will be lost.")
-                                   .arg(path()));
-    ASSERT_FALSE(database->execute(R"(INSERT INTO "RealmChannel" ("id") VALUES ('x'))"));
-    EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel" WHERE "id" = 'x')"), 0) << "it works on memory";
 }
 
 TEST_F(RealmPersistenceServiceTest, aNewChannelFailsOnAStoredIdWhileUpdatesChangeTheStoredChannel)
@@ -469,40 +475,37 @@ struct FailureCase {
     const char* name;
     QString trigger; // makes the write fail part-way
     std::function<void(RealmPersistenceService&, const QList<Channel>&)> act;
-    QString line;
+    // Stored before the trigger is made.
+    std::function<void(RealmPersistenceService&, const QList<Channel>&)> prepare = {};
 };
 
-TEST_F(RealmPersistenceServiceTest, aFailedWriteChangesNothingAndSaysWhy)
+// A write the file refuses is no write lost: the change stays in the lists, the window is
+// told, the file keeps its state, and the change is stored once the file takes it.
+TEST_F(RealmPersistenceServiceTest, aRefusedWriteIsKeptShownAndStoredOnceTheFileTakesIt)
 {
     const SavedMediaItem saved{"justwatch:///?identifier=1", "Saved", std::nullopt};
     const QList<FailureCase> cases{
-        {"save", R"(BEFORE INSERT ON "RealmChannel")",
-         [](auto& service, auto&) { service.save(customChannel("new")); }, "Error saving channel: refused"},
+        {"save", R"(BEFORE INSERT ON "RealmChannel")", [](auto& service, auto&) { service.save(customChannel("new")); }},
         {"default channels", R"(BEFORE INSERT ON "RealmChannel" WHEN (SELECT count(*) FROM "RealmChannel") >= 4)",
-         [](auto& service, auto& channels) {
-             for (const Channel& channel : channels)
-                 service.deleteChannel(channel);
+         [](auto& service, auto&) {
              service.addChannels({SiteIdentifier::netflix, SiteIdentifier::hulu, SiteIdentifier::youtube,
                                   SiteIdentifier::espn, SiteIdentifier::starz});
          },
-         "Error saving channel: refused"},
-        {"delete", R"(BEFORE DELETE ON "RealmChannel")",
-         [](auto& service, auto& channels) { service.deleteChannel(channels[0]); }, "Error deleting channel: refused"},
-        {"renumbering after a delete", R"(BEFORE UPDATE OF "index" ON "RealmChannel")",
-         [](auto& service, auto& channels) { service.deleteChannel(channels[0]); },
-         "Error updating channels index: refused"},
-        {"move", R"(BEFORE UPDATE OF "index" ON "RealmChannel")",
-         [](auto& service, auto& channels) { service.move(channels[0], 2); }, "Error updating channel index: refused"},
-        {"update", R"(BEFORE UPDATE OF "name" ON "RealmChannel")",
          [](auto& service, auto& channels) {
-             service.update(channels[1], {"x", url("https://x.example/"), std::nullopt});
-         },
-         "Error updating channel: refused"},
+             for (const Channel& channel : channels)
+                 service.deleteChannel(channel);
+         }},
+        {"delete", R"(BEFORE DELETE ON "RealmChannel")", [](auto& service, auto& channels) { service.deleteChannel(channels[0]); }},
+        {"renumbering after a delete", R"(BEFORE UPDATE OF "index" ON "RealmChannel")",
+         [](auto& service, auto& channels) { service.deleteChannel(channels[0]); }},
+        {"move", R"(BEFORE UPDATE OF "index" ON "RealmChannel")",
+         [](auto& service, auto& channels) { service.move(channels[0], 2); }},
+        {"update", R"(BEFORE UPDATE OF "name" ON "RealmChannel")",
+         [](auto& service, auto& channels) { service.update(channels[1], {"x", url("https://x.example/"), std::nullopt}); }},
         {"bookmark", R"(BEFORE INSERT ON "RealmMediaItem")",
-         [](auto& service, auto&) { service.toggleSaved({"justwatch:///?identifier=2", "New", std::nullopt}); },
-         "Error saving bookmark: refused"},
+         [](auto& service, auto&) { service.toggleSaved({"justwatch:///?identifier=2", "New", std::nullopt}); }},
         {"bookmark removal", R"(BEFORE DELETE ON "RealmMediaItem")",
-         [saved](auto& service, auto&) { service.deleteSavedMediaItem(saved); }, "Error deleting bookmark: refused"},
+         [saved](auto& service, auto&) { service.deleteSavedMediaItem(saved); }},
     };
     for (const FailureCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -510,19 +513,43 @@ TEST_F(RealmPersistenceServiceTest, aFailedWriteChangesNothingAndSaysWhy)
         const auto service = open();
         const QList<Channel> channels = saveChannels(*service, 3);
         service->toggleSaved(saved);
-        // The default-channel case empties the list first; its trigger spares those deletes.
+        if (test.prepare)
+            test.prepare(*service, channels);
+        ASSERT_TRUE(service->waitUntilStored(kStoreWait));
         rawExecute("CREATE TRIGGER refuse " + test.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        const QList<SavedMediaItem> savedBefore = service->getSavedMediaItems();
+        const qint64 channelRowsBefore = rawInteger(R"(SELECT count(*) FROM "RealmChannel")");
+        const qint64 itemRowsBefore = rawInteger(R"(SELECT count(*) FROM "RealmMediaItem")");
         CapturedOutput output;
+        PostedStorageFailures failures;
+        std::optional<QString> told;
+        int stored = 0;
 
         test.act(*service, channels);
+        const QList<Channel> changedChannels = service->getChannels();
+        const QList<SavedMediaItem> changedItems = service->getSavedMediaItems();
+        service->whenStored([&](const std::optional<QString>& failure) {
+            if (failure)
+                told = failure;
+            else
+                ++stored;
+        });
 
-        EXPECT_EQ(output.lines, QStringList({test.line}));
-        if (QString(test.name) == "default channels")
-            EXPECT_TRUE(service->getChannels().isEmpty()) << "all default channels or none";
-        else
-            EXPECT_EQ(service->getChannels(), channels);
-        EXPECT_EQ(service->getSavedMediaItems().size(), savedBefore.size());
+        EXPECT_FALSE(service->waitUntilStored(std::chrono::milliseconds(500)));
+        EXPECT_EQ(output.lines, QStringList({"Error storing channels and saved media: refused"}));
+        EXPECT_EQ(told, "The channel database could not be written (refused). Your changes are kept and will be stored once it can.");
+        EXPECT_EQ(failures.messages(), QStringList({*told})) << "shown once, however often it is tried";
+        EXPECT_EQ(service->getChannels(), changedChannels) << "the change stays";
+        EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel")"), channelRowsBefore) << "the file keeps its state";
+        EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmMediaItem")"), itemRowsBefore);
+        EXPECT_EQ(stored, 0);
+
+        rawExecute("DROP TRIGGER refuse");
+        ASSERT_TRUE(service->waitUntilStored(kStoreWait));
+        EXPECT_EQ(stored, 1);
+        EXPECT_TRUE(failures.cleared());
+        const auto reopened = open();
+        EXPECT_EQ(reopened->getChannels(), changedChannels);
+        EXPECT_EQ(idsOf(reopened->getSavedMediaItems()), idsOf(changedItems));
     }
 }
 
@@ -540,6 +567,7 @@ TEST_F(RealmPersistenceServiceTest, togglingSavesOnceAndRemovesWithTwoSends)
     EXPECT_EQ(sent.values.size(), 2);
     EXPECT_EQ(idsOf(sent.values.last()), QStringList({second.id, first.id}));
     EXPECT_TRUE(service->isMediaItemSaved(first.id));
+    ASSERT_TRUE(service->waitUntilStored(kStoreWait));
     EXPECT_EQ(rawInteger(R"(SELECT "dateSaved" FROM "RealmMediaItem" WHERE "id" = 'justwatch:///?identifier=2')"),
               now.toMSecsSinceEpoch());
 
@@ -576,6 +604,7 @@ TEST(RealmPersistenceServiceFile, livesInTheProgramsDataFolder)
     RealmPersistenceService service;
     service.save(customChannel("stored"));
     EXPECT_TRUE(QFileInfo(expected).isFile());
+    ASSERT_TRUE(service.waitUntilStored(kStoreWait));
     EXPECT_EQ(namesOf(RealmPersistenceService().getChannels()), QStringList({"stored"}));
 }
 
@@ -698,6 +727,7 @@ TEST_F(RealmPersistenceServiceTest, aDamagedFileIsKeptAsideAndANewOneIsMade)
         EXPECT_TRUE(service->getChannels().isEmpty());
         service->save(customChannel("fresh"));
         service->toggleSaved({"justwatch:///?identifier=1", "Saved", std::nullopt});
+        ASSERT_TRUE(service->waitUntilStored(kStoreWait));
         const auto reopened = open();
         EXPECT_EQ(namesOf(reopened->getChannels()), QStringList({"fresh"}));
         EXPECT_EQ(reopened->getSavedMediaItems().size(), 1);
@@ -727,23 +757,70 @@ TEST_F(RealmPersistenceServiceTest, aSecondDamagedFileDoesNotReplaceTheFirst)
     EXPECT_EQ(contents, QStringList({"first junk", "second jun"}));
 }
 
-TEST_F(RealmPersistenceServiceTest, aFolderThatCannotBeMadeLeavesTheDataInMemory)
+TEST_F(RealmPersistenceServiceTest, aFolderThatCannotBeMadeLeavesTheDataInMemoryUntilItCanBe)
 {
     QFile blocker(folder.filePath("Lumivast Streaming"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
     CapturedOutput output;
+    PostedStorageFailures failures;
     const auto service = open();
-    ASSERT_EQ(output.lines.size(), 1);
-    EXPECT_TRUE(output.lines[0].startsWith(QString("The database \"%1\" cannot be used (").arg(path())))
-        << output.lines[0].toStdString();
-    EXPECT_TRUE(output.lines[0].endsWith("); channels and saved media are kept in memory until the program quits, "
-                                         "and the changes made until then will be lost."));
+    ASSERT_TRUE(runUntil([&] { return !failures.messages().isEmpty(); }, *service));
+    EXPECT_EQ(output.lines, QStringList({"Error storing channels and saved media: its folder cannot be made"}));
+    EXPECT_EQ(failures.messages(), QStringList({"The channel database cannot be opened (its folder cannot be made). The program "
+                                                "works from memory; your changes are kept and will be stored once it can be opened."}));
 
     service->save(customChannel("in memory"));
     EXPECT_EQ(namesOf(service->getChannels()), QStringList({"in memory"}));
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+
+    // Once the folder can be made, the file is made and what the user did is stored.
+    ASSERT_TRUE(blocker.remove());
+    ASSERT_TRUE(runUntil([&] { return service->hasReadTheFile(); }, *service));
+    ASSERT_TRUE(service->waitUntilStored(kStoreWait));
+    EXPECT_EQ(namesOf(open()->getChannels()), QStringList({"in memory"}));
+}
+
+// Quitting while the file stays locked: what the user did is kept beside the file and taken in
+// at the next start.
+TEST_F(RealmPersistenceServiceTest, changesThatCannotBeStoredByTheQuitAreKeptForTheNextStart)
+{
+    {
+        const auto service = open();
+        saveChannels(*service, 1);
+    }
+    for (const bool readBeforeTheLock : {true, false}) {
+        SCOPED_TRACE(readBeforeTheLock ? "read before the lock" : "locked from the start");
+        std::optional<SqliteDatabase> holder;
+        if (!readBeforeTheLock) {
+            holder = raw();
+            ASSERT_FALSE(holder->execute("BEGIN EXCLUSIVE"));
+        }
+        {
+            CapturedOutput output;
+            const auto service = open();
+            if (readBeforeTheLock) {
+                holder = raw();
+                ASSERT_FALSE(holder->execute("BEGIN EXCLUSIVE"));
+            }
+            service->add({readBeforeTheLock ? "kept 1" : "kept 2", url("https://kept.example/"), std::nullopt});
+            RealmPersistenceService::storeEveryChangeBeforeQuitting();
+            EXPECT_EQ(output.lines.last(), QString("Changes to channels and saved media that could not be stored were kept in "
+                                                   "\"%1.unsaved\" for the next start.")
+                                               .arg(path()));
+        }
+        ASSERT_TRUE(QFileInfo::exists(path() + ".unsaved"));
+        ASSERT_FALSE(holder->execute("COMMIT"));
+        holder.reset();
+
+        const auto next = open();
+        ASSERT_TRUE(next->waitUntilStored(kStoreWait));
+        const QStringList expected = readBeforeTheLock ? QStringList({"c0", "kept 1"}) : QStringList({"c0", "kept 1", "kept 2"});
+        EXPECT_EQ(namesOf(next->getChannels()), expected);
+        ASSERT_TRUE(runUntil([&] { return !QFileInfo::exists(path() + ".unsaved"); }, *next)) << "taken in, then removed";
+        EXPECT_EQ(rawInteger(R"(SELECT count(*) FROM "RealmChannel")"), expected.size());
+    }
 }
 
 TEST_F(RealmPersistenceServiceTest, aWriterKilledBeforeItsCommitLeavesThePreviousState)

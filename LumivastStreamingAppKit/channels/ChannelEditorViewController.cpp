@@ -134,6 +134,7 @@ ChannelEditorViewController::ChannelEditorViewController(QWidget* parent)
       m_loadingView(new LayerView(m_iconImageViewContainer)),
       m_loadingIndicator(new CircularIndicatorView(m_loadingView)),
       m_siteNameLabel(new QLabel),
+      m_storeFailureLabel(new QLabel),
       m_channelSuggestionStackView(new QWidget),
       m_channelSuggestionContainerView(new QWidget(m_channelSuggestionStackView)),
       m_contentLayout(new QVBoxLayout(this))
@@ -171,6 +172,15 @@ ChannelEditorViewController::ChannelEditorViewController(QWidget* parent)
     m_siteNameLabel->setPalette(labelPalette);
     m_siteNameLabel->setMinimumHeight(30);
 
+    m_storeFailureLabel->setObjectName(QStringLiteral("storeFailureLabel"));
+    m_storeFailureLabel->setWordWrap(true);
+    m_storeFailureLabel->setTextFormat(Qt::PlainText);
+    m_storeFailureLabel->setMaximumWidth(360);
+    QPalette failurePalette = m_storeFailureLabel->palette();
+    failurePalette.setColor(QPalette::WindowText, storeFailureColor());
+    m_storeFailureLabel->setPalette(failurePalette);
+    m_storeFailureLabel->hide();
+
     m_siteNameTextFieldContainerView = makeFieldBox(m_siteNameTextField, QStringLiteral("Site Name"), "siteNameTextFieldContainerView");
     m_siteUrlTextFieldContainerView = makeFieldBox(m_siteUrlTextField, QStringLiteral("Site URL"), "siteUrlTextFieldContainerView");
 
@@ -185,6 +195,7 @@ ChannelEditorViewController::ChannelEditorViewController(QWidget* parent)
     fieldColumn->addWidget(m_siteNameLabel);
     fieldColumn->addWidget(m_siteNameTextFieldContainerView);
     fieldColumn->addWidget(m_siteUrlTextFieldContainerView);
+    fieldColumn->addWidget(m_storeFailureLabel);
     fieldColumn->addStretch();
 
     auto* form = new QHBoxLayout;
@@ -276,6 +287,12 @@ void ChannelEditorViewController::bindViewModel()
             self->m_iconImageView->setImage(icon);
     }));
     m_disposeBag.add(platform::bindText(model->siteName(), m_siteNameLabel));
+    m_disposeBag.add(model->storeFailure().observe([self](const QString& message) {
+        if (!self)
+            return;
+        self->m_storeFailureLabel->setText(message);
+        self->m_storeFailureLabel->setVisible(!message.isEmpty());
+    }));
     m_disposeBag.add(model->isSearching().observe([self](bool searching) {
         if (!self)
             return;

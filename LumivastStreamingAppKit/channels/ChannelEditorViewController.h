@@ -60,6 +60,7 @@ class ChannelEditorViewController : public QWidget, public Storyboardable<Channe
 public:
     static QColor iconBackgroundColor() { return QColor(56, 56, 56); }
     static QColor editIconColor() { return QColor(10, 132, 255); }
+    static QColor storeFailureColor() { return QColor(255, 159, 10); }
 
     explicit ChannelEditorViewController(QWidget* parent = nullptr);
     ~ChannelEditorViewController() override;
@@ -86,6 +87,8 @@ public:
     LayerView* loadingView() const { return m_loadingView; }
     CircularIndicatorView* loadingIndicator() const { return m_loadingIndicator; }
     QLabel* siteNameLabel() const { return m_siteNameLabel; }
+    // Says why the last Save is not stored yet; hidden while there is nothing to say.
+    QLabel* storeFailureLabel() const { return m_storeFailureLabel; }
     QWidget* channelSuggestionStackView() const { return m_channelSuggestionStackView; }
     QWidget* channelSuggestionContainerView() const { return m_channelSuggestionContainerView; }
     // With suggestions the fields sit at the top and the grid takes the rest; without, the
@@ -121,6 +124,7 @@ private:
     LayerView* m_loadingView;
     CircularIndicatorView* m_loadingIndicator;
     QLabel* m_siteNameLabel;
+    QLabel* m_storeFailureLabel;
     QWidget* m_channelSuggestionStackView;
     QWidget* m_channelSuggestionContainerView;
     QVBoxLayout* m_contentLayout;

@@ -97,8 +97,58 @@ void ChannelEditorViewControllerCoordinator::start()
         tabs->setTabViewItems(tabs->tabViewItems() << viewController());
 }
 
+void ChannelEditorSaving::add(PersistenceService& persistenceService, const CustomChannelData& data)
+{
+    if (m_added) {
+        persistenceService.update(*m_added, data);
+        return;
+    }
+    persistenceService.add(data);
+    // An addition is the last channel of the list.
+    const QList<Channel> channels = persistenceService.getChannels();
+    if (!channels.isEmpty())
+        m_added = channels.last();
+}
+
+void ChannelEditorSaving::awaitStored(PersistenceService& persistenceService,
+                                      const std::shared_ptr<ChannelEditorViewControllerViewModel>& model,
+                                      std::function<void()> done)
+{
+    const quint64 attempt = ++*m_attempt;
+    if (model)
+        model->showStoreFailure(QString());
+    persistenceService.whenStored([attempt, current = std::weak_ptr<quint64>(m_attempt),
+                                   weakModel = std::weak_ptr<ChannelEditorViewControllerViewModel>(model),
+                                   done = std::move(done)](const std::optional<QString>& failure) {
+        const std::shared_ptr<quint64> latest = current.lock();
+        if (!latest || *latest != attempt)
+            return;
+        if (!failure) {
+            ++*latest;
+            done();
+            return;
+        }
+        if (const std::shared_ptr<ChannelEditorViewControllerViewModel> model = weakModel.lock())
+            model->showStoreFailure(QStringLiteral("Not saved yet. ") + *failure);
+    });
+}
+
+void ChannelEditorViewControllerCoordinator::finishWhenStored()
+{
+    const auto done = [delegate = m_delegate] {
+        if (ChannelEditorControllerCoordinatorDelegate* target = delegate.get())
+            target->channelEditorDidFinish();
+    };
+    if (!m_persistenceService) {
+        done();
+        return;
+    }
+    m_saving.awaitStored(*m_persistenceService, viewModel(), done);
+}
+
 void ChannelEditorViewControllerCoordinator::didCancel()
 {
+    m_saving.forget();
     if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
         delegate->channelEditorDidCancel();
 }
@@ -107,24 +157,21 @@ void ChannelEditorViewControllerCoordinator::didDelete(const Channel& channel)
 {
     if (m_persistenceService)
         m_persistenceService->deleteChannel(channel);
-    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
-        delegate->channelEditorDidFinish();
+    finishWhenStored();
 }
 
 void ChannelEditorViewControllerCoordinator::didUpdate(const Channel& channel, const CustomChannelData& data)
 {
     if (m_persistenceService)
         m_persistenceService->update(channel, data);
-    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
-        delegate->channelEditorDidFinish();
+    finishWhenStored();
 }
 
 void ChannelEditorViewControllerCoordinator::didAdd(const CustomChannelData& customChannelData)
 {
     if (m_persistenceService)
-        m_persistenceService->add(customChannelData);
-    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
-        delegate->channelEditorDidFinish();
+        m_saving.add(*m_persistenceService, customChannelData);
+    finishWhenStored();
 }
 
 void ChannelEditorViewControllerCoordinator::showIconPicker(const platform::Url& iconURL)
@@ -234,6 +281,7 @@ void HomePageEditChannelCoordinator::dismiss()
 
 void HomePageEditChannelCoordinator::didCancel()
 {
+    m_saving.forget();
     dismiss();
     if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
         delegate->homePageEditChannelDidClose();
@@ -250,16 +298,32 @@ void HomePageEditChannelCoordinator::didUpdate(const Channel& channel, const Cus
 {
     if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
         delegate->homePageEditChannelDidUpdate(channel, data);
-    dismiss();
+    if (!m_persistenceService) {
+        dismiss();
+        return;
+    }
+    m_saving.awaitStored(*m_persistenceService, m_channelEditorViewModel, [controller = QPointer<QWidget>(viewController())] {
+        if (controller)
+            platform::dismissSheet(controller);
+    });
 }
 
 void HomePageEditChannelCoordinator::didAdd(const CustomChannelData& customChannelData)
 {
-    if (m_persistenceService)
-        m_persistenceService->add(customChannelData);
-    dismiss();
-    if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
-        delegate->homePageEditChannelDidClose();
+    if (!m_persistenceService) {
+        dismiss();
+        if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
+            delegate->homePageEditChannelDidClose();
+        return;
+    }
+    m_saving.add(*m_persistenceService, customChannelData);
+    m_saving.awaitStored(*m_persistenceService, m_channelEditorViewModel,
+                         [controller = QPointer<QWidget>(viewController()), delegate = m_delegate] {
+                             if (controller)
+                                 platform::dismissSheet(controller);
+                             if (HomePageEditChannelCoordinatorDelegate* target = delegate.get())
+                                 target->homePageEditChannelDidClose();
+                         });
 }
 
 void HomePageEditChannelCoordinator::showIconPicker(const platform::Url&)

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelSuggestionViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/IconPickerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
@@ -35,6 +36,25 @@ public:
     virtual void channelEditorDidFinish() = 0;
     // Escape in a field: the whole selector closes.
     virtual void channelEditorDidRequestClose() = 0;
+};
+
+// Stores what an editor's Save decided and waits for the store: the editor is done once the
+// channel is stored, and stays open with the store's message (its fields as they are) while it
+// is not; the store keeps the change meanwhile and the editor closes when it went through. A
+// second Save after an addition that was not stored yet changes that channel instead of adding
+// another. Main thread only.
+class ChannelEditorSaving {
+public:
+    void add(PersistenceService& persistenceService, const CustomChannelData& data);
+    // `done` runs once the store holds every change made so far.
+    void awaitStored(PersistenceService& persistenceService,
+                     const std::shared_ptr<ChannelEditorViewControllerViewModel>& model, std::function<void()> done);
+    // What the store says later is no longer this editor's business.
+    void forget() { ++*m_attempt; }
+
+private:
+    std::optional<Channel> m_added;
+    std::shared_ptr<quint64> m_attempt = std::make_shared<quint64>(0);
 };
 
 // The pieces of one channel editor and the values they share.
@@ -139,8 +159,10 @@ public:
 private:
     void showChannelSuggestions(QWidget* container);
     void removeIconPickerCoordinators();
+    void finishWhenStored();
 
     std::shared_ptr<ChannelEditorControllerFactory> m_factory;
+    ChannelEditorSaving m_saving;
     QPointer<QWidget> m_rootViewController;
     std::shared_ptr<PersistenceService> m_persistenceService;
     platform::Property<std::optional<ChannelSuggestion>> m_channelSuggestion;
@@ -200,6 +222,7 @@ private:
     platform::Property<EditMode> m_editMode;
     platform::WeakReference<HomePageEditChannelCoordinatorDelegate> m_delegate;
     std::shared_ptr<ChannelEditorViewControllerViewModel> m_channelEditorViewModel;
+    ChannelEditorSaving m_saving;
 };
 
 } // namespace lumivast

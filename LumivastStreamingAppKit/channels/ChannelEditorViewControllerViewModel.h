@@ -97,6 +97,10 @@ public:
     const std::optional<QString>& textIconLetter() const { return m_textIconLetter; }
     platform::Property<IconState> iconState() const { return m_iconState; }
     platform::PassthroughSubject<platform::Void> defaultIconSubject() const { return m_defaultIconSubject; }
+    // Why the last Save is not stored yet (the editor stays open and keeps its fields); empty
+    // while there is no such problem.
+    platform::Property<QString> storeFailure() const { return m_storeFailure; }
+    void showStoreFailure(const QString& message) { m_storeFailure.setValue(message); }
 
     // Hands the channel to the delegate (an update in a `channel` context, else an addition)
     // when the whole address text is a link.
@@ -142,6 +146,7 @@ private:
     std::optional<QString> m_textIconLetter;
     platform::Property<IconState> m_iconState{IconState::defaultIcon(defaultIcon())};
     platform::PassthroughSubject<platform::Void> m_defaultIconSubject;
+    platform::Property<QString> m_storeFailure{QString()};
     platform::WeakReference<ChannelEditorControllerViewModelDelegate> m_delegate;
     // Tells the latest favicon lookup from the ones it replaced, whose answers are dropped.
     quint64 m_faviconGeneration = 0;

@@ -12,7 +12,9 @@
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
 #include "support/EventLoop.h"
+#include "support/FaultyFiles.h"
 #include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
@@ -337,6 +339,8 @@ TEST_F(ChannelEditorPageTest, savingANewChannelStoresItLastBeforeTheOwnerHears)
     ASSERT_TRUE(runMainQueueUntil([&] { return server.requestCount() > 0 && !editor()->viewModel()->isSearching().value(); }, 8000));
     QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
 
+    // The owner hears once the channel is in the file.
+    ASSERT_TRUE(runMainQueueUntil([&] { return !owner.calls.isEmpty(); }));
     EXPECT_EQ(owner.calls, QStringList({"finish"}));
     EXPECT_EQ(storedWhenFinished, QStringList({"First", "Kestrel"}));
     const QList<Channel> stored = persistence->getChannels();
@@ -361,13 +365,84 @@ TEST_F(ChannelEditorPageTest, editingAndDeletingAStoredChannel)
     QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
     EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Osprey"}));
 
+    ASSERT_TRUE(runMainQueueUntil([&] { return owner.calls.size() == 1; }));
+
     QTest::mouseClick(editor()->deleteChannelButton(), Qt::LeftButton);
     EXPECT_TRUE(persistence->getChannels().isEmpty());
+    ASSERT_TRUE(runMainQueueUntil([&] { return owner.calls.size() == 2; }));
     EXPECT_EQ(owner.calls, QStringList({"finish", "finish"}));
 
     QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(owner.calls.last(), "cancel");
 }
+
+struct StoreFaultCase {
+    const char* name;
+    FaultyFiles::Fault fault; // none: another connection holds the file locked
+    QString message;
+};
+
+class ChannelEditorStoreFaultTest : public ChannelEditorPageTest, public testing::WithParamInterface<StoreFaultCase> {};
+
+// Save while the file cannot take the channel: the editor stays open with what was typed and
+// says why; a second Save adds no second channel; once the file takes it, it is stored (and
+// survives a new start) and the editor closes.
+TEST_P(ChannelEditorStoreFaultTest, aSaveTheFileCannotTakeYetKeepsTheEditorOpenAndClosesOnceStored)
+{
+    const StoreFaultCase& test = GetParam();
+    const QString path = folder.filePath("faults/default.realm");
+    FaultyFiles faults(folder.filePath("faults/"));
+    persistence = std::make_shared<RealmPersistenceService>(path);
+    server.setResponse("/site", {200, {}, "<html><head></head><body>no icon</body></html>"});
+    open(ChannelEditorContext::empty(), false);
+    typeInto(editor()->siteNameTextField(), "Kestrel");
+    typeInto(editor()->siteUrlTextField(), server.url("/site"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return server.requestCount() > 0 && !editor()->viewModel()->isSearching().value(); }, 8000));
+    std::optional<SqliteDatabase> holder;
+    if (test.fault == FaultyFiles::Fault::none) {
+        holder = SqliteDatabase::open(path);
+        ASSERT_FALSE(holder->execute("BEGIN EXCLUSIVE"));
+    }
+    faults.set(test.fault);
+
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(runMainQueueUntil([&] { return editor()->storeFailureLabel()->isVisible(); }, 8000));
+    EXPECT_EQ(editor()->storeFailureLabel()->text(), test.message);
+    EXPECT_TRUE(owner.calls.isEmpty()) << "the editor stays open";
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "Kestrel");
+    EXPECT_EQ(editor()->siteUrlTextField()->text(), server.url("/site"));
+    savePicture(QString("channel-editor-not-stored-%1.png").arg(QString(test.name).replace(' ', '-').remove('/')));
+
+    // Saved again, it stays one channel.
+    typeInto(editor()->siteNameTextField(), "Kestrel TV");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel TV"}));
+
+    faults.set(FaultyFiles::Fault::none);
+    if (holder) {
+        ASSERT_FALSE(holder->execute("COMMIT"));
+        holder.reset();
+    }
+    ASSERT_TRUE(runMainQueueUntil([&] { return !owner.calls.isEmpty(); }, 10000));
+    EXPECT_EQ(owner.calls, QStringList({"finish"}));
+    coordinator.reset();
+    persistence.reset();
+    EXPECT_EQ(persistence_test::namesOf(RealmPersistenceService(path).getChannels()), QStringList({"Kestrel TV"}))
+        << "stored, and there after a new start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ChannelEditorStoreFaultTest,
+    testing::Values(StoreFaultCase{"disk full", FaultyFiles::Fault::diskFull,
+                                   "Not saved yet. The disk is full, so your changes to channels and saved titles cannot be "
+                                   "stored. They are kept and will be stored once there is space."},
+                    StoreFaultCase{"io error", FaultyFiles::Fault::ioError,
+                                   "Not saved yet. The channel database could not be written (disk I/O error). Your changes "
+                                   "are kept and will be stored once it can."},
+                    StoreFaultCase{"locked", FaultyFiles::Fault::none,
+                                   "Not saved yet. The channel database is locked by another program. Your changes are kept "
+                                   "and will be stored as soon as it is free."}),
+    [](const testing::TestParamInfo<StoreFaultCase>& info) { return QString(info.param.name).replace(' ', '_').toStdString(); });
 
 TEST_F(ChannelEditorPageTest, aBlankEditorShowsEverySuggestionAndAClickFillsIt)
 {

@@ -2120,6 +2120,76 @@ def _(s):
     check(len(s.program.history()) == 3001, f"the history holds {len(s.program.history())} visits, not 3001")
 
 
+def channel_store_path(s):
+    return os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
+
+
+def storage_alerts(s):
+    """The program's shown windows that tell of a store that cannot keep the user's work."""
+    return [w for w in (s.desktop.window(wid) for wid in s.desktop.search("--name", "Channels and saved titles")) if w]
+
+
+# Where the channel editor says why a Save is not stored yet: the orange text under its fields.
+EDITOR_STORE_FAILURE = (230, 350, 360, 60)
+STORE_FAILURE_ORANGE = (255, 159, 10)
+
+
+@journey("save-channel-while-locked",
+         "while another program holds the channel database locked, Save in the channel editor keeps the editor open "
+         "with what was typed and says the channel is not saved yet, and the window says why; once the lock goes the "
+         "channel is stored, the editor closes, and the channel is there after a new start")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    holder = sqlite3.connect(channel_store_path(s), isolation_level=None)
+    try:
+        holder.execute("BEGIN EXCLUSIVE")
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        add_tile = tile_centre(selector, len(before), len(before) + 1)
+
+        def editor_open():
+            if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
+                return True
+            s.desktop.click_in(selector, *add_tile)
+            return False
+        wait_until(editor_open, "the channel editor from the add tile")
+        s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
+        s.desktop.type("Osprey")
+        s.desktop.click_in(selector, *EDITOR_URL_FIELD)
+        s.desktop.type(s.site.url("/osprey"))
+        wait_until(lambda: s.site.requested("/osprey"), "the favicon lookup on the typed site")
+        s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+
+        def says_not_saved():
+            x, y, w, h = EDITOR_STORE_FAILURE
+            pixels = s.desktop.pixels(selector.x + x, selector.y + y, w, h)
+            return any(near(pixels[i:i + 3], STORE_FAILURE_ORANGE, 40) for i in range(0, len(pixels) - 2, 3))
+        wait_until(says_not_saved, "the editor to say the channel is not saved yet")
+        alert = wait_until(lambda: storage_alerts(s), "the window to say why the channel database cannot be written")[0]
+        s.program.wait_for_output("Error storing channels and saved media: database is locked")
+        check(channel_selector(s) is not None, "the selector closed while the channel was not stored")
+        check(near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "the editor closed while the channel was not stored")
+        s.screenshot("locked")
+        s.desktop.activate(alert)
+        s.screenshot("alert")
+        holder.execute("COMMIT")
+    finally:
+        holder.close()
+
+    wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the channel stored once the lock went")
+    wait_until(lambda: not storage_alerts(s), "the window's message to go once the problem is over")
+    selector = channel_selector(s)
+    if selector:
+        wait_until(lambda: not near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE), "the editor to close")
+    s.screenshot("stored")
+    quit_cleanly(s, "ctrl+q")
+    s.program.start()
+    showing(s, "/home")
+    check(stored_channels(s) == before + ["Osprey"], f"after a new start the channels are {stored_channels(s)}")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

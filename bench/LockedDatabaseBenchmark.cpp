@@ -92,6 +92,19 @@ int main(int argc, char** argv)
     host->show();
     QCoreApplication::processEvents();
 
+    Owner owner;
+    auto factory = std::make_shared<LVChannelEditorControllerFactory>(
+        tabs, window->persistence, platform::Property<ChannelEditorContext>(ChannelEditorContext::empty()), EditMode::off, false,
+        container);
+    auto editor = std::make_shared<ChannelEditorViewControllerCoordinator>(factory);
+    editor->setDelegate(owner.weakReference());
+    editor->start();
+    tabs->setSelectedTabViewItemIndex(1);
+    auto* page = qobject_cast<ChannelEditorViewController*>(editor->viewController());
+    page->loadViewIfNeeded();
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+
     const std::unique_ptr<QProcess> holder = holdLocked(path, kLockSeconds);
     if (!holder) {
         std::fprintf(stderr, "could not lock %s from a second process\n", qPrintable(path));
@@ -115,19 +128,9 @@ int main(int argc, char** argv)
         });
     }
 
-    // Then a new channel from the editor, while the file is still locked.
-    Owner owner;
-    std::shared_ptr<ChannelEditorViewControllerCoordinator> editor;
+    // Then a new channel typed into the editor (opened before the lock: making the page is no
+    // work of the database) and saved, while the file is still locked.
     QTimer::singleShot(1000 * (kPages + 2), &app, [&] {
-        auto factory = std::make_shared<LVChannelEditorControllerFactory>(
-            tabs, window->persistence, platform::Property<ChannelEditorContext>(ChannelEditorContext::empty()), EditMode::off,
-            false, container);
-        editor = std::make_shared<ChannelEditorViewControllerCoordinator>(factory);
-        editor->setDelegate(owner.weakReference());
-        editor->start();
-        tabs->setSelectedTabViewItemIndex(1);
-        auto* page = qobject_cast<ChannelEditorViewController*>(editor->viewController());
-        page->loadViewIfNeeded();
         page->siteNameTextField()->setText("Saved while locked");
         page->viewModel()->customName().setValue("Saved while locked");
         page->siteUrlTextField()->setText("https://locked.example/");

@@ -2186,7 +2186,8 @@ def _(s):
     s.screenshot("stored")
     quit_cleanly(s, "ctrl+q")
     s.program.start()
-    showing(s, "/home")
+    # The stored selection is on the channel's host: the window starts on the channel.
+    showing(s, "/osprey")
     check(stored_channels(s) == before + ["Osprey"], f"after a new start the channels are {stored_channels(s)}")
 
 

@@ -142,8 +142,15 @@ std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList
     return best;
 }
 
-Rect placedFrame(const Rect& wanted, const Rect& visibleFrame, const std::optional<Rect>& anchor)
+Rect placedFrame(const Rect& asked, const Rect& visibleFrame, const std::optional<Rect>& anchor)
 {
+    // What lay beyond the visible frame would be out of reach (a small screen, under a panel).
+    Rect wanted = asked;
+    if (wanted.height > visibleFrame.height) {
+        wanted.y += wanted.height - visibleFrame.height;
+        wanted.height = visibleFrame.height;
+    }
+    wanted.width = std::min(wanted.width, visibleFrame.width);
     const Rect placed = constrainedFrame(wanted, visibleFrame);
     if (!anchor || !overlaps(placed, *anchor))
         return placed;

@@ -126,7 +126,8 @@ Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame);
 // first of equals); none when it overlaps none of them (touching edges do not count).
 std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList<Rect>& frames);
 
-// The frame moved into the visible frame (constrainedFrame). When it then covers `anchor` (the
+// The frame moved into the visible frame (constrainedFrame), first cut to the visible frame's
+// size where it is larger, its top edge kept. When it then covers `anchor` (the
 // control or view it opens from), it goes clear of the anchor, as far from it as it was asked to
 // be: on the side it was asked for (below or above the anchor) if it fits there, else on the
 // other side, else on the side with more room, shortened to it.

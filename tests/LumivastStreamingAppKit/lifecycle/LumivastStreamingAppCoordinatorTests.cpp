@@ -372,6 +372,26 @@ TEST_F(AppCoordinatorTest, aSheetGoesOnTheFirstMainWindowOnly)
     EXPECT_EQ(result, 3);
 }
 
+TEST_F(AppCoordinatorTest, aSheetGoesOnTheWindowItWasAskedFromAndLeavesTheOthersWhereTheyAre)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto first = openLoadedWindow();
+    const auto second = openLoadedWindow();
+    ASSERT_TRUE(activate(windowOf(*second)));
+
+    auto* sheet = new QDialog;
+    EXPECT_TRUE(app->presentSheet(sheet, [](int) {}));
+    EXPECT_EQ(sheet->parentWidget(), windowOf(*second)) << "not on the first window, which would come forward";
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->done(0);
+
+    ASSERT_TRUE(activate(windowOf(*first)));
+    EXPECT_TRUE(app->presentSheet(sheet, [](int) {}));
+    EXPECT_EQ(sheet->parentWidget(), windowOf(*first));
+    sheet->done(0);
+}
+
 TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
 {
     recordAnUpdate();

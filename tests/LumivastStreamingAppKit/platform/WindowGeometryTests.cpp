@@ -301,6 +301,8 @@ TEST(WindowGeometry, aPlacedFrameLiesOnTheVisibleFrameAndClearOfItsAnchor)
         {"asked over the anchor, overlapping it", {1000, 50, 120, 200}, button, {1000, 124, 120, 200}},
         {"no room on either side: the larger, shortened", {900, 0, 200, 860}, button, {900, 124, 200, 748}},
         {"no room on either side, more below", {900, 500, 200, 860}, Rect{1000, 700, 30, 24}, {900, 0, 200, 700}},
+        {"taller than the visible frame: cut to it, from the top", {200, 100, 594, 900}, std::nullopt, {200, 0, 594, 872}},
+        {"wider than the visible frame", {-50, 100, 1600, 200}, std::nullopt, {0, 100, 1440, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

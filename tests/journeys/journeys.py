@@ -2184,6 +2184,35 @@ def _(s):
     s.screenshot("my-videos")
 
 
+@journey("media-controls-popover", "the media controls open as a popover without a title bar or window buttons; a click "
+                                   "outside closes them, so does their toolbar button (without opening them again), and "
+                                   "Ctrl+P still puts the window in picture-in-picture while they have the keyboard")
+def _(s):
+    window, known = start_on_film_page(s)
+
+    def open_controls():
+        s.desktop.activate(window)
+        s.desktop.click_in(window, *media_button(window))
+        return settled(s, new_window(s, known, "the media controls"), "the media controls to stay in place")
+
+    panel = open_controls()
+    check(outer_frame(s, panel) == panel.geometry, f"the media controls have a frame: {outer_frame(s, panel)}")
+    s.screenshot("open")
+    s.desktop.click_in(window, window.width // 2, window.height - 30)
+    wait_until(lambda: s.desktop.window(panel.id) is None, "a click outside to close the media controls")
+
+    panel = open_controls()
+    s.desktop.click_in(window, *media_button(window))
+    wait_until(lambda: s.desktop.window(panel.id) is None, "the media button to close the media controls")
+    stay(s, lambda: not new_windows(s, known), "the media button opened the media controls again")
+
+    open_controls()
+    s.desktop.tool("xdotool", "key", "ctrl+p")
+    wait_until(lambda: not s.program.main_windows() and pip_window(s),
+               "Ctrl+P in the media controls to put the window in picture-in-picture")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

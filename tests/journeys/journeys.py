@@ -2213,6 +2213,25 @@ def _(s):
     s.screenshot()
 
 
+@journey("new-window-offset", "a new window (Ctrl+N) opens right of and below the one it was opened from, not on it; "
+                              "a new tab (Ctrl+T) is titled New Tab before any page loads in it")
+def _(s):
+    first = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.key(first, "ctrl+n")
+    second = new_window(s, known, "the new window")
+    loaded(s, "/home", times=2)
+    first, second = s.desktop.window(first.id), s.desktop.window(second.id)
+    check(all(16 <= d <= 32 for d in (second.x - first.x, second.y - first.y)),
+          f"the new window at {second.geometry} is not offset from the first at {first.geometry}")
+    s.screenshot("windows")
+    s.desktop.key(second, "ctrl+t")
+    tab = s.program.wait_for_window_titled("New Tab")
+    s.screenshot("new-tab")
+    check(s.site.count("/home") == 2, "the new tab loaded a page")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

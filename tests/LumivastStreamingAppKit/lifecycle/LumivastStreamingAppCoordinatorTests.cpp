@@ -392,6 +392,18 @@ TEST_F(AppCoordinatorTest, aSheetGoesOnTheWindowItWasAskedFromAndLeavesTheOthers
     sheet->done(0);
 }
 
+TEST_F(AppCoordinatorTest, aNewWindowOpensOffsetFromTheWindowsAlreadyOpen)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto first = openLoadedWindow();
+    const auto second = openLoadedWindow();
+    const QRect a = windowOf(*first)->geometry();
+    const QRect b = windowOf(*second)->geometry();
+    EXPECT_EQ(b.topLeft() - a.topLeft(), QPoint(24, 24)) << "not exactly over the first, which it would hide";
+    EXPECT_EQ(b.size(), a.size());
+}
+
 TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
 {
     recordAnUpdate();

@@ -310,6 +310,35 @@ TEST(WindowGeometry, aPlacedFrameLiesOnTheVisibleFrameAndClearOfItsAnchor)
     }
 }
 
+TEST(WindowGeometry, aNewWindowOpensRightOfAndBelowTheWindowsWhoseCornerItWouldShare)
+{
+    const Rect visible{0, 0, 1440, 872};
+    const Rect stored{200, 272, 800, 500}; // top-left corner at (200, 772), y-up
+    const Rect lowRight{640, 0, 800, 500};
+    struct Case {
+        const char* name;
+        Rect asked;
+        QList<Rect> open;
+        Rect placed;
+    };
+    const Case cases[] = {
+        {"no other window", stored, {}, stored},
+        {"another window elsewhere", stored, {{600, 100, 800, 500}}, stored},
+        {"on the window it was opened from", stored, {stored}, {224, 248, 800, 500}},
+        {"a few points off it still counts", stored, {{205, 270, 700, 502}}, {224, 248, 800, 500}},
+        // Put there, then moved down by its title bar by the window manager.
+        {"a title bar's height below it still counts", stored, {{200, 251, 800, 500}}, {224, 248, 800, 500}},
+        {"a whole step off it is free", stored, {{176, 296, 800, 500}}, stored},
+        {"two open, at the stored frame and one step on", stored, {stored, {224, 248, 800, 500}}, {248, 224, 800, 500}},
+        // A step on would reach past the right and bottom edges: at the top-left corner instead.
+        {"at the bottom-right corner", lowRight, {lowRight}, {0, 372, 800, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(cascadedFrame(c.asked, c.open, visible)), text(c.placed));
+    }
+}
+
 TEST(WindowGeometry, aStoredFrameOffTheScreenComesInAtTheNearestEdgeWithItsOwnSize)
 {
     const QList<Rect> screens{{0, 0, 1440, 872}, {1440, 0, 1920, 1080}};

@@ -440,9 +440,12 @@ void LumivastStreamingAppCoordinator::globalPreferencesCoordinatorDidClose()
 
 bool LumivastStreamingAppCoordinator::presentSheet(QWidget* window, std::function<void(int result)> completionHandler)
 {
-    if (m_childCoordinators.isEmpty() || !window)
+    // None while the onboarding (or the preferences) came first.
+    if (m_childCoordinators.isEmpty() || !window
+        || !std::dynamic_pointer_cast<AppWindowControllerCoordinator>(m_childCoordinators.front()))
         return false;
-    auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(m_childCoordinators.front());
+    // On the window it was asked from, not on one behind it, which would come forward.
+    const std::shared_ptr<AppWindowControllerCoordinator> main = currentAppWindowCoordinator();
     AppWindowController* controller = main ? main->appWindowController() : nullptr;
     QWidget* host = controller ? controller->getWindow() : nullptr;
     if (!host)

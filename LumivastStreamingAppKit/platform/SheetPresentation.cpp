@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QVariant>
@@ -52,7 +54,24 @@ void stopWatchingHost(QWidget* sheet)
     }
 }
 
+// A sheet wider or taller than its window would hang over the window's sides; it opens as a
+// window of its own instead, titled and with a close button, over the middle of the window.
+constexpr Qt::WindowFlags sheetWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+bool fitsOnWindow(const QWidget* sheet, const QWidget* window)
+{
+    return sheet->width() <= window->width() && sheet->height() <= window->height();
+}
+
 } // namespace
+
+Rect sheetFrame(const Size& sheet, const Rect& windowContent, bool ownWindow)
+{
+    const double x = windowContent.x + (windowContent.width - sheet.width) / 2;
+    const double top = ownWindow ? maxY(windowContent) - (windowContent.height - sheet.height) / 2 : maxY(windowContent);
+    return {x, top - sheet.height, sheet.width, sheet.height};
+}
 
 void presentAsSheet(QWidget* sheet, QWidget* presenter)
 {
@@ -62,13 +81,18 @@ void presentAsSheet(QWidget* sheet, QWidget* presenter)
     // Presenting a sheet that shows already brings it forward: a new parent would hide it first,
     // which ends it for whoever waits for its end.
     if (!(isPresentedAsSheet(sheet) && sheet->parentWidget() == window)) {
-        sheet->setParent(window, Qt::Dialog | Qt::FramelessWindowHint);
+        const bool ownWindow = !fitsOnWindow(sheet, window);
+        sheet->setParent(window, ownWindow ? sheetWindowFlags : Qt::Dialog | Qt::FramelessWindowHint);
         sheet->setWindowModality(Qt::WindowModal);
         sheet->setProperty(presenterProperty, QVariant::fromValue(QPointer<QWidget>(presenter)));
         stopWatchingHost(sheet);
         new SheetHostWatcher(sheet, window);
-        const QPoint topCentre = window->mapToGlobal(QPoint(window->width() / 2, 0));
-        sheet->move(topCentre.x() - sheet->width() / 2, topCentre.y());
+        const QPointer<QWidget> host(window);
+        placeWindow(sheet, window, [host, ownWindow](const Size& size) -> std::optional<WindowPlace> {
+            if (!host)
+                return std::nullopt;
+            return WindowPlace{sheetFrame(size, contentFrame(host), ownWindow), std::nullopt};
+        });
     }
     sheet->show();
     sheet->raise();

@@ -113,6 +113,28 @@ Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame)
     return {x, y, frame.width, frame.height};
 }
 
+Rect cascadedFrame(const Rect& frame, const QList<Rect>& openFrames, const Rect& visibleFrame)
+{
+    const auto taken = [&](const Rect& candidate) {
+        return std::any_of(openFrames.begin(), openFrames.end(), [&](const Rect& open) {
+            return std::abs(open.x - candidate.x) < cascadeOffset && std::abs(maxY(open) - maxY(candidate)) < cascadeOffset;
+        });
+    };
+    Rect placed = frame;
+    bool wrapped = false;
+    // Each open window takes at most one step; a frame free of all of them is found within that.
+    for (qsizetype step = 0; step <= openFrames.size() && taken(placed); ++step) {
+        placed.x += cascadeOffset;
+        placed.y -= cascadeOffset;
+        if ((maxX(placed) > maxX(visibleFrame) || minY(placed) < minY(visibleFrame)) && !wrapped) {
+            wrapped = true;
+            placed.x = minX(visibleFrame);
+            placed.y = maxY(visibleFrame) - placed.height;
+        }
+    }
+    return placed;
+}
+
 namespace {
 
 // Sharing some area; touching edges do not count.
@@ -142,8 +164,15 @@ std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList
     return best;
 }
 
-Rect placedFrame(const Rect& wanted, const Rect& visibleFrame, const std::optional<Rect>& anchor)
+Rect placedFrame(const Rect& asked, const Rect& visibleFrame, const std::optional<Rect>& anchor)
 {
+    // What lay beyond the visible frame would be out of reach (a small screen, under a panel).
+    Rect wanted = asked;
+    if (wanted.height > visibleFrame.height) {
+        wanted.y += wanted.height - visibleFrame.height;
+        wanted.height = visibleFrame.height;
+    }
+    wanted.width = std::min(wanted.width, visibleFrame.width);
     const Rect placed = constrainedFrame(wanted, visibleFrame);
     if (!anchor || !overlaps(placed, *anchor))
         return placed;

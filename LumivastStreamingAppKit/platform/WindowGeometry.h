@@ -122,11 +122,21 @@ DragStep dragFrame(WindowDragState& state, const Rect& frame, const Point& locat
 // frame ends aligned with its right and top edges.
 Rect constrainedFrame(const Rect& frame, const Rect& visibleFrame);
 
+// How far each new window opens right of and below one whose top-left corner it would share.
+inline constexpr double cascadeOffset = 24;
+// Where a new window asking for `frame` opens among the frames of the windows already open:
+// while its top-left corner lies less than the offset from that of one of them, moved right and
+// down by cascadeOffset, as desktop programs open their windows; one that would then reach past
+// the visible frame's right or bottom edge starts again at its top-left corner. Near counts as
+// on: a window manager may move a window by its title bar's height from where it was put.
+Rect cascadedFrame(const Rect& frame, const QList<Rect>& openFrames, const Rect& visibleFrame);
+
 // The index of the frame, in the order given, that shares the largest area with `frame` (the
 // first of equals); none when it overlaps none of them (touching edges do not count).
 std::optional<qsizetype> mostOverlappedFrameIndex(const Rect& frame, const QList<Rect>& frames);
 
-// The frame moved into the visible frame (constrainedFrame). When it then covers `anchor` (the
+// The frame moved into the visible frame (constrainedFrame), first cut to the visible frame's
+// size where it is larger, its top edge kept. When it then covers `anchor` (the
 // control or view it opens from), it goes clear of the anchor, as far from it as it was asked to
 // be: on the side it was asked for (below or above the anchor) if it fits there, else on the
 // other side, else on the side with more room, shortened to it.

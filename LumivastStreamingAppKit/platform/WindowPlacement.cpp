@@ -1,8 +1,14 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMargins>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -17,6 +23,7 @@ namespace {
 const char* const kConstrainAnimation = "lumivast-constrain-frame";
 const char* const kPinLayout = "lumivast-pin-to-superview-edges";
 const char* const kPlacer = "lumivast-window-placer";
+const char* const kPopoverBehaviour = "lumivast-popover";
 constexpr int decorationWatchIntervalMs = 100;
 constexpr int decorationWatchChecks = 30;
 
@@ -392,19 +399,87 @@ void positionRelativeTo(QWidget* child, QWidget* view)
     });
 }
 
+namespace {
+
+// An enabled action of the window, or of its menu bar's menus, that the keys trigger.
+QAction* shortcutAction(const QWidget* window, const QKeySequence& keys)
+{
+    QList<QAction*> actions = window->actions();
+    for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
+        actions += bar->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        QAction* action = actions[i];
+        if (QMenu* menu = action->menu())
+            actions += menu->actions();
+        else if (action->isEnabled() && action->shortcuts().contains(keys))
+            return action;
+    }
+    return nullptr;
+}
+
+// What makes a pop-up window a popover of its view (a toolbar button). A press outside closes it
+// and goes on to what lies there, except a press on the view, which would open it again. Keys
+// with Control or Alt, which a pop-up would keep from every other window, are its window's
+// shortcuts: they go on to that window.
+class PopoverBehaviour : public QObject {
+public:
+    PopoverBehaviour(QWidget* popover, QWidget* view) : QObject(popover), m_popover(popover), m_view(view)
+    {
+        setObjectName(QString::fromLatin1(kPopoverBehaviour));
+        popover->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_popover)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (m_popover->rect().contains(m_popover->mapFromGlobal(global)))
+                return false;
+            if (m_view && QRect(m_view->mapToGlobal(QPoint(0, 0)), m_view->size()).contains(global))
+                m_popover->setAttribute(Qt::WA_NoMouseReplay);
+            m_popover->close();
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* window = m_popover->parentWidget() ? m_popover->parentWidget()->window() : nullptr;
+        if (!window || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (QAction* action = shortcutAction(window, QKeySequence(key->keyCombination()))) {
+            action->trigger();
+            return true;
+        }
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(window, &copy);
+        return true;
+    }
+
+private:
+    QWidget* m_popover;
+    QPointer<QWidget> m_view;
+};
+
+} // namespace
+
 void attachAsVibrantChild(QWidget* child, QWidget* view)
 {
     QWidget* window = view ? view->window() : nullptr;
     if (!window || window == view)
         return;
-    // A tool window with a parent stays above it and leaves the taskbar alone.
-    child->setParent(window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A pop-up: no title bar or window buttons, closed by a click anywhere else.
+    child->setParent(window, Qt::Popup | Qt::FramelessWindowHint);
     child->setWindowTitle(QString());
     child->setPalette(vibrantDarkAppearance());
     child->setAutoFillBackground(true);
-    // Placed once shown: only then does Qt know the decorations that make up the frame.
-    child->show();
+    if (auto* behaviour = child->findChild<QObject*>(QString::fromLatin1(kPopoverBehaviour), Qt::FindDirectChildrenOnly))
+        delete behaviour;
+    new PopoverBehaviour(child, view);
     positionRelativeTo(child, view);
+    child->show();
     child->raise();
     child->activateWindow();
 }

@@ -111,9 +111,11 @@ Point originRelativeTo(const QWidget* window, const QWidget* reference, bool bel
 // view is in no window.
 void positionRelativeTo(QWidget* child, QWidget* view);
 
-// Makes `child` an untitled dark tool window of the view's window: close button only, placed
-// with positionRelativeTo(), shown above that window and activated. Nothing when the view is
-// in no window.
+// Makes `child` a popover of the view (a toolbar button): a frameless, untitled, dark pop-up
+// window of the view's window, placed with positionRelativeTo() and shown with the keyboard. A
+// click anywhere outside it closes it, a click on the view too (without opening it again), and
+// Escape; keys with Control or Alt still reach the view's window (its menu shortcuts, then its
+// own keys). Nothing when the view is in no window.
 void attachAsVibrantChild(QWidget* child, QWidget* view);
 
 // One mouse-dragged event of the main window, at the pointer's global position in Qt

@@ -87,6 +87,10 @@ void ContentSettingsViewControllerCoordinator::start()
         window->setWindowTitle(QStringLiteral("Filters"));
         window->setPalette(platform::vibrantDarkAppearance());
         window->setAutoFillBackground(true);
+        // The panel takes its content's size: one the user cannot resize is one that no window
+        // manager offers to maximise.
+        if (QLayout* layout = window->layout())
+            layout->setSizeConstraint(QLayout::SetFixedSize);
         window->adjustSize();
         // Placed once shown: only then does Qt know the decorations that make up the frame.
         window->show();

@@ -119,6 +119,12 @@ void WKWebPageViewController::loadingDidChange(const QWebEngineLoadingInfo& info
         m_navigationCommitted = false;
         platform::standardOutput(QStringLiteral("[WK] didStartProvisionalNavigation ") + info.url().toString() + QLatin1Char(' ')
                                  + describe(m_currentMainFrameRequest));
+        // Until its first page commits, a window is titled by the site it loads rather than left
+        // untitled, which shows the program's file name.
+        if (m_windowTitle.isEmpty() && !info.url().host().isEmpty()) {
+            if (const std::optional<platform::Url> url = platform::Url::fromQUrl(info.url()))
+                setWindowTitle(SiteIdentifier::displayNameFor(*url));
+        }
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         platform::startTrace::markFirst("page: loaded");
@@ -222,10 +228,10 @@ void WKWebPageViewController::newWindowRequested(QWebEngineNewWindowRequest& req
 {
     const std::optional<platform::Url> openerURL = m_page ? platform::Url::fromQUrl(m_page->url()) : std::nullopt;
     const std::optional<platform::Url> requestURL = platform::Url::fromQUrl(request.requestedUrl());
+    // One arg() for all: a chained one reads the "%3A" of a percent-encoded address as its own.
     platform::standardOutput(QStringLiteral("createWebViewWith %1 %2 userInitiated: %3")
-                                 .arg(int(request.destination()))
-                                 .arg(describe(requestURL))
-                                 .arg(request.isUserInitiated() ? QStringLiteral("true") : QStringLiteral("false")));
+                                 .arg(QString::number(int(request.destination())), describe(requestURL),
+                                      request.isUserInitiated() ? QStringLiteral("true") : QStringLiteral("false")));
 
     const PopupRoute route = routePopup(m_delegate.get() != nullptr, openerURL, requestURL);
     if (route.kind == PopupRoute::Kind::refused) {

@@ -66,8 +66,9 @@ public:
     virtual void showOnBoarding() = 0;
     // The tab counts only when the window is made; an open window is brought forward as it is.
     virtual void showGlobalPreferences(GlobalPreferenceTab tab) = 0;
-    // Shows the window as a sheet of the first main window; the handler gets the sheet's result
-    // when it ends. False, and the handler never runs, when no sheet began (no main window).
+    // Shows the window as a sheet of the current main window (the one the user works in); the
+    // handler gets the sheet's result when it ends. False, and the handler never runs, when no
+    // sheet began (no main window, or the onboarding or preferences window came first).
     virtual bool presentSheet(QWidget* window, std::function<void(int result)> completionHandler) = 0;
 
     // Rebuilds the main menu's "Channels" submenu.

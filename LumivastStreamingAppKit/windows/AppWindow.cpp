@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
@@ -11,9 +12,11 @@
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
 
@@ -170,6 +173,22 @@ void AppWindow::showMainMenu(const MainMenu& mainMenu)
         return;
     for (QMenu* menu : menus)
         menuBar()->addMenu(menu);
+}
+
+void cascadeAmongMainWindows(QWidget* window)
+{
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return;
+    QList<platform::Rect> open;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && qobject_cast<const AppWindow*>(other) && other->isVisible() && !other->isFullScreen())
+            open.append(platform::windowContentFrame(other));
+    }
+    const platform::Rect asked = platform::windowContentFrame(window);
+    const platform::Rect placed = platform::cascadedFrame(asked, open, platform::visibleFrame(*screen));
+    if (placed != asked)
+        platform::setWindowContentFrame(window, placed);
 }
 
 } // namespace lumivast

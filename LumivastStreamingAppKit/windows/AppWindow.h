@@ -133,4 +133,9 @@ private:
     WindowBackgroundDrag* m_backgroundDrag;
 };
 
+// Moves a main window that is about to show off the top-left corner of the main windows on show
+// (platform::cascadedFrame()), keeping its size: each opens at the frame stored last, and would
+// otherwise hide the one it was opened from exactly.
+void cascadeAmongMainWindows(QWidget* window);
+
 } // namespace lumivast

@@ -22,6 +22,7 @@
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
@@ -161,6 +162,8 @@ void AppWindowContentViewControllerCoordinator::start()
                 platform::setWindowContentFrame(window, *frame);
             else
                 platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
+            if (!window->isVisible())
+                cascadeAmongMainWindows(window);
         }
     }
 
@@ -231,7 +234,12 @@ QString AppWindowContentViewControllerCoordinator::windowTitle() const
     if (m_siteService->activeTab() == SiteServiceTab::videoPlayer)
         return m_playerTitle;
     const TransparentWKWebView* webView = currentWebView();
-    return webView ? webView->title() : QString();
+    const QString title = webView ? webView->title() : QString();
+    // An untitled window is shown by the program's file name; a tab on its home page, where no
+    // page loads, is named as the menu entry that opens it.
+    if (title.isEmpty() && homePageCoordinator())
+        return QStringLiteral("New Tab");
+    return title;
 }
 
 QWidget* AppWindowContentViewControllerCoordinator::tabViewController(const ViewControllerCoordinator* child) const

@@ -176,6 +176,8 @@ void AppWindowController::restoreWindowFrame()
         platform::setWindowContentFrame(window, *frame);
     else
         platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
+    if (!window->isVisible())
+        cascadeAmongMainWindows(window);
 }
 
 void AppWindowController::scheduleFrameSave()

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QShortcut>
 
 namespace lumivast {
@@ -153,8 +154,15 @@ void ChannelSelectorWindowControllerCoordinator::place()
     SiteSelectorWindow* window = selectorWindow();
     if (!mainWindow || !window)
         return;
-    const bool fullScreen = mainWindow->windowState() & Qt::WindowFullScreen;
-    platform::setWindowFrame(window, platform::channelSelectorFrame(platform::contentFrame(mainWindow), fullScreen));
+    // Inside the screen's visible frame, as every secondary window: under a narrow main window
+    // near a screen edge the selector would reach past that edge.
+    const QPointer<QWidget> main(mainWindow);
+    platform::placeWindow(window, nullptr, [main](const platform::Size&) -> std::optional<platform::WindowPlace> {
+        if (!main)
+            return std::nullopt;
+        const bool fullScreen = main->windowState() & Qt::WindowFullScreen;
+        return platform::WindowPlace{platform::channelSelectorFrame(platform::contentFrame(main), fullScreen), std::nullopt};
+    });
     window->show();
     window->raise();
     window->activateWindow();

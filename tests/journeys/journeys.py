@@ -2191,6 +2191,118 @@ def _(s):
     check(stored_channels(s) == before + ["Osprey"], f"after a new start the channels are {stored_channels(s)}")
 
 
+def narrowed_at_left_edge(s, window):
+    """The main window made 500 wide at the screen's left edge, where a panel centred on it would
+    reach past the screen; as the desktop shows it now."""
+    s.desktop.tool("xdotool", "windowsize", "--sync", str(window.id), "500", "600")
+    s.desktop.tool("xdotool", "windowmove", "--sync", str(window.id), "0", "80")
+    return wait_until(lambda: (lambda w: w if w and w.width == 500 and w.x < 20 else None)(s.desktop.window(window.id)),
+                      "the window to narrow at the screen's left edge")
+
+
+def can_maximise(s, window):
+    """Whether the window manager offers to maximise the window (a button in its title bar)."""
+    return "MAXIMIZE" in s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_ALLOWED_ACTIONS", check=False)
+
+
+def stacking(s):
+    """The desktop's client windows, bottom first."""
+    listed = s.desktop.tool("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [int(wid, 16) for wid in re.findall(r"0x[0-9a-f]+", listed)]
+
+
+@journey("whats-new-narrow", "What's New asked for from a narrow main window at the screen's edge opens on that window, "
+                             "as a window of its own inside the screen, and leaves the program's other window behind")
+def _(s):
+    first = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.key(first, "ctrl+n")
+    second = new_window(s, known, "the second main window")
+    loaded(s, "/home", times=2)
+    narrow = narrowed_at_left_edge(s, second)
+    choose_from_application_menu(s, narrow, "Left", "Down")  # the last menu, Help; its second entry
+    sheet = s.program.wait_for_window_titled("What's New")
+    sheet = wait_until(lambda: on_screen(s, sheet), f"What's New at {outer_frame(s, sheet)} inside the work area {work_area(s)}")
+    narrow = s.desktop.window(narrow.id)
+    check(over(sheet, narrow), f"What's New opened at {sheet.geometry}, not over the narrow window at {narrow.geometry}")
+    check(not can_maximise(s, sheet), "What's New can be maximised")
+    order = stacking(s)
+    check(first.id not in order or narrow.id not in order or order.index(first.id) < order.index(narrow.id),
+          "the other main window came in front of the one What's New was asked from")
+    s.screenshot()
+    s.desktop.key(sheet, "Escape")
+    wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to end What's New")
+
+
+@journey("selector-narrow-window", "with the main window 500 px wide at the screen's left edge, the channel selector "
+                                   "(Ctrl+L) and My Videos (Ctrl+Shift+O) lie inside the screen, over that window")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    narrow = narrowed_at_left_edge(s, window)
+    s.desktop.key(narrow, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    selector = wait_until(lambda: on_screen(s, selector),
+                          f"the selector at {outer_frame(s, selector)} inside the work area {work_area(s)}")
+    check(over(selector, narrow), f"the selector at {selector.geometry} is not over its window at {narrow.geometry}")
+    s.screenshot("selector")
+    s.desktop.key(selector, "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
+    s.desktop.key(narrow, "ctrl+shift+o")
+    dialog = s.program.wait_for_window_titled("My Videos")
+    dialog = wait_until(lambda: on_screen(s, dialog), f"My Videos at {outer_frame(s, dialog)} inside the work area {work_area(s)}")
+    s.screenshot("my-videos")
+
+
+@journey("media-controls-popover", "the media controls open as a popover without a title bar or window buttons; a click "
+                                   "outside closes them, so does their toolbar button (without opening them again), and "
+                                   "Ctrl+P still puts the window in picture-in-picture while they have the keyboard")
+def _(s):
+    window, known = start_on_film_page(s)
+
+    def open_controls():
+        s.desktop.activate(window)
+        s.desktop.click_in(window, *media_button(window))
+        return settled(s, new_window(s, known, "the media controls"), "the media controls to stay in place")
+
+    panel = open_controls()
+    check(outer_frame(s, panel) == panel.geometry, f"the media controls have a frame: {outer_frame(s, panel)}")
+    s.screenshot("open")
+    s.desktop.click_in(window, window.width // 2, window.height - 30)
+    wait_until(lambda: s.desktop.window(panel.id) is None, "a click outside to close the media controls")
+
+    panel = open_controls()
+    s.desktop.click_in(window, *media_button(window))
+    wait_until(lambda: s.desktop.window(panel.id) is None, "the media button to close the media controls")
+    stay(s, lambda: not new_windows(s, known), "the media button opened the media controls again")
+
+    open_controls()
+    s.desktop.tool("xdotool", "key", "ctrl+p")
+    wait_until(lambda: not s.program.main_windows() and pip_window(s),
+               "Ctrl+P in the media controls to put the window in picture-in-picture")
+    s.screenshot()
+
+
+@journey("new-window-offset", "a new window (Ctrl+N) opens right of and below the one it was opened from, not on it; "
+                              "a new tab (Ctrl+T) is titled New Tab before any page loads in it")
+def _(s):
+    first = first_start(s)
+    showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.key(first, "ctrl+n")
+    second = new_window(s, known, "the new window")
+    loaded(s, "/home", times=2)
+    first, second = s.desktop.window(first.id), s.desktop.window(second.id)
+    check(all(16 <= d <= 32 for d in (second.x - first.x, second.y - first.y)),
+          f"the new window at {second.geometry} is not offset from the first at {first.geometry}")
+    s.screenshot("windows")
+    s.desktop.key(second, "ctrl+t")
+    tab = s.program.wait_for_window_titled("New Tab")
+    s.screenshot("new-tab")
+    check(s.site.count("/home") == 2, "the new tab loaded a page")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

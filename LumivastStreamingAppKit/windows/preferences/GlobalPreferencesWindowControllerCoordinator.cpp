@@ -30,10 +30,10 @@ void GlobalPreferencesWindowControllerCoordinator::start()
     QWidget* window = controller->window();
     if (!window)
         return;
-    // The modal-panel level; on X11 the flag is set while the window is hidden, since setting
-    // it on a shown window hides it again.
-    if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Brought to the front when asked for, not kept above every window: a window the user opens
+    // later (a main window's channel selector) comes in front of it.
+    window->setPalette(platform::vibrantDarkAppearance());
+    window->setAutoFillBackground(true);
     // Centred once its content has given it a size, and again once shown: the window manager's
     // frame is known only then.
     window->adjustSize();

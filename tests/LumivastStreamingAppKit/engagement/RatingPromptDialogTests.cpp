@@ -42,6 +42,7 @@ TEST_F(RatingPromptDialogTest, rateOpensTheStoreReviewPageThroughTheMainWindowAn
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "Rate Lumivast Streaming");
     EXPECT_FALSE(dialog->isModal());
+    EXPECT_LT(dialog->palette().color(QPalette::Window).lightness(), 80) << "dark, as the program's other windows";
     dialog->grab().save(test::testArtifactsFolder("engagement") + "/ratingPrompt.png");
     // A second request brings the same one forward.
     prompt->requestReview();

@@ -372,6 +372,38 @@ TEST_F(AppCoordinatorTest, aSheetGoesOnTheFirstMainWindowOnly)
     EXPECT_EQ(result, 3);
 }
 
+TEST_F(AppCoordinatorTest, aSheetGoesOnTheWindowItWasAskedFromAndLeavesTheOthersWhereTheyAre)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto first = openLoadedWindow();
+    const auto second = openLoadedWindow();
+    ASSERT_TRUE(activate(windowOf(*second)));
+
+    auto* sheet = new QDialog;
+    EXPECT_TRUE(app->presentSheet(sheet, [](int) {}));
+    EXPECT_EQ(sheet->parentWidget(), windowOf(*second)) << "not on the first window, which would come forward";
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->done(0);
+
+    ASSERT_TRUE(activate(windowOf(*first)));
+    EXPECT_TRUE(app->presentSheet(sheet, [](int) {}));
+    EXPECT_EQ(sheet->parentWidget(), windowOf(*first));
+    sheet->done(0);
+}
+
+TEST_F(AppCoordinatorTest, aNewWindowOpensOffsetFromTheWindowsAlreadyOpen)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto first = openLoadedWindow();
+    const auto second = openLoadedWindow();
+    const QRect a = windowOf(*first)->geometry();
+    const QRect b = windowOf(*second)->geometry();
+    EXPECT_EQ(b.topLeft() - a.topLeft(), QPoint(24, 24)) << "not exactly over the first, which it would hide";
+    EXPECT_EQ(b.size(), a.size());
+}
+
 TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
 {
     recordAnUpdate();

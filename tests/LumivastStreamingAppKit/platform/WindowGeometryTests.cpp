@@ -301,10 +301,41 @@ TEST(WindowGeometry, aPlacedFrameLiesOnTheVisibleFrameAndClearOfItsAnchor)
         {"asked over the anchor, overlapping it", {1000, 50, 120, 200}, button, {1000, 124, 120, 200}},
         {"no room on either side: the larger, shortened", {900, 0, 200, 860}, button, {900, 124, 200, 748}},
         {"no room on either side, more below", {900, 500, 200, 860}, Rect{1000, 700, 30, 24}, {900, 0, 200, 700}},
+        {"taller than the visible frame: cut to it, from the top", {200, 100, 594, 900}, std::nullopt, {200, 0, 594, 872}},
+        {"wider than the visible frame", {-50, 100, 1600, 200}, std::nullopt, {0, 100, 1440, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(text(placedFrame(c.wanted, visible, c.anchor)), text(c.placed));
+    }
+}
+
+TEST(WindowGeometry, aNewWindowOpensRightOfAndBelowTheWindowsWhoseCornerItWouldShare)
+{
+    const Rect visible{0, 0, 1440, 872};
+    const Rect stored{200, 272, 800, 500}; // top-left corner at (200, 772), y-up
+    const Rect lowRight{640, 0, 800, 500};
+    struct Case {
+        const char* name;
+        Rect asked;
+        QList<Rect> open;
+        Rect placed;
+    };
+    const Case cases[] = {
+        {"no other window", stored, {}, stored},
+        {"another window elsewhere", stored, {{600, 100, 800, 500}}, stored},
+        {"on the window it was opened from", stored, {stored}, {224, 248, 800, 500}},
+        {"a few points off it still counts", stored, {{205, 270, 700, 502}}, {224, 248, 800, 500}},
+        // Put there, then moved down by its title bar by the window manager.
+        {"a title bar's height below it still counts", stored, {{200, 251, 800, 500}}, {224, 248, 800, 500}},
+        {"a whole step off it is free", stored, {{176, 296, 800, 500}}, stored},
+        {"two open, at the stored frame and one step on", stored, {stored, {224, 248, 800, 500}}, {248, 224, 800, 500}},
+        // A step on would reach past the right and bottom edges: at the top-left corner instead.
+        {"at the bottom-right corner", lowRight, {lowRight}, {0, 372, 800, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(cascadedFrame(c.asked, c.open, visible)), text(c.placed));
     }
 }
 

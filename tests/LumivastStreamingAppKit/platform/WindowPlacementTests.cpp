@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,6 +23,7 @@
 #include <memory>
 
 using namespace lumivast::platform;
+using lumivast::test::runMainQueue;
 using lumivast::test::runMainQueueUntil;
 
 namespace {
@@ -146,7 +154,7 @@ TEST(WindowPlacement, accessoryWindowsArePlacedAgainstAReferenceAndItsParent)
     EXPECT_EQ(originRelativeTo(&accessory, reference, false).y, maxY(windowFrame(parent.get())) + 10);
 }
 
-TEST(WindowPlacement, aVibrantChildIsAnUntitledDarkToolWindowBesideItsView)
+TEST(WindowPlacement, aVibrantChildIsAFramelessDarkPopoverBesideItsView)
 {
     const auto window = shownWindow({100, 100, 500, 400});
     window->setWindowTitle(QStringLiteral("Main"));
@@ -161,9 +169,10 @@ TEST(WindowPlacement, aVibrantChildIsAnUntitledDarkToolWindowBesideItsView)
 
     EXPECT_EQ(panel->parentWidget(), window.get());
     EXPECT_TRUE(panel->isWindow());
-    EXPECT_EQ(panel->windowType(), Qt::Tool);
-    EXPECT_FALSE(panel->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(panel->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(panel->windowType(), Qt::Popup);
+    EXPECT_TRUE(panel->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(panel->windowFlags() & (Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                         | Qt::WindowCloseButtonHint));
     EXPECT_TRUE(panel->windowTitle().isEmpty());
     EXPECT_EQ(panel->palette().color(QPalette::Window), vibrantDarkAppearance().color(QPalette::Window));
     EXPECT_TRUE(panel->isVisible());
@@ -177,7 +186,8 @@ TEST(WindowPlacement, aVibrantChildIsAnUntitledDarkToolWindowBesideItsView)
         const Rect frame = windowFrame(panel);
         return frame.x == expected.x && frame.y == expected.y;
     })) << text(windowFrame(panel));
-    EXPECT_TRUE(runMainQueueUntil([&] { return panel->isActiveWindow(); }));
+    EXPECT_EQ(QApplication::activePopupWidget(), panel) << "it has the keyboard";
+    panel->close();
 
     // A view in no window leaves the child alone.
     QWidget lone;
@@ -185,6 +195,94 @@ TEST(WindowPlacement, aVibrantChildIsAnUntitledDarkToolWindowBesideItsView)
     attachAsVibrantChild(&untouched, &lone);
     EXPECT_EQ(untouched.parentWidget(), nullptr);
     EXPECT_FALSE(untouched.isVisible());
+}
+
+namespace {
+
+// A main window that records the keys reaching it, with a menu bar and a button that opens a popover.
+class KeyRecordingWindow : public QWidget {
+public:
+    KeyRecordingWindow()
+    {
+        setGeometry(100, 100, 500, 400);
+        auto* bar = new QMenuBar(this);
+        bar->setGeometry(0, 0, 500, 24);
+        QMenu* menu = bar->addMenu(QStringLiteral("File"));
+        quit = menu->addAction(QStringLiteral("Quit"));
+        quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        button = new QPushButton(this);
+        button->setGeometry(20, 30, 100, 30);
+        pressed = std::make_shared<int>(0);
+        QObject::connect(button, &QPushButton::pressed, button, [count = pressed] { ++*count; });
+    }
+    QAction* quit = nullptr;
+    QPushButton* button = nullptr;
+    std::shared_ptr<int> pressed;
+    QList<QKeyCombination> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys << event->keyCombination(); }
+};
+
+// A press as the window system delivers it to a window: while a pop-up shows, Qt routes it there.
+void pressAt(QWidget* window, const QPoint& at)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, at, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &up);
+}
+
+} // namespace
+
+TEST(WindowPlacement, aPopoverClosesOnAClickOutsideAndOnItsButtonWithoutOpeningAgain)
+{
+    KeyRecordingWindow window;
+    window.show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return window.isVisible(); }));
+    auto* panel = new QWidget;
+    panel->resize(200, 150);
+
+    attachAsVibrantChild(panel, window.button);
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
+    pressAt(&window, window.button->geometry().center());
+    EXPECT_FALSE(panel->isVisible()) << "a click on its button closes it";
+    runMainQueue();
+    EXPECT_EQ(*window.pressed, 0) << "and does not reach the button, which would open it again";
+
+    attachAsVibrantChild(panel, window.button);
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
+    pressAt(&window, QPoint(400, 300));
+    EXPECT_FALSE(panel->isVisible()) << "a click elsewhere in the window closes it";
+
+    attachAsVibrantChild(panel, window.button);
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible()) << "Escape closes it";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST(WindowPlacement, aPopoverWithTheKeyboardLetsItsWindowsShortcutsThrough)
+{
+    KeyRecordingWindow window;
+    window.show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return window.isVisible(); }));
+    int quits = 0;
+    QObject::connect(window.quit, &QAction::triggered, [&] { ++quits; });
+    auto* panel = new QWidget;
+    panel->resize(200, 150);
+    attachAsVibrantChild(panel, window.button);
+    ASSERT_TRUE(runMainQueueUntil([&] { return QApplication::activePopupWidget() == panel; }));
+
+    // Ctrl+P, the window's own key (picture-in-picture), and a menu's shortcut.
+    QTest::keyClick(panel, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(panel, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(window.keys, QList<QKeyCombination>{Qt::CTRL | Qt::Key_P});
+    EXPECT_EQ(quits, 1);
+    // Plain keys stay in the popover.
+    QTest::keyClick(panel, Qt::Key_A);
+    EXPECT_EQ(window.keys.size(), 1);
+    panel->close();
 }
 
 TEST(WindowPlacement, anAppearanceReachesTheWindowAndItsChildWindowsOnly)

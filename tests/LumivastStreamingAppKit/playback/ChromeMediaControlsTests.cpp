@@ -316,7 +316,8 @@ TEST_F(ChromeMediaCoordinator, theFirstStartMakesAChildWindowBesideTheAnchorAndL
     EXPECT_TRUE(panel->isWindow());
     EXPECT_EQ(platform::parentWindow(panel), window.get());
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(panel->windowType(), Qt::Popup) << "a popover, closed by a click elsewhere";
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint)) << "no title bar, no window buttons";
 
     // Moved away, then asked for again: the same window, beside the anchor again.
     const QPoint placed = panel->pos();

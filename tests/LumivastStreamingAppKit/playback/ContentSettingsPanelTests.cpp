@@ -222,8 +222,8 @@ TEST_F(ContentSettingsPanel, thePopoverIsOneChildWindowAtTheAnchorPlacedAgainWhe
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(platform::parentWindow(window), &mainWindow);
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(window->windowType(), Qt::Popup) << "a popover, closed by a click elsewhere";
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint)) << "no title bar, no window buttons";
     ASSERT_TRUE(panelOf(*coordinator));
     EXPECT_EQ(panelOf(*coordinator)->window(), window);
 
@@ -275,6 +275,9 @@ TEST_F(ContentSettingsPanel, aFloatingPanelGoesBelowItsWindowWhereItFitsElseAbov
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), "Filters");
+        // Not resizable, so that no window manager offers to maximise it.
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         const bool fits = platform::canBePlacedBelow(window, &parent);
         EXPECT_EQ(fits, row.below);
         const platform::Point expected = platform::originRelativeTo(window, &parent, row.below);

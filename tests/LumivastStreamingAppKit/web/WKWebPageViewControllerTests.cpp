@@ -10,6 +10,7 @@
 
 #include "Quillet/QuilletController.h"
 
+#include "support/CapturedOutput.h"
 #include "support/StubLocalFilesService.h"
 
 #include <QDragEnterEvent>
@@ -321,6 +322,22 @@ TEST_F(WebPageFixture, aPopupWithoutAWindowOpenerIsRefused)
     ASSERT_TRUE(runMainQueueUntil([&] { return !systemLog.isEmpty(); }, webTimeoutMs));
     EXPECT_TRUE(systemLog.last().contains("WebPopupWindowOpener"));
     EXPECT_EQ(page->webView()->url().toString(), server.url("/watch"));
+}
+
+TEST_F(WebPageFixture, thePopupLogLineShowsAPercentEncodedAddressAsItIs)
+{
+    server.setResponse("/watch", html(watchPage));
+    CapturedOutput output;
+    makePage("/watch");
+    showAndLoad();
+    // "%3A" and "%2F" are what a chained arg() took for its own place markers.
+    const QString address = server.url("/popup?next=http%3A%2F%2Fexample.test%2Fa");
+    run(QStringLiteral("window.open('%1'); 1").arg(address));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !output.linesStartingWith("createWebViewWith").isEmpty(); }, webTimeoutMs));
+    const QString line = output.linesStartingWith("createWebViewWith").constFirst();
+    EXPECT_TRUE(line.contains(QLatin1Char(' ') + address + QStringLiteral(" userInitiated: "))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("userInitiated: false")) || line.endsWith(QStringLiteral("userInitiated: true")))
+        << line.toStdString();
 }
 
 // The page is on one site and holds a frame of another (a second server): the frame tries each

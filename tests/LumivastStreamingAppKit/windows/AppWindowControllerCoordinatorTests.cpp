@@ -184,6 +184,16 @@ TEST_F(WindowCoordinatorFixture, twoWindowsEachHearOnlyTheirOwnServices)
     EXPECT_EQ(app->children.front(), first.coordinator);
 }
 
+TEST_F(WindowCoordinatorFixture, aNewTabsWindowIsTitledByWhatItShows)
+{
+    // Untitled, a window manager would show the program's file name.
+    MainWindow& tab = open(newServiceSet(), AppWindowControllerContentContext::newWindow(), WindowMode::tab);
+    ASSERT_TRUE(tab.coordinator->contentCoordinator()->homePageCoordinator());
+    EXPECT_EQ(tab.window()->windowTitle().toStdString(), "New Tab");
+    MainWindow& plain = openLoaded(WindowMode::newWindow);
+    EXPECT_EQ(plain.window()->windowTitle().toStdString(), "/home");
+}
+
 TEST_F(WindowCoordinatorFixture, aNewTabOpensItsChannelSelectorOnceAndHidingItBringsTheAddressBarBack)
 {
     // A new empty tab opens on its home page, which has no toolbar, and loads no page.

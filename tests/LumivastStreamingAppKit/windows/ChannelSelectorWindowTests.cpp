@@ -39,10 +39,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +148,11 @@ protected:
     }
 
     QWidget* mainWindow() const { return mainController->window(); }
+    // Where a frame lands on the screen: inside its visible frame.
+    static platform::Rect onScreen(const platform::Rect& frame)
+    {
+        return platform::placedFrame(frame, platform::visibleFrame(*QGuiApplication::primaryScreen()));
+    }
 
     void open(ChannelSelectorContext context = ChannelSelectorContext::channelSelector())
     {
@@ -210,14 +217,41 @@ TEST_F(SelectorWindowTest, opensUnderTheToolbarOfItsMainWindowOverOneVeilAndFoll
 
     EXPECT_TRUE(selector()->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(selector()->parentWidget(), mainWindow()) << "the window belongs to its main window";
-    EXPECT_EQ(platform::windowFrame(selector()), platform::channelSelectorFrame(platform::contentFrame(mainWindow()), false));
-    EXPECT_EQ(selector()->size(), QSize(594, 610));
+    EXPECT_EQ(platform::windowFrame(selector()), onScreen(platform::channelSelectorFrame(platform::contentFrame(mainWindow()), false)));
+    EXPECT_EQ(selector()->size(), QSize(594, std::min(610, QGuiApplication::primaryScreen()->availableGeometry().height())));
 
     mainWindow()->move(mainWindow()->pos() + QPoint(60, 30));
     ASSERT_TRUE(test::runMainQueueUntil([&] {
-        return platform::windowFrame(selector()) == platform::channelSelectorFrame(platform::contentFrame(mainWindow()), false);
+        return platform::windowFrame(selector()) == onScreen(platform::channelSelectorFrame(platform::contentFrame(mainWindow()), false));
     }));
     EXPECT_EQ(hides.hides, 0);
+}
+
+TEST_F(SelectorWindowTest, underANarrowMainWindowAtAScreenEdgeItStaysOnTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool rightEdge : {false, true}) {
+        SCOPED_TRACE(rightEdge ? "at the right edge" : "at the left edge");
+        mainWindow()->setGeometry(rightEdge ? available.right() + 1 - 500 : available.left(), available.top() + 30, 500, 500);
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return mainWindow()->width() == 500; }));
+        open();
+        const QRect frame = selector()->frameGeometry();
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_EQ(frame.width(), 594);
+        EXPECT_TRUE(frame.contains(mainWindow()->geometry().center().x(), frame.center().y())) << "still over its window";
+        if (!rightEdge) {
+            // The screen as a user sees it: the narrow window, and the selector over it.
+            QImage picture(available.size(), QImage::Format_RGB32);
+            picture.fill(Qt::darkGray);
+            QPainter painter(&picture);
+            painter.drawPixmap(mainWindow()->geometry().topLeft() - available.topLeft(), mainWindow()->grab());
+            painter.drawPixmap(frame.topLeft() - available.topLeft(), selector()->grab());
+            painter.end();
+            EXPECT_TRUE(picture.save(QDir(test::testArtifactsFolder("channels")).filePath("selector-under-a-narrow-window.png")));
+        }
+        coordinator->stop();
+        coordinator.reset();
+    }
 }
 
 TEST_F(SelectorWindowTest, anyMouseButtonPressedInTheMainWindowClosesItOnceAndStillReachesThePage)

@@ -255,14 +255,19 @@ TEST_F(PreferencesWindowTest, twoDockClicksWithinTheWaitGiveOneUpdateWithTheSeco
     EXPECT_TRUE(stored(preference::hideDockIcon));
 }
 
-TEST_F(PreferencesWindowTest, openingTwiceShowsOneWindowAboveTheOthersCentredAgain)
+TEST_F(PreferencesWindowTest, openingTwiceShowsOneDarkWindowInFrontCentredAgain)
 {
     app.showGlobalPreferences(GlobalPreferenceTab::general);
     QWidget* window = app.window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(runMainQueueUntil([&] { return window->isVisible(); }));
     EXPECT_EQ(window->windowTitle(), "Preferences");
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // In front when asked for, not above every window opened after it.
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(runMainQueueUntil([&] { return window->isActiveWindow(); }));
+    // Dark, as the rest of the program.
+    EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 80);
+    EXPECT_GT(window->palette().color(QPalette::WindowText).lightness(), 180);
     const QRect centred = window->frameGeometry();
     const QRect available = platform::mainScreen()->availableGeometry();
     EXPECT_LE(std::abs(centred.center().x() - available.center().x()), 2);

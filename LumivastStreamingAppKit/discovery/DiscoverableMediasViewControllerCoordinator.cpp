@@ -38,7 +38,8 @@ void DiscoverableMediasViewControllerCoordinator::start()
         return;
     const QList<MediasFilter> stored =
         mediasFiltersFromDefaultsValue(m_defaults->object(QString::fromLatin1(mediasFilterDefaultsKey)));
-    MediasFilter filter = stored.isEmpty() ? MediasFilter::defaultFilter(*m_client) : stored.first();
+    const MediasFilter defaultFilter = MediasFilter::defaultFilter(*m_client);
+    MediasFilter filter = stored.isEmpty() ? defaultFilter : stored.first().fittedTo(defaultFilter).value_or(defaultFilter);
     m_viewModel = std::make_shared<DiscoverableMediasViewControllerViewModel>(
         m_client, std::move(filter), m_discoverableMediasState, m_persistenceService, SiteURLLocalization::current(), m_resolver);
     m_viewModel->setDelegate(DiscoverableMediasViewControllerViewModelDelegate::weakReference());

@@ -37,7 +37,7 @@ public:
 
 // The home page's discovery strip: made into `containerView` of `parentController` on the
 // first start, under the filter applied last on the discovery page (the first readable
-// "mediasFilter" entry, else the default), restricted to the sites of the user's channels. A
+// "mediasFilter" entry held to what the filter sheet offers, else the default), restricted to the sites of the user's channels. A
 // title's play address is requested on `navigationService` (the window's) with translation
 // on. Main thread only.
 class DiscoverableMediasViewControllerCoordinator : public ViewControllerCoordinator,

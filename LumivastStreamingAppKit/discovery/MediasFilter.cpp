@@ -4,8 +4,10 @@
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumivast {
@@ -62,6 +64,50 @@ MediasFilter MediasFilter::read(const nlohmann::json& value, const CodingPath& p
     filter.scoringFilter = object.required<QList<tavrin::MediaScoringFilter>>("scoringFilter");
     filter.mediaType = object.required<tavrin::MediaType>("mediaType");
     return filter;
+}
+
+std::optional<MediasFilter> MediasFilter::fittedTo(const MediasFilter& catalogue) const
+{
+    MediasFilter fitted = *this;
+
+    const bool boundsInRange = catalogue.minimumReleaseYear <= minimumReleaseYear && minimumReleaseYear <= maximumReleaseYear
+                               && maximumReleaseYear <= catalogue.maximumReleaseYear;
+    if (!boundsInRange) {
+        fitted.minimumReleaseYear = catalogue.minimumReleaseYear;
+        fitted.maximumReleaseYear = catalogue.maximumReleaseYear;
+    }
+    const auto inBounds = [&](qint64 year) {
+        return std::clamp(year, fitted.minimumReleaseYear, std::max(fitted.minimumReleaseYear, fitted.maximumReleaseYear));
+    };
+    fitted.releaseYearFrom = inBounds(std::min(releaseYearFrom, releaseYearUntil));
+    fitted.releaseYearUntil = inBounds(std::max(releaseYearFrom, releaseYearUntil));
+
+    // One pass over the stored genres whatever their number: a list of thousands is read once.
+    QHash<qint64, bool> storedSelection;
+    for (const MediaFilterGenre& entry : mediaGenres) {
+        if (!storedSelection.contains(entry.genre.id))
+            storedSelection.insert(entry.genre.id, entry.isSelected);
+    }
+    fitted.mediaGenres.clear();
+    bool anyKnown = false;
+    for (const MediaFilterGenre& known : catalogue.mediaGenres) {
+        const auto stored = storedSelection.constFind(known.genre.id);
+        anyKnown = anyKnown || stored != storedSelection.constEnd();
+        fitted.mediaGenres.append(MediaFilterGenre{known.genre, stored != storedSelection.constEnd() ? *stored : true});
+    }
+    if (!mediaGenres.isEmpty() && !anyKnown)
+        return std::nullopt;
+
+    fitted.scoringFilter.clear();
+    for (const tavrin::MediaScoringFilter& source : catalogue.scoringFilter) {
+        const auto stored = std::find_if(scoringFilter.begin(), scoringFilter.end(),
+                                         [&](const tavrin::MediaScoringFilter& entry) { return entry.name == source.name; });
+        const double maximum = source.name == QLatin1String(imdbScoringName) ? imdbScoringMaximum : otherScoringMaximum;
+        const double value = stored != scoringFilter.end() ? stored->minimumScoringValue : source.minimumScoringValue;
+        // Written so that a value that is no number becomes 0.
+        fitted.scoringFilter.append({source.name, value > 0 ? std::min(value, maximum) : 0.0});
+    }
+    return fitted;
 }
 
 nlohmann::ordered_json MediasFilter::toJson() const

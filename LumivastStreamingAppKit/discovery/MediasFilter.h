@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace lumivast {
 
 namespace tavrin {
@@ -67,11 +69,29 @@ struct MediasFilter {
 
     static MediasFilter read(const nlohmann::json& value, const tavrin::CodingPath& path);
     nlohmann::ordered_json toJson() const;
+
+    // A filter read from storage, held to what the filter sheet offers for `catalogue` (the
+    // default filter of the catalogue in use): stored text may say anything, and what it says
+    // reaches the catalogue's requests and the sheet's controls.
+    // - Year bounds: kept when they lie within the catalogue's and in order, else the
+    //   catalogue's. Both years are held within the bounds; a reversed pair is turned round.
+    // - Genres: the catalogue's, in its order, each with the stored selection of its id (the
+    //   first entry that names it), selected when not named; codes the catalogue does not know
+    //   are dropped.
+    // - Scores: the catalogue's sources, in its order, each with the stored minimum of its name
+    //   (the first entry), held within 0 to 10 for "IMDB" and 0 to 100 for any other.
+    // - Name, listing and media type as stored.
+    // Nothing when the filter cannot be made sense of: it names genres and the catalogue knows
+    // none of them (a filter of another catalogue). The caller then uses the default filter.
+    std::optional<MediasFilter> fittedTo(const MediasFilter& catalogue) const;
 };
 
 inline constexpr const char* defaultMediasFilterName = "defaultFilter";
 // The name of the only scoring entry the filter sheet edits.
 inline constexpr const char* imdbScoringName = "IMDB";
+// The highest minimum a score can have: IMDb rates out of 10, the other sources in percent.
+inline constexpr double imdbScoringMaximum = 10;
+inline constexpr double otherScoringMaximum = 100;
 
 // Makes a filter the one in force of whatever implements it (the discovery grid's view model).
 class MediasFilterUpdater {

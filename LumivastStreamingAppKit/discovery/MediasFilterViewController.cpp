@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -75,6 +76,20 @@ CustomBorderedButton* makeBorderedButton(const QString& title, const QString& na
 int knobYear(qint64 year)
 {
     return int(std::clamp<qint64>(year, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The view model and the slider carry years as doubles, in which the largest 64-bit year rounds
+// up to 2^63, one past what a qint64 holds: converting that back must saturate.
+qint64 wholeYear(double year)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (std::isnan(year))
+        return 0;
+    if (year >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (year < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(year));
 }
 
 } // namespace
@@ -192,14 +207,29 @@ void MediasFilterViewController::buildControls()
     content->addSpacing(10);
     content->addWidget(m_userChannelsOnlyCheckbox);
 
-    // The controls keep their width in the middle of a wide selector.
-    auto* column = new QWidget(this);
+    // The controls keep their width in the middle of a wide selector. The sheet is given the
+    // selector's page, however short: a layout squeezed below its controls' heights would lay
+    // them over one another (and a click meant for one would land on another), so they scroll.
+    auto* column = new QWidget;
     column->setLayout(content);
     column->setFixedWidth(genreColumns * MediasFilterGenresCollectionViewitem::itemWidth + (genreColumns - 1) * genreSpacing);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("filterSheetPage"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(24, 24, 24, 24);
+    pageLayout->addWidget(column, 0, Qt::AlignHCenter);
+    pageLayout->addStretch(1);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("filterSheetScrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setStyleSheet(QStringLiteral("#filterSheetScrollArea, #filterSheetPage { background: transparent; }"));
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea->setWidget(page);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scrollArea);
 
     connect(m_selectAllGenresButton, &QAbstractButton::clicked, this, &MediasFilterViewController::selectAllGenreButtonClicked);
     connect(m_clearSelectGernesButton, &QAbstractButton::clicked, this, &MediasFilterViewController::clearAllGenreButtonClicked);
@@ -277,14 +307,14 @@ void MediasFilterViewController::setupBindings()
     // against its own rules already, these are the bounds the controls offer.
     m_disposeBag.add(viewModel.releaseYearFrom().compactMap(yearNumber).observe([this](qint64 year) {
         const std::optional<qint64> until = yearNumber(m_viewModel->releaseYearUntil().value());
-        if (!until || *until < year || year < qint64(m_viewModel->minimumYear()))
+        if (!until || *until < year || year < wholeYear(m_viewModel->minimumYear()))
             return;
         m_releaseYearFromTextField->setText(QString::number(year));
         m_doubleSlider->setFirstValue(knobYear(year));
     }));
     m_disposeBag.add(viewModel.releaseYearUntil().compactMap(yearNumber).observe([this](qint64 year) {
         const std::optional<qint64> from = yearNumber(m_viewModel->releaseYearFrom().value());
-        if (!from || year < *from || year > qint64(m_viewModel->maximumYear()))
+        if (!from || year < *from || year > wholeYear(m_viewModel->maximumYear()))
             return;
         m_releaseYearUntilTextField->setText(QString::number(year));
         m_doubleSlider->setSecondValue(knobYear(year));
@@ -384,8 +414,8 @@ void MediasFilterViewController::doubleSliderDidChange()
 {
     if (!m_viewModel)
         return;
-    m_viewModel->releaseYearFrom().setValue(QString::number(qint64(std::trunc(m_doubleSlider->firstValue()))));
-    m_viewModel->releaseYearUntil().setValue(QString::number(qint64(std::trunc(m_doubleSlider->secondValue()))));
+    m_viewModel->releaseYearFrom().setValue(QString::number(wholeYear(m_doubleSlider->firstValue())));
+    m_viewModel->releaseYearUntil().setValue(QString::number(wholeYear(m_doubleSlider->secondValue())));
     endYearEditing();
 }
 
@@ -406,7 +436,7 @@ void MediasFilterViewController::releaseYearFromTextDidChange(const QString& tex
     const std::optional<qint64> year = yearNumber(text);
     if (!until || !year)
         return;
-    if (*year >= qint64(m_viewModel->minimumYear()) && *until >= *year)
+    if (*year >= wholeYear(m_viewModel->minimumYear()) && *until >= *year)
         m_viewModel->releaseYearFrom().setValue(text);
     else
         m_releaseYearFromTextField->setText(m_viewModel->releaseYearFrom().value());
@@ -420,7 +450,7 @@ void MediasFilterViewController::releaseYearUntilTextDidChange(const QString& te
     const std::optional<qint64> year = yearNumber(text);
     if (!from || !year)
         return;
-    if (*year >= *from && *year <= qint64(m_viewModel->maximumYear()))
+    if (*year >= *from && *year <= wholeYear(m_viewModel->maximumYear()))
         m_viewModel->releaseYearUntil().setValue(text);
     else
         m_releaseYearUntilTextField->setText(m_viewModel->releaseYearUntil().value());

@@ -15,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 
 namespace lumivast {
@@ -65,6 +66,8 @@ public:
     QRadioButton* tvShowTypeRadioButton() const { return m_tvShowTypeRadioButton; }
     // Carries the title "Only movies in my Channel".
     QCheckBox* userChannelsOnlyCheckbox() const { return m_userChannelsOnlyCheckbox; }
+    // Holds the controls; they scroll when the sheet is shorter than they are.
+    QScrollArea* scrollArea() const { return m_scrollArea; }
 
     // Made on first use and kept; the toolbar shows them while the sheet is up.
     CustomHiglightButton* cancelButton();
@@ -110,6 +113,7 @@ private:
     QButtonGroup* m_fetchTypeGroup = nullptr;
     QButtonGroup* m_mediaTypeGroup = nullptr;
     QCheckBox* m_userChannelsOnlyCheckbox = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
 
     // Not children of the sheet: the toolbar lays them out while the sheet is up.
     platform::OwnedWidget<CustomHiglightButton> m_cancelButton;

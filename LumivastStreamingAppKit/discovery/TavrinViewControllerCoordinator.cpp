@@ -152,11 +152,12 @@ std::shared_ptr<TavrinViewControllerViewModel> TavrinViewControllerCoordinator::
 {
     const std::shared_ptr<TavrinViewControllerViewModel>& viewModel = m_factory->viewModel();
     const QList<MediasFilter> stored = m_factory->storedMediasFilters();
-    if (!stored.isEmpty()) {
-        m_mediasFilter.setValue(stored.first());
+    const std::optional<MediasFilter> filter = stored.isEmpty() ? std::nullopt : stored.first().fittedTo(m_defaultFilter);
+    if (filter && *filter != m_defaultFilter) {
+        m_mediasFilter.setValue(*filter);
         m_mediasFilterState.setValue(MediasFilterState::on);
         if (viewModel)
-            viewModel->setMediasFilter(stored.first());
+            viewModel->setMediasFilter(*filter);
     }
     if (viewModel)
         viewModel->setDelegate(TavrinControllerViewModelDelegate::weakReference());

@@ -138,8 +138,9 @@ public:
     void setDelegate(platform::WeakReference<TavrinControllerCoordinatorDelegate> delegate) { m_delegate = std::move(delegate); }
     TavrinViewController* tavrinViewController() const;
 
-    // Makes the page's model (restoring the kept filter) on the first call; every call adds the
-    // page to the selector's page container.
+    // Makes the page's model (restoring the kept filter, held to what the sheet offers; one that
+    // cannot be made sense of, or that comes out as the default, leaves the default in force) on
+    // the first call; every call adds the page to the selector's page container.
     void start() override;
 
     void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override;

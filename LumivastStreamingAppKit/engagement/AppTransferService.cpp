@@ -30,6 +30,13 @@ std::optional<AppTransferInstruction> decodeInstruction(const QByteArray& bytes,
     return AppTransferInstruction::fromJson(document, now);
 }
 
+// What the texts of an instruction take as UTF-8: a served document holding them would be at
+// least as large.
+qint64 keptTextSize(const AppTransferInstruction& instruction)
+{
+    return instruction.title.toUtf8().size() + instruction.body.toUtf8().size() + instruction.callToAction.toUtf8().size();
+}
+
 } // namespace
 
 AppTransferServiceEnvironment AppTransferServiceEnvironment::standard()
@@ -115,7 +122,7 @@ std::optional<AppTransferInstruction> BaseAppTransferService::cachedInstruction(
         return std::nullopt;
     const double seconds = platform::secondsSinceReferenceDate(now);
     const std::optional<AppTransferInstruction> instruction = AppTransferInstruction::fromDictionary(*stored, seconds);
-    if (!instruction)
+    if (!instruction || keptTextSize(*instruction) > maximumDocumentSize)
         return std::nullopt;
     const double age = seconds - instruction->timestamp;
     // Asked the way round that fails for NaN too, which no comparison holds for.

@@ -85,7 +85,8 @@ public:
     // The kept instruction while it is at most an hour old, printing "current instruction
     // younger than 1h " and the kept dictionary; none for an older one, one stamped in the
     // future (a wrong clock or document would keep it for good), one whose timestamp is no
-    // finite number, or one that no longer reads. A stale entry stays until a fetch replaces it.
+    // finite number, one that no longer reads, or one whose texts are larger than a served
+    // document may be (the settings file can be edited; served texts come capped). A stale entry stays until a fetch replaces it.
     static std::optional<AppTransferInstruction> cachedInstruction(platform::UserDefaults& userDefaults,
                                                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
     // Keeps the instruction's dictionary, or removes the entry for none, and writes the file.

@@ -14,8 +14,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lumivast {
 
@@ -109,10 +112,26 @@ void PopUpMessageViewController::loadViewIfNeeded()
     m_iconImageView->setFixedSize(imageSide, imageSide);
     m_iconImageView->setAlignment(Qt::AlignCenter);
 
-    m_titleLabel = makeTextLabel(17, true, style::white(), this);
+    m_textColumn = new QWidget;
+    m_textColumn->setObjectName(QStringLiteral("textColumn"));
+    m_titleLabel = makeTextLabel(17, true, style::white(), m_textColumn);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_messageLabel = makeTextLabel(12, false, style::grey(225), this);
+    m_messageLabel = makeTextLabel(12, false, style::grey(225), m_textColumn);
     m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    auto* texts = new QVBoxLayout(m_textColumn);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(12);
+    texts->addWidget(m_titleLabel);
+    texts->addWidget(m_messageLabel);
+    texts->addStretch();
+    m_textScrollArea = new QScrollArea(this);
+    m_textScrollArea->setObjectName(QStringLiteral("textScrollArea"));
+    m_textScrollArea->setFrameShape(QFrame::NoFrame);
+    m_textScrollArea->setWidgetResizable(true);
+    m_textScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textScrollArea->setStyleSheet(QStringLiteral("#textScrollArea, #textColumn { background: transparent; }"));
+    m_textScrollArea->viewport()->setAutoFillBackground(false);
+    m_textScrollArea->setWidget(m_textColumn);
 
     m_linkButton = new CustomHiglightButton(this);
     m_linkButton->setObjectName(QStringLiteral("linkButton"));
@@ -130,8 +149,7 @@ void PopUpMessageViewController::loadViewIfNeeded()
     layout->setSpacing(12);
     layout->addLayout(closeRow);
     layout->addWidget(m_iconImageView, 0, Qt::AlignHCenter);
-    layout->addWidget(m_titleLabel);
-    layout->addWidget(m_messageLabel);
+    layout->addWidget(m_textScrollArea);
     layout->addSpacing(6);
     layout->addWidget(m_linkButton, 0, Qt::AlignHCenter);
 
@@ -143,6 +161,7 @@ void PopUpMessageViewController::setShowsCloseButton(bool shows)
     m_showsCloseButton = shows;
     if (m_closeButton)
         m_closeButton->setVisible(shows);
+    fitText();
 }
 
 void PopUpMessageViewController::setViewModel(std::optional<PopUpMessageViewModel> viewModel)
@@ -152,14 +171,55 @@ void PopUpMessageViewController::setViewModel(std::optional<PopUpMessageViewMode
     updateContent();
 }
 
+QString PopUpMessageViewController::shownText(const QString& text, qsizetype characters, int lines)
+{
+    qsizetype end = std::min(text.size(), characters);
+    qsizetype lineBreak = -1;
+    for (int line = 0; line < lines; ++line) {
+        lineBreak = text.indexOf(u'\n', lineBreak + 1);
+        if (lineBreak < 0 || lineBreak >= end)
+            break;
+        if (line == lines - 1)
+            end = lineBreak;
+    }
+    if (end == text.size())
+        return text;
+    // Never half of a character that takes two.
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end) + QStringLiteral("…");
+}
+
+void PopUpMessageViewController::setMaximumContentHeight(int height)
+{
+    m_maximumContentHeight = height;
+    fitText();
+}
+
+void PopUpMessageViewController::fitText()
+{
+    if (!isViewLoaded())
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int textHeight = m_textColumn->heightForWidth(kWidth - margins.left() - margins.right());
+    // What the image, the button and the margins take: the layout without the texts.
+    m_textScrollArea->setFixedHeight(0);
+    layout()->invalidate();
+    const int others = layout()->sizeHint().height();
+    const int room = std::max(minimumTextHeight, m_maximumContentHeight - others);
+    m_textScrollArea->setFixedHeight(std::min(std::max(textHeight, 0), room));
+    updateGeometry();
+}
+
 void PopUpMessageViewController::updateContent()
 {
     if (!isViewLoaded() || !m_viewModel)
         return;
     const PopUpMessageModel& model = m_viewModel->model;
-    m_titleLabel->setText(model.title);
-    m_messageLabel->setText(model.message);
-    m_linkButton->setText(model.cta);
+    m_titleLabel->setText(shownText(model.title, maximumTitleCharacters, maximumTitleLines));
+    m_messageLabel->setText(shownText(model.message, maximumMessageCharacters, maximumMessageLines));
+    m_linkButton->setText(shownText(model.cta, maximumCallToActionCharacters, 1));
+    fitText();
     // The label is drawn as it is: an "&" in it is no mnemonic, and makes no shortcut.
     m_linkButton->setShortcut(QKeySequence());
 

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QScrollArea;
 
 namespace lumivast {
 
@@ -39,6 +40,11 @@ struct PopUpMessageEnvironment {
 // The image shows "popUpMessageImage" at once and is replaced by the model's image when that
 // arrives; only http and https images are loaded, off the main thread.
 //
+// The texts come from a document of up to 64 KiB, or from the settings: each is shown up to a
+// cap (below; "…" marks a cut), and the title and message scroll once the content would be
+// taller than setMaximumContentHeight() allows, so the pop-up fits on the screen and its
+// layout takes a bounded time whatever the texts hold.
+//
 // Following the link (when it is http or https), closing (the "×", Escape, the title bar) each
 // end in the view model's callback with the window; the callback runs once per view model. A
 // window hidden, or a controller deleted, before that (its sheet's window went) calls it with
@@ -48,6 +54,17 @@ class PopUpMessageViewController : public QWidget {
     Q_OBJECT
 public:
     static constexpr int imageSide = 96;
+    // What of each text is laid out: characters, and lines for the message.
+    static constexpr qsizetype maximumTitleCharacters = 300;
+    static constexpr int maximumTitleLines = 5;
+    static constexpr qsizetype maximumMessageCharacters = 10'000;
+    static constexpr int maximumMessageLines = 300;
+    static constexpr qsizetype maximumCallToActionCharacters = 80;
+    // The title and message keep at least this height, however little room there is.
+    static constexpr int minimumTextHeight = 60;
+
+    // `text` cut to at most `characters` characters and `lines` lines, with "…" where it was cut.
+    static QString shownText(const QString& text, qsizetype characters, int lines);
 
     explicit PopUpMessageViewController(QWidget* parent = nullptr);
     ~PopUpMessageViewController() override;
@@ -67,6 +84,11 @@ public:
     const std::optional<PopUpMessageViewModel>& viewModel() const { return m_viewModel; }
     void setViewModel(std::optional<PopUpMessageViewModel> viewModel);
     void setShowsCloseButton(bool shows);
+    // The tallest the pop-up may be (the room on its screen, or in the window it is a sheet
+    // on); the title and message scroll within what the other parts leave. Unbounded at first.
+    void setMaximumContentHeight(int height);
+    // Holds the title and the message.
+    QScrollArea* textScrollArea() const { return m_textScrollArea; }
     // Whether the model's image is still being loaded.
     bool isImageLoading() const { return m_isImageLoading; }
     // Whether the callback of the current view model has run.
@@ -84,6 +106,7 @@ protected:
 
 private:
     void updateContent();
+    void fitText();
     void report(QWidget* window);
 
     PopUpMessageEnvironment m_environment;
@@ -94,6 +117,9 @@ private:
     QLabel* m_iconImageView = nullptr;
     QLabel* m_titleLabel = nullptr;
     QLabel* m_messageLabel = nullptr;
+    QScrollArea* m_textScrollArea = nullptr;
+    QWidget* m_textColumn = nullptr;
+    int m_maximumContentHeight = QWIDGETSIZE_MAX;
     CustomHiglightButton* m_linkButton = nullptr;
     QAbstractButton* m_closeButton = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,15 @@ QWidget* browserWindow()
     const std::vector<std::shared_ptr<BrowserWindowProviding>> providers =
         IOCContainer::shared().pluginsThatConformTo<BrowserWindowProviding>();
     return providers.empty() ? nullptr : providers.front()->getWindow();
+}
+
+// The room a pop-up has on the screen `window` is on: its visible frame (without panels and
+// docks) less what a title bar takes.
+int roomOnScreen(const QWidget* window)
+{
+    constexpr int titleBarAllowance = 48;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() - titleBarAllowance : QWIDGETSIZE_MAX;
 }
 
 void centreOnScreen(QWidget* window)
@@ -90,6 +100,7 @@ void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInst
             }});
         content->setShowsCloseButton(true);
         content->loadViewIfNeeded();
+        content->setMaximumContentHeight(std::min(host->window()->height(), roomOnScreen(host->window())));
         window->adjustSize();
         platform::presentAsSheet(window, host);
         return;
@@ -104,6 +115,7 @@ void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInst
                                                         completion();
                                                 }});
     content->loadViewIfNeeded();
+    content->setMaximumContentHeight(roomOnScreen(window));
     window->adjustSize();
     popUp->showWindow();
     centreOnScreen(window);

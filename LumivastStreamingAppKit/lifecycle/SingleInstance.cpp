@@ -139,33 +139,59 @@ void SingleInstanceServer::serve(QLocalSocket* connection)
     idle->start();
 
     auto reader = std::make_shared<InstanceMessage::Reader>();
-    connect(connection, &QLocalSocket::readyRead, this, [this, connection, idle, reader] {
+    auto taken = std::make_shared<int>(0);
+    connect(connection, &QLocalSocket::readyRead, this, [this, connection, idle, reader, taken] {
         idle->start();
         reader->append(connection->readAll());
-        for (;;) {
-            InstanceRequest request;
-            switch (reader->next(request)) {
-            case InstanceMessage::Reader::Status::needMore:
-                return;
-            case InstanceMessage::Reader::Status::request:
-                connection->write(&InstanceMessage::acknowledgement, 1);
-                // Later, so that a handler that opens a window or a modal alert does not run
-                // inside the socket's own signal.
-                QTimer::singleShot(0, this, [this, request = std::move(request)] {
-                    if (m_handler)
-                        m_handler(request);
-                });
-                break;
-            case InstanceMessage::Reader::Status::malformed:
-                platform::systemLog(QStringLiteral("Dropped a malformed request on the instance socket"));
-                hangUp(connection);
-                return;
-            case InstanceMessage::Reader::Status::oversized:
-                platform::systemLog(QStringLiteral("Dropped an oversized request on the instance socket"));
-                hangUp(connection);
-                return;
+        const auto readFrames = [&] {
+            for (;;) {
+                InstanceRequest request;
+                switch (reader->next(request)) {
+                case InstanceMessage::Reader::Status::needMore:
+                    return;
+                case InstanceMessage::Reader::Status::request:
+                    connection->write(&InstanceMessage::acknowledgement, 1);
+                    if (++*taken <= m_options.maximumRequestsPerConnection) {
+                        m_pending.append(std::move(request));
+                        handleNextRequestLater();
+                    } else if (*taken == m_options.maximumRequestsPerConnection + 1) {
+                        platform::systemLog(QStringLiteral("Dropping the requests on the instance socket after the first %1 of "
+                                                           "one connection")
+                                                .arg(m_options.maximumRequestsPerConnection));
+                    }
+                    break;
+                case InstanceMessage::Reader::Status::malformed:
+                    platform::systemLog(QStringLiteral("Dropped a malformed request on the instance socket"));
+                    hangUp(connection);
+                    return;
+                case InstanceMessage::Reader::Status::oversized:
+                    platform::systemLog(QStringLiteral("Dropped an oversized request on the instance socket"));
+                    hangUp(connection);
+                    return;
+                }
             }
-        }
+        };
+        readFrames();
+        // Out now, not after whatever the event loop runs next (the handlers, each opening a page).
+        connection->flush();
+    });
+}
+
+void SingleInstanceServer::handleNextRequestLater()
+{
+    if (m_isHandlingScheduled || m_pending.isEmpty())
+        return;
+    m_isHandlingScheduled = true;
+    // Later, so that a handler that opens a window or a modal alert does not run inside the
+    // socket's own signal; one at a time, so that the sockets and the pages are served between.
+    QTimer::singleShot(0, this, [this] {
+        m_isHandlingScheduled = false;
+        if (m_pending.isEmpty())
+            return;
+        const InstanceRequest request = m_pending.takeFirst();
+        handleNextRequestLater();
+        if (m_handler)
+            m_handler(request);
     });
 }
 

@@ -19,8 +19,11 @@ namespace lumivast {
 // The receiving end of the instance socket, in the running instance. It takes connections only
 // from processes of the user it serves (the peer's uid, from SO_PEERCRED); the socket file is
 // made 0600 in a folder that is the user's alone (platform::privateRuntimeDirectory). Every
-// well-formed request is acknowledged at once and handed to the handler on a later turn of the
-// event loop, in the order received. A connection that sends an oversized or malformed frame is
+// well-formed request is acknowledged as soon as it is read and handed to the handler on a later
+// turn of the event loop, in the order received, one request a turn: a burst never keeps the
+// acknowledgements, other connections or the pages already opened waiting. A connection hands
+// over at most maximumRequestsPerConnection requests; the rest are acknowledged but dropped,
+// with one line in the system log. A connection that sends an oversized or malformed frame is
 // closed once the acknowledgements before it are out, one that stays silent for too long is cut
 // off, each with a line in the system log; nothing it sends after that is read.
 class SingleInstanceServer : public QObject {
@@ -33,6 +36,9 @@ public:
         std::optional<uid_t> allowedUser;
         // How long a connection may stay silent before it is closed.
         int idleTimeoutMs = 10000;
+        // A start hands over one request for its URLs and files, one to reopen, one for a text:
+        // more than this from one connection is no start's doing.
+        int maximumRequestsPerConnection = 50;
     };
 
     // Listens at the path, replacing whatever file is there (a socket left by an instance that
@@ -47,10 +53,14 @@ private:
     SingleInstanceServer(Handler handler, Options options);
     void accept();
     void serve(QLocalSocket* connection);
+    void handleNextRequestLater();
 
     QLocalServer* m_server = nullptr;
     Handler m_handler;
     Options m_options;
+    // Taken and acknowledged, not yet handled; one is handled a turn of the event loop.
+    QList<InstanceRequest> m_pending;
+    bool m_isHandlingScheduled = false;
 };
 
 // The sending end. Blocking: it runs before the event loop of a second start (or off the main

@@ -102,7 +102,17 @@ qreal DoubleSlider::knobOriginFor(qreal value) const
 {
     if (m_maxValue == m_minValue || m_lineMaxWidh <= 0)
         return 0;
-    return std::rint((value - m_minValue) / (m_maxValue - m_minValue) * m_lineMaxWidh);
+    // The origin becomes an int for the knob's geometry: a value beyond the range (or a range
+    // too wide for a double to subtract) must not carry the knob off the track.
+    const qreal fraction = (value - m_minValue) / (m_maxValue - m_minValue);
+    if (!(fraction > 0))
+        return 0;
+    return std::rint(std::min(fraction, 1.0) * m_lineMaxWidh);
+}
+
+qreal DoubleSlider::valueInRange(int value) const
+{
+    return std::clamp(qreal(value), std::min(m_minValue, m_maxValue), std::max(m_minValue, m_maxValue));
 }
 
 void DoubleSlider::setFirstValue(int value)
@@ -110,7 +120,7 @@ void DoubleSlider::setFirstValue(int value)
     if (m_mouseInteracting)
         return;
     syncWithSize();
-    m_firstValue = m_maxValue == m_minValue ? m_minValue : value;
+    m_firstValue = m_maxValue == m_minValue ? m_minValue : valueInRange(value);
     m_leftKnobXOrigin = knobOriginFor(m_firstValue);
     m_firstValueSet = true;
     setNeedsDisplay();
@@ -121,7 +131,7 @@ void DoubleSlider::setSecondValue(int value)
     if (m_mouseInteracting)
         return;
     syncWithSize();
-    m_secondValue = m_maxValue == m_minValue ? m_minValue : value;
+    m_secondValue = m_maxValue == m_minValue ? m_minValue : valueInRange(value);
     m_rightKnobXOrigin = knobOriginFor(m_secondValue);
     m_secondValueSet = true;
     setNeedsDisplay();

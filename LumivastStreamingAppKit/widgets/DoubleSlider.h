@@ -67,9 +67,10 @@ public:
 
     qreal firstValue() const { return m_firstValue; }
     qreal secondValue() const { return m_secondValue; }
-    // Store the value and put the knob at rint((value - minValue) / (maxValue - minValue) x
-    // lineMaxWidh); ignored while the user drags. With maxValue equal to minValue the knob goes
-    // to 0 with minValue.
+    // Store the value, held within minValue..maxValue, and put the knob at rint((value -
+    // minValue) / (maxValue - minValue) x lineMaxWidh), so on the track whatever the value;
+    // ignored while the user drags. With maxValue equal to minValue the knob goes to 0 with
+    // minValue.
     void setFirstValue(int value);
     void setSecondValue(int value);
 
@@ -106,6 +107,7 @@ private:
     void moveLeftKnob(qreal x, qreal value);
     void moveRightKnob(qreal x, qreal value);
     qreal knobOriginFor(qreal value) const;
+    qreal valueInRange(int value) const;
 
     QColor m_backgroundLineColor;
     QColor m_selectionLineColor;

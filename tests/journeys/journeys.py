@@ -2303,6 +2303,43 @@ def _(s):
     check(s.site.count("/home") == 2, "the new tab loaded a page")
 
 
+
+
+# In the filter sheet of the Discover page: "Western", the middle genre of the sheet's last row, and
+# the toolbar's Apply button.
+FILTER_SHEET_WESTERN = (257, 369)
+FILTER_SHEET_APPLY = (545, 575)
+
+
+@journey("filter-sheet-last-genre-row",
+         "in the Discover page's filter sheet, a click on a genre of the last row switches it off, and Apply asks "
+         "the catalogue for titles without that genre")
+def _(s):
+    serve_catalogue(s, 15)
+    selector = open_discover(s)
+    wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+
+    def western():
+        x, y = FILTER_SHEET_WESTERN
+        return s.desktop.pixels(selector.x + x - 30, selector.y + y - 6, 14, 12)
+
+    grid = western()
+    s.desktop.click_in(selector, *DISCOVER_FILTER_BUTTON)
+    wait_until(lambda: western() != grid, "the filter sheet")
+    # The sheet fades in over a quarter of a second: its check box is ticked once it settles.
+    ticked = wait_until(lambda: (lambda first: first if western() == first else None)(western()), "the sheet to settle")
+    s.screenshot("open")
+    s.desktop.click_in(selector, *FILTER_SHEET_WESTERN)
+    wait_until(lambda: western() != ticked, "the Western check box to clear")
+    s.screenshot("western-off")
+    asked = s.site.count("/content/titles/en_US/popular")
+    s.desktop.click_in(selector, *FILTER_SHEET_APPLY)
+    wait_until(lambda: s.site.count("/content/titles/en_US/popular") > asked, "the titles asked for again after Apply")
+    last = [r for r in s.site.requests if r.split("?")[0] == "/content/titles/en_US/popular"][-1]
+    check('"wsn"' not in last and '"hrr"' in last, f"the request after Apply: {last}")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

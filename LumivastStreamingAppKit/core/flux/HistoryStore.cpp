@@ -46,8 +46,10 @@ void HistoryStore::handle(const Action& action)
     if (const std::optional<Counter> counter = counterOf(action.name)) {
         m_changedCounter = counter->key;
         const qint64 current = ((*m_appTraceService).*(counter->read))();
-        // A counter at its largest value stays there.
-        const qint64 raised = current == std::numeric_limits<qint64>::max() ? current : current + 1;
+        // A counter at its largest value stays there. One below zero (damaged, or 2^64 - 1 read
+        // back as -1) was kept by a program that had already run: raised to 0 it would make the
+        // next start look like the first, so it counts as one.
+        const qint64 raised = current < 0 ? 1 : current == std::numeric_limits<qint64>::max() ? current : current + 1;
         m_appTraceService->setTraceValue(raised, counter->key);
     } else if (action.name == kDidInviteUserToRateApp) {
         m_changedCounter.reset();

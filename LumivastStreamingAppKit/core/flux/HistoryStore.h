@@ -17,7 +17,9 @@ class AppTraceService;
 //   "incrementTrailerViewsCount" "trailerViews" + 1
 //   "incrementPip"               "pipCount" + 1
 //   "didInviteUserToRateApp"     "didInvite" = true
-// A missing counter counts as 0; the trace saves each change at once. After each of these
+// A missing counter counts as 0, one below zero becomes 1 (it was kept by a program that had
+// run before: the launch count must not come to 0, the first start's), one at the largest
+// 64-bit value stays there; the trace saves each change at once. After each of these
 // actions the store posts "StoreChangeNotification" with itself as object; other actions are
 // ignored. Main thread only.
 class HistoryStore : public BaseStore {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -233,3 +234,114 @@ TEST(CompactDescription, writesWholeNumbersAsIntegersAndOthersAsShortestText)
 }
 
 } // namespace
+
+TEST(MediasFilter, aStoredFilterIsHeldToWhatTheSheetOffers)
+{
+    const MediasFilter catalogue = MediasFilter::defaultFilter(StubTavrinClient(), 2026);
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    const auto score = [](const MediasFilter& filter, const char* name) {
+        for (const MediaScoringFilter& entry : filter.scoringFilter) {
+            if (entry.name == QLatin1String(name))
+                return entry.minimumScoringValue;
+        }
+        return std::nan("");
+    };
+    struct Row {
+        const char* name;
+        std::function<void(MediasFilter&)> stored;
+        std::function<void(MediasFilter&)> expected; // applied to the catalogue's default filter
+        bool makesNoSense = false;
+    };
+    const auto years = [](qint64 from, qint64 until) {
+        return [=](MediasFilter& filter) {
+            filter.releaseYearFrom = from;
+            filter.releaseYearUntil = until;
+        };
+    };
+    const auto scores = [](double rottenTomatoes, double imdb) {
+        return [=](MediasFilter& filter) { filter.scoringFilter = {{"Rotten Tomatoes", rottenTomatoes}, {"IMDB", imdb}}; };
+    };
+    const QList<Row> rows = {
+        {"a sensible filter is kept as it is", years(1990, 2010), years(1990, 2010)},
+        {"a reversed range is turned round", years(2010, 1990), years(1990, 2010)},
+        {"year zero", years(0, 0), years(1900, 1900)},
+        {"negative years", years(-5000, -1), years(1900, 1900)},
+        {"years 3000 to 99999", years(3000, 99999), years(2026, 2026)},
+        {"the outermost 64-bit years", years(smallest, largest), years(1900, 2026)},
+        {"the outermost 64-bit years reversed", years(largest, smallest), years(1900, 2026)},
+        {"bounds beyond the catalogue's give way to its own",
+         [](MediasFilter& filter) {
+             filter.minimumReleaseYear = smallest;
+             filter.maximumReleaseYear = largest;
+             filter.releaseYearFrom = 1000;
+         },
+         {}},
+        {"reversed bounds give way to the catalogue's",
+         [](MediasFilter& filter) {
+             filter.minimumReleaseYear = 2020;
+             filter.maximumReleaseYear = 1950;
+         },
+         {}},
+        {"bounds of an earlier year are kept",
+         [](MediasFilter& filter) {
+             filter.maximumReleaseYear = 2024;
+             filter.releaseYearUntil = 2026;
+         },
+         [](MediasFilter& filter) {
+             filter.maximumReleaseYear = 2024;
+             filter.releaseYearUntil = 2024;
+         }},
+        {"a rating of 11", scores(0, 11), scores(0, 10)},
+        {"a rating of -5", scores(-5, -5), scores(0, 0)},
+        {"ratings of 1e308", scores(1e308, 1e308), scores(100, 10)},
+        {"ratings of -1e308", scores(-1e308, -1e308), scores(0, 0)},
+        {"a score of a source the catalogue does not have is dropped",
+         [](MediasFilter& filter) { filter.scoringFilter = {{"IMDB", 7.5}, {"Elsewhere", 3}, {"IMDB", 2}}; },
+         scores(0, 7.5)},
+        {"unknown genres are dropped, known ones keep their selection",
+         [](MediasFilter& filter) {
+             filter.mediaGenres = {MediaFilterGenre{{999, "Unknown", "unk"}, true}, MediaFilterGenre{{7, "Renamed", "x"}, false},
+                                   MediaFilterGenre{{-1, "Negative", "neg"}, false}};
+         },
+         [](MediasFilter& filter) { filter.mediaGenres[6].isSelected = false; }},
+        {"known genres come in the catalogue's order",
+         [](MediasFilter& filter) {
+             std::reverse(filter.mediaGenres.begin(), filter.mediaGenres.end());
+             filter.mediaGenres.first().isSelected = false;
+         },
+         [](MediasFilter& filter) { filter.mediaGenres.last().isSelected = false; }},
+        {"no genres at all: every genre", [](MediasFilter& filter) { filter.mediaGenres.clear(); }, {}},
+        {"only unknown genres: a filter of another catalogue",
+         [](MediasFilter& filter) {
+             filter.mediaGenres.clear();
+             for (qint64 id = 1000; id < 6000; ++id)
+                 filter.mediaGenres.append(MediaFilterGenre{{id, "Unknown", "unk"}, false});
+         },
+         {},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MediasFilter stored = catalogue;
+        stored.filterFetchType = DiscoverableMediaFetchType::newMedias;
+        stored.mediaType = MediaType::movie;
+        row.stored(stored);
+        const std::optional<MediasFilter> fitted = stored.fittedTo(catalogue);
+        if (row.makesNoSense) {
+            EXPECT_FALSE(fitted);
+            continue;
+        }
+        ASSERT_TRUE(fitted);
+        MediasFilter expected = catalogue;
+        expected.filterFetchType = DiscoverableMediaFetchType::newMedias;
+        expected.mediaType = MediaType::movie;
+        if (row.expected)
+            row.expected(expected);
+        EXPECT_EQ(*fitted, expected) << "from " << fitted->releaseYearFrom << " until " << fitted->releaseYearUntil << " IMDB "
+                                     << score(*fitted, "IMDB");
+        // What the sheet applies is what is stored: it must read back.
+        const std::string text = fitted->toJson().dump();
+        EXPECT_TRUE(decodeJson<MediasFilter>(QByteArray(text.data(), qsizetype(text.size()))));
+    }
+}

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace lumivast;
@@ -252,6 +255,142 @@ TEST(MediasFilterViewController, isPresentedOverThePageWithItsButtonsInTheToolba
     EXPECT_TRUE(view.rect().contains(QRect(view.genreCollectionView()->mapTo(&view, QPoint()),
                                            view.genreCollectionView()->size())));
     sheet.save("MediasFilterSheet-default.png");
+}
+
+namespace {
+
+// The controls a user sees and clicks on the sheet: every button, field, slider and label.
+QList<QWidget*> sheetControls(MediasFilterViewController& view)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : view.findChildren<QWidget*>()) {
+        if (qobject_cast<QScrollBar*>(widget) || !widget->isVisibleTo(&view))
+            continue;
+        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSlider*>(widget)
+            || qobject_cast<QLabel*>(widget) || qobject_cast<DoubleSlider*>(widget))
+            controls << widget;
+    }
+    return controls;
+}
+
+QString controlName(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+        return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty())
+        return label->text();
+    return widget->objectName();
+}
+
+// Every pair of controls that share pixels, by name; none when the layout holds.
+QStringList overlappingControls(MediasFilterViewController& view)
+{
+    const QList<QWidget*> controls = sheetControls(view);
+    QStringList overlaps;
+    for (int a = 0; a < controls.size(); ++a) {
+        const QRect first(controls[a]->mapTo(&view, QPoint()), controls[a]->size());
+        for (int b = a + 1; b < controls.size(); ++b) {
+            const QRect second(controls[b]->mapTo(&view, QPoint()), controls[b]->size());
+            if (first.intersects(second))
+                overlaps << controlName(controls[a]) + " over " + controlName(controls[b]);
+        }
+    }
+    return overlaps;
+}
+
+} // namespace
+
+TEST(MediasFilterViewController, noControlLiesOverAnotherWhateverTheSheetsSize)
+{
+    {
+        SCOPED_TRACE("on its own, at its own size and at the smallest it allows");
+        QStringList events;
+        auto viewModel = std::make_shared<MediasFilterViewControllerViewModel>(defaultFilter(), Property<bool>(false),
+                                                                                 std::make_shared<RecordingMediasFilterUpdater>(events));
+        MediasFilterViewController view(viewModel);
+        for (const QSize size : {view.sizeHint(), view.minimumSizeHint(), view.minimumSize()}) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+            view.resize(size);
+            view.show();
+            // The scroll area sizes its page once the page's layout has told it what it needs.
+            lumivast::test::runMainQueueFor(50);
+            EXPECT_EQ(sheetControls(view).size(), 18 + 18) << "18 genres and the other controls";
+            EXPECT_EQ(overlappingControls(view), QStringList());
+        }
+    }
+    for (const QSize window : {QSize(900, 780), QSize(594, 640), QSize(594, 480), QSize(480, 300)}) {
+        SCOPED_TRACE(QStringLiteral("presented in a selector of %1 x %2").arg(window.width()).arg(window.height()).toStdString());
+        Sheet sheet;
+        sheet.selector.window.resize(window);
+        ASSERT_TRUE(runMainQueueUntil([&] { return sheet.view().height() == sheet.selector.page->height() - 70; }));
+        EXPECT_EQ(overlappingControls(sheet.view()), QStringList());
+        if (window == QSize(594, 480))
+            sheet.save("MediasFilterSheet-short.png");
+    }
+}
+
+TEST(MediasFilterViewController, aClickOnEveryGenreOfAShortSheetTogglesIt)
+{
+    Sheet sheet;
+    sheet.selector.window.resize(594, 480);
+    MediasFilterViewController& view = sheet.view();
+    ASSERT_TRUE(runMainQueueUntil([&] { return view.height() == sheet.selector.page->height() - 70; }));
+    for (int item = 0; item < view.genreItems().size(); ++item) {
+        SCOPED_TRACE(item);
+        QCheckBox* box = view.genreItems()[item]->mediasFilterGenre();
+        if (view.scrollArea())
+            view.scrollArea()->ensureWidgetVisible(box);
+        QCoreApplication::processEvents();
+        // Where the user would click: the box's middle, as the window finds it.
+        const QPoint inWindow = box->mapTo(&sheet.selector.window, QPoint(8, box->height() / 2));
+        EXPECT_EQ(sheet.selector.window.childAt(inWindow), box);
+        QWidget* underPointer = sheet.selector.window.childAt(inWindow);
+        ASSERT_TRUE(underPointer);
+        QTest::mouseClick(underPointer, Qt::LeftButton, {}, underPointer->mapFrom(&sheet.selector.window, inWindow));
+        EXPECT_FALSE(sheet.workingCopy().mediaGenres[item].isSelected) << "switched off";
+        EXPECT_FALSE(box->isChecked());
+    }
+    sheet.save("MediasFilterSheet-short-genres-off.png");
+}
+
+TEST(MediasFilterViewController, yearBoundsAtTheEndsOf64BitsOpenWithTheKnobsOnTheSlider)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    struct Row {
+        const char* name;
+        qint64 minimumYear, maximumYear, from, until;
+    };
+    const Row rows[] = {
+        {"the largest year as the upper bound", 1900, largest, 1990, largest},
+        {"the outermost years as bounds", smallest, largest, smallest, largest},
+        {"years far outside the bounds", 1900, 2026, -10863, 99999},
+        {"reversed bounds with years past both", 2026, 1900, 5000, 5000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MediasFilter filter = defaultFilter();
+        filter.minimumReleaseYear = row.minimumYear;
+        filter.maximumReleaseYear = row.maximumYear;
+        filter.releaseYearFrom = row.from;
+        filter.releaseYearUntil = row.until;
+        Sheet sheet(filter);
+        MediasFilterViewController& view = sheet.view();
+        DoubleSlider* slider = view.doubleSlider();
+        for (const QXCustomKnob* knob : {slider->leftKnob(), slider->rightKnob()}) {
+            EXPECT_GE(knob->x(), 0);
+            EXPECT_LE(knob->x() + knob->width(), slider->width());
+        }
+        // Both the fields and the slider hand years on within what a year can be.
+        sheet.type(view.releaseYearFromTextField(), "2000");
+        view.releaseYearFromTextField()->clearFocus();
+        const QPoint start = slider->rightKnob()->geometry().center();
+        test::mouse(slider, QEvent::MouseButtonPress, start);
+        test::mouse(slider, QEvent::MouseMove, start - QPoint(10, 0));
+        test::mouse(slider, QEvent::MouseButtonRelease, start - QPoint(10, 0));
+        EXPECT_TRUE(yearNumber(view.releaseYearFromTextField()->text()));
+        EXPECT_TRUE(yearNumber(view.releaseYearUntilTextField()->text()));
+    }
 }
 
 TEST(MediasFilterViewController, aTypedYearIsTakenOrRestoredWhenEditingEnds)

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
+#include "LumivastStreamingAppKit/discovery/MediasFilterViewController.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -43,6 +45,8 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -429,6 +433,124 @@ TEST_F(DiscoveryPageTest, theAppliedFilterSurvivesARestartAndTheDefaultOneRemove
     page()->viewModel()->updateMediasFilter(factory->defaultFilter());
     EXPECT_EQ(factory->mediasFilterState().value(), MediasFilterState::off);
     EXPECT_FALSE(defaults.contains("mediasFilter"));
+}
+
+// What the page asked the catalogue for last: the listing request's JSON body.
+nlohmann::json lastListingQuery(const CatalogueServer& catalogue)
+{
+    nlohmann::json query;
+    for (const test::RecordedRequest& request : catalogue.server.requests()) {
+        if (!request.path.endsWith("/popular"))
+            continue;
+        const QString body = QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue("body", QUrl::FullyDecoded);
+        query = nlohmann::json::parse(body.toStdString(), nullptr, false);
+    }
+    return query;
+}
+
+// The stored form of a filter, as the JSON the user's settings may hold after any edit.
+QVariantList storedFilterValue(const nlohmann::ordered_json& filter)
+{
+    const std::string text = filter.dump();
+    return {QVariantMap{{"defaultFilter", QByteArray(text.data(), qsizetype(text.size()))}}};
+}
+
+TEST_F(DiscoveryPageTest, aStoredFilterReachesTheCatalogueOnlyWithinTheRangesTheSheetOffers)
+{
+    const qint64 year = currentCalendarYear();
+    const MediasFilter catalogueDefault = MediasFilter::defaultFilter(test::StubTavrinClient(), year);
+    const int genreCount = int(catalogueDefault.mediaGenres.size());
+    struct Row {
+        const char* name;
+        std::function<void(nlohmann::ordered_json&)> edit;
+        qint64 from;
+        qint64 until;
+        double imdb;
+        double rottenTomatoes;
+        int genres;
+    };
+    const auto years = [](nlohmann::ordered_json from, nlohmann::ordered_json until) {
+        return [=](nlohmann::ordered_json& filter) {
+            filter["releaseYearFrom"] = from;
+            filter["releaseYearUntil"] = until;
+        };
+    };
+    const auto scores = [](double rottenTomatoes, double imdb) {
+        return [=](nlohmann::ordered_json& filter) {
+            filter["scoringFilter"] = {{{"name", "Rotten Tomatoes"}, {"minimumScoringValue", rottenTomatoes}},
+                                       {{"name", "IMDB"}, {"minimumScoringValue", imdb}}};
+        };
+    };
+    const QList<Row> rows = {
+        {"reversed years", years(2010, 1990), 1990, 2010, 0, 0, genreCount},
+        {"year zero", years(0, 0), 1900, 1900, 0, 0, genreCount},
+        {"negative years", years(-20, -1), 1900, 1900, 0, 0, genreCount},
+        {"years 3000 to 99999", years(3000, 99999), year, year, 0, 0, genreCount},
+        {"the outermost 64-bit years", years(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()), 1900, year, 0, 0,
+         genreCount},
+        {"a year past 64 bits does not read: the default", years(1990, std::uint64_t(1) << 63), 1900, year, 0, 0, genreCount},
+        {"an IMDb rating of 11", scores(0, 11), 1900, year, 10, 0, genreCount},
+        {"ratings of -5", scores(-5, -5), 1900, year, 0, 0, genreCount},
+        {"ratings of 1e308", scores(1e308, 1e308), 1900, year, 10, 100, genreCount},
+        {"ratings of -1e308", scores(-1e308, -1e308), 1900, year, 0, 0, genreCount},
+        {"unknown genre codes",
+         [](nlohmann::ordered_json& filter) {
+             filter["mediaGenres"].push_back({{"genre", {{"id", 999}, {"name", "Unknown"}, {"shortName", "unk"}}}, {"isSelected", true}});
+             filter["mediaGenres"][0]["isSelected"] = false;
+         },
+         1900, year, 0, 0, genreCount - 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::ordered_json stored = catalogueDefault.toJson();
+        stored["filterFetchType"] = "popular";
+        row.edit(stored);
+        defaults.set("mediasFilter", storedFilterValue(stored));
+        const int before = catalogue.listingRequests();
+        open();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return catalogue.listingRequests() > before; }));
+        const nlohmann::json query = lastListingQuery(catalogue);
+        ASSERT_TRUE(query.is_object());
+        EXPECT_EQ(query["release_year_from"], row.from);
+        EXPECT_EQ(query["release_year_until"], row.until);
+        EXPECT_EQ(query["genres"].size(), std::size_t(row.genres));
+        EXPECT_FALSE(query["genres"].dump().find("unk") != std::string::npos) << query["genres"].dump();
+        EXPECT_EQ(query["scoring_filter_types"]["imdb:score"]["min_scoring_value"].get<double>(), row.imdb);
+        EXPECT_EQ(query["scoring_filter_types"]["tomato:meter"]["min_scoring_value"].get<double>(), row.rottenTomatoes);
+        coordinator.reset();
+        factory.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(DiscoveryPageTest, aStoredFilterOfThousandsOfGenresAndAHugeRatingOpensTheSheetAtOnceAndAppliesToWhatReadsBack)
+{
+    const MediasFilter catalogueDefault = MediasFilter::defaultFilter(test::StubTavrinClient());
+    nlohmann::ordered_json stored = catalogueDefault.toJson();
+    for (int id = 1000; id < 6000; ++id)
+        stored["mediaGenres"].push_back({{"genre", {{"id", id}, {"name", "Unknown"}, {"shortName", "unk"}}}, {"isSelected", true}});
+    stored["scoringFilter"][1]["minimumScoringValue"] = 1e308;
+    defaults.set("mediasFilter", storedFilterValue(stored));
+    open();
+
+    QElapsedTimer clock;
+    clock.start();
+    page()->filterButton()->click();
+    const auto sheetCoordinator = coordinator->childCoordinator<MediasFilterViewControllerCoordinator>();
+    ASSERT_TRUE(sheetCoordinator);
+    auto* sheet = static_cast<MediasFilterViewController*>(sheetCoordinator->viewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_LT(clock.elapsed(), 2000) << "to open the sheet";
+    EXPECT_EQ(sheet->genreItems().size(), catalogueDefault.mediaGenres.size());
+    EXPECT_EQ(sheet->imdbLabel()->text(), "10");
+
+    sheet->applyButtonClicked();
+    ASSERT_TRUE(defaults.synchronize());
+    platform::UserDefaults again(folder.filePath("defaults.plist"));
+    const QList<MediasFilter> readBack = mediasFiltersFromDefaultsValue(again.object("mediasFilter"));
+    ASSERT_EQ(readBack.size(), 1) << "what Apply stored reads at the next start";
+    EXPECT_EQ(readBack.first().mediaGenres, catalogueDefault.mediaGenres);
+    EXPECT_EQ(readBack.first().scoringFilter.last().minimumScoringValue, 10);
 }
 
 TEST_F(DiscoveryPageTest, twoHundredTitlesScrollWithTilesForTheRowsInViewAndPostersWithinTheBudget)

@@ -336,6 +336,34 @@ TEST_F(AppTransferServiceTest, theKeptInstructionServesForAnHourAfterItsTimestam
     EXPECT_EQ(BaseAppTransferService::cachedInstruction(defaults, now), std::nullopt);
 }
 
+TEST_F(AppTransferServiceTest, aKeptInstructionWhoseTextsAServedDocumentCouldNotHoldIsNotServed)
+{
+    const qint64 cap = BaseAppTransferService::maximumDocumentSize;
+    const struct {
+        const char* name;
+        QString title;
+        QString body;
+        bool served;
+    } rows[] = {
+        {"ordinary texts", "Title", "Body", true},
+        {"a 60 KiB body, as a document may serve it", "Title", QString(60 * 1024, u'b'), true},
+        {"a 1 MB title", QString(1024 * 1024, u't'), "Body", false},
+        {"a body one byte over the cap", "", QString(cap + 1, u'b'), false},
+        {"1 MB of newlines", "Title", QString(1024 * 1024, u'\n'), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppTransferInstruction instruction = *decoded(document().constData());
+        instruction.timestamp = platform::secondsSinceReferenceDate(now);
+        instruction.title = row.title;
+        instruction.body = row.body;
+        BaseAppTransferService::cacheInstruction(defaults, instruction);
+        platform::UserDefaults restarted(defaults.filePath());
+        const std::optional<AppTransferInstruction> cached = BaseAppTransferService::cachedInstruction(restarted, now);
+        EXPECT_EQ(cached.has_value(), row.served);
+    }
+}
+
 TEST_F(AppTransferServiceTest, aMessageWithControlCharactersIsKeptCleanedAndReadsBackWholeAfterARestart)
 {
     const auto service = makeService();

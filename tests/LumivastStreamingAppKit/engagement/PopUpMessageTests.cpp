@@ -22,11 +22,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -388,4 +391,87 @@ TEST_F(PopUpMessageTest, aViewModelFillsTheViewWhenItLoadsAndRefreshesItLaterAsP
     content.setViewModel(std::nullopt);
     content.linkButtonPressed();
     EXPECT_TRUE(opener->opened.isEmpty());
+}
+
+TEST_F(PopUpMessageTest, longTextsScrollInsideAPopUpThatFitsTheScreenAndLaysOutInBoundedTime)
+{
+    const QString sentence = QStringLiteral("Everything you watch here now lives in our new application. ");
+    QString servedBody;
+    while (servedBody.size() < 60 * 1024)
+        servedBody += sentence;
+    const struct {
+        const char* name;
+        QString title;
+        QString message;
+        QString cta;
+        Mode mode;
+        bool registered;
+    } rows[] = {
+        {"a served 60 KiB body, a window of its own", QStringLiteral("A new home"), servedBody, QStringLiteral("Get it"), Mode::nonModal,
+         false},
+        {"a served 60 KiB body, a sheet", QStringLiteral("A new home"), servedBody, QStringLiteral("Get it"), Mode::modal, true},
+        {"a 1 MB title", QString(1024 * 1024, u'W'), QStringLiteral("Short."), QStringLiteral("Get it"), Mode::nonModal, false},
+        {"1 MB of newlines", QStringLiteral("A new home"), QString(1024 * 1024, u'\n'), QString(1024 * 1024, u'\n'), Mode::nonModal,
+         false},
+        {"a 1 MB label", QStringLiteral("A new home"), QStringLiteral("Short."), QString(1024 * 1024, u'x'), Mode::nonModal, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.registered) {
+            registerBrowserWindow();
+            browser->window.resize(800, 500);
+        }
+        PopUpMessageModel message = model();
+        message.title = row.title;
+        message.message = row.message;
+        message.cta = row.cta;
+        QElapsedTimer clock;
+        clock.start();
+        QWidget* popUp = show(message, row.mode);
+        ASSERT_TRUE(popUp);
+        QCoreApplication::processEvents();
+        EXPECT_LT(clock.elapsed(), 3000) << "to lay the pop-up out";
+        const QRect visible = popUp->screen()->availableGeometry();
+        const QRect allowed = row.registered ? browser->window.geometry() : visible;
+        EXPECT_LE(popUp->height(), allowed.height());
+        EXPECT_TRUE(visible.contains(popUp->frameGeometry())) << "frame at " << popUp->frameGeometry().y() << " height "
+                                                               << popUp->frameGeometry().height();
+        PopUpMessageViewController* content = contentOf(popUp);
+        ASSERT_TRUE(content);
+        // The link is on the pop-up, and so is the top of the texts.
+        EXPECT_TRUE(popUp->rect().contains(QRect(content->linkButton()->mapTo(popUp, QPoint()), content->linkButton()->size())));
+        EXPECT_LE(content->linkButton()->width(), popUp->width());
+        EXPECT_LE(content->titleLabel()->text().size(), PopUpMessageViewController::maximumTitleCharacters + 1);
+        EXPECT_LE(content->messageLabel()->text().size(), PopUpMessageViewController::maximumMessageCharacters + 1);
+        if (row.message.size() > 10'000) {
+            EXPECT_GT(content->textScrollArea()->verticalScrollBar()->maximum(), 0) << "the long text scrolls";
+        }
+        if (QByteArray(row.name).startsWith("a served 60 KiB body, a window")) {
+            saveScreenshot(popUp, "popUpMessageLongText");
+        }
+        content->closeButtonPressed();
+        EXPECT_FALSE(popUp->isVisible());
+    }
+}
+
+TEST(PopUpMessageText, isCutAtItsCapsWithAMark)
+{
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype characters;
+        int lines;
+        QString shown;
+    } rows[] = {
+        {"within both caps", "two\nlines", 20, 2, "two\nlines"},
+        {"one character over", "abcdef", 5, 3, "abcde…"},
+        {"one line over", "a\nb\nc", 20, 2, "a\nb…"},
+        {"only newlines", QString(1000, u'\n'), 20, 3, "\n\n…"},
+        {"a two-unit character at the cut is left whole", QString("ab") + QString::fromUcs4(U"\U0001F600"), 3, 3, "ab…"},
+        {"empty", "", 5, 1, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PopUpMessageViewController::shownText(row.text, row.characters, row.lines), row.shown);
+    }
 }

@@ -321,3 +321,68 @@ TEST_F(SingleInstanceTest, startsAtTheSameTimeMakeOneInstanceThatTheOthersHandTh
     EXPECT_EQ(texts.size(), startCount - 1);
     EXPECT_EQ(QSet<QString>(texts.cbegin(), texts.cend()).size(), startCount - 1) << "each request once";
 }
+
+// 300 open-URL requests in one write, to an instance whose handler takes a while for each (as
+// opening a page does): each is acknowledged at once, the handler runs for the first 50 only,
+// one at a time, and a later start is answered while the burst is still being handled.
+TEST_F(SingleInstanceTest, aBurstOfRequestsIsAcknowledgedAtOnceCappedAndLeavesLaterStartsAnswered)
+{
+    constexpr int burst = 300;
+    constexpr int handlerMs = 40;
+    SingleInstanceServer::Options options;
+    ASSERT_EQ(options.maximumRequestsPerConnection, 50);
+    std::unique_ptr<SingleInstanceServer> server = SingleInstanceServer::listen(
+        socketPath(),
+        [this](const InstanceRequest& request) {
+            received.append(request);
+            QThread::msleep(handlerMs);
+        },
+        options);
+    ASSERT_TRUE(server);
+    QByteArray frames;
+    for (int number = 0; number < burst; ++number) {
+        frames += InstanceMessage::encode(
+            InstanceRequest::openUrls({*Url::fromString(QStringLiteral("https://a.example/%1").arg(number))}));
+    }
+
+    struct Exchange {
+        qsizetype acknowledgements = 0;
+        qint64 milliseconds = 0;
+    };
+    auto burstSent = std::async(std::launch::async, [this, frames] {
+        QElapsedTimer clock;
+        clock.start();
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        Exchange exchange;
+        if (!socket.waitForConnected(5000))
+            return exchange;
+        socket.write(frames);
+        socket.waitForBytesWritten(5000);
+        while (exchange.acknowledgements < burst && socket.waitForReadyRead(20000))
+            exchange.acknowledgements += socket.readAll().count(InstanceMessage::acknowledgement);
+        exchange.milliseconds = clock.elapsed();
+        return exchange;
+    });
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return burstSent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                        30000));
+    const Exchange exchange = burstSent.get();
+    EXPECT_EQ(exchange.acknowledgements, burst);
+    EXPECT_LT(exchange.milliseconds, 2000) << "every request acknowledged as it was taken";
+    EXPECT_LT(received.size(), 50) << "the requests are handled one a turn, not all before the acknowledgements";
+
+    // A later start, while the burst is being handled: answered in its usual time.
+    QElapsedTimer later;
+    later.start();
+    EXPECT_EQ(onAnotherThread([this] { return SingleInstanceClient::handOff(socketPath(), {InstanceRequest::reopen()}, 2000); }),
+              SingleInstanceClient::Result::delivered);
+    EXPECT_LT(later.elapsed(), 1000);
+
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return received.contains(InstanceRequest::reopen()); }, 20000));
+    test::runMainQueueFor(100);
+    EXPECT_EQ(received.size(), 50 + 1) << "the first 50 of the burst, then the later start's";
+    EXPECT_EQ(received.first().urls.first().absoluteString(), "https://a.example/0");
+    EXPECT_EQ(received[49].urls.first().absoluteString(), "https://a.example/49");
+    EXPECT_EQ(systemLogLines(),
+              std::vector<std::string>{"Dropping the requests on the instance socket after the first 50 of one connection"});
+}

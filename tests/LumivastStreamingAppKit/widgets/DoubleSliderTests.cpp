@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace lumivast;
@@ -161,6 +162,46 @@ TEST(DoubleSlider, settersPlaceTheKnobsExceptDuringADragAndNeverYieldNaN)
     EXPECT_FALSE(std::isnan(narrow.slider.secondValue()));
     narrow.slider.setFirstValue(1950);
     EXPECT_EQ(narrow.slider.leftKnob()->x(), 0);
+}
+
+TEST(DoubleSlider, valuesOutsideTheRangeLeaveTheKnobsOnTheTrack)
+{
+    constexpr int smallest = std::numeric_limits<int>::min();
+    constexpr int largest = std::numeric_limits<int>::max();
+    constexpr double year64 = 9223372036854775807.0; // the largest 64-bit year, as the sheet hands it on
+    struct Row {
+        const char* name;
+        double minValue;
+        double maxValue;
+        int first;
+        int second;
+        double firstExpected;
+        double secondExpected;
+    };
+    const Row rows[] = {
+        {"years within the range", 1900, 2020, 1960, 2010, 1960, 2010},
+        {"years 3000 and 99999", 1900, 2020, 3000, 99999, 2020, 2020},
+        {"years 0 and -5", 1900, 2020, 0, -5, 1900, 1900},
+        {"the outermost ints", 1900, 2020, smallest, largest, 1900, 2020},
+        {"a reversed range", 2020, 1900, 1800, 2100, 1900, 2020},
+        {"bounds at the ends of 64 bits", -year64, year64, smallest, largest, smallest, largest},
+        {"an upper bound at the end of 64 bits", 1900, year64, 1990, largest, 1990, largest},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Slider s;
+        s.slider.resize(262, 20);
+        s.slider.setMinValue(row.minValue);
+        s.slider.setMaxValue(row.maxValue);
+        s.slider.setFirstValue(row.first);
+        s.slider.setSecondValue(row.second);
+        EXPECT_EQ(s.slider.firstValue(), row.firstExpected);
+        EXPECT_EQ(s.slider.secondValue(), row.secondExpected);
+        for (const QXCustomKnob* knob : {s.slider.leftKnob(), s.slider.rightKnob()}) {
+            EXPECT_GE(knob->x(), 0);
+            EXPECT_LE(knob->x() + knob->width(), s.slider.width());
+        }
+    }
 }
 
 TEST(DoubleSlider, untilTheFirstPressANewSizePlacesTheKnobsAgain)

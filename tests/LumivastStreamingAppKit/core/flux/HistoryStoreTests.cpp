@@ -107,6 +107,26 @@ TEST_F(HistoryStoreTest, aCounterThatIsNoNumberStartsAgainAndOneAtItsLimitStays)
     EXPECT_EQ(trace->trailerViews(), std::numeric_limits<qint64>::max());
 }
 
+TEST_F(HistoryStoreTest, aStoredCountBelowZeroIsAReturningUsersAndNeverBecomesZero)
+{
+    const struct {
+        const char* name;
+        QVariant stored;
+    } rows[] = {
+        // Also what a settings file holding 2^64 - 1 reads back as.
+        {"-1", QVariant(qint64(-1))},
+        {"the smallest 64-bit count", QVariant(std::numeric_limits<qint64>::min())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        trace->setTraceValue(row.stored, "launchCount");
+        ASSERT_LT(trace->launchCount(), 0);
+        send(&HistoryActionCreator::incrementApplicationLaunchCount);
+        EXPECT_EQ(trace->launchCount(), 1) << "a returning user's, not a first start's";
+        EXPECT_EQ(storedHistoryState().value("launchCount").toLongLong(), 1);
+    }
+}
+
 TEST_F(HistoryStoreTest, theChangeIsPostedWithTheStoreAsObject)
 {
     int seen = 0;

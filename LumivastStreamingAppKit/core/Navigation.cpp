@@ -55,9 +55,12 @@ QString Navigation::displayName() const
 QVariantMap Navigation::dictionary() const
 {
     if (const Site* site = asSite()) {
-        return {{"type", "site"},
-                {"url", site->url.absoluteString()},
-                {"siteId", SiteIdentifier::fromUrl(site->url).rawValue()}};
+        QVariantMap form{{"type", "site"},
+                         {"url", site->url.absoluteString()},
+                         {"siteId", SiteIdentifier::fromUrl(site->url).rawValue()}};
+        if (site->channelURL)
+            form.insert("channelURL", site->channelURL->absoluteString());
+        return form;
     }
     if (const LocalFile* file = asLocalFile()) {
         QVariantMap form{{"type", "localFile"}};
@@ -84,7 +87,7 @@ std::optional<Navigation> Navigation::fromDictionary(const QVariantMap& dictiona
 
     if (type.toString() == QLatin1String("site")) {
         if (auto address = urlFromText(dictionary.value("url")))
-            return site(std::move(*address));
+            return site(std::move(*address), true, urlFromText(dictionary.value("channelURL")));
         // Only an entry without a usable address needs its site's default.
         const QVariant siteId = dictionary.value("siteId");
         if (siteId.typeId() != QMetaType::QString)

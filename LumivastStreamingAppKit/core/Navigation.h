@@ -24,6 +24,10 @@ public:
     struct Site {
         platform::Url url;
         bool shouldTranslateItunesURL = true;
+        // Where the window's page was opened (a channel's address, when a channel was picked):
+        // of the channels that share the page's site, the one the user came through. Stored
+        // with the selection ("channelURL"); none for a visit of the history.
+        std::optional<platform::Url> channelURL;
     };
     struct LocalFile {
         std::shared_ptr<LocalFileAccessor> accessor;
@@ -32,7 +36,11 @@ public:
         platform::Url url;
     };
 
-    static Navigation site(platform::Url url, bool shouldTranslateItunesURL = true) { return Navigation(Site{std::move(url), shouldTranslateItunesURL}); }
+    static Navigation site(platform::Url url, bool shouldTranslateItunesURL = true,
+                           std::optional<platform::Url> channelURL = std::nullopt)
+    {
+        return Navigation(Site{std::move(url), shouldTranslateItunesURL, std::move(channelURL)});
+    }
     static Navigation localFile(std::shared_ptr<LocalFileAccessor> accessor) { return Navigation(LocalFile{std::move(accessor)}); }
     static Navigation local(platform::Url url) { return Navigation(Local{std::move(url)}); }
 

@@ -14,9 +14,10 @@ namespace {
 
 constexpr qreal kMenuItemHeight = 18;
 
+// Section titles ("Reviews & Trailers") and provider names show their "&" as it is.
 void addSectionTitle(QMenu& menu, const QString& title)
 {
-    std::unique_ptr<QAction> item = platform::makeMenuItem(title);
+    std::unique_ptr<QAction> item = platform::makeMenuItem(platform::literalMenuText(title));
     item->setEnabled(false);
     item->setParent(&menu);
     menu.addAction(item.release());
@@ -25,7 +26,7 @@ void addSectionTitle(QMenu& menu, const QString& title)
 template <class T>
 void addEntry(QMenu& menu, const QString& title, T representedObject, const platform::MenuItemHandler& handler)
 {
-    std::unique_ptr<QAction> item = platform::makeMenuItem(title, handler);
+    std::unique_ptr<QAction> item = platform::makeMenuItem(platform::literalMenuText(title), handler);
     platform::setRepresentedObject(*item, std::move(representedObject));
     item->setParent(&menu);
     menu.addAction(item.release());

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 
@@ -152,9 +153,9 @@ void MediaDetailViewController::buildPage()
     m_showSeasonLabel = makeLabel(textColumn, QStringLiteral("showSeasonLabel"), 15, false, QStringLiteral("#e0e0e0"));
     m_mediaDescriptionLabel =
         makeLabel(textColumn, QStringLiteral("mediaDescriptionLabel"), 12, false, QStringLiteral("#B0B0B0"));
+    // Elided to the column's width, so the line never holds the column wider.
+    m_mediaDescriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_mediaSypnosisLabel = makeLabel(textColumn, QStringLiteral("mediaSypnosisLabel"), 12, false, QStringLiteral("#e8e8e8"));
-    m_mediaSypnosisLabel->setWordWrap(true);
-    m_mediaSypnosisLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_imdbStackView = new QWidget(textColumn);
     m_imdbStackView->setObjectName(QStringLiteral("imdbStackView"));
@@ -221,7 +222,8 @@ void MediaDetailViewController::buildPage()
     textLayout->addSpacing(6);
     textLayout->addWidget(m_imdbStackView);
     textLayout->addSpacing(6);
-    textLayout->addWidget(m_mediaSypnosisLabel);
+    // The synopsis takes the room the other lines and the strip leave, in whole lines.
+    textLayout->addWidget(m_mediaSypnosisLabel, 1);
     textLayout->addStretch();
     textLayout->addWidget(m_clipStrip);
     contentLayout->addWidget(textColumn, 1);
@@ -263,9 +265,11 @@ void MediaDetailViewController::bindViewModel()
         return;
     MediasDetialViewControllerViewModel& model = *m_viewModel;
     m_disposeBag.add(model.mediaTitle().observe([this](const QString& title) { m_mediaTitleLabel->setText(title); }));
-    m_disposeBag.add(model.mediaDescription().observe([this](const QString& text) { m_mediaDescriptionLabel->setText(text); }));
+    // One line, ended with "…" where it is wider than the column, never cut through a letter.
+    m_disposeBag.add(model.mediaDescription().observe(
+        [this](const QString& text) { showElidedText(*m_mediaDescriptionLabel, text, m_mediaDescriptionLabel); }));
     m_disposeBag.add(model.mediaSypnosis().observe([this](const QString& text) {
-        m_mediaSypnosisLabel->setText(text);
+        showWholeLines(*m_mediaSypnosisLabel, text, m_mediaSypnosisLabel);
         m_mediaSypnosisLabel->setVisible(!text.isEmpty());
     }));
     m_disposeBag.add(model.mediaShowSeason().observe([this](const std::optional<QString>& season) {
@@ -308,20 +312,23 @@ void MediaDetailViewController::updateLoadingState()
     m_progressIndicator->setVisible(m_isFetching);
     if (m_isFetching)
         m_progressIndicator->startAnimating();
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(shareButton()), static_cast<QAbstractButton*>(saveButton()),
-                                    static_cast<QAbstractButton*>(watchNowButton())})
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(shareButton()), static_cast<QAbstractButton*>(saveButton())})
         setToolbarButtonHidden(button, m_isFetching || m_loadFailed);
+    setToolbarButtonHidden(watchNowButton(), m_isFetching || m_loadFailed || m_watchNowHasNowhereToGo);
 }
 
-void MediaDetailViewController::setWatchNowTitle(const QString& title)
+void MediaDetailViewController::setWatchNowTitle(const QString&)
 {
     ToolBarButton* button = watchNowButton();
+    const std::optional<QString> text = m_viewModel ? m_viewModel->watchNowButtonText() : std::nullopt;
+    m_watchNowHasNowhereToGo = !text;
+    const QString title = text.value_or(QString());
     QFont bold = button->font();
     bold.setBold(true);
     const qreal width = watchNowButtonWidth(QFontMetricsF(bold).horizontalAdvance(title));
     button->setFixedWidth(int(std::ceil(width)));
     button->setText(title);
-    setToolbarButtonHidden(button, m_isFetching || m_loadFailed);
+    setToolbarButtonHidden(button, m_isFetching || m_loadFailed || m_watchNowHasNowhereToGo);
 }
 
 void MediaDetailViewController::setBookmarkState(BookmarkPersistenceState state)

@@ -167,6 +167,8 @@ private:
     qreal m_collectionViewWidth = 0;
     bool m_isFetching = false;
     bool m_loadFailed = false;
+    // A title without a channel of the user's or an offer: the main button would open nothing.
+    bool m_watchNowHasNowhereToGo = false;
 
     platform::DisposeBag m_disposeBag; // last: observations end before the widgets they touch
 };

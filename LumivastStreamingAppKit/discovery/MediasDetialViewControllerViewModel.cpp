@@ -227,6 +227,16 @@ void MediasDetialViewControllerViewModel::updateBookmarkState()
                                             : BookmarkPersistenceState::unPersisted);
 }
 
+std::optional<QString> MediasDetialViewControllerViewModel::watchNowButtonText() const
+{
+    if (m_watchNowProvider)
+        return m_watchNowButtonTitle.value();
+    // A bare "Watch on" reads as a title cut short.
+    if (!m_offerProviders.isEmpty())
+        return QStringLiteral("Where to Watch");
+    return std::nullopt;
+}
+
 void MediasDetialViewControllerViewModel::watchNow(QWidget* view)
 {
     MediasDetialViewControllerViewModelDelegate* delegate = m_delegate.get();

@@ -181,6 +181,10 @@ public:
     const QList<tavrin::OfferProvider>& offerProviders() const { return m_offerProviders; }
     // The provider the main button opens; none: it shows the offer menu.
     const std::optional<MediaStreamingProvider>& watchNowProvider() const { return m_watchNowProvider; }
+    // What the main button says, which tells where it goes: watchNowButtonTitle() when it names
+    // the channel it opens; "Where to Watch" when it opens the offer menu and the title has an
+    // offer to list there; none - no button - when that menu would list nothing.
+    std::optional<QString> watchNowButtonText() const;
 
     // Reads the channels anew and requests the complete title.
     void loadMediaDetail();

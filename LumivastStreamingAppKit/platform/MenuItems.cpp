@@ -68,6 +68,12 @@ std::unique_ptr<QAction> makeSeparatorItem()
     return separator;
 }
 
+QString literalMenuText(const QString& title)
+{
+    QString text = title;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 std::unique_ptr<QAction> makeMenuItem(const QString& title, MenuItemHandler handler)
 {
     auto item = std::make_unique<QAction>(title);

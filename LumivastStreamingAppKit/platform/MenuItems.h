@@ -63,6 +63,10 @@ void setOwnedSubmenu(QAction& action, std::unique_ptr<QMenu> menu);
 // A menu entry that is a separator.
 std::unique_ptr<QAction> makeSeparatorItem();
 
+// The text that makes a menu entry or a button show `title` as it is: each "&" doubled, so that
+// none marks a shortcut letter (and vanishes) - for titles that come from data, not from us.
+QString literalMenuText(const QString& title);
+
 // A new entry with the title; choosing it runs the handler with the entry (nothing without one).
 std::unique_ptr<QAction> makeMenuItem(const QString& title, MenuItemHandler handler = {});
 

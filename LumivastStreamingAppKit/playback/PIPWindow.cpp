@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace lumivast {
@@ -32,6 +33,10 @@ PIPWindow::PIPWindow(std::shared_ptr<di::Resolver> resolver, std::shared_ptr<pla
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_drag->setResizeBand(resizeBand);
+    // Both bring the content back to its main window. A shortcut, as a page holding the keyboard
+    // takes Escape before the window would see it.
+    m_drag->setDoubleClickHandler([this] { leavePictureInPicture(); });
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { leavePictureInPicture(); });
 
     const std::shared_ptr<PreferencesService> preferences = Requirement<PreferencesService>(std::move(resolver)).get();
     m_isOnAllWorkspaces = BoolPreference(preferences, preference::windowSpaceSwitchingLocation).value();
@@ -139,6 +144,12 @@ void PIPWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     m_pipService->togglePIP(PIPMode::browser);
+}
+
+void PIPWindow::leavePictureInPicture()
+{
+    if (m_pipService && m_pipService->pipState().isOn())
+        m_pipService->togglePIP(PIPMode::browser);
 }
 
 void PIPWindow::moveEvent(QMoveEvent* event)

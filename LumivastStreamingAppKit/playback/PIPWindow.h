@@ -34,7 +34,8 @@ class WindowSystem;
 // service says no window is moving. Corner positions published on its service's pipPosition
 // slide it into that corner of its screen's visible frame. Ctrl+P (exactly), the main window's
 // key for picture-in-picture, ends it from the window too: the menu bar is in the main window,
-// which is hidden now.
+// which is hidden now. Escape and a double click in the window (not on one of its buttons) end
+// it as well; a page in the window never sees that double click.
 class PIPWindow : public QWidget, public PIPContentStateProvider {
     Q_OBJECT
 public:
@@ -98,6 +99,8 @@ protected:
 
 private:
     void preferencesDidChange();
+    // Back to the main window; nothing while the service is off (or missing).
+    void leavePictureInPicture();
 
     PIPContentState m_contentState = PIPContentState::normal;
     std::shared_ptr<PIPService> m_pipService;

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/playback/ToolWindowGeometry.h"
 
+#include <algorithm>
+
 namespace lumivast {
 
 using platform::maxX;
@@ -15,7 +17,15 @@ ToolWindowPlacement toolWindowFrame(const platform::Rect& parent, const platform
     const double width = parent.width <= fitting.width ? fitting.width : parent.width;
     if (visibleFrame && minY(parent) > fitting.height + 2 * margin + minY(*visibleFrame))
         return {{x, minY(parent) - margin - fitting.height, width, fitting.height}, WindowPosition::below};
-    return {{x, maxY(parent) + margin, width, fitting.height}, WindowPosition::above};
+    const platform::Rect above{x, maxY(parent) + margin, width, fitting.height};
+    if (!visibleFrame || maxY(above) <= maxY(*visibleFrame))
+        return {above, WindowPosition::above};
+    // A parent as tall as the screen leaves no room on either side: the bar goes over the
+    // parent's lower edge rather than off the screen, where nobody could reach it.
+    const platform::Rect& v = *visibleFrame;
+    const double insideY = std::min(std::max(minY(parent), minY(v)) + margin, maxY(v) - fitting.height);
+    const double insideX = std::max(minX(v), std::min(x, maxX(v) - width));
+    return {{insideX, insideY, width, fitting.height}, WindowPosition::below};
 }
 
 platform::Point accessoryWindowOrigin(const platform::Rect& anchor, const platform::Rect& rootStack,

@@ -24,7 +24,10 @@ struct ToolWindowPlacement {
 // The tool window of a parent window `parent` whose content fits `fitting`. It is never
 // narrower than the parent; a wider one extends to the left when the parent does not touch the
 // left edge of the visible frame. It goes `margin` below the parent when there is room for
-// it and twice the margin above the visible frame's bottom, else `margin` above the parent.
+// it and twice the margin above the visible frame's bottom, else `margin` above the parent when
+// it stays below the visible frame's top; else (a parent as tall as the screen) over the
+// parent's lower part, `margin` above the bottom of the parent or of the visible frame, whichever
+// is higher, and moved sideways into the visible frame (reported as below).
 // `visibleFrame` is that of the parent's screen; without one every test that needs it fails.
 ToolWindowPlacement toolWindowFrame(const platform::Rect& parent, const platform::Size& fitting,
                                     const std::optional<platform::Rect>& visibleFrame,

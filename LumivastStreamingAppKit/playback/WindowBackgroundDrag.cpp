@@ -6,7 +6,10 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 
+#include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,10 +34,22 @@ bool WindowBackgroundDrag::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
-            mouseDown(mouse->globalPosition(), mouse->position());
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        if (takesDoubleClick(*mouse)) {
+            m_swallowsRestOfClick = true;
+            // Last: the handler may end the window.
+            const std::function<void()> handler = m_doubleClickHandler;
+            handler();
+            return true;
+        }
+        mouseDown(mouse->globalPosition(), mouse->position());
         break;
     }
+    case QEvent::MouseButtonDblClick:
+        if (m_swallowsRestOfClick)
+            return true;
+        break;
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         if (mouse->buttons() & Qt::LeftButton)
@@ -42,13 +57,39 @@ bool WindowBackgroundDrag::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton)
-            mouseReleased();
+        if (static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        if (std::exchange(m_swallowsRestOfClick, false))
+            return true;
+        mouseReleased();
         break;
     default:
         break;
     }
     // Whatever the drag did, the widgets (a web page too) still get the event.
+    return false;
+}
+
+bool WindowBackgroundDrag::takesDoubleClick(const QMouseEvent& press)
+{
+    if (!m_doubleClickHandler)
+        return false;
+    // A button keeps its own clicks, however quick.
+    const QWidget* target = m_window->childAt(press.position().toPoint());
+    if (target && qobject_cast<const QAbstractButton*>(target)) {
+        m_lastPress.reset();
+        return false;
+    }
+    // Told apart as the window system tells a double click: soon enough after the press before,
+    // close enough to it.
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const bool second = m_lastPress && press.timestamp() - m_lastPress->timestamp < ulong(hints->mouseDoubleClickInterval())
+                        && (press.position() - m_lastPress->position).manhattanLength() <= hints->mouseDoubleClickDistance();
+    if (second) {
+        m_lastPress.reset();
+        return true;
+    }
+    m_lastPress = Press{press.timestamp(), press.position()};
     return false;
 }
 

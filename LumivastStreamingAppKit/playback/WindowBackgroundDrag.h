@@ -3,13 +3,14 @@
 #include "LumivastStreamingAppKit/platform/WindowGeometry.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QPointF;
+class QMouseEvent;
 class QWindow;
 class QWidget;
 
@@ -32,7 +33,12 @@ class PIPService;
 // later (not for a dimmed window) and the service stops saying so at once.
 //
 // With a resize band, a press within that many pixels of an edge asks the window system to
-// resize the window from that edge instead; where it cannot, the press drags. Main thread only.
+// resize the window from that edge instead; where it cannot, the press drags.
+//
+// With a double-click handler, the second press of a double click anywhere but on a button of
+// the window runs the handler instead of reaching the widgets, and so does nothing else: a web
+// page under the pointer sees one click, never a double click (which a page may take as its
+// cue for full screen). Main thread only.
 class WindowBackgroundDrag : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +53,7 @@ public:
     // The window's handle changes when it is made again: called when the window shows.
     void watchWindowHandle();
     void setResizeBand(int pixels) { m_resizeBand = pixels; }
+    void setDoubleClickHandler(std::function<void()> handler) { m_doubleClickHandler = std::move(handler); }
 
     const platform::WindowDragState& dragState() const { return m_dragState; }
     bool isDragging() const { return m_dragState.isDragging; }
@@ -62,6 +69,9 @@ private:
     void mouseDragged(const QPointF& globalPosition);
     void mouseReleased();
     bool startsSystemResize(const QPointF& localPosition);
+    // Whether the press ends a double click that the handler takes; notes it as the first
+    // press of the next one otherwise.
+    bool takesDoubleClick(const QMouseEvent& press);
     void giveMovementNotice();
 
     QWidget* m_window;
@@ -71,6 +81,14 @@ private:
     std::optional<bool> m_mouseUp;
     bool m_isDragPress = false;
     int m_resizeBand = 0;
+    std::function<void()> m_doubleClickHandler;
+    struct Press {
+        ulong timestamp = 0;
+        QPointF position;
+    };
+    std::optional<Press> m_lastPress;
+    // The release and the double-click event that follow a taken press are taken too.
+    bool m_swallowsRestOfClick = false;
     QPointer<QWindow> m_watchedHandle;
 };
 

@@ -353,7 +353,11 @@ void WKWebPageViewController::webViewURLDidChange(const QUrl& qurl)
                                                  *url, SiteServiceTab::browser);
         return;
     }
-    m_siteService->setSelectedNavigation(Navigation::site(*url, true), *url, SiteServiceTab::browser);
+    // A link followed keeps the address the page opened at: the channel it was reached through.
+    std::optional<platform::Url> openedAt;
+    if (m_startURL && m_startURL->isSite())
+        openedAt = m_startURL->url();
+    m_siteService->setSelectedNavigation(Navigation::site(*url, true, std::move(openedAt)), *url, SiteServiceTab::browser);
     updateAutoSizeVideoWhenZoomed();
 }
 

@@ -14,7 +14,14 @@ namespace lumivast {
 // event). None sets no tool tip. Calling again replaces the text.
 void showElidedText(QLabel& label, const QString& text, QWidget* toolTipOwner);
 
-// The text last given to showElidedText() for the label, whole; empty before.
+// Shows `text` in `label` wrapped at word boundaries, as many whole lines as the label's height
+// holds: where the text goes on, the last line shown ends with "…". It is laid out anew whenever
+// the label's size, font or style sheet changes, so no line is ever drawn cut in half. The label
+// asks its layout for no size of its own and shows what fits in the room it is given (a
+// layout's stretch); the whole text becomes the tool tip of `toolTipOwner` when some is left out.
+void showWholeLines(QLabel& label, const QString& text, QWidget* toolTipOwner);
+
+// The text last given to showElidedText() or showWholeLines() for the label, whole; empty before.
 QString elidedTextSource(const QLabel& label);
 
 } // namespace lumivast

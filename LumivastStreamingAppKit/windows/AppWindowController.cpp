@@ -237,12 +237,7 @@ void AppWindowController::bindViewModel()
         }
     }));
     m_disposeBag.add(model.contenViewStateChangeSubject.observe([this](const ContentViewerVideoState& state) {
-        if (!isInPIP()) {
-            if (m_viewModel->contentViewerService()->contentViewerType() == ContentViewerType::browser)
-                m_toolbarController->updateMediaState(state);
-            else
-                m_toolbarController->setShouldShowChromeMediaButton(false);
-        }
+        showMediaStateInToolbar(state);
         // Only a change between playing and not playing counts.
         if (m_lastVideoState && m_lastVideoState->isPlaying() == state.isPlaying())
             return;
@@ -267,9 +262,24 @@ void AppWindowController::bindViewModel()
         // A window that takes content back from picture-in-picture shows it as it was set.
         window->setWindowOpacity(model.contentSettingService()->windowOpacity());
     }
+    // A content taken back from picture-in-picture reports again only when its video changes: the
+    // toolbar starts from what it does now.
     const ContentViewerVideoState current = model.contentViewerService()->contentViewState().value();
+    showMediaStateInToolbar(current);
+    m_toolbarController->setShouldShowContentModeButton(model.contentViewerService()->isZoomAvailable().value());
+    m_toolbarController->setBrowserVideoState(model.contentViewerService()->browserVideoState().value());
     m_lastVideoState = current;
     takeVideoState(current);
+}
+
+void AppWindowController::showMediaStateInToolbar(const ContentViewerVideoState& state)
+{
+    if (isInPIP())
+        return;
+    if (m_viewModel->contentViewerService()->contentViewerType() == ContentViewerType::browser)
+        m_toolbarController->updateMediaState(state);
+    else
+        m_toolbarController->setShouldShowChromeMediaButton(false);
 }
 
 void AppWindowController::handleNotification(const platform::Notification& notification)

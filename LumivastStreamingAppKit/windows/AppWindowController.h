@@ -149,6 +149,8 @@ private:
     void scheduleFrameSave();
     void bindViewModel();
     void takeVideoState(const ContentViewerVideoState& state);
+    // The media buttons follow the page's video; a native player and picture-in-picture have none.
+    void showMediaStateInToolbar(const ContentViewerVideoState& state);
     void handleNotification(const platform::Notification& notification);
     void pipButton(QAbstractButton* button);
     void requestPIP(QAbstractButton* button);

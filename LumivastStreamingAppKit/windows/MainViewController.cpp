@@ -105,7 +105,8 @@ std::optional<StartURL> MainViewController::initialStartURL() const
     // A new empty tab shows its home page: nothing loads behind it until something is asked for.
     if (m_services.startsWithoutNavigation && !m_services.navigationService->requestedNavigation())
         return std::nullopt;
-    const std::optional<platform::Url> url = initialNavigation().url();
+    const Navigation navigation = initialNavigation();
+    const std::optional<platform::Url> url = navigation.url();
     if (!url)
         return std::nullopt;
     if (url->scheme() == QLatin1String("file"))
@@ -115,7 +116,10 @@ std::optional<StartURL> MainViewController::initialStartURL() const
     // - opens as asked, even where another channel shares its site.
     if (m_services.navigationService->requestedNavigation())
         return StartURL::site(*url);
-    if (std::optional<StartURL> channel = channelStartURL(*url, m_services.persistenceService->getChannels()))
+    const Navigation::Site* site = navigation.asSite();
+    if (std::optional<StartURL> channel = channelStartURL(*url, m_services.persistenceService->getChannels(),
+                                                          SiteURLLocalization::current(),
+                                                          site ? site->channelURL : std::nullopt))
         return channel;
     return StartURL::site(*url);
 }
@@ -130,20 +134,35 @@ std::optional<StartURL> MainViewController::firstChannelStartURL() const
 }
 
 std::optional<StartURL> MainViewController::channelStartURL(const platform::Url& url, const QList<Channel>& channels,
-                                                            const SiteURLLocalization& localization)
+                                                            const SiteURLLocalization& localization,
+                                                            const std::optional<platform::Url>& openedAt)
 {
     const std::optional<BaseDomain> domain = BaseDomain::fromHost(url.host());
     if (!domain)
         return std::nullopt;
+    std::optional<platform::Url> first;
+    std::optional<platform::Url> samePage;
     for (const Channel& channel : channels) {
         const std::optional<platform::Url> channelURL = channel.channelURL.url(localization);
         if (!channelURL)
             continue;
         const std::optional<QString> host = channelURL->host();
         const std::optional<BaseDomain> channelDomain = BaseDomain::fromHost(host ? *host : channelURL->absoluteString());
-        if (channelDomain && domain->matches(*channelDomain))
+        if (!channelDomain || !domain->matches(*channelDomain))
+            continue;
+        // Channels may share a site: the one the page was reached through, else the one that is
+        // the page itself, else the first.
+        if (openedAt && channelURL->absoluteString() == openedAt->absoluteString())
             return StartURL::site(*channelURL);
+        if (!samePage && channelURL->absoluteString() == url.absoluteString())
+            samePage = channelURL;
+        if (!first)
+            first = channelURL;
     }
+    if (samePage)
+        return StartURL::site(*samePage);
+    if (first)
+        return StartURL::site(*first);
     return std::nullopt;
 }
 

@@ -132,12 +132,15 @@ public:
     std::optional<StartURL> initialStartURL() const;
     // The first stored channel whose URL parses; none without one.
     std::optional<StartURL> firstChannelStartURL() const;
-    // The first channel, in the given order, whose URL has the same base domain as the URL's
-    // host (BaseDomain::matches, wildcards included), as a site: a deep page of a channel's
-    // site opens the channel's own URL. A channel URL without host is compared by its whole
+    // Of the channels whose URL has the same base domain as the URL's host (BaseDomain::matches,
+    // wildcards included), as a site: the one whose URL is `openedAt` (the channel the page was
+    // reached through), else the one whose URL is the URL itself, else the first in the given
+    // order. So a deep page of a channel's site opens the channel's own URL, and of two channels
+    // on one site the one the user left. A channel URL without host is compared by its whole
     // text; a channel whose URL does not parse is skipped. None when the URL has no host.
     static std::optional<StartURL> channelStartURL(const platform::Url& url, const QList<Channel>& channels,
-                                                   const SiteURLLocalization& localization = SiteURLLocalization::current());
+                                                   const SiteURLLocalization& localization = SiteURLLocalization::current(),
+                                                   const std::optional<platform::Url>& openedAt = std::nullopt);
 
     // Asks the workspace service about the start URL's URL (none without a start URL, which
     // the service answers `fail`); only on `fail` a new page for the start URL replaces the

@@ -59,6 +59,7 @@ MEDIA_PLAY_BUTTON = (77, 99)  # in the media controls (320 × 132): the green pl
 MEDIA_SPEED_BUTTON = (238, 99)  # and the speed button ("1x")
 SPEED_MENU_ROW = (40, 11, 22)  # the speed menu: its first row ("0.5x") and the rows' pitch
 REMEMBER_PIP_SIZE_BOX = (34, 188)  # in the Preferences window: the box "Remember the picture-in-picture size"
+TITLE_PAGE_MORE_BUTTON = (562, 577)  # in the channel selector showing a title's page: the More button, right of its bottom bar
 
 
 def get_started_shown(s, onboarding):
@@ -1291,16 +1292,16 @@ def start_on_film_page(s):
     s.site.pages["/home"] = FILM_PAGE
     first_start(s)
     window = showing(s, "Film")
-    button = media_button(window)
-
-    def media_button_shown():
-        # Drawn in amber once the page's video is found.
-        icon = s.desktop.pixels(window.x + button[0] - 8, window.y + button[1] - 8, 16, 16)
-        return any(icon[i] > 180 and icon[i + 1] > 120 and icon[i + 2] < 90 for i in range(0, len(icon), 3))
-
     # The toolbar changes as the video is found: a press meant for it waits, as a user's eye does.
-    wait_until(media_button_shown, "the toolbar's media button")
+    wait_until(lambda: media_button_shown(s, window), "the toolbar's media button")
     return window, {w.id for w in s.program.windows()}
+
+
+def media_button_shown(s, window):
+    """Whether the toolbar shows its media button, drawn in amber once the page's video is found."""
+    button = media_button(window)
+    icon = s.desktop.pixels(window.x + button[0] - 8, window.y + button[1] - 8, 16, 16)
+    return any(icon[i] > 180 and icon[i + 1] > 120 and icon[i + 2] < 90 for i in range(0, len(icon), 3))
 
 
 def media_button(window):
@@ -2138,6 +2139,105 @@ STORE_FAILURE_ORANGE = (255, 159, 10)
          "while another program holds the channel database locked, Save in the channel editor keeps the editor open "
          "with what was typed and says the channel is not saved yet, and the window says why; once the lock goes the "
          "channel is stored, the editor closes, and the channel is there after a new start")
+
+
+def enter_pip_with_video(s, window, known):
+    """The toolbar's picture-in-picture button on a page with a video offers two modes: Browser Mode,
+    the menu's last entry, shows the whole page."""
+    s.desktop.activate(window)
+    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+    new_window(s, known, "the picture-in-picture modes")
+    s.desktop.tool("xdotool", "key", "Up", "Return")
+    wait_until(lambda: not s.program.main_windows() and pip_window(s), "the picture-in-picture window alone")
+    return pip_window(s)
+
+
+@journey("picture-in-picture-keeps-the-media-buttons", "with a video on the page, the toolbar's media button is there "
+                                                      "again each time the window comes back from picture-in-picture")
+def _(s):
+    window, known = start_on_film_page(s)
+    for trip in range(1, 5):
+        pip = enter_pip_with_video(s, window, {w.id for w in s.program.windows()})
+        s.desktop.key(pip, "ctrl+p")
+        wait_until(lambda: s.program.main_windows() and not pip_window(s), f"the main window back after trip {trip}")
+        window = showing(s, "Film")
+        wait_until(lambda: media_button_shown(s, window), f"the toolbar's media button after trip {trip}")
+    s.screenshot()
+
+
+# A page that takes a double click as its cue for full screen, and says so.
+DOUBLE_CLICK_PAGE = page("Film", "<video id='v' muted loop width='480' height='270' src='/film.webm'></video>", head="""<script>
+document.addEventListener('dblclick', function () {
+    fetch('/double-click');
+    document.getElementById('v').requestFullscreen();
+});
+</script>""")
+
+
+@journey("picture-in-picture-double-click", "a double click in the picture-in-picture window brings the page back to its "
+                                            "main window; the page never sees it, so its video does not go full screen")
+def _(s):
+    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
+    s.site.pages["/home"] = DOUBLE_CLICK_PAGE
+    window = first_start(s)
+    showing(s, "Film")
+    wait_until(lambda: media_button_shown(s, window), "the toolbar's media button")
+    pip = enter_pip_with_video(s, window, {w.id for w in s.program.windows()})
+    # Where the window settled, and once the page in it takes the pointer.
+    time.sleep(1)
+    pip = s.desktop.window(pip.id) or pip
+    s.desktop.move_pointer(pip.x + pip.width // 2, pip.y + pip.height // 2)
+    s.desktop.tool("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    wait_until(lambda: s.program.main_windows() and not pip_window(s), "the main window instead of the picture-in-picture one")
+    window = showing(s, "Film")
+    stays(lambda: not s.site.requested("/double-click"), "the page saw the double click")
+    check(not [w for w in s.program.windows() if (w.width, w.height) == SCREEN],
+          "a window went full screen")
+    s.screenshot()
+
+
+@journey("picture-in-picture-escape", "Escape in the picture-in-picture window brings the page back to its main window")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    pip = enter_pip(s, window)
+    s.desktop.key(pip, "Escape")
+    wait_until(lambda: s.program.main_windows() and not pip_window(s), "the main window instead of the picture-in-picture one")
+    showing(s, "/home")
+    check(s.site.count("/home") == 1, "the page loaded again instead of coming back")
+    s.screenshot()
+
+
+@journey("picture-in-picture-huge-stored-frame", "a stored picture-in-picture frame of 10^12 x 10^12 opens the window "
+                                                 "inside the work area, and its control bar on the screen")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    path = os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.plist")
+    with open(path, "rb") as stored:
+        settings = plistlib.load(stored)
+    settings.setdefault("preferences", {})["pipWindowFrame"] = "{{0, 0}, {1000000000000, 1000000000000}}"
+    with open(path, "wb") as stored:
+        plistlib.dump(settings, stored)
+
+    s.program.start()
+    window = showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+    # As large as the screen: the steps that tell windows by their size would take it for a main window.
+    pip = wait_until(lambda: s.desktop.window(window.id) is None and next(iter(new_windows(s, known)), None),
+                     "the picture-in-picture window alone")
+    known.add(pip.id)
+    pip = wait_until(lambda: on_screen(s, pip), f"the picture-in-picture window inside {work_area(s)}")
+    bar = bar_under_the_pointer(s, pip, known)
+    wait_until(lambda: on_screen(s, bar), f"the control bar at {outer_frame(s, bar)} inside {work_area(s)}")
+    s.screenshot()
+
+
+@journey("channels-menu-first-session", "in the first session, a channel added in the channel selector is in the menu "
+                                        "bar's Channels menu at once, and its entry opens it")
 def _(s):
     window = first_start(s)
     showing(s, "/home")
@@ -2338,6 +2438,110 @@ def _(s):
     last = [r for r in s.site.requests if r.split("?")[0] == "/content/titles/en_US/popular"][-1]
     check('"wsn"' not in last and '"hrr"' in last, f"the request after Apply: {last}")
     s.screenshot()
+
+
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    add_tile = tile_centre(selector, len(before), len(before) + 1)
+
+    def editor_open():
+        if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
+            return True
+        s.desktop.click_in(selector, *add_tile)
+        return False
+    wait_until(editor_open, "the channel editor from the add tile")
+    s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
+    s.desktop.type("Osprey")
+    s.desktop.click_in(selector, *EDITOR_URL_FIELD)
+    s.desktop.type(s.site.url("/osprey"))
+    s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+    wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the new channel stored last")
+    s.desktop.key(selector, "Escape")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, *CHANNELS_MENU)
+    menu = settled(s, new_window(s, known, "the Channels menu"), "the Channels menu to stay in place")
+    rows = round(menu.height / CHANNELS_MENU_ROW[3])
+    check(rows >= len(before) + 1, f"the Channels menu has room for {rows} entries, not the {len(before) + 1} stored")
+    s.screenshot("menu", menu)
+    # The last entry: the channel just added.
+    s.desktop.tool("xdotool", "key", "Up", "Return")
+    loaded(s, "/osprey")
+    wait_until(lambda: (lambda w: w and w.title == "/osprey")(s.desktop.window(window.id)), "the window to show /osprey")
+    s.screenshot()
+
+
+@journey("restart-reopens-the-channel-left", "of two channels on one site, the one the user left (on a page reached "
+                                             "from it) is the one the next start opens")
+def _(s):
+    link = "<a href='/channel-b-deep' style='position:fixed;left:0;top:0;width:100%;height:100%'>on</a>"
+    s.site.pages["/channel-b"] = page("/channel-b", link)
+    window = returning_with_channels(s, ["/channel-a", "/channel-b"])
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, *CHANNELS_MENU)
+    menu = settled(s, new_window(s, known, "the Channels menu"), "the Channels menu to stay in place")
+    s.desktop.click_in(menu, menu.width // 2, CHANNELS_MENU_ROW[1] + CHANNELS_MENU_ROW[3])
+    showing(s, "/channel-b")
+    window = s.desktop.window(window.id) or window
+    s.desktop.click_in(window, window.width // 2, window.height // 2)
+    showing(s, "/channel-b-deep")
+    quit_cleanly(s, "ctrl+q")
+    check(s.program.selected_url() == s.site.url("/channel-b-deep"), f"the stored selection is {s.program.selected_url()}")
+
+    before = s.site.count("/channel-a")
+    s.program.start()
+    showing(s, "/channel-b")
+    stays(lambda: s.site.count("/channel-a") == before, "the other channel of the site opened")
+    s.screenshot()
+
+
+TITLE_PATHS = ["/content/titles/movie/1001/locale/en_US", "/content/titles/show/2002/locale/en_US",
+               "/content/titles/show_season/3003/locale/en_US"]
+
+
+def serve_long_title(s):
+    """The catalogue's film "The Lantern Keeper" with a synopsis of many lines, offers on sites the
+    user has no channel for, and both an IMDb and a catalogue page."""
+    fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "catalogue")
+    with open(os.path.join(fixture, "popular-page.json"), "rb") as answer:
+        s.site.files["/content/titles/en_US/popular"] = ("application/json", answer.read())
+    with open(os.path.join(fixture, "providers.json"), "rb") as answer:
+        s.site.files["/content/providers/locale/en_US"] = ("application/json", answer.read())
+    with open(os.path.join(fixture, "title-offers.json")) as answer:
+        title = json.load(answer)
+    title.update({"id": 1001, "title": "The Lantern Keeper", "full_path": "/us/movie/the-lantern-keeper",
+                  "short_description": " ".join(["A keeper tends the last lantern of a drowned harbour town while the "
+                                                 "sea climbs the steps of the lighthouse night after night."] * 8)})
+    # Whichever of the search's rows is taken shows it.
+    for path in TITLE_PATHS:
+        s.site.pages[path] = json.dumps(title)
+
+
+@journey("title-page", "a title's page shows its synopsis in whole lines above the clip strip, its main button says "
+                       "where it goes, and its links menu shows \"Reviews & Trailers\"")
+def _(s):
+    serve_long_title(s)
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.desktop.move_pointer(1, 1)
+    s.desktop.type("lantern")
+    wait_until(lambda: s.site.requested("/content/titles/en_US/popular"), "the catalogue to be searched for the title")
+    s.desktop.tool("xdotool", "key", "Up")
+    s.desktop.tool("xdotool", "key", "Return")
+    wait_until(lambda: any(s.site.requested(path) for path in TITLE_PATHS), "the title's page to fetch its title")
+    time.sleep(2)  # the poster and the stills fade in; a picture is only for the eye
+    s.screenshot("page", selector)
+    known = {w.id for w in s.program.windows()}
+    s.desktop.click_in(selector, *TITLE_PAGE_MORE_BUTTON)
+    menu = settled(s, new_window(s, known, "the links menu"), "the links menu to stay in place")
+    s.screenshot("links", menu)
+    s.desktop.tool("xdotool", "key", "Escape")
 
 
 # ---- running ---------------------------------------------------------------------------------

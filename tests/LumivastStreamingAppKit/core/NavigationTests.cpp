@@ -71,6 +71,25 @@ TEST(Navigation, siteDictionaryRoundTripsWithTheFlagAlwaysTrue)
     EXPECT_TRUE(back->asSite()->shouldTranslateItunesURL);
 }
 
+TEST(Navigation, theChannelAPageWasReachedThroughIsKeptWithItsSite)
+{
+    auto container = servicesContainer(false);
+    const Navigation site = Navigation::site(url("https://films.example/watch/9"), true, url("https://films.example/second"));
+    const QVariantMap form = site.dictionary();
+    EXPECT_EQ(form.value("channelURL"), QVariant("https://films.example/second"));
+    const auto back = Navigation::fromDictionary(form, *container);
+    ASSERT_TRUE(back && back->asSite());
+    EXPECT_EQ(back->asSite()->channelURL, url("https://films.example/second"));
+
+    // None written without one, and a stored value that is no URL reads as none.
+    EXPECT_FALSE(Navigation::site(url("https://films.example/watch/9")).dictionary().contains("channelURL"));
+    const auto unreadable = Navigation::fromDictionary(
+        {{"type", "site"}, {"url", "https://films.example/watch/9"}, {"channelURL", QVariantList{1}}}, *container);
+    ASSERT_TRUE(unreadable && unreadable->asSite());
+    EXPECT_FALSE(unreadable->asSite()->channelURL);
+    EXPECT_EQ(unreadable->url(), url("https://films.example/watch/9"));
+}
+
 TEST(Navigation, readsSiteDictionariesByUrlThenBySiteIdentifier)
 {
     auto container = servicesContainer(false);

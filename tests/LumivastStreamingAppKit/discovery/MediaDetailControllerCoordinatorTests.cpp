@@ -209,7 +209,7 @@ TEST(MediaDetailControllerCoordinator, theOfferMenuOpensAboveTheMainButtonWithou
     button->setParent(&fixture.parent);
     button->move(400, 300);
     button->show();
-    EXPECT_EQ(button->text(), "Watch on");
+    EXPECT_EQ(button->text(), "Where to Watch");
 
     button->click();
     QMenu* menu = fixture.coordinator->shownMenu();

@@ -11,18 +11,32 @@ using tavrin::OfferType;
 namespace {
 
 // Each entry as "[Section]" (disabled, no object) or "Title -> what it opens".
+// An entry's text as the menu draws it: "&&" is an "&", a single "&" only marks the next letter.
+QString drawnText(const QAction& action)
+{
+    const QString text = action.text();
+    QString drawn;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        drawn += text[i];
+    }
+    return drawn;
+}
+
 QStringList describe(const QMenu& menu)
 {
     QStringList lines;
     for (const QAction* action : menu.actions()) {
+        const QString text = drawnText(*action);
         if (const auto* offer = platform::representedObject<tavrin::OfferProvider>(action))
-            lines << action->text() + " -> " + offer->url.absoluteString();
+            lines << text + " -> " + offer->url.absoluteString();
         else if (const auto* provider = platform::representedObject<MediaStreamingProvider>(action))
-            lines << action->text() + " -> " + provider->channel.name + " " + provider->mediaURL.absoluteString();
+            lines << text + " -> " + provider->channel.name + " " + provider->mediaURL.absoluteString();
         else if (const auto* url = platform::representedObject<platform::Url>(action))
-            lines << action->text() + " -> " + url->absoluteString();
+            lines << text + " -> " + url->absoluteString();
         else
-            lines << "[" + action->text() + "]" + (action->isEnabled() ? " enabled!" : "");
+            lines << "[" + text + "]" + (action->isEnabled() ? " enabled!" : "");
     }
     return lines;
 }
@@ -31,10 +45,10 @@ QStringList describe(const QMenu& menu)
 struct HandlerLog {
     QStringList calls;
     MediaDetailMenuHandlers handlers{
-        [this](QAction* item) { calls << "offer " + item->text(); },
-        [this](QAction* item) { calls << "channel " + item->text(); },
-        [this](QAction* item) { calls << "imdb " + item->text(); },
-        [this](QAction* item) { calls << "justwatch " + item->text(); },
+        [this](QAction* item) { calls << "offer " + drawnText(*item); },
+        [this](QAction* item) { calls << "channel " + drawnText(*item); },
+        [this](QAction* item) { calls << "imdb " + drawnText(*item); },
+        [this](QAction* item) { calls << "justwatch " + drawnText(*item); },
     };
 };
 
@@ -115,7 +129,7 @@ TEST(MediaDetailMenus, additionalLinksListFurtherChannelsOffersAndThePages)
     MediaItemValues values;
     values.title = "T";
     values.streamingProviders = {kOffers[0], offer(9, "Amazon Prime Video", "https://www.amazon.com/gp/video/detail/B1"),
-                                 offer(2, "Tunes Plus", "https://tunes.test/m/1")};
+                                 offer(2, "Tunes & More", "https://tunes.test/m/1")};
     values.offerProviders = {kOffers[0], kOffers[3]};
     values.imdbURL = webURL("https://ratings.example.com/title/tt1/");
     values.detailPageURL = webURL("https://www.catalogue.example.com/us/movie/t");
@@ -128,13 +142,13 @@ TEST(MediaDetailMenus, additionalLinksListFurtherChannelsOffersAndThePages)
     EXPECT_EQ(menu->title(), "Additional Links");
     EXPECT_EQ(describe(*menu),
               QStringList({"[Watch On]", "Amazon Prime Video -> Shop https://www.amazon.com/gp/video/detail/B1",
-                           "Tunes Plus -> Tunes https://tunes.test/m/1", "[Rent / Buy]",
+                           "Tunes & More -> Tunes https://tunes.test/m/1", "[Rent / Buy]",
                            "Store -> https://store.example.com/rent", "[Reviews & Trailers]",
                            "IMDB -> https://ratings.example.com/title/tt1/",
                            "Just Watch -> https://www.catalogue.example.com/us/movie/t"}));
     for (QAction* action : menu->actions())
         action->trigger();
-    EXPECT_EQ(log.calls, QStringList({"channel Amazon Prime Video", "channel Tunes Plus", "offer Store", "imdb IMDB",
+    EXPECT_EQ(log.calls, QStringList({"channel Amazon Prime Video", "channel Tunes & More", "offer Store", "imdb IMDB",
                                       "justwatch Just Watch"}));
 }
 

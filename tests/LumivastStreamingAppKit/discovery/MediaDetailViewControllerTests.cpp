@@ -15,6 +15,8 @@
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
 
+#include "LumivastStreamingAppKit/widgets/ElidedText.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +24,8 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -190,6 +194,80 @@ TEST(MediaDetailViewController, showsTheLoadedTitleWithItsClipsPosterAndButtons)
     EXPECT_TRUE(page->collectionViewScrollForwardButton()->isHidden());
 
     savePicture(frame, "media-detail-loaded.png");
+}
+
+// A synopsis longer than the page has room for, in a page narrower than its description line.
+TEST(MediaDetailViewController, nothingIsCutMidLineAndTheMainButtonSaysWhereItGoes)
+{
+    DetailScreenFixture fixture;
+    QJsonObject title = QJsonDocument::fromJson(fixtureData("catalogue/title-offers.json")).object();
+    QStringList sentences;
+    for (int n = 0; n < 12; ++n)
+        sentences << "Two sisters inherit an orchard that grows in winter and keeps its fruit under the snow.";
+    const QString synopsis = sentences.join(' ');
+    title["short_description"] = synopsis;
+    fixture.server.setResponse(kTitlePath, CannedResponse::json(200, QJsonDocument(title).toJson()));
+    auto model = fixture.savedTitleModel();
+    auto page = fixture.page(model);
+    ToolbarFrame frame(*page);
+    frame.resize(760, 470);
+    frame.show();
+    ASSERT_TRUE(loaded(*page));
+    runMainQueueFor(200);
+
+    QLabel* label = page->mediaSypnosisLabel();
+    const QWidget* strip = page->mediaClipCollectionView()->parentWidget();
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_LE(label->geometry().bottom(), strip->geometry().top()) << "the synopsis runs under the clip strip";
+    // What the label draws, wrapped to its width, fits its height: no line is cut.
+    const QRect room = label->contentsRect();
+    const QRect drawn = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text());
+    EXPECT_LE(drawn.height(), room.height()) << qPrintable(label->text());
+    EXPECT_GE(label->text().count('\n'), 1) << "whole lines, as many as fit";
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(label->toolTip(), synopsis);
+
+    QLabel* description = page->mediaDescriptionLabel();
+    EXPECT_EQ(elidedTextSource(*description), model->mediaDescription().value());
+    EXPECT_LE(description->fontMetrics().horizontalAdvance(description->text()), description->contentsRect().width());
+
+    // A channel of the user's serves the title: the button names it.
+    EXPECT_EQ(page->watchNowButton()->text(), "Watch on Streamflix");
+    savePicture(frame, "media-detail-long-synopsis.png");
+
+    // Taller, the synopsis shows whole.
+    frame.resize(760, 900);
+    runMainQueueFor(200);
+    EXPECT_EQ(label->text().simplified(), synopsis);
+}
+
+TEST(MediaDetailViewController, withoutAChannelTheMainButtonOffersWhereToWatchOrIsNotThere)
+{
+    struct Row {
+        const char* name;
+        bool offers;
+        std::optional<QString> text;
+    };
+    const Row rows[] = {{"offers", true, "Where to Watch"}, {"no offer", false, std::nullopt}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DetailModelFixture models;
+        MediaItemValues values;
+        values.title = "Lone Title";
+        if (row.offers)
+            values.offerProviders = {tavrin::OfferProvider{3, "Store", *platform::Url::fromString("https://store.example.com/rent"),
+                                                            tavrin::OfferType::rentBuy}};
+        auto page = loadedPage(models, values);
+        ToolbarFrame frame(*page);
+        frame.resize(760, 470);
+        frame.show();
+        runMainQueueFor(100);
+        EXPECT_EQ(page->watchNowButton()->isVisible(), row.text.has_value());
+        if (row.text)
+            EXPECT_EQ(page->watchNowButton()->text(), *row.text);
+        savePicture(frame, QString("media-detail-main-button-%1.png").arg(row.offers ? "offers" : "none"));
+    }
 }
 
 TEST(MediaDetailViewController, aFailedLoadOffersRetryWhichLoadsAgain)

@@ -257,6 +257,34 @@ TEST(MediasDetialViewControllerViewModel, amazonSitesOpenDirectlyOnlyForTheSites
     }
 }
 
+TEST(MediasDetialViewControllerViewModel, theMainButtonSaysWhereItGoesOrIsNotThere)
+{
+    struct Row {
+        const char* name;
+        bool channel;
+        QList<tavrin::OfferProvider> offers;
+        std::optional<QString> expected;
+    };
+    const tavrin::OfferProvider streamflix = offer(8, "Streamflix", "https://streamflix.example.com/title/1");
+    const Row rows[] = {
+        {"a channel of the user's", true, {streamflix}, "Watch on Films"},
+        // The offer menu, named for what it lists rather than a bare "Watch on".
+        {"offers, no channel", false, {streamflix}, "Where to Watch"},
+        {"no offer at all", false, {}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DetailModelFixture fixture;
+        if (row.channel)
+            fixture.addChannel("Films", "https://streamflix.example.com/");
+        MediaItemValues values = movie();
+        values.streamingProviders = row.offers;
+        values.offerProviders = row.offers;
+        auto model = fixture.loadedModel(values);
+        EXPECT_EQ(model->watchNowButtonText(), row.expected);
+    }
+}
+
 TEST(MediasDetialViewControllerViewModel, watchMoreShowsOnlyWithBothTheImdbAndTheCataloguePage)
 {
     struct Row {

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
 
 #include "support/EventLoop.h"
 
@@ -107,6 +108,55 @@ TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheNearestScree
         const Rect shown = platform::windowFrame(&window);
         EXPECT_EQ(text(shown), text(row.expected));
         EXPECT_TRUE(platform::contains(platform::screenFrame(*window.screen()), shown)) << text(shown);
+        manager->removePIPWindow(&window);
+    }
+}
+
+// The control bar of a picture-in-picture window: as tall as the real one.
+class BarContent : public QWidget, public WindowToolProvider {
+public:
+    QWidget* toolContentViewController() override
+    {
+        auto* bar = new QWidget;
+        bar->setFixedSize(300, 44);
+        return bar;
+    }
+};
+
+TEST_F(PIPWindowManagerFixture, whateverFrameWasStoredTheWindowAndItsControlBarOpenOnTheScreen)
+{
+    const char* const stored[] = {
+        "{{0, 0}, {1000000000000, 1000000000000}}",
+        "{{-1000000000000, -1000000000000}, {1000000000000, 1000000000000}}",
+        "{{1000000000000, 1000000000000}, {320, 180}}",
+        "{{-1000000000000, 0}, {2000000000000, 180}}",
+        "{{40, 50}, {-320, -180}}",
+        "{{0, 0}, {0, 0}}",
+        "{{nan, nan}, {inf, inf}}",
+        "{{1e999, 0}, {320, 180}}",
+        "{{40, 50}, {320, 180}}",
+    };
+    for (const char* row : stored) {
+        SCOPED_TRACE(row);
+        preferences->update({{preference::pipWindowFrame, QString::fromLatin1(row)}});
+        test::runMainQueue();
+        PIPWindow window(container);
+        auto* content = new BarContent;
+        window.setContentView(content);
+        window.resize(1280, 720);
+        const Rect frame = manager->addPIPWindow(&window);
+        platform::setWindowFrame(&window, frame);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(platform::contains(visible, platform::windowFrame(&window))) << text(platform::windowFrame(&window));
+
+        showToolWindow(&window);
+        const QList<QWidget*> bars = platform::childWindows(&window);
+        ASSERT_EQ(bars.size(), 1);
+        ASSERT_TRUE(runMainQueueUntil([&] { return bars.first()->isVisible(); }, 2000));
+        const Rect bar = platform::windowFrame(bars.first());
+        EXPECT_TRUE(platform::contains(visible, bar)) << "the bar at " << text(bar) << " in " << text(visible);
+        hideToolWindows(&window);
         manager->removePIPWindow(&window);
     }
 }

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -358,6 +360,79 @@ TEST_F(PIPWindowFixture, ctrlPTypedIntoThePageEndsPictureInPicture)
     QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(runMainQueueUntil([&] { return changes > 0; }, webTimeoutMs));
     EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(pip->pipState().isOff());
+}
+
+// A page may take a double click as its cue for full screen: in picture-in-picture the double
+// click is the window's, and the page sees a single click.
+TEST_F(PIPWindowFixture, aDoubleClickOrEscapeEndsPictureInPictureAndThePageSeesNoDoubleClick)
+{
+    makeWindow();
+    bool loaded = false;
+    QObject::connect(content->view, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    content->view->setHtml("<html><body style='margin:0;height:100vh' "
+                           "onmousedown='window.presses = (window.presses || 0) + 1' "
+                           "ondblclick='window.doubles = (window.doubles || 0) + 1'>page</body></html>");
+    ASSERT_TRUE(runMainQueueUntil([&] { return loaded; }, webTimeoutMs));
+    const auto read = [&](const QString& name) {
+        auto answer = std::make_shared<std::optional<int>>();
+        content->view->page()->runJavaScript("window." + name + " || 0", [answer](const QVariant& v) { *answer = v.toInt(); });
+        runMainQueueUntil([&] { return answer->has_value(); }, webTimeoutMs);
+        return answer->value_or(-1);
+    };
+    ASSERT_TRUE(runMainQueueUntil(
+        [&] {
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, {60, 60});
+            return read("presses") > 0;
+        },
+        webTimeoutMs));
+    auto* button = new QPushButton("play", content);
+    button->setGeometry(0, 0, 40, 24);
+    button->show();
+    button->raise();
+    int buttonClicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++buttonClicks; });
+    int changes = 0;
+    const platform::NotificationToken observation = pip->observe([&](const PIPState&) { ++changes; });
+
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        bool ends;
+    };
+    const Row rows[] = {
+        {"a double click on the page", [&] { QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, {160, 90}); }, true},
+        {"a double click on a button", [&] { QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, {10, 10}); }, false},
+        {"Escape typed into the page", [&] {
+             window->activateWindow();
+             content->view->setFocus();
+             QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+         }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pip->setPIPState(PIPState::on(PIPMode::theater));
+        changes = 0;
+        row.act();
+        if (row.ends) {
+            ASSERT_TRUE(runMainQueueUntil([&] { return changes > 0; }, webTimeoutMs));
+            EXPECT_EQ(changes, 1);
+            EXPECT_TRUE(pip->pipState().isOff());
+        } else {
+            runMainQueueFor(300);
+            EXPECT_EQ(changes, 0);
+            EXPECT_TRUE(pip->pipState().isOn());
+        }
+    }
+    EXPECT_EQ(buttonClicks, 2) << "the button kept both of its clicks";
+    // The page's first press came through, and with it nothing a page could take for a double click.
+    runMainQueueFor(300);
+    EXPECT_EQ(read("doubles"), 0);
+    // Escape while not in picture-in-picture turns nothing on.
+    changes = 0;
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    runMainQueueFor(100);
+    EXPECT_EQ(changes, 0);
     EXPECT_TRUE(pip->pipState().isOff());
 }
 

@@ -28,6 +28,12 @@ TEST(ToolWindowGeometry, placesTheToolWindowUnderOrOverItsParent)
         {"no room below", {300, 140, 600, 400}, {400, 80}, visible, {{300, 550, 600, 80}, WindowPosition::above}},
         {"just room below", {300, 140.5, 600, 400}, {400, 80}, visible, {{300, 50.5, 600, 80}, WindowPosition::below}},
         {"no screen", {300, 240, 600, 400}, {800, 80}, std::nullopt, {{300, 650, 800, 80}, WindowPosition::above}},
+        // Just room above: its top on the visible frame's top.
+        {"just room above", {300, 140, 600, 810}, {400, 80}, visible, {{300, 960, 600, 80}, WindowPosition::above}},
+        // No room on either side: over the parent's lower edge, on the screen.
+        {"parent filling the screen", visible, {400, 44}, visible, {{0, 50, 1920, 44}, WindowPosition::below}},
+        {"parent beyond every edge", {-500, -500, 3000, 3000}, {400, 44}, visible, {{0, 50, 3000, 44}, WindowPosition::below}},
+        {"parent up to the top", {1500, 140, 600, 900}, {800, 80}, visible, {{1120, 150, 800, 80}, WindowPosition::below}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

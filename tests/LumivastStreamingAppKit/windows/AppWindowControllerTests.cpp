@@ -389,6 +389,28 @@ TEST_F(WindowControllerFixture, theTouchBarShowsNavigationUntilAVideoPlaysThenTh
     EXPECT_EQ(controller->browserState(), BrowserViewState::watch);
 }
 
+TEST_F(WindowControllerFixture, aWindowTakingBackAPlayingVideoShowsItsMediaButtonsAtOnce)
+{
+    // The content comes back from picture-in-picture with its video playing and zoomable: the page
+    // reports again only when that changes.
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    contentViewer->isZoomAvailable().setValue(true);
+    shownWindow();
+    runMainQueueFor(100);
+    AppWindowToolbarController* toolbar = controller->toolbarController();
+    ASSERT_TRUE(toolbar);
+    const QStringList items = toolbar->itemIdentifiers();
+    EXPECT_TRUE(items.contains("chromeMediaButton")) << qPrintable(items.join(", "));
+    EXPECT_TRUE(items.contains("browserContentModeButton")) << qPrintable(items.join(", "));
+    EXPECT_TRUE(toolbar->isMediaPlaying());
+    EXPECT_EQ(toolbar->mediaButtonTintColor(), QColor("#65D36E"));
+    controller->getWindow()->grab().save(QDir(testArtifactsFolder("main-window")).filePath("toolbar-video-taken-back.png"));
+
+    // And follows the video from there.
+    viewer.report(ContentViewerVideoState::noVideo());
+    EXPECT_FALSE(toolbar->itemIdentifiers().contains("chromeMediaButton"));
+}
+
 TEST_F(WindowControllerFixture, toolbarActionsAreIgnoredInPictureInPictureAndThePipButtonFollowsThePreferences)
 {
     shownWindow();

@@ -154,6 +154,31 @@ TEST(MainViewControllerChannelMatch, aUrlOpensTheFirstChannelOfItsSite)
         ASSERT_TRUE(start);
         EXPECT_EQ(*start, StartURL::site(*platform::Url::fromString(*row.expected)));
     }
+
+    // Of two channels on one site: the one the page was opened at, else the page itself, else the first.
+    struct Shared {
+        const char* url;
+        std::optional<const char*> openedAt;
+        const char* expected;
+    };
+    const Shared shared[] = {
+        {"https://films.com/watch/9", "https://films.com/second", "https://films.com/second"},
+        {"https://films.com/watch/9", "https://www.films.com/home", "https://www.films.com/home"},
+        {"https://films.com/second", std::nullopt, "https://films.com/second"},
+        // Opened at an address no channel has: as before.
+        {"https://films.com/watch/9", "https://films.com/watch/1", "https://www.films.com/home"},
+        // A channel of another site is no choice.
+        {"https://films.com/watch/9", "https://series.tv/", "https://www.films.com/home"},
+    };
+    for (const Shared& row : shared) {
+        SCOPED_TRACE(std::string(row.url) + " opened at " + row.openedAt.value_or("-"));
+        const std::optional<platform::Url> openedAt =
+            row.openedAt ? platform::Url::fromString(*row.openedAt) : std::nullopt;
+        const std::optional<StartURL> start =
+            MainViewController::channelStartURL(*platform::Url::fromString(row.url), channels, localization, openedAt);
+        ASSERT_TRUE(start);
+        EXPECT_EQ(*start, StartURL::site(*platform::Url::fromString(row.expected)));
+    }
 }
 
 TEST_F(MainViewFixture, theFirstPageFollowsTheRequestedThenTheSelectedNavigationThenTheDefaultSite)
@@ -216,6 +241,40 @@ TEST_F(MainViewFixture, aRequestedPageOfAStoredChannelsSiteOpensAsRequested)
     persistence->add({"Second", *platform::Url::fromString(server.url("/second")), std::nullopt});
     navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/second"))));
 
+    makeController();
+    window->show();
+    EXPECT_TRUE(waitForPath("/second"));
+    EXPECT_EQ(workspace->asked.value(0), server.url("/second"));
+}
+
+// Two channels on one site: the user picked the second, followed a link and quit; the next
+// start opens the second again, not the first of the site.
+TEST_F(MainViewFixture, aRestartOpensTheChannelThePageWasReachedThroughOfTwoOnOneSite)
+{
+    persistence->add({"First", *platform::Url::fromString(server.url("/first")), std::nullopt});
+    persistence->add({"Second", *platform::Url::fromString(server.url("/second")), std::nullopt});
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/second"))));
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/second"));
+    currentPage();
+    run("location.href = '/second-deep'; true");
+    ASSERT_TRUE(waitForPath("/second-deep"));
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        const std::optional<Navigation> selected = site->storedSelectedNavigation();
+        return selected && selected->url() && selected->url()->path() == "/second-deep";
+    }, webTimeoutMs));
+    const QVariantMap stored = site->storedSelectedNavigation()->dictionary();
+    EXPECT_EQ(stored.value("url").toString(), server.url("/second-deep"));
+    EXPECT_EQ(stored.value("channelURL").toString(), server.url("/second"));
+    window->hide();
+    delete controller;
+
+    // What the quit stored is all the next start has.
+    defaults->set("selectedNavigation", stored);
+    navigation = std::make_shared<BaseNavigationService>(container);
+    site = std::make_shared<BaseSiteService>(contentViewer, defaults.get(), container);
+    workspace->asked.clear();
     makeController();
     window->show();
     EXPECT_TRUE(waitForPath("/second"));

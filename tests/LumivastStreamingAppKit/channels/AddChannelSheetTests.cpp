@@ -235,7 +235,8 @@ TEST_F(AddChannelSheetTest, savingInTheEditorStoresTheChannelAndClosesTheSheet)
     QTest::keyClicks(editor()->siteUrlTextField(), "127.0.0.1:9/osprey");
     QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
     EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Osprey"}));
-    EXPECT_EQ(strip.finishes, 1);
+    // The sheet closes once the channel is in the file.
+    ASSERT_TRUE(runMainQueueUntil([&] { return strip.finishes == 1; }));
     EXPECT_FALSE(platform::isPresentedAsSheet(sheet()));
 }
 

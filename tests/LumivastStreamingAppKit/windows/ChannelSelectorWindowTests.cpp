@@ -658,7 +658,8 @@ TEST_F(SelectorEditorTest, theAddTileOpensTheEditorAndSavingAddsATileAtTheEnd)
     QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
 
     EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel", "Osprey"}));
-    EXPECT_FALSE(tabCoordinator()->channelEditorCoordinator()) << "the editor is dropped";
+    // The editor goes once the channel is in the file.
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !tabCoordinator()->channelEditorCoordinator(); }));
     EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
     ASSERT_TRUE(test::runMainQueueUntil([&] { return tabs()->tabViewItemCount() == 1 && grid()->numberOfItemsInSection(0) == 3; }));
     grid()->layoutIfNeeded();

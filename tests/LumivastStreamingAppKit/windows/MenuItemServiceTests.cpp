@@ -247,13 +247,9 @@ TEST_F(MenuItemServiceTest, aStoredIconThatDrawsAFileOfThisMachineShowsNoIcon)
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::red);
     persistence->add({"Plain", url("https://plain.tv/"), icon});
-    persistence->add({"Hostile", url("https://hostile.tv/"), icon});
     // What an icon from the network could be, stored by a version that kept the bytes as given.
     const test::LocalPicture local;
-    const SqliteDatabase database = SqliteDatabase::open(folder.filePath("default.realm")).value();
-    ASSERT_FALSE(database.execute(R"(UPDATE "RealmChannel" SET "iconImageData" = ? WHERE "name" = ?)",
-                                  {local.svgDrawingIt(64), QStringLiteral("Hostile")}));
-    ASSERT_EQ(database.changes(), 1);
+    persistence->save({1, local.svgDrawingIt(64), QUuid::createUuid(), "Hostile", ChannelURL::custom(url("https://hostile.tv/"))});
 
     const std::unique_ptr<QAction> item = single(service->menuItems(Id::channels));
     const QList<QAction*> entries = submenuEntries(*item);

@@ -2217,11 +2217,19 @@ def _(s):
 
 
 @journey("channels-menu-first-session", "in the first session, a channel added in the channel selector is in the menu "
-                                        "bar's Channels menu at once, and its entry opens it")
+                                        "bar's Channels menu at once, and its entry opens it, though the user "
+                                        "clicked that menu while it had no entries; a new window's menu has it too")
 def _(s):
     window = first_start(s)
     showing(s, "/home")
     before = stored_channels(s)
+    check(not before, f"a fresh profile has the channels {before}")
+    # A new user looks in the menu before they have a channel: nothing opens.
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, *CHANNELS_MENU)
+    stays(lambda: not new_windows(s, known), "a Channels menu without entries opened")
+    s.desktop.key(window, "Escape")
     s.desktop.key(window, "ctrl+l")
     selector = wait_until(lambda: channel_selector(s), "the channel selector")
     add_tile = tile_centre(selector, len(before), len(before) + 1)
@@ -2253,6 +2261,17 @@ def _(s):
     loaded(s, "/osprey")
     wait_until(lambda: (lambda w: w and w.title == "/osprey")(s.desktop.window(window.id)), "the window to show /osprey")
     s.screenshot()
+
+    s.desktop.key(window, "ctrl+n")
+    second = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None),
+                        "a second main window")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(second)
+    s.desktop.click_in(second, *CHANNELS_MENU)
+    menu = settled(s, new_window(s, known, "the second window's Channels menu"), "the Channels menu to stay in place")
+    check(round(menu.height / CHANNELS_MENU_ROW[3]) >= 1, "the second window's Channels menu has no entry")
+    s.screenshot("second-window-menu")
+    s.desktop.key(second, "Escape")
 
 
 @journey("restart-reopens-the-channel-left", "of two channels on one site, the one the user left (on a page reached "

@@ -33,6 +33,10 @@ void rebuildChannelsMenu(MainMenu& mainMenu, const std::shared_ptr<PersistenceSe
         if (old->parent() == menu)
             old->deleteLater();
     }
+    // A menu bar still pops up a menu without entries, and under X11 that menu's popup window
+    // then never shows again, whatever it is given later: without channels the menu is only
+    // greyed out, so its title says there is nothing to choose yet.
+    menu->setEnabled(!entries.empty());
     platform::addMenuItems(*menu, std::move(entries));
 }
 

@@ -16,7 +16,8 @@ class PersistenceService;
 // handleChannelSelection(). Beyond ten channels it ends with " Show All" (the coordinator's
 // openLocation()), but only while there is a current main window and it is not in
 // picture-in-picture: `currentMainWindowPIPState` is that window's state, none without one.
-// Nothing changes without a "Channels" menu or without a persistence service. The entries hold
+// Without entries the menu is disabled, enabled again with its first entry. Nothing changes
+// without a "Channels" menu or without a persistence service. The entries hold
 // the coordinator weakly. Main thread only.
 void rebuildChannelsMenu(MainMenu& mainMenu, const std::shared_ptr<PersistenceService>& persistenceService,
                          const std::optional<PIPState>& currentMainWindowPIPState,

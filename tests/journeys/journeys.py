@@ -2139,105 +2139,6 @@ STORE_FAILURE_ORANGE = (255, 159, 10)
          "while another program holds the channel database locked, Save in the channel editor keeps the editor open "
          "with what was typed and says the channel is not saved yet, and the window says why; once the lock goes the "
          "channel is stored, the editor closes, and the channel is there after a new start")
-
-
-def enter_pip_with_video(s, window, known):
-    """The toolbar's picture-in-picture button on a page with a video offers two modes: Browser Mode,
-    the menu's last entry, shows the whole page."""
-    s.desktop.activate(window)
-    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
-    new_window(s, known, "the picture-in-picture modes")
-    s.desktop.tool("xdotool", "key", "Up", "Return")
-    wait_until(lambda: not s.program.main_windows() and pip_window(s), "the picture-in-picture window alone")
-    return pip_window(s)
-
-
-@journey("picture-in-picture-keeps-the-media-buttons", "with a video on the page, the toolbar's media button is there "
-                                                      "again each time the window comes back from picture-in-picture")
-def _(s):
-    window, known = start_on_film_page(s)
-    for trip in range(1, 5):
-        pip = enter_pip_with_video(s, window, {w.id for w in s.program.windows()})
-        s.desktop.key(pip, "ctrl+p")
-        wait_until(lambda: s.program.main_windows() and not pip_window(s), f"the main window back after trip {trip}")
-        window = showing(s, "Film")
-        wait_until(lambda: media_button_shown(s, window), f"the toolbar's media button after trip {trip}")
-    s.screenshot()
-
-
-# A page that takes a double click as its cue for full screen, and says so.
-DOUBLE_CLICK_PAGE = page("Film", "<video id='v' muted loop width='480' height='270' src='/film.webm'></video>", head="""<script>
-document.addEventListener('dblclick', function () {
-    fetch('/double-click');
-    document.getElementById('v').requestFullscreen();
-});
-</script>""")
-
-
-@journey("picture-in-picture-double-click", "a double click in the picture-in-picture window brings the page back to its "
-                                            "main window; the page never sees it, so its video does not go full screen")
-def _(s):
-    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
-    s.site.pages["/home"] = DOUBLE_CLICK_PAGE
-    window = first_start(s)
-    showing(s, "Film")
-    wait_until(lambda: media_button_shown(s, window), "the toolbar's media button")
-    pip = enter_pip_with_video(s, window, {w.id for w in s.program.windows()})
-    # Where the window settled, and once the page in it takes the pointer.
-    time.sleep(1)
-    pip = s.desktop.window(pip.id) or pip
-    s.desktop.move_pointer(pip.x + pip.width // 2, pip.y + pip.height // 2)
-    s.desktop.tool("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-    wait_until(lambda: s.program.main_windows() and not pip_window(s), "the main window instead of the picture-in-picture one")
-    window = showing(s, "Film")
-    stays(lambda: not s.site.requested("/double-click"), "the page saw the double click")
-    check(not [w for w in s.program.windows() if (w.width, w.height) == SCREEN],
-          "a window went full screen")
-    s.screenshot()
-
-
-@journey("picture-in-picture-escape", "Escape in the picture-in-picture window brings the page back to its main window")
-def _(s):
-    window = first_start(s)
-    showing(s, "/home")
-    pip = enter_pip(s, window)
-    s.desktop.key(pip, "Escape")
-    wait_until(lambda: s.program.main_windows() and not pip_window(s), "the main window instead of the picture-in-picture one")
-    showing(s, "/home")
-    check(s.site.count("/home") == 1, "the page loaded again instead of coming back")
-    s.screenshot()
-
-
-@journey("picture-in-picture-huge-stored-frame", "a stored picture-in-picture frame of 10^12 x 10^12 opens the window "
-                                                 "inside the work area, and its control bar on the screen")
-def _(s):
-    first_start(s)
-    showing(s, "/home")
-    quit_cleanly(s, "ctrl+q")
-    path = os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.plist")
-    with open(path, "rb") as stored:
-        settings = plistlib.load(stored)
-    settings.setdefault("preferences", {})["pipWindowFrame"] = "{{0, 0}, {1000000000000, 1000000000000}}"
-    with open(path, "wb") as stored:
-        plistlib.dump(settings, stored)
-
-    s.program.start()
-    window = showing(s, "/home")
-    known = {w.id for w in s.program.windows()}
-    s.desktop.activate(window)
-    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
-    # As large as the screen: the steps that tell windows by their size would take it for a main window.
-    pip = wait_until(lambda: s.desktop.window(window.id) is None and next(iter(new_windows(s, known)), None),
-                     "the picture-in-picture window alone")
-    known.add(pip.id)
-    pip = wait_until(lambda: on_screen(s, pip), f"the picture-in-picture window inside {work_area(s)}")
-    bar = bar_under_the_pointer(s, pip, known)
-    wait_until(lambda: on_screen(s, bar), f"the control bar at {outer_frame(s, bar)} inside {work_area(s)}")
-    s.screenshot()
-
-
-@journey("channels-menu-first-session", "in the first session, a channel added in the channel selector is in the menu "
-                                        "bar's Channels menu at once, and its entry opens it")
 def _(s):
     window = first_start(s)
     showing(s, "/home")
@@ -2394,15 +2295,15 @@ def _(s):
     second = new_window(s, known, "the new window")
     loaded(s, "/home", times=2)
     first, second = s.desktop.window(first.id), s.desktop.window(second.id)
-    check(all(16 <= d <= 32 for d in (second.x - first.x, second.y - first.y)),
+    # A step or two (24 points each): the window manager may have moved the first by its title
+    # bar from the frame the new one starts from.
+    check(all(16 <= d <= 72 for d in (second.x - first.x, second.y - first.y)),
           f"the new window at {second.geometry} is not offset from the first at {first.geometry}")
     s.screenshot("windows")
     s.desktop.key(second, "ctrl+t")
     tab = s.program.wait_for_window_titled("New Tab")
     s.screenshot("new-tab")
     check(s.site.count("/home") == 2, "the new tab loaded a page")
-
-
 
 
 # In the filter sheet of the Discover page: "Western", the middle genre of the sheet's last row, and
@@ -2440,6 +2341,115 @@ def _(s):
     s.screenshot()
 
 
+def enter_pip_with_video(s, window, known):
+    """The toolbar's picture-in-picture button on a page with a video offers two modes: Browser Mode,
+    the menu's last entry, shows the whole page."""
+    s.desktop.activate(window)
+    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+    new_window(s, known, "the picture-in-picture modes")
+    s.desktop.tool("xdotool", "key", "Up", "Return")
+    wait_until(lambda: not s.program.main_windows() and pip_window(s), "the picture-in-picture window alone")
+    return pip_window(s)
+
+
+@journey("picture-in-picture-keeps-the-media-buttons", "with a video on the page, the toolbar's media button is there "
+                                                      "again each time the window comes back from picture-in-picture")
+def _(s):
+    window, known = start_on_film_page(s)
+    for trip in range(1, 5):
+        pip = enter_pip_with_video(s, window, {w.id for w in s.program.windows()})
+        s.desktop.key(pip, "ctrl+p")
+        wait_until(lambda: s.program.main_windows() and not pip_window(s), f"the main window back after trip {trip}")
+        window = showing(s, "Film")
+        wait_until(lambda: media_button_shown(s, window), f"the toolbar's media button after trip {trip}")
+    s.screenshot()
+
+
+# A page that takes a double click as its cue for full screen, and says so.
+DOUBLE_CLICK_PAGE = page("Film", "<video id='v' muted loop width='480' height='270' src='/film.webm'></video>", head="""<script>
+document.addEventListener('dblclick', function () {
+    fetch('/double-click');
+    document.getElementById('v').requestFullscreen();
+});
+</script>""")
+
+
+@journey("picture-in-picture-double-click", "a double click in the picture-in-picture window brings the page back to its "
+                                            "main window; the page never sees it, so its video does not go full screen")
+def _(s):
+    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
+    s.site.pages["/home"] = DOUBLE_CLICK_PAGE
+    window = first_start(s)
+    showing(s, "Film")
+    wait_until(lambda: media_button_shown(s, window), "the toolbar's media button")
+    pip = enter_pip_with_video(s, window, {w.id for w in s.program.windows()})
+    # Where the window settled, and once the page in it takes the pointer.
+    time.sleep(1)
+    pip = s.desktop.window(pip.id) or pip
+    s.desktop.move_pointer(pip.x + pip.width // 2, pip.y + pip.height // 2)
+    s.desktop.tool("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    wait_until(lambda: s.program.main_windows() and not pip_window(s), "the main window instead of the picture-in-picture one")
+    window = showing(s, "Film")
+    stays(lambda: not s.site.requested("/double-click"), "the page saw the double click")
+    check(not [w for w in s.program.windows() if (w.width, w.height) == SCREEN],
+          "a window went full screen")
+    s.screenshot()
+
+
+@journey("picture-in-picture-escape", "Escape in the picture-in-picture window brings the page back to its main window")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    pip = enter_pip(s, window)
+    s.desktop.key(pip, "Escape")
+    wait_until(lambda: s.program.main_windows() and not pip_window(s), "the main window instead of the picture-in-picture one")
+    showing(s, "/home")
+    check(s.site.count("/home") == 1, "the page loaded again instead of coming back")
+    s.screenshot()
+
+
+@journey("picture-in-picture-huge-stored-frame", "a stored picture-in-picture frame of 10^12 x 10^12 opens the window "
+                                                 "inside the work area, and its control bar on the screen")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    path = os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.plist")
+    with open(path, "rb") as stored:
+        settings = plistlib.load(stored)
+    settings.setdefault("preferences", {})["pipWindowFrame"] = "{{0, 0}, {1000000000000, 1000000000000}}"
+    with open(path, "wb") as stored:
+        plistlib.dump(settings, stored)
+
+    s.program.start()
+    window = showing(s, "/home")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+    # As large as the screen: the steps that tell windows by their size would take it for a main window.
+    pip = wait_until(lambda: s.desktop.window(window.id) is None and next(iter(new_windows(s, known)), None),
+                     "the picture-in-picture window alone")
+    known.add(pip.id)
+    pip = wait_until(lambda: on_screen(s, pip), f"the picture-in-picture window inside {work_area(s)}")
+    bar = bar_under_the_pointer(s, pip, known)
+    wait_until(lambda: on_screen(s, bar), f"the control bar at {outer_frame(s, bar)} inside {work_area(s)}")
+    s.screenshot()
+
+
+@journey("channels-menu-first-session", "in the first session, a channel added in the channel selector is in the menu "
+                                        "bar's Channels menu at once, and its entry opens it, though the user "
+                                        "clicked that menu while it had no entries; a new window's menu has it too")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    check(not before, f"a fresh profile has the channels {before}")
+    # A new user looks in the menu before they have a channel: nothing opens.
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(window)
+    s.desktop.click_in(window, *CHANNELS_MENU)
+    stays(lambda: not new_windows(s, known), "a Channels menu without entries opened")
+    s.desktop.key(window, "Escape")
     s.desktop.key(window, "ctrl+l")
     selector = wait_until(lambda: channel_selector(s), "the channel selector")
     add_tile = tile_centre(selector, len(before), len(before) + 1)
@@ -2471,6 +2481,17 @@ def _(s):
     loaded(s, "/osprey")
     wait_until(lambda: (lambda w: w and w.title == "/osprey")(s.desktop.window(window.id)), "the window to show /osprey")
     s.screenshot()
+
+    s.desktop.key(window, "ctrl+n")
+    second = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None),
+                        "a second main window")
+    known = {w.id for w in s.program.windows()}
+    s.desktop.activate(second)
+    s.desktop.click_in(second, *CHANNELS_MENU)
+    menu = settled(s, new_window(s, known, "the second window's Channels menu"), "the Channels menu to stay in place")
+    check(round(menu.height / CHANNELS_MENU_ROW[3]) >= 1, "the second window's Channels menu has no entry")
+    s.screenshot("second-window-menu")
+    s.desktop.key(second, "Escape")
 
 
 @journey("restart-reopens-the-channel-left", "of two channels on one site, the one the user left (on a page reached "

@@ -112,6 +112,27 @@ TEST_F(ChannelsMenuTest, aRebuildReplacesTheEntriesOfTheSameMenu)
     EXPECT_EQ(windowMenuBar.actions().at(1)->menu(), channelsMenu);
 }
 
+TEST_F(ChannelsMenuTest, aWindowsMenuBarOpensTheMenuOnlyWhileItHasEntries)
+{
+    QMenuBar windowMenuBar;
+    for (QMenu* menu : mainMenu.menus())
+        windowMenuBar.addMenu(menu);
+    QAction* title = windowMenuBar.actions().at(1);
+
+    const struct {
+        int stored;
+        bool opens;
+    } steps[] = {{0, false}, {1, true}, {3, true}, {0, false}, {2, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.stored << " channels");
+        storeChannels(step.stored);
+        rebuild();
+        EXPECT_EQ(channelsMenu->actions().size(), step.stored);
+        EXPECT_EQ(channelsMenu->isEnabled(), step.opens);
+        EXPECT_EQ(title->isEnabled(), step.opens);
+    }
+}
+
 TEST_F(ChannelsMenuTest, entriesAskTheAppCoordinator)
 {
     storeChannels(11);

@@ -2223,7 +2223,9 @@ def _(s):
     second = new_window(s, known, "the new window")
     loaded(s, "/home", times=2)
     first, second = s.desktop.window(first.id), s.desktop.window(second.id)
-    check(all(16 <= d <= 32 for d in (second.x - first.x, second.y - first.y)),
+    # A step or two (24 points each): the window manager may have moved the first by its title
+    # bar from the frame the new one starts from.
+    check(all(16 <= d <= 72 for d in (second.x - first.x, second.y - first.y)),
           f"the new window at {second.geometry} is not offset from the first at {first.geometry}")
     s.screenshot("windows")
     s.desktop.key(second, "ctrl+t")

@@ -447,7 +447,9 @@ protected:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* window = m_popover->parentWidget() ? m_popover->parentWidget()->window() : nullptr;
-        if (!window || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        const bool modifierAlone = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt || key->key() == Qt::Key_Shift
+                                   || key->key() == Qt::Key_Meta;
+        if (!window || modifierAlone || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return false;
         if (QAction* action = shortcutAction(window, QKeySequence(key->keyCombination()))) {
             action->trigger();

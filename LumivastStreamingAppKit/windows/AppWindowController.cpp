@@ -176,8 +176,6 @@ void AppWindowController::restoreWindowFrame()
         platform::setWindowContentFrame(window, *frame);
     else
         platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
-    if (!window->isVisible())
-        cascadeAmongMainWindows(window);
 }
 
 void AppWindowController::scheduleFrameSave()

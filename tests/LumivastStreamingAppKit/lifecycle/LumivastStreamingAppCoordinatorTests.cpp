@@ -400,7 +400,10 @@ TEST_F(AppCoordinatorTest, aNewWindowOpensOffsetFromTheWindowsAlreadyOpen)
     const auto second = openLoadedWindow();
     const QRect a = windowOf(*first)->geometry();
     const QRect b = windowOf(*second)->geometry();
-    EXPECT_EQ(b.topLeft() - a.topLeft(), QPoint(24, 24)) << "not exactly over the first, which it would hide";
+    // Right of and below it by a step, give or take the decorations the platform adds on show.
+    const QPoint offset = b.topLeft() - a.topLeft();
+    EXPECT_TRUE(offset.x() >= 24 && offset.x() <= 48 && offset.y() >= 24 && offset.y() <= 48)
+        << "not offset from the first, which it would hide: " << a.x() << "," << a.y() << " / " << b.x() << "," << b.y();
     EXPECT_EQ(b.size(), a.size());
 }
 

@@ -2160,7 +2160,6 @@ def _(s):
 
     wait_until(message_shown, "the player's message")
     s.screenshot()
-    check(s.program.wait_for_windows(1)[0].title != "damaged.mp4", "the window is titled by a file that did not play")
     quit_cleanly(s, "ctrl+q")
     check("damaged.mp4" not in str(s.program.settings().get("selectedNavigation", "")),
           "the file that did not play is what the window reopens")

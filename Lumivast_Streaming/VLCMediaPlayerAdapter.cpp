@@ -4,6 +4,7 @@
 #include "Lumivast_Streaming/vlc/Library.h"
 
 #include <cmath>
+#include <utility>
 
 namespace lumivast {
 
@@ -90,6 +91,7 @@ void VLCMediaPlayerAdapter::play()
 
 void VLCMediaPlayerAdapter::pause()
 {
+    m_pauseAsked = true;
     if (m_player)
         m_player->pause();
 }
@@ -111,6 +113,8 @@ void VLCMediaPlayerAdapter::loadMedia(const platform::Url& url)
     if (!m_player)
         return;
     m_player->stop();
+    m_awaitingPlayback = true;
+    m_pauseAsked = false;
     m_player->setMedia(url);
     m_player->play();
 }
@@ -169,9 +173,20 @@ void VLCMediaPlayerAdapter::mediaPlayerStateChanged(const vlc::PlayerNotificatio
     if (!player)
         return;
     const std::optional<vlc::Time> remaining = player->remainingTime();
-    if (player->state() == vlc::PlayerState::paused && remaining && remaining->stringValue() == QLatin1String("00:00")) {
+    const vlc::PlayerState state = player->state();
+    if (state == vlc::PlayerState::paused && remaining && remaining->stringValue() == QLatin1String("00:00")) {
         if (MediaPlayerDelegate* delegate = m_delegate.get())
             delegate->playerDidReachEnd();
+    }
+    // Before its time first moved, a medium that libVLC could not open ends in its error, and
+    // one it opened but could not decode runs straight to its end: stopped, or, since the
+    // library pauses at the end, paused without anyone asking.
+    const bool failed = state == vlc::PlayerState::error || state == vlc::PlayerState::ended
+                        || (state == vlc::PlayerState::paused && !m_pauseAsked);
+    if (m_awaitingPlayback && failed) {
+        m_awaitingPlayback = false;
+        if (MediaPlayerDelegate* delegate = m_delegate.get())
+            delegate->playerDidFail();
     }
     // The end-of-media call may have released the delegate.
     if (MediaPlayerDelegate* delegate = m_delegate.get())
@@ -180,6 +195,8 @@ void VLCMediaPlayerAdapter::mediaPlayerStateChanged(const vlc::PlayerNotificatio
 
 void VLCMediaPlayerAdapter::mediaPlayerTimeChanged(const vlc::PlayerNotification& notification)
 {
+    if (auto* player = qobject_cast<vlc::Player*>(notification.object.data()); player && player->time().value_or(vlc::Time()).milliseconds() > 0)
+        m_awaitingPlayback = false;
     if (MediaPlayerDelegate* delegate = m_delegate.get())
         delegate->playerTimeDidChange(relayed(notification));
 }

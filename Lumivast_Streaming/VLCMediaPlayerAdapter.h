@@ -18,7 +18,9 @@ namespace lumivast {
 // setPostion(1.0) land one whole second before the end, and do nothing with under two seconds
 // left (the jump would not move forward). The end of a medium shows as the player pausing with "00:00" left: the delegate then
 // hears playerDidReachEnd() and, right after, playerStateDidChange(). Delegate calls come on
-// the main thread.
+// the main thread. A medium loaded with loadMedia() that libVLC cannot open or decode (its error,
+// or its end, or a pause nobody asked for, before its time first moved) is told once, by
+// playerDidFail().
 class VLCMediaPlayerAdapter final : public MediaPlayer,
                                     public VideoViewWrapperDelegate,
                                     private vlc::PlayerDelegate {
@@ -64,6 +66,10 @@ private:
     std::unique_ptr<vlc::Player> m_player;
     QPointer<VideoViewWrapperView> m_videoViewWrapperView;
     platform::WeakReference<MediaPlayerDelegate> m_delegate;
+    // A medium was loaded and its time has not moved yet.
+    bool m_awaitingPlayback = false;
+    // pause() was called since the medium was loaded.
+    bool m_pauseAsked = false;
 };
 
 } // namespace lumivast

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <thread>
+
 namespace lumivast {
 
 namespace {
@@ -48,8 +50,11 @@ QList<platform::Url> BaseLocalFilesService::chooseFolderInDialog()
     return platform::runFolderOpenPanel(parent, QStringLiteral("Choose your directory"), QStringLiteral("Choose"));
 }
 
-BaseLocalFilesService::BaseLocalFilesService(platform::UserDefaults& userDefaults, FolderChooser chooser)
-    : m_userDefaults(userDefaults), m_chooser(chooser ? std::move(chooser) : FolderChooser(&chooseFolderInDialog))
+BaseLocalFilesService::BaseLocalFilesService(platform::UserDefaults& userDefaults, FolderChooser chooser,
+                                             GrantResolver resolver)
+    : m_userDefaults(userDefaults),
+      m_chooser(chooser ? std::move(chooser) : FolderChooser(&chooseFolderInDialog)),
+      m_resolver(resolver ? std::move(resolver) : GrantResolver(&platform::FolderGrants::resolve))
 {
 }
 
@@ -80,8 +85,8 @@ void BaseLocalFilesService::saveBookmarkedFolders()
         }
         stored << folder->dictionary();
     }
+    // Written a moment later, off the main thread; quitting writes it at once.
     m_userDefaults.set(folderBookmarksKey, stored);
-    m_userDefaults.synchronize();
 }
 
 void BaseLocalFilesService::loadBookmarkedFolders()
@@ -96,15 +101,65 @@ void BaseLocalFilesService::loadBookmarkedFolders()
         if (std::optional<BookmarkedFolder> folder = BookmarkedFolder::fromDictionary(*entry))
             folders << std::make_shared<BookmarkedFolder>(std::move(*folder));
     }
+    // Unresolved, they are kept as they are stored until the resolution below lands.
+    m_bookmarkedFolders = folders;
+    ++m_resolving;
+
+    using Resolution = std::variant<platform::FolderGrants::Resolved, platform::FolderGrants::Failure>;
+    QList<QByteArray> grants;
+    grants.reserve(folders.size());
     for (const std::shared_ptr<BookmarkedFolder>& folder : std::as_const(folders))
-        resolveBookmark(*folder);
-    setBookmarkedFolders(std::move(folders));
+        grants << folder->data;
+    // A thread of its own rather than the pool: a folder on an offline network mount holds it
+    // as long as the mount does, and must hold nothing else up meanwhile.
+    std::thread([resolver = m_resolver, grants = std::move(grants), folders = std::move(folders),
+                 alive = std::weak_ptr<bool>(m_lifetime), this]() mutable {
+        QList<Resolution> resolutions;
+        resolutions.reserve(grants.size());
+        // A stale grant is made anew here too, while the folder was just found.
+        QList<std::optional<std::variant<QByteArray, platform::FolderGrants::Failure>>> renewed;
+        for (const QByteArray& grant : std::as_const(grants)) {
+            resolutions << resolver(grant);
+            const auto* found = std::get_if<platform::FolderGrants::Resolved>(&resolutions.last());
+            renewed << (found && found->isStale ? std::optional(platform::FolderGrants::make(found->path)) : std::nullopt);
+        }
+        platform::MainQueue::async([this, alive, folders = std::move(folders), resolutions = std::move(resolutions),
+                                    renewed = std::move(renewed)] {
+            if (alive.expired())
+                return;
+            for (qsizetype index = 0; index < folders.size(); ++index) {
+                BookmarkedFolder& folder = *folders[index];
+                takeResolution(folder, resolutions[index]);
+                if (!folder.needsSave || !renewed[index])
+                    continue;
+                if (const QByteArray* data = std::get_if<QByteArray>(&*renewed[index])) {
+                    folder.data = *data;
+                    folder.needsSave = false;
+                }
+            }
+            finishResolving();
+        });
+    }).detach();
+}
+
+void BaseLocalFilesService::finishResolving()
+{
+    // Saved whatever changed meanwhile: folders added or removed since are in the list as they are.
+    saveBookmarkedFolders();
+    if (--m_resolving > 0)
+        return;
+    for (std::function<void()>& listing : std::exchange(m_listingsAfterResolving, {}))
+        listing();
 }
 
 void BaseLocalFilesService::resolveBookmark(BookmarkedFolder& folder)
 {
-    const std::variant<platform::FolderGrants::Resolved, platform::FolderGrants::Failure> resolved =
-        platform::FolderGrants::resolve(folder.data);
+    takeResolution(folder, m_resolver(folder.data));
+}
+
+void BaseLocalFilesService::takeResolution(
+    BookmarkedFolder& folder, const std::variant<platform::FolderGrants::Resolved, platform::FolderGrants::Failure>& resolved)
+{
     if (const auto* failure = std::get_if<platform::FolderGrants::Failure>(&resolved)) {
         print(QStringLiteral("Error resolving bookmark:") + QString::fromStdString(di::typeNamesOf<BookmarkedFolder>().qualified())
               + u' ' + failure->description);
@@ -195,6 +250,13 @@ void BaseLocalFilesService::listCurrentFolder(std::function<void(FolderListing)>
 {
     if (!completion)
         return;
+    // Listed now, the granted folders would show as missing.
+    if (m_resolving > 0) {
+        m_listingsAfterResolving.append([this, completion = std::move(completion)]() mutable {
+            listCurrentFolder(std::move(completion));
+        });
+        return;
+    }
     platform::BackgroundQueue::async([snapshot = snapshot(), completion = std::move(completion)]() mutable {
         LocalFilesListingResult result = listLocalFiles(snapshot, true);
         platform::MainQueue::async([path = std::move(snapshot.selectedPath), result = std::move(result),

@@ -3,6 +3,7 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/library/LocalFilesListing.h"
+#include "LumivastStreamingAppKit/platform/FolderGrants.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace lumivast {
 
@@ -60,9 +62,16 @@ public:
     // "Choose your directory", its button "Choose".
     static QList<platform::Url> chooseFolderInDialog();
 
+    // Finds where a grant leads on disk (FolderGrants::resolve unless a test says otherwise). A
+    // folder on a network mount that is offline may keep it waiting for minutes: it runs on a
+    // thread of its own, never on the main thread.
+    using GrantResolver =
+        std::function<std::variant<platform::FolderGrants::Resolved, platform::FolderGrants::Failure>(const QByteArray&)>;
+
     // No folders and the top level until loadBookmarkedFolders(). The store must outlive the
     // service. No chooser means chooseFolderInDialog().
-    explicit BaseLocalFilesService(platform::UserDefaults& userDefaults, FolderChooser chooser = {});
+    explicit BaseLocalFilesService(platform::UserDefaults& userDefaults, FolderChooser chooser = {},
+                                   GrantResolver resolver = {});
     BaseLocalFilesService(const BaseLocalFilesService&) = delete;
     BaseLocalFilesService& operator=(const BaseLocalFilesService&) = delete;
 
@@ -77,14 +86,18 @@ public:
     void setSelectedPath(const QList<platform::Url>& path) override;
 
     // Makes grant bytes for every resolved folder that needs them (one that fails keeps its old
-    // bytes), then stores every folder in order, unresolved ones and empty bytes included, and
-    // writes the store.
+    // bytes), then stores every folder in order, unresolved ones and empty bytes included (the
+    // store writes its file soon after, off the main thread).
     void saveBookmarkedFolders() override;
-    // Replaces the folders by the stored ones, each resolved, and saves them (so stale grants are
-    // made anew and entries that are no folder are gone from the store); tells no observer. A
-    // missing or non-array value gives no folders; an element that is no dictionary, or no
-    // BookmarkedFolder, is skipped and the others are kept.
+    // Replaces the folders by the stored ones, unresolved, and returns; each is resolved off the
+    // main thread, and then, on the main queue, the folders take their urls and are saved (so
+    // stale grants are made anew and entries that are no folder are gone from the store); tells
+    // no observer. A missing or non-array value gives no folders; an element that is no
+    // dictionary, or no BookmarkedFolder, is skipped and the others are kept.
     void loadBookmarkedFolders() override;
+    // While the folders of the last load are being resolved. A listing asked for meanwhile
+    // (listCurrentFolder()) waits for them.
+    bool isResolvingFolders() const { return m_resolving > 0; }
     // Asks the chooser; on a choice, appends its first folder (granted at the save this makes),
     // saves once more and goes to the top level. A cancel changes nothing and tells nobody. The
     // same folder may be added twice.
@@ -96,7 +109,8 @@ public:
     void listCurrentFolder(std::function<void(FolderListing)> completion) override;
 
     // Sets the folder's url, or leaves it unresolved (and needing no save) when its grant does
-    // not resolve; a stale grant needs a save. Starts no access.
+    // not resolve; a stale grant needs a save. Starts no access. Reads the disk on the calling
+    // thread.
     void resolveBookmark(BookmarkedFolder& folder);
     // The chooser's first folder; none when it gave none.
     std::optional<platform::Url> chooseFolder();
@@ -108,9 +122,20 @@ public:
 
 private:
     void removeWhere(const std::function<bool(const BookmarkedFolder&)>& matches);
+    // What a resolution found, applied on the main thread as resolveBookmark() applies it.
+    static void takeResolution(BookmarkedFolder& folder,
+                               const std::variant<platform::FolderGrants::Resolved, platform::FolderGrants::Failure>& resolved);
+    void finishResolving();
 
     platform::UserDefaults& m_userDefaults;
     FolderChooser m_chooser;
+    GrantResolver m_resolver;
+    // Loads whose folders are still being resolved.
+    int m_resolving = 0;
+    // Listings that wait for them.
+    QList<std::function<void()>> m_listingsAfterResolving;
+    // Lets a resolution that ends after the service is gone find that out.
+    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
     LocalFilesObservationCenter m_onChangeObservationCenter;
     QList<std::shared_ptr<BookmarkedFolder>> m_bookmarkedFolders;
     QList<platform::Url> m_selectedPath;

@@ -19,7 +19,7 @@ const std::pair<const char*, int> firstWindowIcons[] = {
     {"slider_icon", 18}, {"pip_enter", 18},
     // the player's controls, made with the window though hidden
     {"back_chevron_button", 14}, {"vlc_play_button", 24}, {"chrome_skip_back_button", 20},
-    {"chrome_skip_forward_button", 20}, {"folder_icon_tintable", 20}, {"vlc_volume_icon", 18},
+    {"skip_forward_10_button", 20}, {"folder_icon_tintable", 20}, {"vlc_volume_icon", 18},
     // the picture-in-picture controls
     {"pip_hide_windows", 18}, {"pip_off", 18},
 };

@@ -4,7 +4,9 @@
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/StorageFailure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -132,6 +135,8 @@ struct Loaded {
     QVariantMap values;
     // The file must stay exactly as it is: changes are then kept in memory only.
     bool keepFile = false;
+    // Why, as the user is told it after the file's path.
+    QString keptBecause;
 };
 
 // What is in the file, when it is a regular file of sane size that we may read. Opened without
@@ -189,7 +194,7 @@ Loaded load(const QString& path)
         return {};
     if (file.outcome == FileRead::Outcome::notPermitted) {
         systemLog(QStringLiteral("[UserDefaults] may not read %1").arg(path) + keptInMemory);
-        return {{}, true};
+        return {{}, true, QStringLiteral("may not be read")};
     }
 
     std::optional<QVariant> contents;
@@ -204,10 +209,10 @@ Loaded load(const QString& path)
                             : QStringLiteral("[UserDefaults] could not read %1, which is read-only"))
                       .arg(path)
                   + keptInMemory);
-        return {std::move(values), true};
+        return {std::move(values), true, QStringLiteral("is read-only")};
     }
     if (readable)
-        return {std::move(values)};
+        return {std::move(values), false, {}};
 
     // Kept for the user rather than overwritten by the next write.
     if (const std::optional<QString> aside = moveAside(path)) {
@@ -215,7 +220,7 @@ Loaded load(const QString& path)
         return {};
     }
     systemLog(QStringLiteral("[UserDefaults] could not read %1 and could not move it aside").arg(path) + keptInMemory);
-    return {{}, true};
+    return {{}, true, QStringLiteral("could not be read and could not be moved aside")};
 }
 
 void synchronizeStandard()
@@ -238,12 +243,18 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
 
     const QString filePath;
     bool keepFile = false; // set before the store is shared, then only read
+    QString keptBecause;   // likewise
 
     mutable QMutex mutex; // guards the fields below
     QVariantMap stored;
     QVariantMap registered;
     bool dirty = false;
     bool writeScheduled = false;
+    UserDefaults::WriteTiming timing;
+    UserDefaults::FileWriter writer = &UserDefaults::writeFileAtomically;
+    // The user was told that writes fail, and not yet that they work again.
+    bool failureAnnounced = false;
+    bool keptFileAnnounced = false;
     // False while the file is read on the loader thread; reads wait for it, changes wait in
     // changesBeforeLoad (an invalid value removes) and are made in their order once it is read.
     bool loaded = true;
@@ -276,6 +287,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             QMutexLocker lock(&mutex);
             stored = std::move(read.values);
             keepFile = read.keepFile;
+            keptBecause = std::move(read.keptBecause);
         }
         while (true) {
             QList<std::pair<QString, QVariant>> changes;
@@ -325,9 +337,19 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             runScheduledWrite();
             return;
         }
-        // The main queue ends the burst; the pool serialises and writes, so that a large history
-        // never holds up the main thread.
-        MainQueue::async([weak = weak_from_this()] {
+        int delayMs = 0;
+        {
+            QMutexLocker lock(&mutex);
+            delayMs = timing.gatherMs;
+        }
+        writeAfter(delayMs);
+    }
+
+    // The main queue's timer ends the gathering; the pool serialises and writes, so that a large
+    // history never holds up the main thread.
+    void writeAfter(int milliseconds)
+    {
+        MainQueue::asyncAfter(milliseconds / 1000.0, [weak = weak_from_this()] {
             if (weak.expired())
                 return;
             BackgroundQueue::async([weak] {
@@ -346,10 +368,67 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
         flush();
     }
 
+    // After a failed write: the next try, unless a change scheduled one already.
+    void scheduleRetry()
+    {
+        if (!QCoreApplication::instance())
+            return;
+        int delayMs = 0;
+        {
+            QMutexLocker lock(&mutex);
+            if (std::exchange(writeScheduled, true))
+                return;
+            delayMs = timing.retryMs;
+        }
+        writeAfter(delayMs);
+    }
+
+    QString storeName() const { return QFileInfo(filePath).fileName(); }
+
+    // Once, at the first change that cannot reach the file.
+    void announceKeptFile()
+    {
+        QString because;
+        {
+            QMutexLocker lock(&mutex);
+            if (!keepFile || std::exchange(keptFileAnnounced, true))
+                return;
+            because = keptBecause;
+        }
+        NotificationCenter::defaultCenter().post(
+            StorageFailure::notificationName(), nullptr,
+            StorageFailure::userInfo(storeName(), QStringLiteral("Your settings cannot be saved: %1 %2. Changes are kept until "
+                                                                 "the program quits.")
+                                                      .arg(filePath, because)));
+    }
+
+    // Tells the user when writing starts failing, and when it works again.
+    void announceWrite(bool written, const QString& why)
+    {
+        int retryMs = 0;
+        {
+            QMutexLocker lock(&mutex);
+            if (failureAnnounced != written)
+                return;
+            failureAnnounced = !written;
+            retryMs = timing.retryMs;
+        }
+        const int retrySeconds = std::max(1, (retryMs + 500) / 1000);
+        const QString every = retrySeconds == 1 ? QStringLiteral("every second")
+                                                : QStringLiteral("every %1 seconds").arg(retrySeconds);
+        const QString message = written ? QStringLiteral("Your settings are saved again.")
+                                        : QStringLiteral("Your settings could not be saved to %1 (%2). They are kept, and "
+                                                         "saving them is tried again %3.")
+                                              .arg(filePath, why, every);
+        NotificationCenter::defaultCenter().post(StorageFailure::notificationName(), nullptr,
+                                                 StorageFailure::userInfo(storeName(), message, written));
+    }
+
     bool flush()
     {
         QMutexLocker writeLock(&writeMutex);
         QVariantMap snapshot;
+        UserDefaults::FileWriter fileWriter;
         {
             QMutexLocker lock(&mutex);
             // Never read and never changed: there is nothing to write, nor any need to read it.
@@ -362,38 +441,73 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
                 return false;
             snapshot = stored; // shares the values: taking it costs nothing, whatever their size
             dirty = false;
+            fileWriter = writer;
         }
-        const bool written = write(snapshot);
+        const std::optional<QString> failure = write(snapshot, fileWriter);
         // Writing a large file leaves freed serialising work on the writing thread's heap.
         releaseFreedMemory();
-        if (written)
-            return true;
-        QMutexLocker lock(&mutex);
-        dirty = true;
-        return false;
+        // Outside the write lock: an observer may write the store again.
+        writeLock.unlock();
+        if (failure) {
+            {
+                QMutexLocker lock(&mutex);
+                dirty = true;
+            }
+            announceWrite(false, *failure);
+            scheduleRetry();
+            return false;
+        }
+        announceWrite(true, {});
+        return true;
     }
 
-    bool write(const QVariantMap& values) const
+    // Why it could not, when it could not.
+    std::optional<QString> write(const QVariantMap& values, const UserDefaults::FileWriter& fileWriter) const
     {
         const std::optional<QByteArray> xml = PropertyList::toXml(QVariant(values));
         if (!xml) {
             systemLog(QStringLiteral("[UserDefaults] could not write %1: the values do not form a property list")
                           .arg(filePath));
-            return false;
+            return QStringLiteral("the values do not form a property list");
         }
-        const QString folder = QFileInfo(filePath).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            systemLog(QStringLiteral("[UserDefaults] could not write %1: could not create %2").arg(filePath, folder));
-            return false;
-        }
-        QSaveFile file(filePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit()) {
-            systemLog(QStringLiteral("[UserDefaults] could not write %1: %2").arg(filePath, file.errorString()));
-            return false;
-        }
-        return true;
+        std::optional<QString> failure = fileWriter(filePath, *xml);
+        if (failure)
+            systemLog(QStringLiteral("[UserDefaults] could not write %1: %2").arg(filePath, *failure));
+        return failure;
     }
 };
+
+std::optional<QString> UserDefaults::writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("could not create %1").arg(folder);
+    // The bytes reach the disk before the temporary file is renamed over the old one, so that a
+    // crash or a power cut leaves the old file or the new one, never a part of either.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return file.errorString();
+    if (::fsync(file.handle()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+void UserDefaults::setWriteTiming(WriteTiming timing)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->timing = timing;
+}
+
+void UserDefaults::setFileWriter(FileWriter writer)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->writer = writer ? std::move(writer) : FileWriter(&UserDefaults::writeFileAtomically);
+}
 
 UserDefaults& UserDefaults::standard()
 {
@@ -437,6 +551,7 @@ UserDefaults::UserDefaults(const QString& filePath, Reading reading) : m_state(s
         Loaded loaded = load(filePath);
         m_state->stored = std::move(loaded.values);
         m_state->keepFile = loaded.keepFile;
+        m_state->keptBecause = std::move(loaded.keptBecause);
         return;
     }
     m_state->loaded = false;
@@ -650,6 +765,7 @@ void UserDefaults::store(const QString& key, const QVariant& value)
     }
     if (schedule)
         m_state->scheduleWrite();
+    m_state->announceKeptFile();
 }
 
 void UserDefaults::remove(const QString& key)
@@ -673,6 +789,7 @@ void UserDefaults::erase(const QString& key)
     }
     if (schedule)
         m_state->scheduleWrite();
+    m_state->announceKeptFile();
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)

@@ -16,13 +16,27 @@ namespace lumivast::platform {
 // the property-list types (see PropertyList.h) and are kept as PropertyList::normalized() gives
 // them, so a value reads the same before and after a reload.
 //
-// A burst of changes is written once: the first change schedules a write, later ones join it
-// until the main queue gets to it; then the background pool serialises a snapshot of the values
-// and writes the file, so that the main thread never waits for a large file. Writes land in the
-// order of the changes, the newest values last. synchronize() and the store's end write what is
-// pending (waiting for a write under way); the standard store is also written when the
-// application quits. Without a QCoreApplication there is no main queue, and every change is
-// written at once. Any thread may read and write.
+// Changes are gathered: the first schedules a write a moment later (WriteTiming::gatherMs),
+// later ones join it; then the background pool serialises a snapshot of the values and writes
+// the file, so that the main thread never waits for the disk, and a window moved about costs one
+// write rather than one a move. Writes land in the order of the changes, the newest values last,
+// each whole or not at all (the old file stays as it was until the new one is complete).
+// synchronize() and the store's end write what is pending at once (waiting for a write under
+// way); the standard store is also written when the application quits. Without a
+// QCoreApplication there is no main queue, and every change is written at once. Any thread may
+// read and write.
+//
+// A write that fails (a full disk, a folder that may not be written) keeps the changes in memory
+// and is tried again after WriteTiming::retryMs, and at each later synchronize(). The first
+// failure posts StorageFailure::notificationName() on the default notification centre with
+// "store" the file's name and "message" what the user is told:
+//   "Your settings could not be saved to <file> (<why>). They are kept, and saving them is
+//    tried again every <n> seconds."
+// and nothing more until a write succeeds, which posts the notice "Your settings are saved
+// again." with "cleared" true. A file
+// kept as it is (see the constructor) posts once, at the first change:
+//   "Your settings cannot be saved: <file> <is read-only | may not be read | could not be read
+//    and could not be moved aside>. Changes are kept until the program quits."
 class UserDefaults {
 public:
     // The application's store: standardFilePath(). Lives to the end of the process.
@@ -105,6 +119,24 @@ public:
     // Writes pending changes now; false when the file could not be written (the changes stay
     // pending and the next write tries again) or when the store keeps its changes in memory.
     bool synchronize();
+
+    // How long a change waits for others to join its write, and a failed write before it is
+    // tried again.
+    struct WriteTiming {
+        int gatherMs = 1000;
+        int retryMs = 30000;
+    };
+    void setWriteTiming(WriteTiming timing);
+
+    // Puts `bytes` in place of the file at `path`, whole or not at all; on failure, why (the
+    // system's words), with the old file untouched.
+    using FileWriter = std::function<std::optional<QString>(const QString& path, const QByteArray& bytes)>;
+    // The store's own: the folder is made when missing, the bytes go to a temporary file beside
+    // the old one and reach the disk before they are renamed over it.
+    static std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes);
+    // Another way to the disk (tests put a full disk or a read-only folder in its place); any
+    // thread calls it, one call at a time.
+    void setFileWriter(FileWriter writer);
 
 private:
     // set() and remove() once the file is read.

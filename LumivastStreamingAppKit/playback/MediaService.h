@@ -28,6 +28,8 @@ public:
     virtual void playerTimeDidChange(const platform::Notification& event) = 0;
     // Playback ran to the end; a state change follows right after.
     virtual void playerDidReachEnd() = 0;
+    // The medium could not be opened or decoded: nothing of it plays.
+    virtual void playerDidFail() = 0;
 };
 
 // Plays one local medium into the video view it was made for. Without an underlying

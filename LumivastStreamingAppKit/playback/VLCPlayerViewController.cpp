@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/NativeVideoWindow.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
@@ -16,6 +17,8 @@
 #include "LumivastStreamingAppKit/playback/OverlayWindow.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +26,15 @@
 #include <QPainterPath>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumivast {
 
@@ -110,6 +122,64 @@ void fadeControl(QWidget* control, bool hidden)
 
 } // namespace
 
+UnplayableFile unplayableFile(const QString& path, QString* why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const auto unreadable = [why](int error) {
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(error));
+        return UnplayableFile::unreadable;
+    };
+    // Without blocking: a FIFO at the path must not hold the thread.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? UnplayableFile::missing : unreadable(errno);
+    struct stat status = {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    char byte = 0;
+    const ssize_t read = regular ? ::read(fd, &byte, 1) : -1;
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    if (!regular)
+        return unreadable(error == 0 ? EINVAL : error);
+    if (read < 0)
+        return unreadable(error);
+    return read == 0 ? UnplayableFile::empty : UnplayableFile::damaged;
+}
+
+QString unplayableFileMessage(const QString& fileName, UnplayableFile reason, const QString& why)
+{
+    QString detail;
+    switch (reason) {
+    case UnplayableFile::missing:
+        detail = QStringLiteral("The file is not there: it may have been moved, renamed or deleted, or its disk is not "
+                                "connected.");
+        break;
+    case UnplayableFile::unreadable:
+        detail = why.isEmpty() ? QStringLiteral("The file cannot be read.")
+                               : QStringLiteral("The file cannot be read (%1).").arg(why);
+        break;
+    case UnplayableFile::empty: detail = QStringLiteral("The file is empty."); break;
+    case UnplayableFile::damaged:
+        detail = QStringLiteral("The file is damaged or incomplete, or it is not a video the player knows.");
+        break;
+    }
+    return QStringLiteral("\u201C%1\u201D cannot be played.\n").arg(fileName) + detail;
+}
+
+const QString& VLCPlayerViewController::rewindImageName()
+{
+    static const QString name = QStringLiteral("chrome_skip_back_button");
+    return name;
+}
+
+const QString& VLCPlayerViewController::forwardImageName()
+{
+    // The web controls' forward image reads 30, their jump; this player jumps 10.
+    static const QString name = QStringLiteral("skip_forward_10_button");
+    return name;
+}
+
 VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLCPlayerViewController"));
@@ -120,6 +190,19 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
 
     m_videoContainerView = new QWidget(this);
     m_videoContainerView->setObjectName(QStringLiteral("videoContainerView"));
+    m_unplayableMessageLabel = new QLabel(this);
+    m_unplayableMessageLabel->setObjectName(QStringLiteral("unplayableMessageLabel"));
+    m_unplayableMessageLabel->setTextFormat(Qt::PlainText);
+    m_unplayableMessageLabel->setAlignment(Qt::AlignCenter);
+    m_unplayableMessageLabel->setWordWrap(true);
+    m_unplayableMessageLabel->setContentsMargins(24, 24, 24, 24);
+    QPalette light = m_unplayableMessageLabel->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    m_unplayableMessageLabel->setPalette(light);
+    QFont larger = m_unplayableMessageLabel->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.2);
+    m_unplayableMessageLabel->setFont(larger);
+    m_unplayableMessageLabel->hide();
     buildMediaControlsHud();
     refreshState();
 
@@ -172,10 +255,8 @@ void VLCPlayerViewController::buildMediaControlsHud()
 
     m_playPauseButton = makeButton(m_mediaControlsHud, QStringLiteral("playPauseButton"), QStringLiteral("vlc_play_button"),
                                    playPauseButtonSize, playPauseIconSize);
-    m_rewindButton = makeButton(m_mediaControlsHud, QStringLiteral("rewindButton"), QStringLiteral("chrome_skip_back_button"),
-                                buttonSize, iconSize);
-    m_forwardButton = makeButton(m_mediaControlsHud, QStringLiteral("forwardButton"),
-                                 QStringLiteral("chrome_skip_forward_button"), buttonSize, iconSize);
+    m_rewindButton = makeButton(m_mediaControlsHud, QStringLiteral("rewindButton"), rewindImageName(), buttonSize, iconSize);
+    m_forwardButton = makeButton(m_mediaControlsHud, QStringLiteral("forwardButton"), forwardImageName(), buttonSize, iconSize);
     m_localFileButton = makeButton(m_mediaControlsHud, QStringLiteral("localFileButton"),
                                    QStringLiteral("folder_icon_tintable"), buttonSize, iconSize);
     m_localFileButton->setToolTip(tr("Open File…"));
@@ -300,19 +381,62 @@ void VLCPlayerViewController::loadLocalFile(const std::shared_ptr<LocalFileAcces
     if (m_localFileAccessor)
         m_localFileAccessor->stopAccessing();
     m_localFileAccessor = accessor;
-    const platform::Url url = m_localFileAccessor->startAccessing();
+    m_localFileURL.reset();
+    m_recordedAsWatched = false;
+    m_mediaAwaitsView = false;
+    showUnplayableMessage({});
+    const unsigned load = ++m_loadGeneration;
+    // Starting access looks at the granted folder, which may be on a network mount that is
+    // offline: a thread of its own waits for it, rather than the main thread or the pool.
+    std::thread([self = QPointer<VLCPlayerViewController>(this), accessor, load]() mutable {
+        const platform::Url url = accessor->startAccessing();
+        platform::MainQueue::async([self = std::move(self), accessor = std::move(accessor), load, url] {
+            if (self && self->m_loadGeneration == load) {
+                self->accessStarted(url);
+                return;
+            }
+            // Another file came meanwhile, and stopped this one before its access had started.
+            accessor->stopAccessing();
+        });
+    }).detach();
+}
+
+void VLCPlayerViewController::accessStarted(const platform::Url& url)
+{
     m_localFileURL = url;
-    if (m_viewModel && m_viewModel->siteService)
-        m_viewModel->siteService->setSelectedNavigation(Navigation::localFile(accessor), url, SiteServiceTab::videoPlayer);
     m_mediaAwaitsView = !m_viewLoaded;
     if (m_viewLoaded)
         loadMediaIntoPlayer();
+}
+
+void VLCPlayerViewController::recordAsWatched()
+{
+    if (m_recordedAsWatched || !m_localFileAccessor || !m_localFileURL)
+        return;
+    m_recordedAsWatched = true;
+    if (m_viewModel && m_viewModel->siteService)
+        m_viewModel->siteService->setSelectedNavigation(Navigation::localFile(m_localFileAccessor), *m_localFileURL,
+                                                        SiteServiceTab::videoPlayer);
+}
+
+void VLCPlayerViewController::showUnplayableMessage(const QString& message)
+{
+    m_unplayableMessageLabel->setText(message);
+    m_unplayableMessageLabel->setVisible(!message.isEmpty());
+    // A native video window would cover the message.
+    if (m_videoView)
+        m_videoView->setVisible(message.isEmpty());
+    if (!message.isEmpty()) {
+        m_unplayableMessageLabel->raise();
+        showMediaControlsHud();
+    }
 }
 
 void VLCPlayerViewController::loadMediaIntoPlayer()
 {
     if (!m_mediaPlayer || !m_localFileURL)
         return;
+    m_atEnd = false;
     m_mediaPlayer->loadMedia(*m_localFileURL);
     m_videoTimeSlider->setFloatValue(0.0f);
     m_mediaPlayer->setVolume(m_volumeSlider->value());
@@ -386,6 +510,7 @@ void VLCPlayerViewController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_videoContainerView->setGeometry(rect());
+    m_unplayableMessageLabel->setGeometry(rect().adjusted(0, 0, 0, -(mediaControlsHudHeight + mediaControlsHudMargin)));
     if (m_videoView)
         m_videoView->setGeometry(m_videoContainerView->rect());
     viewDidLayout();
@@ -442,11 +567,13 @@ void VLCPlayerViewController::play()
 {
     if (!m_mediaPlayer)
         return;
-    // Play at the end starts over.
-    if (m_videoTimeSlider->floatValue() == 1.0f) {
+    // Play at the end starts over, whether the slider got there or a late report of the
+    // player's time moved it back a little.
+    if (m_videoTimeSlider->floatValue() == 1.0f || std::exchange(m_atEnd, false)) {
         m_videoTimeSlider->setFloatValue(0.0f);
         m_mediaPlayer->setPostion(0.0f);
     }
+    m_atEnd = false;
     m_mediaPlayer->play();
     refreshState();
 }
@@ -496,6 +623,7 @@ void VLCPlayerViewController::rewindTenSecondsButtonClicked()
 {
     if (!m_mediaPlayer)
         return;
+    m_atEnd = false;
     m_mediaPlayer->rewind(seekSeconds);
     m_videoTimeSlider->animateFloatValue(m_mediaPlayer->position(), 0);
 }
@@ -519,6 +647,7 @@ void VLCPlayerViewController::localFileButtonClicked()
 
 void VLCPlayerViewController::videoTimeSliderChanged()
 {
+    m_atEnd = false;
     if (m_mediaPlayer)
         m_mediaPlayer->setPostion(m_videoTimeSlider->floatValue());
 }
@@ -542,13 +671,41 @@ void VLCPlayerViewController::playerTimeDidChange(const platform::Notification&)
         return;
     m_currentTimeLabel->setText(m_mediaPlayer->time());
     m_remainingTimeLabel->setText(m_mediaPlayer->remainingTime());
+    // At the end the slider stays there: a report of the time that was on its way when the
+    // player stopped at the end would move it back from it.
+    if (m_atEnd && !m_mediaPlayer->isPlaying())
+        return;
+    m_atEnd = false;
     if (!m_videoTimeSlider->tracking())
         m_videoTimeSlider->setFloatValue(m_mediaPlayer->position());
+    // Its playback runs: the file counts as watched.
+    recordAsWatched();
+}
+
+void VLCPlayerViewController::playerDidFail()
+{
+    refreshState();
+    if (!m_localFileURL)
+        return;
+    // Why is asked of the disk, which may not answer at once.
+    const QString path = m_localFileURL->localPath();
+    std::thread([self = QPointer<VLCPlayerViewController>(this), path, load = m_loadGeneration]() mutable {
+        QString why;
+        const UnplayableFile reason = unplayableFile(path, &why);
+        platform::MainQueue::async([self = std::move(self), path, load, reason, why] {
+            if (!self || self->m_loadGeneration != load)
+                return;
+            self->showUnplayableMessage(unplayableFileMessage(QFileInfo(path).fileName(), reason, why));
+        });
+    }).detach();
 }
 
 void VLCPlayerViewController::playerDidReachEnd()
 {
-    if (m_videoTimeSlider->tracking() || m_videoTimeSlider->floatValue() == 1.0f)
+    if (m_videoTimeSlider->tracking())
+        return;
+    m_atEnd = true;
+    if (m_videoTimeSlider->floatValue() == 1.0f)
         return;
     m_videoTimeSlider->animateFloatValue(1.0f, endAnimationMs);
 }

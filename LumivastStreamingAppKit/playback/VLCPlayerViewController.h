@@ -36,6 +36,21 @@ struct VLCPlayerViewControllerViewModel {
     std::shared_ptr<SiteService> siteService;
 };
 
+// Why a local file did not play, as its file shows it.
+enum class UnplayableFile {
+    missing,    // nothing at its path
+    unreadable, // there, but it cannot be read (a folder, a device, no permission)
+    empty,      // 0 bytes
+    damaged,    // it reads, but nothing in it plays (truncated, not a video)
+};
+
+// Looks at the file: any thread, since a disk that is not connected may take long to say so.
+// `why` gets the system's words for an unreadable file.
+UnplayableFile unplayableFile(const QString& path, QString* why = nullptr);
+// What the player shows over its video for a file that does not play, e.g.
+//   "“clip.mp4” cannot be played.\nThe file is empty."
+QString unplayableFileMessage(const QString& fileName, UnplayableFile reason, const QString& why = {});
+
 // How much of the controls overlay a view of some width has room for: compact drops the volume
 // group and the rewind, forward and open-file buttons.
 enum class MediaControlsHudType { regular, compact };
@@ -49,7 +64,11 @@ enum class MediaControlsHudConstraintPriority { width, leadingTrailing };
 // file, both times, a time slider and a volume slider) that fades after the pointer rested.
 // The window's navigation service's local files play here, whether they were asked for before
 // the player had its services, before its view was first shown (they play once it is) or later;
-// any other navigation pauses what plays. The window's brightness, contrast and saturation
+// any other navigation pauses what plays. Access to a file (and the folder it was granted
+// through) starts on a thread of its own, since that folder may be on a network mount that is
+// offline; the file plays once it is granted. It is the window's selected navigation (what the
+// window is titled by and reopens) only once its playback runs: a file that cannot be opened or
+// decoded shows why over the video (unplayableFileMessage()) and is not recorded. The window's brightness, contrast and saturation
 // reach the video. As the window's content viewer it reports no video without a player, else
 // playing or paused (no rate), and carries out play, pause and togglePlayPause only.
 //
@@ -72,6 +91,9 @@ public:
     static constexpr int mediaControlsFadeMs = 500;
     static constexpr int mediaControlsAutoHideMs = 4000;
     static constexpr int seekSeconds = 10;
+    // The rewind and forward buttons' images, each labelled with the seconds it jumps.
+    static const QString& rewindImageName();
+    static const QString& forwardImageName();
     // Narrower views get the compact overlay.
     static constexpr int compactWidthLimit = 360;
     // The overlay's width while the view has room for it, and its margins to the view's sides
@@ -97,6 +119,8 @@ public:
     QWidget* videoContainerView() const { return m_videoContainerView; }
     QWidget* videoView() const { return m_videoView; }
     const std::shared_ptr<LocalFileAccessor>& localFileAccessor() const { return m_localFileAccessor; }
+    // The file's URL once its access started; none before.
+    const std::optional<platform::Url>& localFileURL() const { return m_localFileURL; }
 
     // ---- the controls overlay
     QWidget* mediaControlsHud() const { return m_mediaControlsHud; }
@@ -108,6 +132,8 @@ public:
     QAbstractButton* localFileButton() const { return m_localFileButton; }
     QLabel* currentTimeLabel() const { return m_currentTimeLabel; }
     QLabel* remainingTimeLabel() const { return m_remainingTimeLabel; }
+    // Over the video, why the file does not play; hidden while nothing is wrong.
+    QLabel* unplayableMessageLabel() const { return m_unplayableMessageLabel; }
     VLCPlayerTimeSlider* videoTimeSlider() const { return m_videoTimeSlider; }
     // 0 to 100 on libVLC's volume scale.
     QSlider* volumeSlider() const { return m_volumeSlider; }
@@ -150,6 +176,7 @@ public:
     void playerStateDidChange(const platform::Notification& event) override;
     void playerTimeDidChange(const platform::Notification& event) override;
     void playerDidReachEnd() override;
+    void playerDidFail() override;
 
     // ---- VLCPlayerTimeSliderDelegate
     void timeSliderDidBeginSeeking() override;
@@ -171,7 +198,10 @@ private:
     void applyContentSettings();
     void navigationRequested(const Navigation& navigation);
     void loadLocalFile(const std::shared_ptr<LocalFileAccessor>& accessor);
+    void accessStarted(const platform::Url& url);
     void loadMediaIntoPlayer();
+    void recordAsWatched();
+    void showUnplayableMessage(const QString& message);
     void play();
     void refreshState();
     void pauseAllVideosNotificationHandler();
@@ -187,6 +217,7 @@ private:
     QAbstractButton* m_localFileButton = nullptr;
     QLabel* m_currentTimeLabel = nullptr;
     QLabel* m_remainingTimeLabel = nullptr;
+    QLabel* m_unplayableMessageLabel = nullptr;
     VLCPlayerTimeSlider* m_videoTimeSlider = nullptr;
     QSlider* m_volumeSlider = nullptr;
     QWidget* m_volumeStackView = nullptr;
@@ -205,7 +236,14 @@ private:
     platform::NotificationToken m_navigationServiceObserver;
     platform::NotificationToken m_pauseAllVideosObserver;
     std::shared_ptr<LocalFileAccessor> m_localFileAccessor;
-    std::optional<platform::Url> m_localFileURL; // as its access started
+    std::optional<platform::Url> m_localFileURL; // as its access started; none until it has
+    // Counts the files asked for: an access started or a file looked at for an earlier one is
+    // told apart by it.
+    unsigned m_loadGeneration = 0;
+    // The current file's playback ran, and the window's site service knows.
+    bool m_recordedAsWatched = false;
+    // The player reported the end, and nothing has moved it since: Play starts over.
+    bool m_atEnd = false;
     // A file asked for before the view loaded, played once it does.
     bool m_mediaAwaitsView = false;
 };

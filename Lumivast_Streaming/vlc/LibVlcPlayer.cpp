@@ -3,13 +3,17 @@
 #include "Lumivast_Streaming/vlc/Library.h"
 #include "Lumivast_Streaming/vlc/VideoView.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <vlc/vlc.h>
 
+#include <QCoreApplication>
+
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace lumivast::vlc {
@@ -38,27 +42,57 @@ PlayerState playerState(libvlc_state_t state)
     return PlayerState::stopped;
 }
 
+// Whether the player has an input to end: stopping it, or replacing or releasing its media,
+// waits for libVLC's input thread and its decoders and video output to close.
+bool hasRunningInput(libvlc_media_player_t* player)
+{
+    switch (libvlc_media_player_get_state(player)) {
+    case libvlc_Opening:
+    case libvlc_Buffering:
+    case libvlc_Playing:
+    case libvlc_Paused:
+    case libvlc_Ended:
+    case libvlc_Error: return true;
+    case libvlc_NothingSpecial:
+    case libvlc_Stopped: break;
+    }
+    return false;
+}
+
+// A player whose pictures go to `frames`, or to `drawable`, or nowhere.
+libvlc_media_player_t* newMediaPlayer(Library& library, VideoFrames* frames, WId drawable)
+{
+    libvlc_media_player_t* player = libvlc_media_player_new(library.instance());
+    if (!player)
+        return nullptr;
+    // The video's window takes no input, so clicks and keys reach the widgets.
+    libvlc_video_set_mouse_input(player, 0);
+    libvlc_video_set_key_input(player, 0);
+    if (frames) {
+        libvlc_video_set_format_callbacks(player, &VideoFrames::format, &VideoFrames::cleanup);
+        libvlc_video_set_callbacks(player, &VideoFrames::lock, &VideoFrames::unlock, &VideoFrames::display, frames);
+    } else if (drawable != 0) {
+        libvlc_media_player_set_xwindow(player, uint32_t(drawable));
+    }
+    return player;
+}
+
 } // namespace
 
 std::unique_ptr<LibVlcPlayer> LibVlcPlayer::make(std::shared_ptr<Library> library, VideoView* view)
 {
     if (!library)
         return nullptr;
-    libvlc_media_player_t* player = libvlc_media_player_new(library->instance());
+    std::shared_ptr<VideoFrames> frames = view ? view->frames() : nullptr;
+    const bool native = view && view->output() == VideoView::Output::nativeWindow;
+    const WId drawable = native ? view->drawable() : 0;
+    libvlc_media_player_t* player = newMediaPlayer(*library, frames.get(), drawable);
     if (!player)
         return nullptr;
-    // The video's window takes no input, so clicks and keys reach the widgets.
-    libvlc_video_set_mouse_input(player, 0);
-    libvlc_video_set_key_input(player, 0);
-    std::shared_ptr<VideoFrames> frames = view ? view->frames() : nullptr;
-    if (frames) {
-        libvlc_video_set_format_callbacks(player, &VideoFrames::format, &VideoFrames::cleanup);
-        libvlc_video_set_callbacks(player, &VideoFrames::lock, &VideoFrames::unlock, &VideoFrames::display, frames.get());
-    } else if (view && view->output() == VideoView::Output::nativeWindow) {
-        libvlc_media_player_set_xwindow(player, uint32_t(view->drawable()));
-    }
     std::unique_ptr<LibVlcPlayer> made(new LibVlcPlayer(std::move(library), player, std::move(frames)));
-    if (view && view->output() == VideoView::Output::nativeWindow) {
+    made->m_view = view;
+    made->m_drawable = drawable;
+    if (native) {
         // Direct: the window is destroyed as soon as the signal returns.
         connect(view, &VideoView::drawableAboutToGo, made.get(), &LibVlcPlayer::drawableAboutToGo, Qt::DirectConnection);
         connect(view, &VideoView::drawableChanged, made.get(), &LibVlcPlayer::drawableChanged);
@@ -68,8 +102,9 @@ std::unique_ptr<LibVlcPlayer> LibVlcPlayer::make(std::shared_ptr<Library> librar
 
 void LibVlcPlayer::drawableAboutToGo()
 {
-    // libVLC's video output draws into the window from its own thread: stopping waits for it
-    // to close. Where the playback was is taken up again in the next window, if there is one.
+    // The playback is handed to a new player without a window (the window's player ends on a
+    // thread of its own); where it was is taken up again in the next window, if there is one.
+    m_drawable = 0;
     const libvlc_state_t state = libvlc_media_player_get_state(m_player);
     if (state == libvlc_Playing || state == libvlc_Paused || state == libvlc_Buffering || state == libvlc_Opening) {
         m_resume = Resume{libvlc_media_player_get_time(m_player), state != libvlc_Paused};
@@ -80,6 +115,7 @@ void LibVlcPlayer::drawableAboutToGo()
 
 void LibVlcPlayer::drawableChanged(WId drawable)
 {
+    m_drawable = drawable;
     libvlc_media_player_set_xwindow(m_player, uint32_t(drawable));
     if (!m_resume || !hasMedia()) {
         m_resume.reset();
@@ -104,25 +140,81 @@ void LibVlcPlayer::resumeIfPending()
 LibVlcPlayer::LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames)
     : m_library(std::move(library)), m_player(player), m_frames(std::move(frames))
 {
+    attachEvents();
+}
+
+void LibVlcPlayer::attachEvents()
+{
     libvlc_event_manager_t* events = libvlc_media_player_event_manager(m_player);
     for (const libvlc_event_e type : kStateEvents)
         libvlc_event_attach(events, type, &LibVlcPlayer::handleEvent, this);
     libvlc_event_attach(events, libvlc_MediaPlayerTimeChanged, &LibVlcPlayer::handleEvent, this);
 }
 
-LibVlcPlayer::~LibVlcPlayer()
+void LibVlcPlayer::detachEvents()
 {
-    reportStatistics();
     // libVLC holds its event lock while a handler runs and detaching takes that lock, so once
-    // this is done no handler runs or will run; what handlers queued and has not run yet goes
-    // with this object.
+    // this is done no handler runs or will run for this libVLC player; what handlers queued and
+    // has not run yet goes with this object, or reads the next player's state.
     libvlc_event_manager_t* events = libvlc_media_player_event_manager(m_player);
     for (const libvlc_event_e type : kStateEvents)
         libvlc_event_detach(events, type, &LibVlcPlayer::handleEvent, this);
     libvlc_event_detach(events, libvlc_MediaPlayerTimeChanged, &LibVlcPlayer::handleEvent, this);
-    if (libvlc_media_player_is_playing(m_player))
-        libvlc_media_player_stop(m_player);
-    libvlc_media_player_release(m_player);
+}
+
+LibVlcPlayer::~LibVlcPlayer()
+{
+    reportStatistics();
+    detachEvents();
+    endInBackground(m_player, std::move(m_frames));
+}
+
+void LibVlcPlayer::endInBackground(libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames)
+{
+    if (!hasRunningInput(player)) {
+        libvlc_media_player_release(player);
+        return;
+    }
+    // Stopping waits for libVLC's input thread, its decoders and its video output, however long
+    // a disk or a display takes: never on the main thread. The pictures' memory outlives the
+    // output that writes into it, and goes on the main thread, where it lives.
+    std::thread([player, frames = std::move(frames), library = m_library]() mutable {
+        libvlc_media_player_stop(player);
+        libvlc_media_player_release(player);
+        if (frames && QCoreApplication::instance())
+            platform::MainQueue::async([frames = std::move(frames)] {});
+    }).detach();
+}
+
+void LibVlcPlayer::replacePlayer(bool keepMedia)
+{
+    libvlc_media_player_t* previous = m_player;
+    libvlc_media_t* media = keepMedia ? libvlc_media_player_get_media(previous) : nullptr;
+    // The old output may write a last picture while it closes: into pictures of its own.
+    std::shared_ptr<VideoFrames> previousFrames = m_frames;
+    if (m_frames && m_view)
+        m_frames = m_view->renewFrames();
+    libvlc_media_player_t* replacement =
+        newMediaPlayer(*m_library, m_frames.get(), m_frames ? 0 : m_drawable);
+    if (!replacement) {
+        // Nothing to play on without a player: this one stops here, as it did before.
+        if (media)
+            libvlc_media_release(media);
+        m_frames = std::move(previousFrames);
+        libvlc_media_player_stop(previous);
+        return;
+    }
+    detachEvents();
+    m_player = replacement;
+    attachEvents();
+    if (media) {
+        libvlc_media_player_set_media(m_player, media);
+        libvlc_media_release(media);
+    }
+    if (m_volume)
+        libvlc_audio_set_volume(m_player, *m_volume);
+    m_adjustFilterOn = false;
+    endInBackground(previous, std::move(previousFrames));
 }
 
 void LibVlcPlayer::reportStatistics()
@@ -210,6 +302,11 @@ void LibVlcPlayer::setMedia(const platform::Url& url)
                         : libvlc_media_new_location(m_library->instance(), url.absoluteString().toUtf8().constData());
     if (!media)
         return;
+    // Replacing the media of a playback waits for it to end, as a stop does.
+    if (hasRunningInput(m_player)) {
+        reportStatistics();
+        replacePlayer(false);
+    }
     startNewPlayback();
     libvlc_media_player_set_media(m_player, media);
     libvlc_media_release(media);
@@ -239,7 +336,8 @@ void LibVlcPlayer::stop()
 {
     reportStatistics();
     startNewPlayback();
-    libvlc_media_player_stop(m_player);
+    if (hasRunningInput(m_player))
+        replacePlayer(true);
 }
 
 bool LibVlcPlayer::isPlaying() const
@@ -306,6 +404,7 @@ void LibVlcPlayer::seekBy(qint64 milliseconds)
 
 void LibVlcPlayer::setAudioVolume(int volume)
 {
+    m_volume = volume;
     libvlc_audio_set_volume(m_player, volume);
 }
 

@@ -21,8 +21,13 @@ class VideoView;
 // again: every report is queued to the main thread and turned into a delegate call there,
 // where the player's state is read afresh. Picture adjustments are kept and applied to each
 // video output of a playback once its pictures flow. A player drawing into a native window
-// stops before that window goes, and takes up the playback again where it was in the view's
+// stops when that window goes, and takes up the playback again where it was in the view's
 // next window.
+//
+// Ending a playback (stop(), new media, the native window going, the player's end) waits for
+// libVLC's input thread, decoders and video output, as long as a slow disk or display makes
+// it: the playback's libVLC player is handed to a thread of its own to stop and release, and a
+// new one, with the same media, window and volume, takes its place at once.
 class LibVlcPlayer final : public Player {
     Q_OBJECT
 
@@ -64,6 +69,11 @@ private:
     LibVlcPlayer(std::shared_ptr<Library> library, libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames);
     static void handleEvent(const libvlc_event_t* event, void* player);
     void seekBy(qint64 milliseconds);
+    void attachEvents();
+    void detachEvents();
+    // A new libVLC player in place of the current one, which ends in the background.
+    void replacePlayer(bool keepMedia);
+    void endInBackground(libvlc_media_player_t* player, std::shared_ptr<VideoFrames> frames);
     void videoOutputsChanged(unsigned generation, int count);
     void startNewPlayback();
     void timeChanged();
@@ -77,6 +87,10 @@ private:
 
     std::shared_ptr<Library> m_library;
     libvlc_media_player_t* m_player;
+    QPointer<VideoView> m_view;
+    // The native window it draws into, as last handed over; 0 once it went, and for none.
+    WId m_drawable = 0;
+    std::optional<int> m_volume;
     // Where the pictures are decoded; it outlives the player's decoding, released last.
     std::shared_ptr<VideoFrames> m_frames;
     std::optional<float> m_brightness;

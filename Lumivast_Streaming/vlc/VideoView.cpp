@@ -102,6 +102,16 @@ VideoView::VideoView(const QRect& frame, Output output, QWidget* parent) : QWidg
     }
 }
 
+std::shared_ptr<VideoFrames> VideoView::renewFrames()
+{
+    if (!m_frames)
+        return nullptr;
+    disconnect(m_frames.get(), nullptr, this, nullptr);
+    m_frames = std::make_shared<VideoFrames>();
+    connect(m_frames.get(), &VideoFrames::pictureReady, this, qOverload<>(&QWidget::update));
+    return m_frames;
+}
+
 WId VideoView::drawable()
 {
     if (m_output != Output::nativeWindow)

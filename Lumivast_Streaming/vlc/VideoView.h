@@ -62,6 +62,10 @@ public:
     Output output() const { return m_output; }
     // The pictures of the memory output; none for a native window.
     const std::shared_ptr<VideoFrames>& frames() const { return m_frames; }
+    // New pictures for a new player, the view showing them from now on; the old ones stay with
+    // whoever holds them (a player that is still closing writes into them). None for a native
+    // window.
+    std::shared_ptr<VideoFrames> renewFrames();
     // The native window to draw in: made on first call; 0 for the memory output.
     WId drawable();
 

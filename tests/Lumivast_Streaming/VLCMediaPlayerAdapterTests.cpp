@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -270,3 +273,41 @@ TEST(VLCMediaPlayerAdapter, andItsViewReferToEachOtherWeakly)
 }
 
 } // namespace
+
+TEST(VLCMediaPlayerAdapter, tellsOnceOfAMediumThatEndsOrStopsBeforeItsTimeMoved)
+{
+    using Step = std::function<void(Fixture&)>;
+    const Step load = [](Fixture& f) { f.adapter->loadMedia(Url::fileUrl("/films/clip.mp4")); };
+    const auto state = [](PlayerState reached) {
+        return Step([reached](Fixture& f) {
+            f.player->playerState = reached;
+            f.player->sendStateChanged();
+        });
+    };
+    const Step timeMoves = [](Fixture& f) {
+        f.player->elapsed = Time(40);
+        f.player->sendTimeChanged();
+    };
+    const Step pauseAsked = [](Fixture& f) { f.adapter->pause(); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        int failures;
+    } cases[] = {
+        {"libVLC's error", {load, state(PlayerState::opening), state(PlayerState::error), state(PlayerState::ended)}, 1},
+        {"opened, nothing decoded: paused at its end", {load, state(PlayerState::playing), state(PlayerState::paused)}, 1},
+        {"ended at once", {load, state(PlayerState::ended)}, 1},
+        {"paused by the user before its first picture", {load, state(PlayerState::playing), pauseAsked, state(PlayerState::paused)}, 0},
+        {"played, then paused at its end", {load, state(PlayerState::playing), timeMoves, state(PlayerState::paused)}, 0},
+        {"played, then an error", {load, timeMoves, state(PlayerState::error)}, 0},
+        {"no medium loaded", {state(PlayerState::error)}, 0},
+        {"failed, then loaded again and failed again", {load, state(PlayerState::error), load, state(PlayerState::error)}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        for (const Step& step : c.steps)
+            step(f);
+        EXPECT_EQ(f.delegate.calls.count("failed"), c.failures) << f.delegate.calls.join(' ').toStdString();
+    }
+}

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -224,4 +226,58 @@ TEST_F(PlayerPlayback, forwardWithUnderASecondLeftNeverJumpsBack)
         return player.videoTimeSlider()->floatValue() == 1.0f;
     }, 20'000));
     EXPECT_GE(lowest, before);
+}
+
+TEST_F(PlayerPlayback, aFileThatCannotBeOpenedOrDecodedShowsWhyAndIsNotRecorded)
+{
+    QFile clipFile(folder.filePath("clip.mp4"));
+    ASSERT_TRUE(clipFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = clipFile.readAll();
+    const auto made = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    made("truncated.mp4", whole.left(whole.size() / 2));
+    made("empty.mp4", {});
+    made("notes.mp4", "these are notes, not a video");
+    const struct {
+        QString name;
+        QString detail;
+    } rows[] = {
+        {"truncated.mp4", "The file is damaged or incomplete, or it is not a video the player knows."},
+        {"empty.mp4", "The file is empty."},
+        {"notes.mp4", "The file is damaged or incomplete, or it is not a video the player knows."},
+        {"gone.mp4", "The file is not there: it may have been moved, renamed or deleted, or its disk is not connected."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        auto site = std::make_shared<BaseSiteService>(viewers);
+        site->setActiveTab(SiteServiceTab::videoPlayer);
+        VLCPlayerViewController player;
+        player.resize(640, 360);
+        player.show();
+        player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(
+            VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, site}));
+        navigation->requestNavigation(clip(row.name));
+        ASSERT_TRUE(runMainQueueUntil([&] { return player.unplayableMessageLabel()->isVisible(); }, 20'000));
+        EXPECT_EQ(player.unplayableMessageLabel()->text(), QString::fromUtf8("\u201C") + row.name + QString::fromUtf8("\u201D cannot be played.\n") + row.detail);
+        EXPECT_FALSE(site->selectedNavigation()) << "recorded as watched";
+        EXPECT_FALSE(player.videoContentState().isPlaying());
+        if (row.name == QLatin1String("truncated.mp4"))
+            EXPECT_TRUE(player.grab().save(QDir(test::testArtifactsFolder("playback")).filePath("player-damaged-file.png")));
+    }
+
+    // A file that plays is recorded once it does.
+    auto site = std::make_shared<BaseSiteService>(viewers);
+    site->setActiveTab(SiteServiceTab::videoPlayer);
+    VLCPlayerViewController player;
+    player.resize(640, 360);
+    player.show();
+    player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(
+        VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, site}));
+    navigation->requestNavigation(clip());
+    ASSERT_TRUE(runMainQueueUntil([&] { return site->selectedNavigationFullURL().has_value(); }, 20'000));
+    EXPECT_EQ(site->selectedNavigationFullURL(), platform::Url::fileUrl(folder.filePath("clip.mp4")));
+    EXPECT_TRUE(player.unplayableMessageLabel()->isHidden());
 }

@@ -2565,6 +2565,51 @@ def _(s):
     s.desktop.tool("xdotool", "key", "Escape")
 
 
+def start_with_file(s, path):
+    """A returning user's start with a local file on the command line; its main window."""
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    s.program.start(path)
+    return s.program.wait_for_windows(1)[0]
+
+
+@journey("video-plays-again-after-its-end", "a local video that ran to its end stands on its last picture; the "
+                                            "overlay's Play starts it again from the beginning")
+def _(s):
+    path = make_video(s.folder, "short.mp4", seconds=4)
+    window = start_with_file(s, path)
+    frames_advance(s, window)
+    frames_stand_still(s, window)
+    s.screenshot("ended")
+    bar = player_overlay(s, window)
+    s.desktop.click(bar.x + bar.width // 2, bar.y + 4 + 20)
+    frames_advance(s, window)
+    s.screenshot()
+    no_x_errors(s)
+
+
+@journey("video-damaged-file-says-why", "a local video file that is cut short plays nothing: the player says so over "
+                                        "its video, and the file is not what the window reopens")
+def _(s):
+    path = make_video(s.folder, "damaged.mp4", seconds=4)
+    with open(path, "r+b") as damaged:
+        damaged.truncate(os.path.getsize(path) // 2)
+    window = start_with_file(s, path)
+
+    def message_shown():
+        """White text in the middle of the black player."""
+        picture = s.desktop.pixels(window.x + window.width // 4, window.y + window.height // 4, window.width // 2,
+                                   window.height // 3)
+        return any(picture[i] > 200 and picture[i + 1] > 200 and picture[i + 2] > 200 for i in range(0, len(picture), 3))
+
+    wait_until(message_shown, "the player's message")
+    s.screenshot()
+    quit_cleanly(s, "ctrl+q")
+    check("damaged.mp4" not in str(s.program.settings().get("selectedNavigation", "")),
+          "the file that did not play is what the window reopens")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -29,8 +29,8 @@ void PreferencesStore::savePreferences()
     QVariantMap stored = m_defaults->dictionary(preferencesKey).value_or(QVariantMap());
     for (auto it = m_preferences.cbegin(); it != m_preferences.cend(); ++it)
         stored.insert(it.key(), it.value());
+    // The store writes its file a moment later, off the main thread; quitting writes it at once.
     m_defaults->set(preferencesKey, stored);
-    m_defaults->synchronize();
 }
 
 void PreferencesStore::handle(const Action& action)
@@ -51,7 +51,6 @@ void PreferencesStore::handle(const Action& action)
             stored.remove(it.key());
         }
         m_defaults->set(preferencesKey, stored);
-        m_defaults->synchronize();
     }
 }
 

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 using namespace lumivast;
 using platform::Url;
@@ -60,6 +65,7 @@ TEST(BaseLocalFilesService, loadsTheStoredFoldersItCanReadAndWritesThemBack)
         auto notifications = std::make_shared<int>(0);
         service.onChangeObservationCenter().addObserver(notifications, [](int& count, LocalFilesService*, std::monostate) { ++count; });
         service.loadBookmarkedFolders();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return !service.isResolvingFolders(); }));
 
         QList<QByteArray> loaded;
         QVariantList written;
@@ -85,12 +91,54 @@ TEST(BaseLocalFilesService, aLoadedFolderKeepsItsAttributesAndALoadReplacesTheFo
     defaults.set(BaseLocalFilesService::folderBookmarksKey, QVariantList{entry(QByteArray("grant-a"), attributes)});
     BaseLocalFilesService service(defaults);
     service.loadBookmarkedFolders();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !service.isResolvingFolders(); }));
     ASSERT_EQ(service.bookmarkedFolders().size(), 1);
     EXPECT_EQ(service.bookmarkedFolders()[0]->attributes, attributes);
 
     defaults.remove(BaseLocalFilesService::folderBookmarksKey);
     service.loadBookmarkedFolders();
     EXPECT_TRUE(service.bookmarkedFolders().isEmpty());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !service.isResolvingFolders(); }));
+}
+
+TEST(BaseLocalFilesService, grantedFoldersAreLookedUpOffTheMainThreadAndAListingWaitsForThem)
+{
+    // A folder on a network mount that is offline: looking it up takes its time.
+    QTemporaryDir folder;
+    const QString films = folder.filePath("Films");
+    ASSERT_TRUE(QDir().mkpath(films));
+    platform::UserDefaults defaults(folder.filePath("defaults.plist"));
+    const auto made = platform::FolderGrants::make(films);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(made));
+    defaults.set(BaseLocalFilesService::folderBookmarksKey, QVariantList{entry(std::get<QByteArray>(made), QVariantMap())});
+    std::atomic<int> lookUpsOnTheMainThread = 0;
+    std::atomic<int> lookUps = 0;
+    BaseLocalFilesService service(defaults, [] { return QList<Url>(); }, [&](const QByteArray& grant) {
+        ++lookUps;
+        if (platform::MainQueue::isCurrent())
+            ++lookUpsOnTheMainThread;
+        QThread::msleep(400);
+        return platform::FolderGrants::resolve(grant);
+    });
+
+    QElapsedTimer timer;
+    timer.start();
+    service.loadBookmarkedFolders();
+    QStringList rows;
+    service.listCurrentFolder([&](FolderListing listing) {
+        for (const FileListingEntry& entry : listing.entries)
+            rows << describe(entry.node);
+    });
+    EXPECT_LT(timer.elapsed(), 200) << "the start waited for the folder";
+    EXPECT_EQ(lookUpsOnTheMainThread.load(), 0);
+    ASSERT_EQ(service.bookmarkedFolders().size(), 1);
+    EXPECT_FALSE(service.bookmarkedFolders()[0]->url) << "not known before it is looked up";
+
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !rows.isEmpty(); }));
+    EXPECT_EQ(rows, QStringList({"Films/", "add"})) << "listed once it is known, not as missing";
+    EXPECT_EQ(service.bookmarkedFolders()[0]->url, Url::fileUrl(films, true));
+    EXPECT_EQ(lookUps.load(), 1);
+    EXPECT_EQ(lookUpsOnTheMainThread.load(), 0);
 }
 
 using LocalFilesService = test::LocalFilesFixture;

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "support/CapturedOutput.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ struct LocalFilesFixture : testing::Test {
     {
         makeService();
         service->loadBookmarkedFolders();
+        EXPECT_TRUE(runMainQueueUntil([this] { return !service->isResolvingFolders(); }));
         return service;
     }
     // The store as a later run of the program reads it.

@@ -1,7 +1,9 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/StorageFailure.h"
 #include "PropertyListValues.h"
 #include "support/FileReplacementCounter.h"
 #include "support/StoredSettings.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -197,6 +201,108 @@ TEST_F(UserDefaultsTest, theFileIsWrittenOffTheMainThreadInTheOrderOfTheChanges)
     drainMainQueue();
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_TRUE(sameValue(*storedSettings(path), defaults.storedValues()));
+}
+
+// The notices of failed writes that the default centre carries while it lives.
+class StorageFailureNotices {
+public:
+    StorageFailureNotices()
+        : m_token(NotificationCenter::defaultCenter().addObserver(
+              StorageFailure::notificationName(), nullptr, [this](const Notification& notice) {
+                  m_notices.append(notice.userInfo);
+              }))
+    {
+    }
+    const QList<QVariantMap>& all() const { return m_notices; }
+
+private:
+    QList<QVariantMap> m_notices;
+    NotificationToken m_token;
+};
+
+TEST_F(UserDefaultsTest, changesMadeWhileAWindowIsMovedAboutAreWrittenOnce)
+{
+    FileReplacementCounter writes(folder.path(), QFileInfo(path).fileName());
+    ASSERT_TRUE(writes.isWatching());
+    UserDefaults defaults(path);
+    // A frame stored at each step of a move, each in a turn of the event loop of its own.
+    for (int step = 0; step < 10; ++step) {
+        defaults.set(QStringLiteral("windowFrame"), QStringLiteral("{{%1, 0}, {800, 600}}").arg(step));
+        QDeadlineTimer pause(40);
+        while (!pause.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(spinUntil([&] { return writes.count() >= 1; }));
+    QDeadlineTimer settle(1500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(storedSettings(path)->value(QStringLiteral("windowFrame")), QStringLiteral("{{9, 0}, {800, 600}}"));
+}
+
+TEST_F(UserDefaultsTest, aFailedWriteIsToldOnceTriedAgainAndClearedAndTheOldFileStaysWhole)
+{
+    UserDefaults(path).set(QStringLiteral("kept"), QStringLiteral("from before"));
+    const QByteArray before = fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Disk {
+        QMutex mutex;
+        bool full = true;
+        int attempts = 0;
+        bool onMainThread = false;
+    };
+    auto disk = std::make_shared<Disk>();
+    StorageFailureNotices notices;
+    UserDefaults defaults(path);
+    defaults.setWriteTiming({20, 100});
+    defaults.setFileWriter([disk](const QString& file, const QByteArray& bytes) -> std::optional<QString> {
+        QMutexLocker lock(&disk->mutex);
+        ++disk->attempts;
+        disk->onMainThread = disk->onMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (disk->full)
+            return QStringLiteral("No space left on device");
+        return UserDefaults::writeFileAtomically(file, bytes);
+    });
+    const auto attempts = [disk] {
+        QMutexLocker lock(&disk->mutex);
+        return disk->attempts;
+    };
+
+    defaults.set(QStringLiteral("volume"), 1);
+    ASSERT_TRUE(spinUntil([&] { return notices.all().size() == 1; }));
+    defaults.set(QStringLiteral("volume"), 2);
+    ASSERT_TRUE(spinUntil([&] { return attempts() >= 4; })) << "the write is tried again by itself";
+    EXPECT_EQ(notices.all().size(), 1) << "the failure is told once";
+    EXPECT_EQ(notices.all().value(0), StorageFailure::userInfo(
+                                          QFileInfo(path).fileName(),
+                                          QStringLiteral("Your settings could not be saved to %1 (No space left on device). "
+                                                         "They are kept, and saving them is tried again every second.")
+                                              .arg(path)));
+    EXPECT_EQ(fileBytes(path), before) << "the old file stays whole";
+    EXPECT_EQ(defaults.integer(QStringLiteral("volume")), 2) << "the change is kept";
+    {
+        QMutexLocker lock(&disk->mutex);
+        EXPECT_FALSE(disk->onMainThread);
+    }
+    EXPECT_FALSE(defaults.synchronize());
+
+    {
+        QMutexLocker lock(&disk->mutex);
+        disk->full = false;
+    }
+    ASSERT_TRUE(spinUntil([&] { return notices.all().size() == 2; }));
+    EXPECT_EQ(notices.all().value(1), StorageFailure::userInfo(QFileInfo(path).fileName(),
+                                                              QStringLiteral("Your settings are saved again."), true));
+    const std::optional<QVariantMap> written = storedSettings(path);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(sameValue(*written, QVariantMap{{"kept", QStringLiteral("from before")}, {"volume", qint64(2)}}));
+
+    // Working writes tell nothing more.
+    defaults.set(QStringLiteral("volume"), 3);
+    EXPECT_TRUE(defaults.synchronize());
+    drainMainQueue();
+    EXPECT_EQ(notices.all().size(), 2);
 }
 
 TEST_F(UserDefaultsTest, synchronizeWritesAtOnceAndLeavesNothingPending)
@@ -443,18 +549,20 @@ TEST_F(UserDefaultsTest, aFileThatMustNotChangeIsLeftAsItIsAndChangesStayInMemor
         QFile::Permissions permissions;
         QString line; // %1 stands for the path
         QVariantMap readValues;
+        QString because; // as the user is told it
     };
     const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
     const QString inMemory = QStringLiteral("; left it as it is, and changes are kept in memory until the program quits");
     const std::vector<Case> cases = {
         {"read-only", "defaults.plist", valid, QFile::ReadOwner | QFile::ReadGroup,
-         "[UserDefaults] %1 is read-only" + inMemory, {{"volume", 0.5}}},
+         "[UserDefaults] %1 is read-only" + inMemory, {{"volume", 0.5}}, "is read-only"},
         {"read-only and damaged", "defaults.plist", "junk", QFile::ReadOwner,
-         "[UserDefaults] could not read %1, which is read-only" + inMemory, {}},
+         "[UserDefaults] could not read %1, which is read-only" + inMemory, {}, "is read-only"},
         {"not to be read", "defaults.plist", valid, QFile::WriteOwner,
-         "[UserDefaults] may not read %1" + inMemory, {}},
+         "[UserDefaults] may not read %1" + inMemory, {}, "may not be read"},
         {"damaged where it cannot be moved aside", nameThatCannotBeMovedAside(), "junk", readWrite,
-         "[UserDefaults] could not read %1 and could not move it aside" + inMemory, {}},
+         "[UserDefaults] could not read %1 and could not move it aside" + inMemory, {},
+         "could not be read and could not be moved aside"},
     };
     for (const Case& fileCase : cases) {
         SCOPED_TRACE(fileCase.what);
@@ -465,16 +573,26 @@ TEST_F(UserDefaultsTest, aFileThatMustNotChangeIsLeftAsItIsAndChangesStayInMemor
 
         QStringList lines;
         ScopedLogSink sink(ScopedLogSink::Channel::systemLog, [&](const QString& line) { lines.append(line); });
+        StorageFailureNotices notices;
         {
             UserDefaults defaults(casePath);
             EXPECT_EQ(lines, QStringList({fileCase.line.arg(casePath)}));
             EXPECT_TRUE(sameValue(defaults.storedValues(), fileCase.readValues));
+            drainMainQueue();
+            EXPECT_TRUE(notices.all().isEmpty()) << "nothing is lost before a change";
 
             defaults.set(QStringLiteral("fresh"), true);
             EXPECT_TRUE(defaults.boolValue(QStringLiteral("fresh"))) << "the change lives in memory";
+            defaults.remove(QStringLiteral("fresh"));
+            defaults.set(QStringLiteral("fresh"), false);
             drainMainQueue();
             EXPECT_FALSE(defaults.synchronize()) << "the change is not in the file";
         }
+        drainMainQueue();
+        EXPECT_EQ(notices.all(), QList<QVariantMap>({StorageFailure::userInfo(
+                                     fileCase.fileName,
+                                     "Your settings cannot be saved: " + casePath + " " + fileCase.because
+                                         + ". Changes are kept until the program quits.")}));
         EXPECT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(QFileInfo(casePath).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup),
                   fileCase.permissions & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));

@@ -6,6 +6,8 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
@@ -21,13 +23,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <atomic>
 
 using namespace lumivast;
 using test::RecordingMediaPlayer;
@@ -77,6 +86,13 @@ protected:
             VLCPlayerViewControllerViewModel{viewers, settings, navigation, site});
     }
     Navigation file(const QString& name) { return Navigation::localFile(std::make_shared<RecordingAccessor>(name, access)); }
+    // Asks the window for a file and waits for the player to take it: access starts on a thread
+    // of its own.
+    void requestFile(VLCPlayerViewController& player, const QString& name)
+    {
+        navigation->requestNavigation(file(name));
+        ASSERT_TRUE(runMainQueueUntil([&] { return player.localFileURL() && player.localFileURL()->lastPathComponent() == name; }));
+    }
 
     // A shown player with its services.
     std::unique_ptr<VLCPlayerViewController> shownPlayer(int width = 640)
@@ -111,7 +127,8 @@ TEST_F(PlayerScreen, theWindowsRequestWhenTheServicesArriveIsTakenOrRefused)
         bool selected;
     };
     const std::vector<Row> rows{
-        {"a file", file("a.mp4"), {"start a.mp4"}, {}, true},
+        // Recorded only once its playback runs.
+        {"a file", file("a.mp4"), {"start a.mp4"}, {}, false},
         {"a site", Navigation::site(*platform::Url::fromString("https://a.example/"), true), {}, {cantLoad}, false},
         {"a page of the program", Navigation::local(*platform::Url::fromString("lumivast://home")), {}, {cantLoad}, false},
         {"nothing", std::nullopt, {}, {}, false},
@@ -127,6 +144,8 @@ TEST_F(PlayerScreen, theWindowsRequestWhenTheServicesArriveIsTakenOrRefused)
             navigation->requestNavigation(*row.requested);
         VLCPlayerViewController player;
         player.setViewModel(viewModel());
+        if (!row.access.isEmpty())
+            ASSERT_TRUE(runMainQueueUntil([&] { return player.localFileURL().has_value(); }));
         EXPECT_EQ(access, row.access);
         EXPECT_EQ(output.lines(), row.output);
         EXPECT_EQ(site->storedSelectedNavigation().has_value(), row.selected);
@@ -142,8 +161,9 @@ TEST_F(PlayerScreen, aFileAskedForBeforeTheViewLoadedPlaysOnceItDoes)
     navigation->requestNavigation(file("early.mp4"));
     VLCPlayerViewController player;
     player.setViewModel(viewModel());
+    ASSERT_TRUE(runMainQueueUntil([&] { return player.localFileURL().has_value(); }));
     EXPECT_TRUE(media->calls.isEmpty());
-    EXPECT_EQ(site->selectedNavigationFullURL(), platform::Url::fileUrl("/films/early.mp4"));
+    EXPECT_FALSE(site->selectedNavigationFullURL()) << "recorded before it played";
 
     player.volumeSlider()->setValue(40);
     player.resize(640, 360);
@@ -160,6 +180,10 @@ TEST_F(PlayerScreen, aFileAskedForBeforeTheViewLoadedPlaysOnceItDoes)
     EXPECT_EQ(player.videoContainerView()->rect(), player.rect());
     EXPECT_GT(player.children().indexOf(player.mediaControlsHud()), player.children().indexOf(player.videoContainerView()));
 
+    // Its playback runs: the window's selection is the file.
+    player.playerTimeDidChange({});
+    EXPECT_EQ(site->selectedNavigationFullURL(), platform::Url::fileUrl("/films/early.mp4"));
+
     // A later show loads nothing again.
     player.hide();
     player.show();
@@ -171,7 +195,7 @@ TEST_F(PlayerScreen, requestsPauseWhatPlaysAndOnlyFilesReplaceIt)
 {
     auto player = shownPlayer();
     ASSERT_TRUE(media->player);
-    navigation->requestNavigation(file("first.mp4"));
+    requestFile(*player, "first.mp4");
     EXPECT_EQ(access, QStringList{"start first.mp4"});
     ASSERT_TRUE(media->player->isPlaying());
     media->calls.clear();
@@ -183,9 +207,10 @@ TEST_F(PlayerScreen, requestsPauseWhatPlaysAndOnlyFilesReplaceIt)
 
     // A paused player is not paused again.
     media->calls.clear();
-    navigation->requestNavigation(file("second.mp4"));
+    requestFile(*player, "second.mp4");
     EXPECT_EQ(access, (QStringList{"start first.mp4", "stop first.mp4", "start second.mp4"}));
     EXPECT_EQ(media->calls, (QStringList{"loadMedia second.mp4", "setVolume 100"}));
+    player->playerTimeDidChange({});
     EXPECT_EQ(site->selectedNavigationFullURL(), platform::Url::fileUrl("/films/second.mp4"));
     ASSERT_TRUE(site->storedSelectedNavigation() && site->storedSelectedNavigation()->asLocalFile());
     EXPECT_EQ(site->storedSelectedNavigation()->asLocalFile()->accessor->url(), platform::Url::fileUrl("/films/second.mp4"));
@@ -319,7 +344,7 @@ TEST_F(PlayerScreen, theOverlayFitsTheViewsWidth)
 TEST_F(PlayerScreen, theOverlayIsPicturedWideAndNarrow)
 {
     auto player = shownPlayer(720);
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     media->player->currentTime = "00:07";
     media->player->remaining = "-00:13";
     media->player->currentPosition = 0.35f;
@@ -337,7 +362,7 @@ TEST_F(PlayerScreen, theOverlayIsPicturedWideAndNarrow)
 TEST_F(PlayerScreen, theButtonsCommandThePlayer)
 {
     auto player = shownPlayer();
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     RecordingMediaPlayer& media = *this->media->player;
     struct Row {
         const char* name;
@@ -377,7 +402,7 @@ TEST_F(PlayerScreen, theButtonsCommandThePlayer)
 TEST_F(PlayerScreen, theTimeSliderSeeksAndAlwaysPlaysAfterADrag)
 {
     auto player = shownPlayer();
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     RecordingMediaPlayer& media = *this->media->player;
     VLCPlayerTimeSlider* slider = player->videoTimeSlider();
     const QPoint middle = slider->rect().center();
@@ -426,7 +451,7 @@ TEST_F(PlayerScreen, theTimeSliderSeeksAndAlwaysPlaysAfterADrag)
 TEST_F(PlayerScreen, theEndMovesTheSliderToTheEndOnce)
 {
     auto player = shownPlayer();
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     VLCPlayerTimeSlider* slider = player->videoTimeSlider();
     slider->setFloatValue(0.9f);
     player->playerDidReachEnd();
@@ -442,7 +467,7 @@ TEST_F(PlayerScreen, asTheWindowsViewerItTakesPlayPauseAndToggleOnly)
     auto player = shownPlayer();
     EXPECT_EQ(viewers->contentViewer(), player.get());
     EXPECT_EQ(viewers->contentViewerType(), ContentViewerType::local);
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     RecordingMediaPlayer& media = *this->media->player;
     EXPECT_EQ(player->videoContentState(), ContentViewerVideoState::playing());
 
@@ -478,7 +503,7 @@ TEST_F(PlayerScreen, asTheWindowsViewerItTakesPlayPauseAndToggleOnly)
 TEST_F(PlayerScreen, pausingAllVideosPausesAPlayingFile)
 {
     auto player = shownPlayer();
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     media->calls.clear();
     int sender = 0;
     platform::NotificationCenter::defaultCenter().post(NotificationName::pauseAllVideos(), &sender);
@@ -526,7 +551,7 @@ TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)
 TEST_F(PlayerScreen, theOverlayFadesOutAfterFourSecondsAndComesBack)
 {
     auto player = shownPlayer();
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     QWidget* hud = player->mediaControlsHud();
     ASSERT_TRUE(player->mediaHudAutoHideTimer().isActive());
     EXPECT_EQ(player->mediaHudAutoHideTimer().interval(), 4000);
@@ -566,7 +591,7 @@ TEST_F(PlayerScreen, theCoordinatorSpeaksForItsPlayer)
     EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::noVideo());
     tabs.resize(640, 360);
     tabs.show();
-    navigation->requestNavigation(file("clip.mp4"));
+    requestFile(*player, "clip.mp4");
     EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::playing());
 
     ContentViewer* heard = nullptr;
@@ -579,4 +604,178 @@ TEST_F(PlayerScreen, theCoordinatorSpeaksForItsPlayer)
     coordinator->perform(ContentViewerCommand::play());
     EXPECT_EQ(heard, nullptr);
     EXPECT_EQ(coordinator->isVideoZoomed(), std::nullopt);
+}
+
+namespace {
+
+// The seconds an image of the program's writes on itself.
+QString numberDrawnIn(const QString& imageName)
+{
+    const std::optional<QByteArray> svg = platform::Bundle::main().resourceData(imageName, "svg", "images");
+    if (!svg)
+        return {};
+    const QRegularExpressionMatch text = QRegularExpression(">([0-9]+)</text>").match(QString::fromUtf8(*svg));
+    return text.hasMatch() ? text.captured(1) : QString();
+}
+
+// A file whose access takes its time, as on a network mount that is slow to answer.
+class SlowAccessor final : public LocalFileAccessor {
+public:
+    platform::Url url() const override { return platform::Url::fileUrl(QStringLiteral("/mnt/share/film.mkv")); }
+    std::optional<platform::Url> folder() const override { return platform::Url::fileUrl(QStringLiteral("/mnt/share"), true); }
+    platform::Url startAccessing() override
+    {
+        startedOnMainThread = platform::MainQueue::isCurrent();
+        QThread::msleep(400);
+        ++starts;
+        return url();
+    }
+    void stopAccessing() override { ++stops; }
+
+    std::atomic<bool> startedOnMainThread = false;
+    std::atomic<int> starts = 0;
+    std::atomic<int> stops = 0;
+};
+
+} // namespace
+
+TEST_F(PlayerScreen, eachJumpButtonShowsTheSecondsItJumps)
+{
+    auto player = shownPlayer();
+    requestFile(*player, "clip.mp4");
+    media->player->remaining = "-00:30";
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        QString image;
+    } rows[] = {
+        {"rewind", player->rewindButton(), VLCPlayerViewController::rewindImageName()},
+        {"forward", player->forwardButton(), VLCPlayerViewController::forwardImageName()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(row.button->icon().isNull());
+        media->calls.clear();
+        row.button->click();
+        ASSERT_EQ(media->calls.size(), 1);
+        const QString seconds = media->calls[0].section(' ', 1);
+        EXPECT_EQ(seconds, QString::number(VLCPlayerViewController::seekSeconds));
+        EXPECT_EQ(numberDrawnIn(row.image), seconds) << row.image.toStdString();
+    }
+}
+
+TEST_F(PlayerScreen, aFileIsGrantedOffTheMainThreadAndPlaysOnceItIs)
+{
+    auto player = shownPlayer();
+    auto slow = std::make_shared<SlowAccessor>();
+    QElapsedTimer timer;
+    timer.start();
+    navigation->requestNavigation(Navigation::localFile(slow));
+    EXPECT_LT(timer.elapsed(), 200) << "the window waited for the file's folder";
+    EXPECT_FALSE(media->calls.contains("loadMedia film.mkv"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return media->calls.contains("loadMedia film.mkv"); }));
+    EXPECT_FALSE(slow->startedOnMainThread.load());
+
+    // A file asked for while the access of another is still starting: the first never plays, and
+    // its access is stopped as it is replaced and once more when its start is done, which ends
+    // the access that start took.
+    auto first = std::make_shared<SlowAccessor>();
+    navigation->requestNavigation(Navigation::localFile(first));
+    requestFile(*player, "second.mp4");
+    EXPECT_EQ(first->stops.load(), 1);
+    ASSERT_TRUE(runMainQueueUntil([&] { return first->starts.load() == 1 && first->stops.load() == 2; }));
+    EXPECT_EQ(player->localFileURL(), platform::Url::fileUrl("/films/second.mp4"));
+    EXPECT_EQ(media->calls.count("loadMedia film.mkv"), 1);
+}
+
+TEST_F(PlayerScreen, aFileThatDoesNotPlayShowsWhyAndIsNotRecorded)
+{
+    QTemporaryDir folder;
+    const QString empty = folder.filePath("empty.mp4");
+    QFile(empty).open(QIODevice::WriteOnly);
+    auto player = shownPlayer(720);
+    const auto fileAt = [](const QString& path) {
+        return Navigation::localFile(std::make_shared<SecuredLocalFileAccessor>(platform::Url::fileUrl(path), std::nullopt));
+    };
+    navigation->requestNavigation(fileAt(empty));
+    ASSERT_TRUE(runMainQueueUntil([&] { return media->calls.contains("loadMedia empty.mp4"); }));
+    EXPECT_TRUE(player->unplayableMessageLabel()->isHidden());
+
+    // The player gives up on it.
+    media->player->playing = false;
+    player->playerDidFail();
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->unplayableMessageLabel()->isVisible(); }));
+    EXPECT_EQ(player->unplayableMessageLabel()->text(), QString::fromUtf8("\u201Cempty.mp4\u201D cannot be played.\nThe file is empty."));
+    EXPECT_FALSE(player->videoView()->isVisible()) << "a native video window would cover the message";
+    EXPECT_FALSE(site->selectedNavigation()) << "a file that did not play is not recorded";
+    EXPECT_EQ(player->playPauseImageName(), "vlc_play_button");
+    EXPECT_TRUE(player->grab().save(QDir(test::testArtifactsFolder("playback")).filePath("player-file-not-played.png")));
+
+    // The next file takes the message away.
+    requestFile(*player, "clip.mp4");
+    EXPECT_TRUE(player->unplayableMessageLabel()->isHidden());
+    EXPECT_TRUE(player->videoView()->isVisible());
+}
+
+TEST(UnplayableFile, theFileSaysWhyItDidNotPlay)
+{
+    QTemporaryDir folder;
+    const auto made = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QDir(folder.path()).mkdir("folder.mp4");
+    const struct {
+        QString path;
+        UnplayableFile reason;
+        QString message;
+    } rows[] = {
+        {folder.filePath("gone.mp4"), UnplayableFile::missing,
+         "\u201Cgone.mp4\u201D cannot be played.\nThe file is not there: it may have been moved, renamed or deleted, or "
+         "its disk is not connected."},
+        {folder.filePath("gone/inside.mp4"), UnplayableFile::missing, {}},
+        {folder.filePath("folder.mp4"), UnplayableFile::unreadable,
+         "\u201Cfolder.mp4\u201D cannot be played.\nThe file cannot be read (Is a directory)."},
+        {made("empty.mp4", {}), UnplayableFile::empty, "\u201Cempty.mp4\u201D cannot be played.\nThe file is empty."},
+        {made("notes.mp4", "not a video at all"), UnplayableFile::damaged,
+         "\u201Cnotes.mp4\u201D cannot be played.\nThe file is damaged or incomplete, or it is not a video the player knows."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        QString why;
+        EXPECT_EQ(unplayableFile(row.path, &why), row.reason);
+        if (!row.message.isEmpty())
+            EXPECT_EQ(unplayableFileMessage(QFileInfo(row.path).fileName(), row.reason, why), row.message);
+    }
+}
+
+TEST_F(PlayerScreen, playAfterTheEndStartsOverEvenWhenALateTimeReportMovedTheSlider)
+{
+    auto player = shownPlayer();
+    requestFile(*player, "clip.mp4");
+    RecordingMediaPlayer& media = *this->media->player;
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } rows[] = {
+        {"the overlay's Play", [&] { player->playPauseButton()->click(); }},
+        {"Space", [&] { player->perform(ContentViewerCommand::togglePlayPause()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        media.playing = false;
+        media.currentPosition = 0.996f;
+        player->videoTimeSlider()->setFloatValue(0.99f);
+        player->playerDidReachEnd();
+        // The player's last time report, sent before it stopped at the end, comes after.
+        player->playerTimeDidChange({});
+        ASSERT_TRUE(runMainQueueUntil([&] { return !player->videoTimeSlider()->isAnimatingFloatValue(); }, 2000));
+        EXPECT_EQ(player->videoTimeSlider()->floatValue(), 1.0f);
+        this->media->calls.clear();
+        row.press();
+        EXPECT_EQ(this->media->calls, (QStringList{"setPostion 0", "play"}));
+        EXPECT_EQ(player->videoTimeSlider()->floatValue(), 0.0f);
+    }
 }

@@ -10,7 +10,7 @@
 
 namespace lumivast::test {
 
-// Writes "state", "time" and "end" for the calls it hears, and counts calls off the main
+// Writes "state", "time", "end" and "failed" for the calls it hears, and counts calls off the main
 // thread.
 class RecordingPlayerDelegate final : public MediaPlayerDelegate {
 public:
@@ -23,6 +23,7 @@ public:
     void playerStateDidChange(const platform::Notification& event) override { hear("state", event); }
     void playerTimeDidChange(const platform::Notification& event) override { hear("time", event); }
     void playerDidReachEnd() override { hear("end", {}); }
+    void playerDidFail() override { hear("failed", {}); }
 
 private:
     void hear(const QString& call, const platform::Notification& event)

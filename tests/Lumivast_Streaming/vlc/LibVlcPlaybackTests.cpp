@@ -15,9 +15,12 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
-#include <optional>
-
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 using lumivast::VideoViewWrapperView;
 using lumivast::VLCMediaPlayerAdapter;
@@ -138,6 +141,72 @@ TEST_F(LibVlcPlayback, jumpsStayWithinTheMedium)
     ASSERT_TRUE(runMainQueueUntil([&] { return player->time() && player->time()->milliseconds() >= 1'500; }, 10'000))
         << player->time().value_or(vlc::Time(-1)).milliseconds();
     EXPECT_LE(player->time()->milliseconds(), 2'600);
+}
+
+// Keeps libVLC's video output waiting on the pictures' memory for a while, as a slow display
+// or disk keeps it from closing.
+class HeldPictures {
+public:
+    explicit HeldPictures(std::shared_ptr<vlc::VideoFrames> frames, int milliseconds)
+        : m_thread([frames = std::move(frames), milliseconds, this] {
+              void* planes[1] = {};
+              vlc::VideoFrames::lock(frames.get(), planes);
+              m_held = true;
+              std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+              vlc::VideoFrames::unlock(frames.get(), nullptr, planes);
+          })
+    {
+        while (!m_held)
+            std::this_thread::yield();
+    }
+    ~HeldPictures() { m_thread.join(); }
+
+private:
+    std::atomic<bool> m_held = false;
+    std::thread m_thread;
+};
+
+TEST_F(LibVlcPlayback, endingAPlaybackNeverWaitsForLibVlcsThreads)
+{
+    const QString other = folder.filePath("other.mp4");
+    const QString failure = lumivast::test::makeTestVideo(
+        other, {"-f", "lavfi", "-i", "testsrc=duration=3:size=160x120:rate=25", "-c:v", "mpeg4"});
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const struct {
+        const char* how;
+        std::function<void(std::unique_ptr<vlc::LibVlcPlayer>&)> end;
+    } rows[] = {
+        {"stopped", [](auto& player) { player->stop(); }},
+        {"given another file", [&](auto& player) { player->setMedia(Url::fileUrl(other)); }},
+        {"released", [](auto& player) { player.reset(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        vlc::VideoView view(QRect(0, 0, 320, 240), vlc::VideoView::Output::memory);
+        std::unique_ptr<vlc::LibVlcPlayer> player = vlc::LibVlcPlayer::make(library, &view);
+        ASSERT_NE(player, nullptr);
+        player->setMedia(Url::fileUrl(videoPath));
+        player->play();
+        const std::shared_ptr<vlc::VideoFrames> first = view.frames();
+        ASSERT_TRUE(runMainQueueUntil([&] { return player->isPlaying() && !first->latest().isNull(); }, 20'000));
+
+        QElapsedTimer ending;
+        {
+            HeldPictures held(first, 1'500);
+            ending.start();
+            row.end(player);
+            EXPECT_LT(ending.elapsed(), 500) << "the main thread waited for libVLC";
+        }
+        if (!player)
+            continue;
+        // The player goes on with new pictures of its own, the old ones left to the output that
+        // was closing.
+        EXPECT_NE(view.frames(), first);
+        player->play();
+        ASSERT_TRUE(runMainQueueUntil([&] { return player->isPlaying() && !view.frames()->latest().isNull(); }, 20'000));
+        // Of the file it plays now (libVLC may decode a few lines more than it shows).
+        EXPECT_EQ(view.frames()->latest().width(), row.how == QLatin1String("stopped") ? 320 : 160);
+    }
 }
 
 // A top-level window whose native windows can be destroyed and made again while its widgets

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 using namespace lumivast;
@@ -16,6 +20,7 @@ using platform::UserDefaults;
 namespace {
 
 using test::runMainQueue;
+using test::runMainQueueUntil;
 
 struct PreferencesFixture : ::testing::Test {
     QTemporaryDir folder;
@@ -27,7 +32,12 @@ struct PreferencesFixture : ::testing::Test {
     {
         return std::make_shared<StoreBasedPreferencesService>(*defaults, dispatcher);
     }
-    QVariantMap storedPreferences() { return UserDefaults(file).dictionary("preferences").value_or(QVariantMap()); }
+    // What the file holds once what is pending is written, as quitting writes it.
+    QVariantMap storedPreferences()
+    {
+        defaults->synchronize();
+        return UserDefaults(file).dictionary("preferences").value_or(QVariantMap());
+    }
 };
 
 TEST_F(PreferencesFixture, everyKeyReadsItsDefaultWhenNothingIsStored)
@@ -65,6 +75,48 @@ TEST_F(PreferencesFixture, aWriteIsVisibleAfterTheMainQueueRanAndSurvivesARestar
     auto reopened = std::make_shared<StoreBasedPreferencesService>(*defaults, another);
     EXPECT_TRUE(BoolPreference(reopened, preference::keepWindowOnTop).value());
     EXPECT_EQ(NSRectPreference(reopened, preference::windowFrame).value(), (Rect{10, 20, 800, 600.5}));
+}
+
+TEST_F(PreferencesFixture, changesAreWrittenOffTheMainThreadAndAllOfThemAtQuit)
+{
+    struct Writes {
+        QMutex mutex;
+        int count = 0;
+        int onMainThread = 0;
+    };
+    auto writes = std::make_shared<Writes>();
+    defaults->setFileWriter([writes](const QString& path, const QByteArray& bytes) {
+        QMutexLocker lock(&writes->mutex);
+        ++writes->count;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++writes->onMainThread;
+        return UserDefaults::writeFileAtomically(path, bytes);
+    });
+    const auto counted = [writes] {
+        QMutexLocker lock(&writes->mutex);
+        return std::pair(writes->count, writes->onMainThread);
+    };
+    auto service = makeService();
+
+    NSRectPreference frame(service, preference::windowFrame);
+    for (int step = 0; step < 5; ++step) {
+        frame.setValue(Rect{double(step), 0, 800, 600});
+        runMainQueue();
+    }
+    BoolPreference(service, preference::keepWindowOnTop).setValue(true);
+    service->deletePreference("hideDockIcon");
+    runMainQueue();
+    EXPECT_EQ(counted().second, 0) << "the main thread wrote the settings file";
+    ASSERT_TRUE(runMainQueueUntil([&] { return counted().first > 0; }));
+    EXPECT_EQ(counted(), std::pair(1, 0)) << "the changes went out in one write, off the main thread";
+
+    // Quitting writes what is still pending before the program ends.
+    frame.setValue(Rect{40, 50, 640, 480});
+    runMainQueue();
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(UserDefaults(file).dictionary("preferences").value_or(QVariantMap()).value("windowFrame"),
+              QVariant("{{40, 50}, {640, 480}}"));
+    EXPECT_EQ(UserDefaults(file).dictionary("preferences").value_or(QVariantMap()).value("keepWindowOnTop"), QVariant(true));
 }
 
 TEST_F(PreferencesFixture, wronglyTypedValuesFallBackWithoutLosingOtherKeys)

@@ -218,7 +218,8 @@ bool AddressBarViewController::handleKey(int key)
     const std::optional<platform::Url> url = AddressBarUrlConverter::url(m_addressBarTextField->text());
     if (!url)
         return false;
-    m_viewModel->navigationService()->requestNavigation(*url, false);
+    // A typed address follows the page it was typed over: Back returns there.
+    m_viewModel->navigationService()->requestNavigationKeepingHistory(*url, false);
     if (AddressBarViewControllerDelegate* current = m_delegate.get())
         current->closeSelector();
     return true;

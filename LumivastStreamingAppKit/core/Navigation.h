@@ -24,6 +24,10 @@ public:
     struct Site {
         platform::Url url;
         bool shouldTranslateItunesURL = true;
+        // Opens in the page the window shows, after what it shows there, so that Back returns
+        // to it (an address the user typed, a title picked on the home page). Otherwise the
+        // address gets a page of its own (a channel). Not kept in the dictionary form.
+        bool keepsHistory = false;
     };
     struct LocalFile {
         std::shared_ptr<LocalFileAccessor> accessor;
@@ -33,6 +37,10 @@ public:
     };
 
     static Navigation site(platform::Url url, bool shouldTranslateItunesURL = true) { return Navigation(Site{std::move(url), shouldTranslateItunesURL}); }
+    static Navigation siteKeepingHistory(platform::Url url, bool shouldTranslateItunesURL = true)
+    {
+        return Navigation(Site{std::move(url), shouldTranslateItunesURL, true});
+    }
     static Navigation localFile(std::shared_ptr<LocalFileAccessor> accessor) { return Navigation(LocalFile{std::move(accessor)}); }
     static Navigation local(platform::Url url) { return Navigation(Local{std::move(url)}); }
 

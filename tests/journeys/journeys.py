@@ -2191,10 +2191,14 @@ def home_page_with_a_channel(s):
     return window, s.desktop.window(tab.id)
 
 
-def search_results(s, tab, known, text):
+def search_results(s, tab, known, text, term):
+    """Types `text` into the focused search field, which then holds `term`: the results window once
+    the catalogue was searched for the term and the posters came."""
     s.desktop.type(text)
     results = wait_until(lambda: next((w for w in new_windows(s, known) if w.width == 460), None), "the results window")
+    wait_until(lambda: catalogue_searched(s, term), f"the catalogue to be searched for {term!r}")
     wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 10)), "the nine posters")
+    time.sleep(0.5)  # the answer's posters are drawn
     return results
 
 
@@ -2205,7 +2209,7 @@ def _(s):
     first, tab = home_page_with_a_channel(s)
     known = {w.id for w in s.program.windows()}
     s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
-    results = search_results(s, tab, known, "Lantern")
+    results = search_results(s, tab, known, "Lantern", "Lantern")
     tab = s.desktop.window(tab.id)
     check(results.y + results.height <= tab.y + tab.height,
           f"the results at {results.geometry} hang below the window at {tab.geometry}")
@@ -2214,7 +2218,7 @@ def _(s):
     wait_until(lambda: not any(w.id == results.id for w in s.program.windows()), "Escape to close the results")
     check(s.desktop.is_active(tab), "the window lost the keyboard with the results")
     # The keyboard is still in the field: more letters search again.
-    results = search_results(s, tab, known, "s")
+    results = search_results(s, tab, known, "s", "Lanterns")
     s.desktop.tool("xdotool", "key", "Down", "Right")
     time.sleep(0.5)
     s.screenshot("second-title-chosen", results)
@@ -2232,7 +2236,7 @@ def _(s):
     s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
     s.desktop.tool("xdotool", "key", "ctrl+a", "BackSpace")
     known = {w.id for w in s.program.windows()}
-    results = search_results(s, tab, known, "Tide")
+    results = search_results(s, tab, known, "Tide", "Tide")
     results = settled(s, results, "the results to stay in place")
     # The results' middle poster: three of 140 points in the 460-point window's first row, 10 below its top.
     s.desktop.click_in(results, 460 // 2, 10 + 100)

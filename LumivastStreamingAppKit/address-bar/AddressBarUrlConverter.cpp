@@ -16,13 +16,11 @@ std::optional<platform::Url> AddressBarUrlConverter::url(const QString& text, co
     if (parsed && !parsed->scheme().isEmpty())
         return parsed;
 
-    // Text that says it is an address is never searched for, even when it is a broken one.
-    for (const QLatin1String prefix : {QLatin1String("https://"), QLatin1String("http://"), QLatin1String("about:")}) {
-        if (text.startsWith(prefix))
-            return parsed;
-    }
-
-    if (lastDomainComponent(text)) {
+    // A broken address is searched for as it stands: Return always does something with what
+    // the bar shows, and completing it with "https://" would only break it further.
+    const bool looksLikeAddress = text.startsWith(QLatin1String("https://")) || text.startsWith(QLatin1String("http://"))
+                                  || text.startsWith(QLatin1String("about:"));
+    if (!looksLikeAddress && lastDomainComponent(text)) {
         const QString candidate = QStringLiteral("https://") + text;
         // Only a text that stands unchanged as the address is taken: a parser that rewrote it
         // would open something other than what the bar shows.

@@ -171,8 +171,15 @@ void AddressBarViewController::bindViewModel()
 void AddressBarViewController::showText(const QString& text)
 {
     // setText() puts the caret at the end: the text the user is typing keeps its caret.
-    if (m_addressBarTextField->text() != text)
-        m_addressBarTextField->setText(text);
+    if (m_addressBarTextField->text() == text)
+        return;
+    // An address shown selected (the bar opened over the page) stays selected when the page
+    // moves on before the user types: what they type then replaces the new address too.
+    const bool wholeTextSelected = m_addressBarTextField->hasSelectedText()
+                                   && m_addressBarTextField->selectedText() == m_addressBarTextField->text();
+    m_addressBarTextField->setText(text);
+    if (wholeTextSelected)
+        m_addressBarTextField->selectAll();
 }
 
 bool AddressBarViewController::eventFilter(QObject* watched, QEvent* event)
@@ -211,7 +218,8 @@ bool AddressBarViewController::handleKey(int key)
     const std::optional<platform::Url> url = AddressBarUrlConverter::url(m_addressBarTextField->text());
     if (!url)
         return false;
-    m_viewModel->navigationService()->requestNavigation(*url, false);
+    // A typed address follows the page it was typed over: Back returns there.
+    m_viewModel->navigationService()->requestNavigationKeepingHistory(*url, false);
     if (AddressBarViewControllerDelegate* current = m_delegate.get())
         current->closeSelector();
     return true;

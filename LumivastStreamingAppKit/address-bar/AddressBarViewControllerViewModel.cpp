@@ -59,8 +59,20 @@ AddressBarViewControllerViewModel::~AddressBarViewControllerViewModel() = defaul
 
 bool AddressBarViewControllerViewModel::canOpenTypedText() const
 {
-    if (m_addressBarService->context().value().kind() == AddressBarContext::Kind::editing)
+    switch (m_addressBarService->context().value().kind()) {
+    case AddressBarContext::Kind::editing:
         return true;
+    case AddressBarContext::Kind::suggestion:
+    case AddressBarContext::Kind::movie:
+        // A highlighted row of the list: the bar shows its title (a link without its scheme,
+        // port and query), and the row opens what it stands for.
+        return false;
+    case AddressBarContext::Kind::channel:
+    case AddressBarContext::Kind::empty:
+    case AddressBarContext::Kind::url:
+    case AddressBarContext::Kind::localFile:
+        break;
+    }
     return platform::isValidURL(addressBarString.value());
 }
 

@@ -69,7 +69,8 @@ public:
     platform::Property<QColor> leadingImageViewBackgroundColor{QColor(Qt::transparent)};
 
     // Whether Return opens the typed text itself: always while the user types (`editing`),
-    // otherwise only when the bar shows a whole link (platform::isValidURL).
+    // never while a row of the suggestion list is highlighted (`suggestion`, `movie`: the row
+    // opens), otherwise only when the bar shows a whole link (platform::isValidURL).
     bool canOpenTypedText() const;
     // The bar's text as an address (addressWithWebScheme()); nothing when that is no URL.
     std::optional<platform::Url> currentURL() const;

@@ -12,12 +12,6 @@
 
 namespace lumivast {
 
-namespace {
-
-const QString nilText = QStringLiteral("<nil>");
-
-} // namespace
-
 AutocompleteViewController::AutocompleteViewController(QWidget* parent, const platform::ImageLoader* loader)
     : QWidget(parent),
       m_searchTermLabel(new QLabel(this)),
@@ -44,6 +38,9 @@ AutocompleteViewController::AutocompleteViewController(QWidget* parent, const pl
                                    [loader] { return new SearchCollectionViewItem(nullptr, loader); });
     m_collectionView->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     m_collectionView->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    m_collectionView->setSelectable(true);
+    // The field keeps the keyboard: the results window never takes it.
+    m_collectionView->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -67,11 +64,12 @@ void AutocompleteViewController::bind()
     m_disposeBag.dispose();
     m_viewModel->setViewController(this);
     m_disposeBag.add(platform::bindText(m_viewModel->searchTerm(), m_searchTermLabel));
+    // No placeholder text: a label without a term is empty.
     m_disposeBag.add(platform::bindText(
-        m_viewModel->loading().map([](const std::optional<QString>& term) { return term.value_or(nilText); }),
+        m_viewModel->loading().map([](const std::optional<QString>& term) { return term.value_or(QString()); }),
         m_loadingTermLabel));
     m_disposeBag.add(platform::bindText(m_viewModel->searchResults().map([](const std::optional<AutocompleteSearchResults>& results) {
-        return results ? results->term : nilText;
+        return results ? results->term : QString();
     }),
                                         m_resultTermLabel));
     const QPointer<AutocompleteViewController> self(this);
@@ -79,8 +77,105 @@ void AutocompleteViewController::bind()
         if (!self || !results)
             return;
         platform::standardOutput(QStringLiteral("Result for %1 %2").arg(results->term, QString::number(results->collection.items.size())));
+        self->m_highlightedItem.reset();
         self->m_collectionView->reloadData();
     }));
+}
+
+int AutocompleteViewController::numberOfResults() const
+{
+    return numberOfItemsInSection(*m_collectionView, 0);
+}
+
+int AutocompleteViewController::columnCount() const
+{
+    m_collectionView->layoutIfNeeded();
+    platform::CollectionViewLayout* layout = m_collectionView->collectionViewLayout();
+    const int count = numberOfResults();
+    if (!layout || count == 0)
+        return 1;
+    const std::optional<platform::CollectionViewLayoutAttributes> first = layout->layoutAttributesForItem({0, 0});
+    int columns = 1;
+    while (first && columns < count) {
+        const std::optional<platform::CollectionViewLayoutAttributes> next = layout->layoutAttributesForItem({0, columns});
+        if (!next || next->frame.top() > first->frame.top() + 0.5)
+            break;
+        ++columns;
+    }
+    return columns;
+}
+
+std::optional<int> AutocompleteViewController::highlightedItem() const
+{
+    return m_highlightedItem;
+}
+
+void AutocompleteViewController::highlightItem(std::optional<int> item)
+{
+    if (item && (*item < 0 || *item >= numberOfResults()))
+        item.reset();
+    m_highlightedItem = item;
+    // Every tile made, those near the visible part included.
+    for (int index = 0; index < numberOfResults(); ++index) {
+        if (auto* tile = qobject_cast<SearchCollectionViewItem*>(m_collectionView->itemAtIndexPath({0, index})))
+            tile->setKeyboardHighlighted(item == index);
+    }
+    if (item)
+        m_collectionView->scrollToItems({platform::IndexPath{0, *item}}, platform::CollectionView::ScrollPosition::nearest);
+}
+
+bool AutocompleteViewController::handleKey(int key)
+{
+    const int count = numberOfResults();
+    const std::optional<int> current = highlightedItem();
+    switch (key) {
+    case Qt::Key_Down:
+        if (count == 0)
+            return false;
+        if (!current)
+            highlightItem(0);
+        else if (*current + columnCount() < count)
+            highlightItem(*current + columnCount());
+        return true;
+    case Qt::Key_Up:
+        if (!current)
+            return false;
+        // From the first row the keys go back to the field.
+        highlightItem(*current >= columnCount() ? std::optional<int>(*current - columnCount()) : std::nullopt);
+        return true;
+    case Qt::Key_Left:
+        if (!current)
+            return false;
+        if (*current > 0)
+            highlightItem(*current - 1);
+        return true;
+    case Qt::Key_Right:
+        if (!current)
+            return false;
+        if (*current + 1 < count)
+            highlightItem(*current + 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!current || !m_viewModel)
+            return false;
+        m_viewModel->openItem(*current);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AutocompleteViewController::didSelectItems(platform::CollectionView& collectionView,
+                                                const QList<platform::IndexPath>& indexPaths)
+{
+    if (indexPaths.isEmpty())
+        return;
+    const int picked = indexPaths.first().item;
+    // A click opens the title; it is no state of the grid.
+    collectionView.deselectAll();
+    if (m_viewModel)
+        m_viewModel->openItem(picked);
 }
 
 int AutocompleteViewController::numberOfItemsInSection(const platform::CollectionView&, int) const
@@ -99,6 +194,7 @@ platform::CollectionViewItem* AutocompleteViewController::itemForIndexPath(platf
     if (auto* tile = qobject_cast<SearchCollectionViewItem*>(item)) {
         tile->setViewModel(m_viewModel ? m_viewModel->itemViewModel(indexPath) : nullptr);
         tile->updateContent();
+        tile->setKeyboardHighlighted(m_highlightedItem == indexPath.item);
     }
     return item;
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace lumivast {
 
@@ -15,9 +16,13 @@ class AutocompleteViewModel;
 
 // The content of the results window: one section of 140 x 200 poster tiles, rows centred,
 // 10 points of room above and below, and three small status lines under the grid: the term
-// typed, the term being searched ("<nil>" when none) and the term the shown results answer
-// ("<nil>" before any). Each set of results prints "Result for ", its term, a blank and its
-// number of titles, and reloads the grid. Main thread only.
+// typed, the term being searched (empty when none) and the term the shown results answer
+// (empty before any). Each set of results prints "Result for ", its term, a blank and its
+// number of titles, and reloads the grid with no title chosen.
+//
+// A click on a title opens it (AutocompleteViewModel::openItem()). The keyboard stays in the
+// search field, which hands its keys here while the results show (handleKey()); the title the
+// keys are on is drawn lifted, with a ring. Main thread only.
 class AutocompleteViewController : public QWidget,
                                    public platform::CollectionViewDataSource,
                                    public platform::CollectionViewDelegateFlowLayout {
@@ -42,22 +47,38 @@ public:
     QLabel* resultTermLabel() const { return m_resultTermLabel; }
     platform::CollectionView* collectionView() const { return m_collectionView; }
 
+    // A key of the search field: Down enters the results at the first title, then goes a row
+    // down; Up goes a row up, and from the first row back to the field; Left and Right step
+    // through the titles while one is chosen; Return and Enter open the chosen one. True when
+    // the key was the results'; any other key, and these where they have nothing to do (Left
+    // and Right in the field, Down without results), stays the field's.
+    bool handleKey(int key);
+    // The title the keys are on; none while they are in the field.
+    std::optional<int> highlightedItem() const;
+    void highlightItem(std::optional<int> item);
+
     int numberOfItemsInSection(const platform::CollectionView& collectionView, int section) const override;
     platform::CollectionViewItem* itemForIndexPath(platform::CollectionView& collectionView,
                                                    const platform::IndexPath& indexPath) override;
     std::optional<QSizeF> sizeForItem(platform::CollectionView& collectionView, const platform::IndexPath& indexPath) override;
     std::optional<QMarginsF> insetForSection(platform::CollectionView& collectionView, int section) override;
+    void didSelectItems(platform::CollectionView& collectionView, const QList<platform::IndexPath>& indexPaths) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int numberOfResults() const;
+    // Titles in a row of the grid as it is laid out now; at least 1.
+    int columnCount() const;
+
     std::shared_ptr<AutocompleteViewModel> m_viewModel;
     QLabel* m_searchTermLabel;
     QLabel* m_loadingTermLabel;
     QLabel* m_resultTermLabel;
     platform::CollectionView* m_collectionView;
     platform::DisposeBag m_disposeBag;
+    std::optional<int> m_highlightedItem;
 };
 
 } // namespace lumivast

@@ -86,4 +86,16 @@ std::shared_ptr<SearchCollectionViewItemViewModel> AutocompleteViewModel::itemVi
     return std::make_shared<SearchCollectionViewItemViewModel>(results->collection.items.at(indexPath.item));
 }
 
+void AutocompleteViewModel::openItem(int index)
+{
+    const std::shared_ptr<SearchCollectionViewItemViewModel> chosen = itemViewModel(platform::IndexPath{0, index});
+    if (!chosen || !chosen->item())
+        return;
+    if (AutocompleteWindowController* windowController = m_windowController.get())
+        windowController->cancelSuggestions();
+    // The delegate may take the page away, and this view model with it: nothing after this.
+    if (AutocompleteViewModelDelegate* delegate = m_delegate.get())
+        delegate->autocompleteDidOpenMedia(chosen->item());
+}
+
 } // namespace lumivast

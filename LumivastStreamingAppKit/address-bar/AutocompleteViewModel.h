@@ -25,6 +25,13 @@ class TavrinClient;
 class AutocompleteViewController;
 class AutocompleteWindowController;
 
+// Where a title chosen among the results goes: the screen that hosts the search field.
+class AutocompleteViewModelDelegate : public platform::WeaklyReferenced<AutocompleteViewModelDelegate> {
+public:
+    virtual ~AutocompleteViewModelDelegate() = default;
+    virtual void autocompleteDidOpenMedia(const std::shared_ptr<const tavrin::MediaItem>& item) = 0;
+};
+
 // The titles found for a term.
 struct AutocompleteSearchResults {
     QString term;
@@ -66,6 +73,8 @@ public:
     AutocompleteViewController* viewController() const;
     void setViewController(AutocompleteViewController* controller);
     QLineEdit* textField() const { return m_textField; }
+    AutocompleteViewModelDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(platform::WeakReference<AutocompleteViewModelDelegate> delegate) { m_delegate = std::move(delegate); }
 
     platform::Property<QString> searchTerm() const { return m_searchTerm; }
     platform::Property<std::optional<QString>> loading() const { return m_loading; }
@@ -76,11 +85,15 @@ public:
     // The title at the index path's item (the section is not looked at); none without results
     // or past their end.
     std::shared_ptr<SearchCollectionViewItemViewModel> itemViewModel(const platform::IndexPath& indexPath) const;
+    // The user chose the title at the index (a click, or Return on the one the keyboard is on):
+    // the results close and the delegate opens it. Nothing past the results.
+    void openItem(int index);
 
 private:
     void followTerm(const QString& term);
 
     platform::WeakReference<AutocompleteWindowController> m_windowController;
+    platform::WeakReference<AutocompleteViewModelDelegate> m_delegate;
     QPointer<AutocompleteViewController> m_viewController;
     QPointer<QLineEdit> m_textField;
     std::shared_ptr<tavrin::TavrinClient> m_cli;

@@ -1,5 +1,8 @@
 #include "LumivastStreamingAppKit/address-bar/AutocompleteWindow.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 namespace lumivast {
 
 AutocompleteWindow::AutocompleteWindow(QWidget* parent)
@@ -9,6 +12,16 @@ AutocompleteWindow::AutocompleteWindow(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     resize(defaultSize);
+}
+
+void AutocompleteWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_parentElement) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(), event->count());
+    QCoreApplication::sendEvent(m_parentElement, &forwarded);
 }
 
 } // namespace lumivast

@@ -32,6 +32,11 @@ public:
     QWidget* parentElement() const { return m_parentElement; }
     void setParentElement(QWidget* element) { m_parentElement = element; }
 
+protected:
+    // A window system that gives the window the keyboard all the same: its keys go on to the
+    // control, as if typed there.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QPointer<QWidget> m_parentElement;
 };

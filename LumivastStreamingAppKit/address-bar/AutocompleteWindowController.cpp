@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace lumivast {
 
 namespace {
@@ -59,6 +61,12 @@ QRect autocompleteWindowGeometry(const QRect& field, int height, int resultsWidt
     const int left = field.x() + (field.width() - resultsWidth) / 2;
     const int top = field.y() + field.height() + gap;
     return QRect(left, top, resultsWidth, height);
+}
+
+int autocompleteWindowHeight(const QRect& field, const QRect& fieldWindow, int preferred, int minimum, int gap, int margin)
+{
+    const int room = fieldWindow.y() + fieldWindow.height() - margin - (field.y() + field.height() + gap);
+    return std::max(std::min(preferred, room), std::min(minimum, preferred));
 }
 
 AutocompletePressOutcome autocompletePressOutcome(AutocompletePressPlace place, bool hitsField, bool fieldIsEditing)
@@ -221,10 +229,12 @@ void AutocompleteWindowController::begin(QWidget* field)
     stopWatching();
 
     // Under the field, or over it where the screen ends, as long as the field's window moves.
-    // At the height it has as it opens: shortened where the screen has no room, it grows back where
-    // the window moves to room.
+    // It ends inside the field's window, and keeps the height it has as it opens: shortened where
+    // the screen has no room, it grows back where the window moves to room.
     const QPointer<QWidget> anchor(field);
-    const int height = results->height();
+    const int height = autocompleteWindowHeight(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()),
+                                                QRect(fieldWindow->mapToGlobal(QPoint(0, 0)), fieldWindow->size()),
+                                                AutocompleteWindow::defaultSize.height());
     platform::placeWindow(results, field, [anchor, height](const platform::Size&) -> std::optional<platform::WindowPlace> {
         if (!anchor)
             return std::nullopt;

@@ -23,6 +23,15 @@ inline constexpr int autocompleteWindowGap = 14;
 QRect autocompleteWindowGeometry(const QRect& field, int height, int resultsWidth = autocompleteWindowWidth,
                                  int gap = autocompleteWindowGap);
 
+// How tall the results window opens: `preferred`, or less so that it ends `margin` above the
+// bottom of the field's window (`fieldWindow`, global), but never less than `minimum` (one row
+// of titles with the status line). `field` is the field's rectangle in global coordinates.
+inline constexpr int autocompleteWindowMinimumHeight = 250;
+inline constexpr int autocompleteWindowBottomMargin = 12;
+int autocompleteWindowHeight(const QRect& field, const QRect& fieldWindow, int preferred,
+                             int minimum = autocompleteWindowMinimumHeight, int gap = autocompleteWindowGap,
+                             int margin = autocompleteWindowBottomMargin);
+
 // What a mouse press does to the results window while it shows.
 enum class AutocompletePressPlace {
     resultsWindow, // the results window itself

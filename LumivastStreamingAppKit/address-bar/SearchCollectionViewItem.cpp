@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -27,7 +28,8 @@ SearchCollectionViewItem::SearchCollectionViewItem(QWidget* parent, const platfo
                                        .hoveredAlpha = 1.0,
                                        .scale = hoverScale,
                                        .shadowRadius = hoverShadowRadius,
-                                       .raisesAboveNeighbours = true}))
+                                       .raisesAboveNeighbours = true})),
+      m_focusRing(new QFrame(this))
 {
     setObjectName(QStringLiteral("SearchCollectionViewItem"));
     setCursor(Qt::PointingHandCursor);
@@ -55,6 +57,12 @@ SearchCollectionViewItem::SearchCollectionViewItem(QWidget* parent, const platfo
     texts->addWidget(m_descriptionLabel);
 
     connect(m_hoverLift, &HoverLift::alphaChanged, m_posterView, &DiscoverablePosterView::setAlphaValue);
+
+    m_focusRing->setObjectName(QStringLiteral("focusRing"));
+    m_focusRing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_focusRing->setStyleSheet(QStringLiteral("QFrame#focusRing { border: 3px solid white; border-radius: 3px;"
+                                              " background: transparent; }"));
+    m_focusRing->hide();
 }
 
 SearchCollectionViewItem::~SearchCollectionViewItem() = default;
@@ -79,6 +87,17 @@ void SearchCollectionViewItem::updateContent()
 void SearchCollectionViewItem::prepareForReuse()
 {
     platform::cancelImageLoad(m_posterView);
+    setKeyboardHighlighted(false);
+}
+
+void SearchCollectionViewItem::setKeyboardHighlighted(bool highlighted)
+{
+    if (m_keyboardHighlighted == highlighted)
+        return;
+    m_keyboardHighlighted = highlighted;
+    m_focusRing->setVisible(highlighted);
+    m_focusRing->raise();
+    updateHoverAppearance();
 }
 
 void SearchCollectionViewItem::hoverChanged(bool hovered)
@@ -91,6 +110,7 @@ void SearchCollectionViewItem::resizeEvent(QResizeEvent* event)
 {
     platform::CollectionViewItem::resizeEvent(event);
     m_posterView->setGeometry(rect());
+    m_focusRing->setGeometry(rect());
 }
 
 void SearchCollectionViewItem::paintEvent(QPaintEvent*)
@@ -101,7 +121,7 @@ void SearchCollectionViewItem::paintEvent(QPaintEvent*)
 
 void SearchCollectionViewItem::updateHoverAppearance()
 {
-    m_hoverLift->setHovered(m_mouseInTrackingArea, isVisible());
+    m_hoverLift->setHovered(m_mouseInTrackingArea || m_keyboardHighlighted, isVisible());
 }
 
 } // namespace lumivast

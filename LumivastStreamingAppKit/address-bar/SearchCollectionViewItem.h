@@ -18,6 +18,8 @@ class HoverLift;
 // comes to full alpha and the whole tile is drawn 15 % larger about its centre over a shadow of
 // radius 5, above its neighbours; leaving reverses it.
 //
+// The title the keyboard is on is drawn as under the pointer, with a white ring around it.
+//
 // The owner sets a view model and calls updateContent(); a tile handed out for another title
 // cancels its poster load first (prepareForReuse()). Main thread only.
 class SearchCollectionViewItem : public platform::CollectionViewItem {
@@ -43,6 +45,9 @@ public:
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* descriptionLabel() const { return m_descriptionLabel; }
     bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
+    bool isKeyboardHighlighted() const { return m_keyboardHighlighted; }
+    void setKeyboardHighlighted(bool highlighted);
+    QWidget* focusRing() const { return m_focusRing; }
     HoverLift* hoverLift() const { return m_hoverLift; }
 
     void prepareForReuse() override;
@@ -61,7 +66,9 @@ private:
     QLabel* m_titleLabel;
     QLabel* m_descriptionLabel;
     HoverLift* m_hoverLift;
+    QWidget* m_focusRing;
     bool m_mouseInTrackingArea = false;
+    bool m_keyboardHighlighted = false;
 };
 
 } // namespace lumivast

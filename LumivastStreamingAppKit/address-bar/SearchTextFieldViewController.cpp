@@ -1,9 +1,11 @@
 #include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewController.h"
 
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -77,6 +79,28 @@ void SearchTextFieldViewController::viewDidLoad(const ClientMaker& makeClient)
         m_searchTextField, makeClient ? makeClient() : AutocompleteViewModel::standardClient());
     m_autocompleteWindowController = AutocompleteWindowController::instantiate(QStringLiteral("Autocomplete"));
     m_autocompleteWindowController->setViewModel(std::move(viewModel));
+    m_searchTextField->installEventFilter(this);
+}
+
+bool SearchTextFieldViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchTextField && event->type() == QEvent::KeyPress && handleResultsKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SearchTextFieldViewController::handleResultsKey(int key)
+{
+    AutocompleteWindowController* controller = m_autocompleteWindowController.get();
+    AutocompleteWindow* results = controller && controller->isWindowLoaded() ? controller->autocompleteWindow() : nullptr;
+    if (!results || !results->isVisible())
+        return false;
+    if (key == Qt::Key_Escape) {
+        controller->cancelSuggestions();
+        return true;
+    }
+    AutocompleteViewController* content = controller->autocompleteViewController();
+    return content && content->handleKey(key);
 }
 
 } // namespace lumivast

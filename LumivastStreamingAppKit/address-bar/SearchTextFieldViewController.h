@@ -20,7 +20,9 @@ class AutocompleteWindowController;
 // The film search field: a capsule (a white 1-point border, corners of half its height) around
 // a clear text field with the white placeholder "Search for movies or copy URL". It makes one
 // results window controller and one view model for the field, once, and keeps them; as the
-// user types, the results window opens under the field. Main thread only.
+// user types, the results window opens under the field. While it shows, the field's Escape
+// closes it (the keyboard stays in the field) and its arrows, Return and Enter go to the
+// results (AutocompleteViewController::handleKey()). Main thread only.
 class SearchTextFieldViewController : public QWidget, public Storyboardable<SearchTextFieldViewController> {
     Q_OBJECT
 public:
@@ -37,8 +39,12 @@ public:
     AutocompletableTextField* searchTextField() const { return m_searchTextField; }
     AutocompleteWindowController* autocompleteWindowController() const { return m_autocompleteWindowController.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void viewDidLoad(const ClientMaker& makeClient);
+    bool handleResultsKey(int key);
 
     QWidget* m_searchTextFieldContainerView;
     AutocompletableTextField* m_searchTextField;

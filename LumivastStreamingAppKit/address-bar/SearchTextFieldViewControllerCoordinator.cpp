@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
 #include "LumivastStreamingAppKit/platform/FillContainer.h"
 
 namespace lumivast {
@@ -14,9 +15,19 @@ void SearchTextFieldViewControllerCoordinator::start()
 {
     if (!m_containerView)
         return;
-    if (!searchTextFieldViewController())
-        setViewController(new SearchTextFieldViewController(nullptr, m_makeClient));
+    if (!searchTextFieldViewController()) {
+        auto* field = new SearchTextFieldViewController(nullptr, m_makeClient);
+        if (AutocompleteWindowController* results = field->autocompleteWindowController(); results && results->viewModel())
+            results->viewModel()->setDelegate(AutocompleteViewModelDelegate::weakReference());
+        setViewController(field);
+    }
     platform::fillContainer(m_containerView, viewController());
+}
+
+void SearchTextFieldViewControllerCoordinator::autocompleteDidOpenMedia(const std::shared_ptr<const tavrin::MediaItem>& item)
+{
+    if (SearchTextFieldViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->searchTextFieldDidOpenMedia(item);
 }
 
 } // namespace lumivast

@@ -28,6 +28,10 @@ public:
         // of the channels that share the page's site, the one the user came through. Stored
         // with the selection ("channelURL"); none for a visit of the history.
         std::optional<platform::Url> channelURL;
+        // Opens in the page the window shows, after what it shows there, so that Back returns
+        // to it (an address the user typed, a title picked on the home page). Otherwise the
+        // address gets a page of its own (a channel). Not kept in the dictionary form.
+        bool keepsHistory = false;
     };
     struct LocalFile {
         std::shared_ptr<LocalFileAccessor> accessor;
@@ -40,6 +44,10 @@ public:
                            std::optional<platform::Url> channelURL = std::nullopt)
     {
         return Navigation(Site{std::move(url), shouldTranslateItunesURL, std::move(channelURL)});
+    }
+    static Navigation siteKeepingHistory(platform::Url url, bool shouldTranslateItunesURL = true)
+    {
+        return Navigation(Site{std::move(url), shouldTranslateItunesURL, std::nullopt, true});
     }
     static Navigation localFile(std::shared_ptr<LocalFileAccessor> accessor) { return Navigation(LocalFile{std::move(accessor)}); }
     static Navigation local(platform::Url url) { return Navigation(Local{std::move(url)}); }

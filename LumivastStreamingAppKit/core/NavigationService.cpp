@@ -42,6 +42,15 @@ void BaseNavigationService::requestNavigation(const platform::Url& url, bool sho
     requestNavigation(Navigation::site(url, shouldTranslateItunesURL));
 }
 
+void BaseNavigationService::requestNavigationKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL)
+{
+    if (!url.isWebAddress()) {
+        requestNavigation(url, shouldTranslateItunesURL);
+        return;
+    }
+    requestNavigation(Navigation::siteKeepingHistory(url, shouldTranslateItunesURL));
+}
+
 platform::NotificationToken BaseNavigationService::observeNavigationRequests(std::function<void(const Navigation&)> handler)
 {
     if (!handler)

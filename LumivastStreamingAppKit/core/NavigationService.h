@@ -24,6 +24,9 @@ public:
 
     virtual void requestNavigation(const Navigation& navigation) = 0;
     virtual void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) = 0;
+    // As requestNavigation(url, shouldTranslateItunesURL), but a web address opens in the page
+    // the window shows, which keeps its history (Navigation::Site::keepsHistory).
+    virtual void requestNavigationKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL) = 0;
     // The handler hears this service's requests only, on the main thread, while the token lives.
     [[nodiscard]] virtual platform::NotificationToken observeNavigationRequests(std::function<void(const Navigation&)> handler) = 0;
 };
@@ -40,6 +43,7 @@ public:
 
     void requestNavigation(const Navigation& navigation) override;
     void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) override;
+    void requestNavigationKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL) override;
     [[nodiscard]] platform::NotificationToken observeNavigationRequests(std::function<void(const Navigation&)> handler) override;
 
 private:

@@ -58,7 +58,9 @@ void DiscoverableMediasViewControllerCoordinator::openMediaURL(const platform::U
 {
     if (!m_navigationService)
         return;
-    m_navigationService->requestNavigation(url, true);
+    // The home page may be back in front of the window's page, after Back: the title follows
+    // that page's history.
+    m_navigationService->requestNavigationKeepingHistory(url, true);
     // The delegate may close the home page, and this coordinator with it: nothing after this.
     if (DiscoverableMediasViewControllerCoordinatorDelegate* delegate = m_delegate.get())
         delegate->discoverableMediasDidOpenMedia();

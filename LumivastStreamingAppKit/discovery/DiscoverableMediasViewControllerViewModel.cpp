@@ -189,11 +189,18 @@ void DiscoverableMediasViewControllerViewModel::loadNextPageIfNeeded(int index)
 void DiscoverableMediasViewControllerViewModel::openMedia(int index)
 {
     const QList<std::shared_ptr<const tavrin::MediaItem>> medias = m_medias.value();
-    if (!m_client || index < 0 || index >= medias.size() || !medias[index])
+    if (index < 0 || index >= medias.size())
+        return;
+    openMedia(medias[index]);
+}
+
+void DiscoverableMediasViewControllerViewModel::openMedia(const std::shared_ptr<const tavrin::MediaItem>& item)
+{
+    if (!m_client || !item)
         return;
     const quint64 request = ++m_detailRequest;
     std::weak_ptr<DiscoverableMediasViewControllerViewModel> self = weak_from_this();
-    m_client->fetchMediaDetail(*medias[index], [self, request](tavrin::MediaDetailResult result) {
+    m_client->fetchMediaDetail(*item, [self, request](tavrin::MediaDetailResult result) {
         platform::MainQueue::async([self, request, result = std::move(result)] {
             if (!result) {
                 platform::standardOutput(QStringLiteral("Error fetching media detail: ") + result.error().description);

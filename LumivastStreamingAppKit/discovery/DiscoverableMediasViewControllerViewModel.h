@@ -110,6 +110,8 @@ public:
     // Fetches the title's detail and has the delegate open the play address on the user's
     // sites; a failure prints "Error fetching media detail: " and the reason.
     void openMedia(int index);
+    // The same for a title found elsewhere on the page (the film search).
+    void openMedia(const std::shared_ptr<const tavrin::MediaItem>& item);
 
 private:
     void fetchMedias(std::optional<qint64> pageOnFailure);

@@ -21,6 +21,7 @@
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
+#include "LumivastStreamingAppKit/web/WebPage.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
@@ -356,8 +357,25 @@ void AppWindowContentViewControllerCoordinator::showHomePage()
     updateToolbar();
 }
 
+void AppWindowContentViewControllerCoordinator::homePageDidOpenTitle()
+{
+    m_homePageKeptForBack = true;
+    // The browser comes to the front with the navigation of the title; the toolbar's Back then
+    // reads that it can go back.
+    updateToolbar();
+}
+
+bool AppWindowContentViewControllerCoordinator::isHomePageBehindBrowser() const
+{
+    QStackedWidget* tabs = contentTabView();
+    const auto browser = browserCoordinator();
+    return m_homePageKeptForBack && tabViewController(homePageCoordinator().get()) && tabs && browser
+           && tabs->currentWidget() == tabViewController(browser.get());
+}
+
 void AppWindowContentViewControllerCoordinator::closeHomePage()
 {
+    m_homePageKeptForBack = false;
     QStackedWidget* tabs = contentTabView();
     if (const auto home = homePageCoordinator()) {
         if (QWidget* page = tabViewController(home.get())) {
@@ -483,14 +501,27 @@ QWidget* AppWindowContentViewControllerCoordinator::makeToolContentViewControlle
 
 void AppWindowContentViewControllerCoordinator::handleNavigation(WebNavigationAction action)
 {
-    if (const auto browser = browserCoordinator())
+    const auto browser = browserCoordinator();
+    if (action == WebNavigationAction::back && isHomePageBehindBrowser()
+        && !(browser && browser->canHandleNavigation(WebNavigationAction::back))) {
+        // The title's page stays behind the home page, silent.
+        BrowserViewController* browserViewController = browser ? browser->browserViewController() : nullptr;
+        MainViewController* main = browserViewController ? browserViewController->mainViewController() : nullptr;
+        if (WebPage* page = main ? main->currentPage() : nullptr)
+            page->pauseHostedVideos();
+        showHomePage();
+        return;
+    }
+    if (browser)
         browser->handleNavigation(action);
 }
 
 bool AppWindowContentViewControllerCoordinator::canHandleNavigation(WebNavigationAction action) const
 {
     const auto browser = browserCoordinator();
-    return browser && browser->canHandleNavigation(action);
+    if (browser && browser->canHandleNavigation(action))
+        return true;
+    return action == WebNavigationAction::back && isHomePageBehindBrowser();
 }
 
 void AppWindowContentViewControllerCoordinator::webPageStateDidChange()

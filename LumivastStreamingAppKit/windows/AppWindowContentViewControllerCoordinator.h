@@ -138,6 +138,11 @@ public:
     // Removes the home page's tab and every home-page coordinator; the blank page takes the
     // front if the home page had it.
     void closeHomePage() override;
+    // The home page stays, behind the browser that shows the title, until it closes: Back on the
+    // browser's first page brings it to the front again.
+    void homePageDidOpenTitle() override;
+    // Whether the home page waits behind the browser for Back.
+    bool isHomePageBehindBrowser() const;
     // The add tile of the home page's strip asks for the add-channel sheet: one at a time, over
     // the home page, dropped when it finishes.
     void showAddChannelSheet() override;
@@ -178,7 +183,8 @@ public:
     void showChromeMediaControls(QWidget* anchoringView);
     void toggleVolumeAccessory(QWidget* anchoringView, bool hide) override;
 
-    // ---- WebNavigationHandler, of the browser's current page
+    // ---- WebNavigationHandler, of the browser's current page; Back where the page has nothing
+    // to go back to returns to the home page that opened it, while that waits behind it
     void handleNavigation(WebNavigationAction action) override;
     bool canHandleNavigation(WebNavigationAction action) const override;
 
@@ -265,6 +271,8 @@ private:
     // What the overlay controls are bound to: the tab's viewer, heard through the window's
     // content viewer service, which keeps the viewer's own closure.
     std::unique_ptr<ContentViewerRelay> m_pipControlsViewer;
+    // A title was opened from the home page, which is kept for Back.
+    bool m_homePageKeptForBack = false;
 };
 
 } // namespace lumivast

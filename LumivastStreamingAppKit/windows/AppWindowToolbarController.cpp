@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPainter>
 #include <QSet>
 #include <QToolBar>
 
@@ -288,8 +289,20 @@ namespace {
 void setTintedImage(QAbstractButton& button, const QString& imageName, const QColor& tint)
 {
     const QSize iconSize = button.iconSize();
-    if (const std::optional<QPixmap> image = platform::vectorImage(imageName, iconSize, button.devicePixelRatioF()))
-        button.setIcon(QIcon(tinted(*image, tint)));
+    if (const std::optional<QPixmap> image = platform::vectorImage(imageName, iconSize, button.devicePixelRatioF())) {
+        const QPixmap shown = tinted(*image, tint);
+        // A light icon on the dark bar: the style's own disabled look of it is no dimmer.
+        QPixmap faded(shown.size());
+        faded.setDevicePixelRatio(shown.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.3);
+        painter.drawPixmap(QPointF(0, 0), shown);
+        painter.end();
+        QIcon icon(shown);
+        icon.addPixmap(faded, QIcon::Disabled);
+        button.setIcon(icon);
+    }
 }
 
 } // namespace

@@ -238,12 +238,37 @@ void MainViewController::deleteReplacedPages()
         platform::deleteWidgetLater(page);
 }
 
+void MainViewController::loadKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL)
+{
+    auto* shown = dynamic_cast<WKWebPageViewController*>(currentPage());
+    if (!shown || !shown->webEnginePage()) {
+        load(StartURL::site(url), shouldTranslateItunesURL);
+        return;
+    }
+    QPointer<MainViewController> self(this);
+    const QPointer<WKWebPageViewController> page(shown);
+    m_services.workspaceService->openAppURL(url, shouldTranslateItunesURL, [self, page, url, shouldTranslateItunesURL](OpenAppResult result) {
+        if (!self || result != OpenAppResult::fail)
+            return;
+        // The page may have been replaced meanwhile: the address then gets a page of its own.
+        QWebEnginePage* engine = page && self->currentPage() == page.data() ? page->webEnginePage() : nullptr;
+        if (!engine) {
+            self->installWebPage(StartURL::site(url));
+            return;
+        }
+        engine->load(url.toQUrl());
+    });
+}
+
 void MainViewController::handleNavigationChange(const Navigation& navigation)
 {
     if (WebPage* page = currentPage())
         page->pauseHostedVideos();
     if (const Navigation::Site* site = navigation.asSite()) {
-        load(StartURL::site(site->url), site->shouldTranslateItunesURL);
+        if (site->keepsHistory)
+            loadKeepingHistory(site->url, site->shouldTranslateItunesURL);
+        else
+            load(StartURL::site(site->url), site->shouldTranslateItunesURL);
     } else if (const Navigation::Local* local = navigation.asLocal()) {
         load(StartURL::local(local->url), false);
     } else if (const Navigation::LocalFile* file = navigation.asLocalFile()) {

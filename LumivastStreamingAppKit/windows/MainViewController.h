@@ -57,9 +57,12 @@ public:
 //  - loading (see platform::TabViewController) opens the initial start URL;
 //  - from its first appearance on, every request on the window's navigation service pauses the
 //    current page, asks the workspace service whether another application takes the URL and,
-//    only when none does (`fail`), replaces the tab with a new page for it. On `success` or
-//    `cancel` the paused page stays. A local-file navigation is not shown here: it writes
-//    "WKWebPageViewController can't load local file <URL>" to standard output.
+//    only when none does (`fail`), replaces the tab with a new page for it (a channel gets a
+//    page of its own), or, for a site that keeps history (an address the user typed, a title
+//    picked on the home page), loads it into the current web page, whose Back then returns to
+//    what it showed. On `success` or `cancel` the paused page stays. A local-file navigation is
+//    not shown here: it writes "WKWebPageViewController can't load local file <URL>" to
+//    standard output.
 //
 // The current page is the wrapped controller of the top container of the selected tab, when
 // that is a WebPage; the ContentViewer and WebNavigationHandler calls go to it (no video, no
@@ -148,6 +151,9 @@ public:
     void load(const std::optional<StartURL>& startURL, bool shouldTranslateItunesURL);
     // What a navigation request does (see the class comment).
     void handleNavigationChange(const Navigation& navigation);
+    // As load(), but into the current web page, after what it shows; a new page only while
+    // there is none.
+    void loadKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL);
 
     // ---- ContentViewer, of the current page
     ContentViewerVideoState videoContentState() const override;

@@ -65,8 +65,10 @@ void ModernHomePageViewControllerCoordinator::start()
     if (!searchTextFieldCoordinator()) {
         // The field's searches share the page's catalogue client, which keeps no state between
         // requests: a client of its own would download the provider list once more.
-        childCoordinators.append(std::make_shared<SearchTextFieldViewControllerCoordinator>(
-            page, page->searchTextFieldContainerView(), [client = m_mediasClient] { return client; }));
+        auto search = std::make_shared<SearchTextFieldViewControllerCoordinator>(
+            page, page->searchTextFieldContainerView(), [client = m_mediasClient] { return client; });
+        search->setDelegate(SearchTextFieldViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(search);
     }
     searchTextFieldCoordinator()->start();
     if (!channelStripCoordinator()) {
@@ -106,7 +108,15 @@ void ModernHomePageViewControllerCoordinator::homePageChannelSelectorDidOpenChan
 
 void ModernHomePageViewControllerCoordinator::discoverableMediasDidOpenMedia()
 {
-    closeHomePage();
+    if (ModernHomePageControllerCoordintaorDelegate* delegate = m_delegate.get())
+        delegate->homePageDidOpenTitle();
+}
+
+void ModernHomePageViewControllerCoordinator::searchTextFieldDidOpenMedia(const std::shared_ptr<const tavrin::MediaItem>& item)
+{
+    const auto discovery = discoveryStripCoordinator();
+    if (const std::shared_ptr<DiscoverableMediasViewControllerViewModel> strip = discovery ? discovery->viewModel() : nullptr)
+        strip->openMedia(item);
 }
 
 void ModernHomePageViewControllerCoordinator::discoverableMediasDidRequestMediasFilter()

@@ -42,6 +42,9 @@ public:
 
     // Removes the home page's tab and its coordinator.
     virtual void closeHomePage() = 0;
+    // A title was opened from the page: the window goes to it, and the home page stays behind
+    // it for Back to return to.
+    virtual void homePageDidOpenTitle() = 0;
     // The add-channel sheet, over the window.
     virtual void showAddChannelSheet() = 0;
     // The discovery page, where the filter of the discovery strip is set.
@@ -51,17 +54,20 @@ public:
 // The home page of a main window: a tab of the window's content tab view showing, under the
 // film search field, the user's channels in a paged strip
 // (HomePageChannelSelectorControllerCoordinator) with the page's edit button, and below them
-// the discovery strip (DiscoverableMediasViewControllerCoordinator). Opening a channel or a
-// title there, or a pick in a channel selector hosted by the page, closes the home page; the
-// add tile asks the delegate for the add-channel sheet, the discovery strip's filter button for
-// the discovery page. The page plays nothing: as a ContentViewer it has no video, ignores
+// the discovery strip (DiscoverableMediasViewControllerCoordinator). Opening a channel there,
+// or a pick in a channel selector hosted by the page, closes the home page; a title opened from
+// the discovery strip or the film search's results (on the user's channel that streams it, as
+// the strip opens its titles) leaves it behind the page that shows the title. The add tile asks
+// the delegate for the add-channel sheet, the discovery strip's filter button for the discovery
+// page. The page plays nothing: as a ContentViewer it has no video, ignores
 // commands and its state-change closure, and cannot tell a zoom. Main thread only.
 class ModernHomePageViewControllerCoordinator : public ViewControllerCoordinator,
                                                 public ContentViewer,
                                                 public ChannelSelectorRootTabViewControllerCoordinatorDelegate,
                                                 public HomePageChannelSelectorCoordinatorDelegate,
                                                 public DiscoverableHomePageRootViewControllerDelegate,
-                                                public DiscoverableMediasViewControllerCoordinatorDelegate {
+                                                public DiscoverableMediasViewControllerCoordinatorDelegate,
+                                                public SearchTextFieldViewControllerCoordinatorDelegate {
 public:
     // `rootViewController` is the window's content tab view; the children are started with the
     // page (a channel selector's tab coordinator among them is started after the page is in
@@ -121,9 +127,11 @@ public:
     const platform::Property<EditMode>& editMode() const { return m_editMode; }
     const platform::Property<DiscoverableMediasState>& discoverableMediasState() const { return m_discoverableMediasState; }
 
-    // ---- the discovery strip
-    // A title was requested: the home page closes.
+    // ---- the discovery strip and the film search
+    // A title was requested: the home page goes behind it.
     void discoverableMediasDidOpenMedia() override;
+    // Opened as the discovery strip opens its titles.
+    void searchTextFieldDidOpenMedia(const std::shared_ptr<const tavrin::MediaItem>& item) override;
     void discoverableMediasDidRequestMediasFilter() override;
 
 private:

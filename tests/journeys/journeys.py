@@ -2610,6 +2610,187 @@ def _(s):
           "the file that did not play is what the window reopens")
 
 
+@journey("typing-over-a-page-that-moved-on", "Ctrl+L selects the page's address; when the page goes on to another "
+                                             "page before the user types, what they type replaces the new address and "
+                                             "Return searches for it")
+def _(s):
+    s.site.pages["/home"] = MOVING_ON_PAGE
+    window = first_start(s)
+    showing(s, "/moving-on")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.desktop.move_pointer(1, 1)
+    s.site.pages["/signal"] = "proceed-now"
+    showing(s, "/moved-on")
+    loaded(s, "/moved-on")
+    time.sleep(0.5)  # the address bar shows the new address; a user reads it before typing
+    s.screenshot("moved-on")
+    s.desktop.type("hello wor")
+    s.desktop.tool("xdotool", "key", "Return")
+    wait_until(lambda: s.site.requested("/search"), "Return to search for the typed text")
+    searches = [r for r in list(s.site.requests) if r.startswith("/search")]
+    check(all(r == "/search?q=hello+wor" for r in searches), f"the search was not for the typed text alone: {searches}")
+    showing(s, "/search")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    s.screenshot()
+
+
+@journey("web-suggestion-by-keyboard", "a web suggestion of a local address picked with Down and Return opens that "
+                                       "address whole (scheme, port, path and query), as a click on it does")
+def _(s):
+    link = s.site.url("/z.html?from=suggestion")
+    s.site.files["/complete/search"] = ("application/json", json.dumps(
+        ["zq", [link], [""], [], {"google:suggesttype": ["NAVIGATION"]}]).encode())
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.desktop.move_pointer(1, 1)
+    s.desktop.type("zq")
+    wait_until(lambda: s.site.requested("/complete/search"), "the suggestions to be asked for")
+    time.sleep(1.0)  # the row comes in as the answer arrives
+    s.desktop.tool("xdotool", "key", "Down")
+    time.sleep(0.3)
+    s.screenshot("highlighted")
+    s.desktop.tool("xdotool", "key", "Return")
+    wait_until(lambda: s.site.requested("/z.html"), "the suggested address to be opened")
+    check("/z.html?from=suggestion" in list(s.site.requests), f"the address lost its query: {list(s.site.requests)}")
+    showing(s, "/z.html")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    s.screenshot()
+
+
+def home_page_with_a_channel(s):
+    """A returning user with a channel on the journey's site, the catalogue's nine titles playable
+    there, and a new tab showing the home page: the tab's window."""
+    serve_catalogue(s, 9)
+    serve_title_details(s, 9, lambda n: f"/watch/title-{n}")
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    store_channels(s, ["/channel-a"])
+    s.program.start()
+    window = showing(s, "/channel-a")
+    s.desktop.key(window, "ctrl+t")
+    tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
+    wait_until(lambda: channel_selector(s), "the channel selector over the new tab")
+    s.desktop.click_in(tab, 20, tab.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    return window, s.desktop.window(tab.id)
+
+
+def search_results(s, tab, known, text, term):
+    """Types `text` into the focused search field, which then holds `term`: the results window once
+    the catalogue was searched for the term and the posters came."""
+    s.desktop.type(text)
+    results = wait_until(lambda: next((w for w in new_windows(s, known) if w.width == 460), None), "the results window")
+    wait_until(lambda: catalogue_searched(s, term), f"the catalogue to be searched for {term!r}")
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 10)), "the nine posters")
+    time.sleep(0.5)  # the answer's posters are drawn
+    return results
+
+
+@journey("home-page-film-search-keys", "the home page's film search: its results lie inside the window; Escape closes "
+                                       "them and the field keeps the keyboard; Down, Right and Return open the second "
+                                       "title on the user's channel; a click on a poster opens its title")
+def _(s):
+    first, tab = home_page_with_a_channel(s)
+    known = {w.id for w in s.program.windows()}
+    s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
+    results = search_results(s, tab, known, "Lantern", "Lantern")
+    tab = s.desktop.window(tab.id)
+    check(results.y + results.height <= tab.y + tab.height,
+          f"the results at {results.geometry} hang below the window at {tab.geometry}")
+    s.screenshot("results")
+    s.desktop.tool("xdotool", "key", "Escape")
+    wait_until(lambda: not any(w.id == results.id for w in s.program.windows()), "Escape to close the results")
+    check(s.desktop.is_active(tab), "the window lost the keyboard with the results")
+    # The keyboard is still in the field: more letters search again.
+    results = search_results(s, tab, known, "s", "Lanterns")
+    s.desktop.tool("xdotool", "key", "Down", "Right")
+    time.sleep(0.5)
+    s.screenshot("second-title-chosen", results)
+    s.desktop.tool("xdotool", "key", "Return")
+    wait_until(lambda: s.site.requested("/content/titles/movie/2/locale/en_US"), "the second title's detail")
+    loaded(s, "/watch/title-2")
+    wait_until(lambda: (lambda w: w and w.title == "/watch/title-2")(s.desktop.window(tab.id)), "the tab to show the title")
+    check(s.desktop.window(first.id).title == "/channel-a", "the first window's page changed")
+    wait_until(lambda: not any(w.id == results.id for w in s.program.windows()), "the results to close as the title opened")
+    s.screenshot("opened-by-keys")
+
+    # Back on the title's page returns to the home page, where a click on a poster opens its title.
+    point_and_click(s, tab, *BACK_BUTTON)
+    time.sleep(1.0)
+    s.desktop.click_in(tab, tab.width // 2, SEARCH_FIELD_Y)
+    s.desktop.tool("xdotool", "key", "ctrl+a", "BackSpace")
+    known = {w.id for w in s.program.windows()}
+    results = search_results(s, tab, known, "Tide", "Tide")
+    results = settled(s, results, "the results to stay in place")
+    # The results' middle poster: three of 140 points in the 460-point window's first row, 10 below its top.
+    s.desktop.click_in(results, 460 // 2, 10 + 100)
+    wait_until(lambda: s.site.requested("/content/titles/movie/2/locale/en_US") and s.site.count("/watch/title-2") >= 2,
+               "a click on the middle poster to open its title")
+    s.screenshot()
+
+
+@journey("back-to-where-the-user-came-from", "an address typed into the address bar opens after the page it was typed "
+                                             "over, and Back returns to that page; a title opened from a new tab's home "
+                                             "page goes back to the home page; Back looks disabled where it is")
+def _(s):
+    # A channel on the journey's site, where the home page's titles play.
+    serve_catalogue(s, 12)
+    serve_title_details(s, 12, lambda n: f"/watch/title-{n}")
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    store_channels(s, ["/channel-a"])
+    s.program.start()
+    window = showing(s, "/channel-a")
+    wait_until(lambda: page_drawn(s, window), "the first page to be drawn")
+    back = lambda: s.desktop.pixels(window.x + BACK_BUTTON[0] - 8, window.y + BACK_BUTTON[1] - 8, 16, 16)
+    disabled = back()
+    s.screenshot("back-disabled")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.desktop.move_pointer(1, 1)
+    s.desktop.type(s.site.url("/typed"))
+    s.desktop.tool("xdotool", "key", "Return")
+    window = showing(s, "/typed")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    wait_until(lambda: max(back()) > max(disabled) + 40, "Back to look enabled after the typed address")
+    s.screenshot("back-enabled")
+    point_and_click(s, window, *BACK_BUTTON)
+    window = showing(s, "/channel-a")
+    s.desktop.move_pointer(1, 1)  # off the button, which shows the pointer over it
+    wait_until(lambda: max(back()) <= max(disabled) + 10, "Back to look disabled again on the first page")
+    s.screenshot("typed-and-back")
+
+    # The home page of a new tab, and a title opened from its strip.
+    s.desktop.key(window, "ctrl+t")
+    tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
+    wait_until(lambda: channel_selector(s), "the channel selector over the new tab")
+    s.desktop.click_in(tab, 20, tab.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    tab = s.desktop.window(tab.id)
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 5)), "the first posters")
+    time.sleep(0.5)
+    s.desktop.click_in(tab, *home_page_title(2))
+    wait_until(lambda: (lambda w: w and w.title == "/watch/title-3")(s.desktop.window(tab.id)), "the title in the new tab")
+    tab = s.desktop.window(tab.id)
+    s.screenshot("title")
+    point_and_click(s, tab, *BACK_BUTTON)
+    # The home page is back: its strip's titles open again.
+    time.sleep(1.0)
+    s.screenshot("home-page-again")
+    s.desktop.click_in(tab, *home_page_title(1))
+    wait_until(lambda: (lambda w: w and w.title == "/watch/title-2")(s.desktop.window(tab.id)),
+               "a title of the home page gone back to")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

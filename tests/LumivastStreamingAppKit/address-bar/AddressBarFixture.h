@@ -41,7 +41,14 @@ public:
     {
         requested->push_back(url.absoluteString() + (shouldTranslateItunesURL ? " (translated)" : ""));
     }
+    // Recorded as the others, and also among those that keep the page's history.
+    void requestNavigationKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL) override
+    {
+        requestNavigation(url, shouldTranslateItunesURL);
+        keepingHistory->push_back(requested->back());
+    }
     std::shared_ptr<std::vector<QString>> requested = std::make_shared<std::vector<QString>>();
+    std::shared_ptr<std::vector<QString>> keepingHistory = std::make_shared<std::vector<QString>>();
 };
 
 inline AddressBarContext saved(const Channel& channel)

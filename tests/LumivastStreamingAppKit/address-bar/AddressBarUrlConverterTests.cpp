@@ -39,10 +39,12 @@ TEST(AddressBarUrlConverter, opensWhatIsAnAddressAsTypedAndSearchesForTheRest)
         // The parser reads what precedes the colon as a scheme: no search is made.
         {"a host and a port", "localhost:8080", "localhost:8080"},
         {"a dotted host and a port", "example.com:8080", "example.com:8080"},
-        {"https with a blank", "https://example.com/a b", std::nullopt},
-        {"http with a blank", "http://a b", std::nullopt},
-        {"about with a blank", "about: blank", std::nullopt},
-        // The three prefixes are case-sensitive: this one is searched for.
+        // A broken address is searched for as it stands, never completed with a scheme.
+        {"https with a blank", "https://example.com/a b", searchFor("https:%2F%2Fexample.com%2Fa+b")},
+        {"http with a blank", "http://a b", searchFor("http:%2F%2Fa+b")},
+        {"about with a blank", "about: blank", searchFor("about:+blank")},
+        {"an address with words typed after it", "http://127.0.0.1:8080/hop.html?n=4hello wor",
+         searchFor("http:%2F%2F127.0.0.1:8080%2Fhop.html%3Fn%3D4hello+wor")},
         {"upper-case scheme with a blank", "HTTPS://a b", searchFor("HTTPS:%2F%2Fa+b")},
         {"a host name, letter case kept", "Example.COM", "https://Example.COM"},
         {"a host name with a path", "www.Example.co.uk/Some/Path", "https://www.Example.co.uk/Some/Path"},

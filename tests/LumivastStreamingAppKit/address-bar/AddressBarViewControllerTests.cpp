@@ -128,7 +128,7 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
     using C = SuggestionListCommand;
     const auto pages = ChannelSelectorViewContext::channelSelector;
     const auto list = ChannelSelectorViewContext::autoSuggestion;
-    enum class Shown { typed, highlighted, link };
+    enum class Shown { typed, highlighted, highlightedLink, link };
     const struct {
         const char* name;
         ChannelSelectorViewContext context;
@@ -147,9 +147,12 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
         {"Return on a typed host", list, Shown::typed, "example.com", Qt::Key_Return, 1, {}, {"https://example.com"}, false},
         {"Enter on typed words searches", list, Shown::typed, "two words", Qt::Key_Enter, 1, {},
          {webSearchURL("two words", "https://www.search.test")->absoluteString()}, false},
-        {"Return on a typed text that makes no address", list, Shown::typed, "https://a b", Qt::Key_Return, 0, {}, {}, true},
+        {"Return on a broken address searches for it", list, Shown::typed, "https://a b", Qt::Key_Return, 1, {},
+         {webSearchURL("https://a b", "https://www.search.test")->absoluteString()}, false},
         {"Return on a highlighted title", list, Shown::highlighted, "Example TV", Qt::Key_Return, 0, {C::openHighlighted}, {},
          false},
+        {"Return on a highlighted link opens the row", list, Shown::highlightedLink, "127.0.0.1/z.html", Qt::Key_Return, 0,
+         {C::openHighlighted}, {}, false},
         {"Return on a highlighted title without the list", pages, Shown::highlighted, "Example TV", Qt::Key_Return, 0, {},
          {}, true},
         {"Return on a whole link", pages, Shown::link, "https://watch.example/live", Qt::Key_Return, 1, {},
@@ -172,6 +175,11 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
         case Shown::highlighted:
             service->highlightedText().setValue(c.text);
             service->context().setValue(AddressBarContext::suggestion(Suggestion::query(c.text, QString())));
+            break;
+        case Shown::highlightedLink:
+            service->highlightedText().setValue(c.text);
+            service->context().setValue(
+                AddressBarContext::suggestion(Suggestion::link("http://127.0.0.1:8080/z.html?q=1", QString())));
             break;
         case Shown::link:
             service->context().setValue(AddressBarContext::url());
@@ -252,6 +260,38 @@ TEST_F(AddressBarViewTest, typedTextHoldsTheBarAgainstPageLoadsUntilTheUserLeave
     select(Navigation::site(url("https://films.example/last")));
     test::runMainQueue();
     EXPECT_EQ(field()->text(), "https://films.example/last");
+}
+
+TEST_F(AddressBarViewTest, theSelectedAddressStaysSelectedWhenThePageMovesOnSoTypingReplacesIt)
+{
+    select(Navigation::site(url("http://127.0.0.1:8080/hop.html?n=1")));
+    test::runMainQueue();
+    field()->setFocus();
+    field()->selectAll();
+
+    // The page goes on to another page (a redirect, the site's own navigation) before the user
+    // types.
+    select(Navigation::site(url("http://127.0.0.1:8080/hop.html?n=4")));
+    test::runMainQueue();
+    EXPECT_EQ(field()->text(), "http://127.0.0.1:8080/hop.html?n=4");
+    EXPECT_EQ(field()->selectedText(), field()->text());
+
+    QTest::keyClicks(field(), "hello wor");
+    EXPECT_EQ(field()->text(), "hello wor");
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(QStringList(navigation->requested->begin(), navigation->requested->end()),
+              QStringList{webSearchURL("hello wor", "https://www.search.test")->absoluteString()});
+    EXPECT_EQ(delegate.closes, 1);
+
+    // Once the user moved the caret, the next address is no longer selected.
+    next->setFocus();
+    field()->setFocus();
+    field()->selectAll();
+    QTest::keyClick(field(), Qt::Key_End);
+    select(Navigation::site(url("http://127.0.0.1:8080/hop.html?n=6")));
+    test::runMainQueue();
+    EXPECT_EQ(field()->text(), "http://127.0.0.1:8080/hop.html?n=6");
+    EXPECT_FALSE(field()->hasSelectedText());
 }
 
 TEST_F(AddressBarViewTest, closedWhileTextIsBeingTypedLeavesItsViewModelAlone)

@@ -181,7 +181,7 @@ TEST_F(AddressBarViewModelTest, theCurrentURLPutsHttpsBeforeATextWithoutAScheme)
     }
 }
 
-TEST_F(AddressBarViewModelTest, typedTextOpensWhileEditingAndAWholeLinkOpensAlways)
+TEST_F(AddressBarViewModelTest, typedTextOpensWhileEditingAndAWholeLinkOpensUnlessARowOfTheListIsHighlighted)
 {
     auto service = makeService();
     auto viewModel = makeViewModel(service);
@@ -193,7 +193,9 @@ TEST_F(AddressBarViewModelTest, typedTextOpensWhileEditingAndAWholeLinkOpensAlwa
         {AddressBarContext::editing(), "star wars", true},
         {AddressBarContext::editing(), "https://example.com/a b", true},
         {AddressBarContext::suggestion(Suggestion::query("star wars", "")), "star wars", false},
-        {AddressBarContext::suggestion(Suggestion::link("example.com", "")), "example.com", true},
+        // A highlighted link shows without scheme, port or query: the row opens its own address.
+        {AddressBarContext::suggestion(Suggestion::link("http://127.0.0.1:8080/z.html", "")), "127.0.0.1/z.html", false},
+        {AddressBarContext::suggestion(Suggestion::link("https://example.com", "")), "example.com", false},
         {AddressBarContext::movie(), "Star Wars", false},
         {AddressBarContext::url(), "https://example.com/watch", true},
         {AddressBarContext::empty(), "", false},

@@ -108,19 +108,19 @@ TEST_F(SearchFieldTest, textSetByTheProgramIsNoSearch)
     EXPECT_TRUE(catalogue.queries().isEmpty());
 }
 
-TEST_F(SearchFieldTest, theStatusLinesShowTheTermTheSearchRunningAndTheTermTheResultsAnswer)
+TEST_F(SearchFieldTest, theStatusLinesShowTheTermTheSearchRunningAndTheTermTheResultsAnswerAndNoPlaceholder)
 {
-    EXPECT_EQ(results()->loadingTermLabel()->text(), "<nil>");
-    EXPECT_EQ(results()->resultTermLabel()->text(), "<nil>");
+    EXPECT_EQ(results()->loadingTermLabel()->text(), "");
+    EXPECT_EQ(results()->resultTermLabel()->text(), "");
     catalogue.delay("slow", 500);
     QTest::keyClicks(field(), "slow");
     EXPECT_EQ(results()->searchTermLabel()->text(), "slow");
     ASSERT_TRUE(runMainQueueUntil([&] { return results()->loadingTermLabel()->text() == "slow"; }));
     EXPECT_EQ(viewModel()->loading().value(), std::optional<QString>("slow"));
-    EXPECT_EQ(results()->resultTermLabel()->text(), "<nil>");
+    EXPECT_EQ(results()->resultTermLabel()->text(), "");
     EXPECT_EQ(results()->collectionView()->numberOfItemsInSection(0), 0);
 
-    ASSERT_TRUE(runMainQueueUntil([&] { return results()->loadingTermLabel()->text() == "<nil>"; }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return results()->loadingTermLabel()->text().isEmpty(); }));
     EXPECT_EQ(results()->resultTermLabel()->text(), "slow");
     EXPECT_EQ(resultLines(), QStringList{"Result for slow 9"});
     EXPECT_EQ(results()->collectionView()->numberOfItemsInSection(0), 9);
@@ -133,7 +133,7 @@ TEST_F(SearchFieldTest, aFailedSearchShowsNoTilesUnderItsTerm)
     ASSERT_TRUE(runMainQueueUntil([&] { return !resultLines().isEmpty(); }));
     EXPECT_EQ(resultLines(), QStringList{"Result for gone 0"});
     EXPECT_EQ(results()->resultTermLabel()->text(), "gone");
-    EXPECT_EQ(results()->loadingTermLabel()->text(), "<nil>");
+    EXPECT_EQ(results()->loadingTermLabel()->text(), "");
     EXPECT_EQ(results()->collectionView()->numberOfItemsInSection(0), 0);
 }
 

@@ -100,6 +100,42 @@ TEST(AutocompleteWindowGeometry, theResultsAre460WideCentredUnderTheFieldAnd14Be
     }
 }
 
+TEST(AutocompleteWindowGeometry, theResultsEndInsideTheFieldsWindowWithARowOfTitlesAtLeast)
+{
+    // The field ends at 132: the results start at 146 and end 12 above the window's bottom.
+    const QRect field(100, 100, 300, 32);
+    const struct {
+        const char* name;
+        QRect window;
+        int preferred;
+        int expected;
+    } cases[] = {
+        {"a window with room for all", QRect(0, 0, 900, 1000), 700, 700},
+        {"a window that ends 442 under the results' top", QRect(0, 0, 900, 600), 700, 442},
+        {"a window lower on the screen", QRect(0, -200, 900, 800), 700, 442},
+        {"a window with room for less than a row", QRect(0, 0, 900, 300), 700, autocompleteWindowMinimumHeight},
+        {"results wanted shorter than a row", QRect(0, 0, 900, 300), 200, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(autocompleteWindowHeight(field, c.window, c.preferred), c.expected);
+    }
+}
+
+TEST_F(AutocompleteWindowTest, theResultsOpenInsideTheFieldsWindow)
+{
+    // On the test's 600-point screen, with room under the field for more than a row.
+    host.resize(1000, 440);
+    ASSERT_TRUE(runMainQueueUntil([&] { return host.height() == 440; }));
+    controller->begin(field);
+    ASSERT_TRUE(shown());
+    const QRect window(host.mapToGlobal(QPoint(0, 0)), host.size());
+    EXPECT_EQ(results()->geometry().bottom(), window.bottom() - autocompleteWindowBottomMargin)
+        << "results at " << results()->geometry().y() << "+" << results()->height() << ", window at " << window.y() << "+"
+        << window.height();
+    controller->cancelSuggestions();
+}
+
 TEST_F(AutocompleteWindowTest, showsTheResultsUnderTheFieldAboveItsWindowWhateverTheFieldsWidth)
 {
     // Room for the results under the field and beside it on the test's small screen.
@@ -108,13 +144,13 @@ TEST_F(AutocompleteWindowTest, showsTheResultsUnderTheFieldAboveItsWindowWhateve
     for (const int width : {300, 600, 460}) {
         SCOPED_TRACE(width);
         field->resize(width, 24);
-        const int height = results()->height();
         controller->begin(field);
         ASSERT_TRUE(shown());
         const QPoint fieldTopLeft = field->mapToGlobal(QPoint(0, 0));
         const QRect placed = results()->geometry();
         EXPECT_EQ(placed.width(), 460);
-        EXPECT_EQ(placed.height(), height) << "the height is kept";
+        EXPECT_EQ(placed.height(), autocompleteWindowMinimumHeight)
+            << "a row of titles at least, where the window has less room under the field";
         EXPECT_EQ(placed.left() - fieldTopLeft.x(), (width - 460) / 2);
         EXPECT_EQ(placed.left() + placed.width() / 2, fieldTopLeft.x() + width / 2) << "centred on the field";
         EXPECT_EQ(placed.top(), fieldTopLeft.y() + 24 + 14);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +43,8 @@ struct SearchResultsTest : ::testing::Test {
     void SetUp() override
     {
         host.setStyleSheet(QStringLiteral("background: rgb(20, 20, 20);"));
-        host.setGeometry(100, 60, 900, 100);
+        // Tall enough for the results, which end inside the field's window, to show their three rows.
+        host.setGeometry(100, 60, 900, 520);
         coordinator.containerView()->setGeometry(250, 30, 400, SearchTextFieldViewController::fieldHeight);
         coordinator.start();
         host.show();
@@ -123,6 +125,94 @@ TEST_F(SearchResultsTest, nineTitlesMakeNineTilesOf140By200InCentredRows)
     EXPECT_EQ(shown.at(8)->titleLabel()->text(), "lantern 9");
     EXPECT_NEAR(shown.front()->posterView()->alphaValue(), 0.75, 1e-9);
     savePicture(*windowController()->autocompleteWindow(), "search-results.png");
+}
+
+// The page that hosts the field: the titles opened there.
+struct RecordingSearchHost : SearchTextFieldViewControllerCoordinatorDelegate {
+    void searchTextFieldDidOpenMedia(const std::shared_ptr<const tavrin::MediaItem>& item) override { opened << item->title(); }
+    QStringList opened;
+};
+
+TEST_F(SearchResultsTest, theArrowsMoveThroughTheResultsWithAVisibleRingAndReturnOpensTheTitle)
+{
+    RecordingSearchHost page;
+    coordinator.setDelegate(page.weakReference());
+    searchFor(QStringLiteral("lantern"), 9);
+    const auto tileOf = [&](int item) {
+        return qobject_cast<SearchCollectionViewItem*>(results()->collectionView()->itemAtIndexPath({0, item}));
+    };
+    const auto ringed = [&] {
+        QList<int> shown;
+        for (SearchCollectionViewItem* tile : tiles()) {
+            if (tile->focusRing()->isVisible())
+                shown << results()->collectionView()->indexPathForItem(tile)->item;
+        }
+        return shown;
+    };
+    QWidget* const keyboard = QApplication::focusWidget();
+    // Three rows of three; the keyboard stays in the field throughout.
+    const struct {
+        const char* name;
+        int key;
+        std::optional<int> chosen;
+    } steps[] = {
+        {"Down enters the results at the first title", Qt::Key_Down, 0},
+        {"Right steps along the row", Qt::Key_Right, 1},
+        {"Down goes a row down", Qt::Key_Down, 4},
+        {"Left steps back", Qt::Key_Left, 3},
+        {"Down to the last row", Qt::Key_Down, 6},
+        {"Down on the last row stays", Qt::Key_Down, 6},
+        {"Up goes a row up", Qt::Key_Up, 3},
+        {"Up to the first row", Qt::Key_Up, 0},
+        {"Left on the first title stays", Qt::Key_Left, 0},
+        {"Up from the first row goes back to the field", Qt::Key_Up, std::nullopt},
+        {"Down enters again", Qt::Key_Down, 0},
+        {"Right", Qt::Key_Right, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::keyClick(field(), Qt::Key(step.key));
+        EXPECT_EQ(results()->highlightedItem(), step.chosen);
+        EXPECT_EQ(ringed(), step.chosen ? QList<int>{*step.chosen} : QList<int>{});
+        ASSERT_TRUE(tileOf(step.chosen.value_or(0)));
+        EXPECT_EQ(tileOf(step.chosen.value_or(0))->hoverLift()->isHovered(), step.chosen.has_value());
+        EXPECT_EQ(QApplication::focusWidget(), keyboard);
+        EXPECT_EQ(field()->text(), "lantern");
+    }
+    savePicture(*windowController()->autocompleteWindow(), "search-results-keyboard.png");
+
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(page.opened, QStringList{"lantern 2"});
+    EXPECT_FALSE(windowController()->autocompleteWindow()->isVisible()) << "the results close as the title opens";
+}
+
+TEST_F(SearchResultsTest, aClickOnATitleOpensItAndEscapeClosesTheResultsLeavingTheKeyboardInTheField)
+{
+    RecordingSearchHost page;
+    coordinator.setDelegate(page.weakReference());
+    searchFor(QStringLiteral("tide"), 9);
+
+    // Left and Right move the caret while no title is chosen.
+    QTest::keyClick(field(), Qt::Key_Left);
+    EXPECT_EQ(field()->cursorPosition(), 3);
+    EXPECT_EQ(results()->highlightedItem(), std::nullopt);
+
+    QWidget* const keyboard = QApplication::focusWidget();
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_FALSE(windowController()->autocompleteWindow()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), keyboard);
+    EXPECT_EQ(field()->text(), "tide");
+    EXPECT_TRUE(page.opened.isEmpty());
+
+    QTest::keyClicks(field(), "s");
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        return windowController()->autocompleteWindow()->isVisible() && !tiles().empty()
+               && tiles().front()->titleLabel()->text() == "tidse 1";
+    }));
+    SearchCollectionViewItem* fifth = tiles().at(4);
+    QTest::mouseClick(fifth, Qt::LeftButton, {}, fifth->rect().center());
+    EXPECT_EQ(page.opened, QStringList{"tidse 5"});
+    EXPECT_FALSE(windowController()->autocompleteWindow()->isVisible());
 }
 
 TEST_F(SearchResultsTest, aTileShowsTheDescriptionOnlyWhenTheTitleHasOne)

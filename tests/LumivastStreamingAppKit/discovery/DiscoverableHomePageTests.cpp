@@ -5,6 +5,9 @@
 #include "DiscoveryTestSupport.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastDIKit/Container.h"
+#include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
+#include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
+#include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewController.h"
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -122,6 +126,7 @@ class RecordingContent : public ModernHomePageControllerCoordintaorDelegate {
 public:
     explicit RecordingContent(QStringList& calls) : m_calls(calls) {}
     void closeHomePage() override { m_calls << "close"; }
+    void homePageDidOpenTitle() override { m_calls << "title opened"; }
     void showAddChannelSheet() override { m_calls << "add sheet"; }
     void showMediasFilter() override { m_calls << "filter"; }
 
@@ -144,7 +149,8 @@ protected:
         navigationToken = navigation->observeNavigationRequests([this](const Navigation& requested) {
             const std::optional<platform::Url> url = requested.url();
             const Navigation::Site* site = requested.asSite();
-            calls << "navigate " + (url ? url->absoluteString() : QString()) + (site && site->shouldTranslateItunesURL ? " translated" : "");
+            calls << "navigate " + (url ? url->absoluteString() : QString()) + (site && site->shouldTranslateItunesURL ? " translated" : "")
+                         + (site && site->keepsHistory ? " keeping history" : "");
         });
     }
 
@@ -422,7 +428,7 @@ TEST_F(DiscoverableHomePageTest, whenEveryTitleFitsBothArrowsStayHidden)
     EXPECT_FALSE(strip()->collectionViewRightArrow()->isVisible());
 }
 
-TEST_F(DiscoverableHomePageTest, aClickOnATitleOpensItsPlayAddressOnTheUsersChannelInThisWindowAndClosesTheHomePage)
+TEST_F(DiscoverableHomePageTest, aClickOnATitleOpensItsPlayAddressOnTheUsersChannelInThisWindowWithTheHomePageBehindIt)
 {
     open();
     ASSERT_TRUE(waitForTitles());
@@ -435,7 +441,31 @@ TEST_F(DiscoverableHomePageTest, aClickOnATitleOpensItsPlayAddressOnTheUsersChan
     ASSERT_TRUE(third);
     clickOn(third, QPoint(third->width() / 2, 60));
     ASSERT_TRUE(test::runMainQueueUntil([&] { return !calls.isEmpty(); }));
-    EXPECT_EQ(calls, (QStringList{"navigate https://streamflix.example.com/title/3 translated", "close"}));
+    EXPECT_EQ(calls, (QStringList{"navigate https://streamflix.example.com/title/3 translated keeping history", "title opened"}));
+}
+
+TEST_F(DiscoverableHomePageTest, aFilmChosenAmongTheSearchResultsOpensOnTheUsersChannelAsTheStripsTitlesDo)
+{
+    open();
+    ASSERT_TRUE(waitForTitles());
+    SearchTextFieldViewController* search = home->searchTextFieldCoordinator()->searchTextFieldViewController();
+    ASSERT_TRUE(search);
+    AutocompleteWindowController* resultsWindow = search->autocompleteWindowController();
+    window.activateWindow();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return window.isActiveWindow(); }));
+    search->searchTextField()->setFocus();
+    QTest::keyClicks(search->searchTextField(), "Title");
+    ASSERT_TRUE(test::runMainQueueUntil([&] {
+        return resultsWindow->autocompleteWindow()->isVisible()
+               && resultsWindow->autocompleteViewController()->collectionView()->numberOfItemsInSection(0) > 1;
+    }));
+    calls.clear();
+    QTest::keyClick(search->searchTextField(), Qt::Key_Down);
+    QTest::keyClick(search->searchTextField(), Qt::Key_Right);
+    QTest::keyClick(search->searchTextField(), Qt::Key_Return);
+    EXPECT_FALSE(resultsWindow->autocompleteWindow()->isVisible());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return calls.size() >= 2; }));
+    EXPECT_EQ(calls, (QStringList{"navigate https://streamflix.example.com/title/2 translated keeping history", "title opened"}));
 }
 
 TEST_F(DiscoverableHomePageTest, theFilterButtonAsksForTheDiscoveryPageAndTheSharedStateFadesTheStripInPlace)

@@ -533,6 +533,51 @@ TEST_F(ContentCoordinatorFixture, aNewEmptyTabOpensOnTheHomePageAndAChannelClick
     EXPECT_EQ(home.use_count(), 1);
 }
 
+TEST_F(ContentCoordinatorFixture, aTitleOpenedFromTheHomePageLeavesItBehindTheBrowserWhereBackReturnsToIt)
+{
+    factory->setStartsWithoutNavigation(true);
+    coordinator->start();
+    mainWindow()->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->playerViewController(); }));
+    const auto home = coordinator->homePageCoordinator();
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::back));
+
+    // As the home page's strip opens a title: the request, then the page is told.
+    const auto openTitle = [&](const QString& path) {
+        navigation->requestNavigationKeepingHistory(*platform::Url::fromString(server.url(path)), true);
+        home->discoverableMediasDidOpenMedia();
+    };
+    openTitle("/title-1");
+    ASSERT_TRUE(showsPage(*coordinator, "/title-1"));
+    EXPECT_EQ(coordinator->homePageCoordinator(), home);
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
+    EXPECT_TRUE(coordinator->isHomePageBehindBrowser());
+    EXPECT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::back)) << "the page has no history, the home page is behind";
+    EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::forward));
+
+    coordinator->handleNavigation(WebNavigationAction::back);
+    EXPECT_EQ(tabs()->currentWidget(), home->viewController());
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
+    EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::homePage());
+
+    // A second title from the home page follows the first in the page's history.
+    openTitle("/title-2");
+    ASSERT_TRUE(showsPage(*coordinator, "/title-2"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->canHandleNavigation(WebNavigationAction::back); }));
+    coordinator->handleNavigation(WebNavigationAction::back);
+    ASSERT_TRUE(showsPage(*coordinator, "/title-1"));
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+    coordinator->handleNavigation(WebNavigationAction::back);
+    EXPECT_EQ(tabs()->currentWidget(), home->viewController());
+
+    // A channel opened there closes the home page: nothing waits behind the browser any more.
+    home->homePageChannelSelectorDidOpenChannel();
+    EXPECT_FALSE(coordinator->homePageCoordinator());
+    EXPECT_FALSE(coordinator->isHomePageBehindBrowser());
+}
+
 TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemovesTabAndCoordinator)
 {
     startAndShow();

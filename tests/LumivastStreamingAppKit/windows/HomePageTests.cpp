@@ -40,6 +40,7 @@ class RecordingContent : public ModernHomePageControllerCoordintaorDelegate {
 public:
     explicit RecordingContent(QStringList& calls) : m_calls(calls) {}
     void closeHomePage() override { m_calls << "close"; }
+    void homePageDidOpenTitle() override { m_calls << "title opened"; }
     void showAddChannelSheet() override { m_calls << "add sheet"; }
     void showMediasFilter() override { m_calls << "filter"; }
 

@@ -330,6 +330,36 @@ TEST_F(MainViewFixture, eachNavigationPausesTheShownPageAndReplacesTheWholeTab)
     }
 }
 
+TEST_F(MainViewFixture, anAddressThatKeepsHistoryOpensInTheShownPageSoBackReturnsWhileAChannelGetsAPageOfItsOwn)
+{
+    makeController();
+    window->show();
+    ASSERT_TRUE(waitForPath("/default"));
+    const QPointer<WKWebPageViewController> first = currentPage();
+
+    // A typed address, then a title picked on the home page: the same page, one step further.
+    for (const QString path : {"/typed", "/title"}) {
+        SCOPED_TRACE(qPrintable(path));
+        navigation->requestNavigationKeepingHistory(*platform::Url::fromString(server.url(path)), false);
+        ASSERT_TRUE(waitForPath(path));
+        EXPECT_EQ(currentPage(), first.data());
+        EXPECT_EQ(controller->tabViewItemCount(), 1);
+    }
+    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::back));
+    controller->handleNavigation(WebNavigationAction::back);
+    ASSERT_TRUE(waitForPath("/typed"));
+    controller->handleNavigation(WebNavigationAction::back);
+    ASSERT_TRUE(waitForPath("/default"));
+    EXPECT_FALSE(controller->canHandleNavigation(WebNavigationAction::back));
+    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::forward));
+
+    // A channel still starts afresh.
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/channel"))));
+    ASSERT_TRUE(waitForPath("/channel"));
+    EXPECT_NE(currentPage(), first.data());
+    EXPECT_FALSE(controller->canHandleNavigation(WebNavigationAction::back));
+}
+
 // A web view deleted while the page replacing it starts left that page undrawn at times.
 TEST_F(MainViewFixture, aReplacedPageWaitsHiddenAndSilentUntilTheNewPageHasLoaded)
 {

@@ -33,8 +33,6 @@ public:
     // A channel was added, changed or deleted (or the attempt was made: a failed write is
     // reported by the store itself).
     virtual void channelEditorDidFinish() = 0;
-    // Escape in a field: the whole selector closes.
-    virtual void channelEditorDidRequestClose() = 0;
 };
 
 // The pieces of one channel editor and the values they share.
@@ -127,7 +125,6 @@ public:
     void didChangeNameFilter(const QString& text) override;
 
     void channelEditorViewDidLoad(QWidget* suggestionContainer) override;
-    void channelEditorDidPressEscape() override;
 
     void channelSuggestionsDidUpdate(bool isEmpty) override;
 

@@ -6,7 +6,9 @@
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 
+#include <QApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -202,6 +204,22 @@ void RecentsViewController::closeButtonClicked()
 {
     if (RecentsViewControllerDelegate* delegate = m_delegate.get())
         delegate->recentsViewControllerDidRequestClose();
+}
+
+void RecentsViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
+        m_recentsCollectionView->setFocus(Qt::OtherFocusReason);
+}
+
+// Escape closes this screen only, not the selector under it.
+void RecentsViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    closeButtonClicked();
 }
 
 void RecentsViewController::paintEvent(QPaintEvent*)

@@ -236,6 +236,19 @@ void ChannelEditorViewController::showEvent(QShowEvent* event)
         m_siteNameTextField->setFocus(Qt::OtherFocusReason);
 }
 
+bool ChannelEditorViewController::event(QEvent* event)
+{
+    // Escape is this screen's before it is the selector's (whose window closes on it as a shortcut).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void ChannelEditorViewController::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))

@@ -213,6 +213,19 @@ void RecentsViewController::showEvent(QShowEvent* event)
         m_recentsCollectionView->setFocus(Qt::OtherFocusReason);
 }
 
+bool RecentsViewController::event(QEvent* event)
+{
+    // Escape is this screen's before it is the selector's (whose window closes on it as a shortcut).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 // Escape closes this screen only, not the selector under it.
 void RecentsViewController::keyPressEvent(QKeyEvent* event)
 {

@@ -687,13 +687,21 @@ TEST_F(SelectorEditorTest, aSecondOpenKeepsTheOpenEditorAndItsContext)
     EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
 }
 
-TEST_F(SelectorEditorTest, escapeInTheEditorClosesTheSelector)
+TEST_F(SelectorEditorTest, escapeInTheEditorLeavesItAndASecondEscapeClosesTheSelector)
 {
     open();
     tabCoordinator()->showEmptyChannelEditor();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
-    editor()->siteNameTextField()->setFocus();
+    // The editor claims Escape before the selector's shortcut on its main window can take it.
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor()->siteNameTextField(), &override);
+    EXPECT_TRUE(override.isAccepted());
+
     QTest::keyClick(editor()->siteNameTextField(), Qt::Key_Escape);
+    EXPECT_TRUE(coordinator->isOpen()) << "Escape is the editor's Cancel";
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+    EXPECT_EQ(hides.hides, 0);
+    QTest::keyClick(selector(), Qt::Key_Escape);
     EXPECT_FALSE(coordinator->isOpen());
     EXPECT_EQ(hides.hides, 1);
 }

@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
@@ -368,6 +369,31 @@ TEST_F(SelectorWindowTest, clickingTheStripChangesPagesAndEndsEditMode)
     pages()->select(ChannelSelectorTab::savedMedia);
     EXPECT_EQ(selectedPage(), 1);
     EXPECT_EQ(editMode.value(), EditMode::off);
+}
+
+TEST_F(SelectorWindowTest, theTabBarIsOneTabStopWhoseArrowsChangePages)
+{
+    open();
+    SelectorSegmentedControl* control = strip()->segmentedControl();
+    EXPECT_EQ(control->focusPolicy(), Qt::TabFocus) << "reached by Tab, not taken by a click";
+    for (SegmentedControlButton* button : control->segmentedButtons())
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+
+    struct Step {
+        Qt::Key key;
+        int page;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString() + " to page " + std::to_string(step.page));
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &press);
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_EQ(selectedPage(), step.page);
+        EXPECT_EQ(control->selectedIndex(), step.page);
+    }
 }
 
 TEST_F(SelectorWindowTest, aContextOpensItsPageInTheStripAndTheContainer)

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarUrlConverter.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SharingService.h"
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/Pasteboard.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
@@ -25,7 +26,7 @@ AddressBarKeyAction addressBarKeyAction(int key, ChannelSelectorViewContext cont
     case Qt::Key_Escape:
         return AddressBarKeyAction::closeSelectorAndPassOn;
     case Qt::Key_Down:
-        return listShown ? AddressBarKeyAction::moveDown : AddressBarKeyAction::passOn;
+        return listShown ? AddressBarKeyAction::moveDown : AddressBarKeyAction::enterPage;
     case Qt::Key_Up:
         return listShown ? AddressBarKeyAction::moveUp : AddressBarKeyAction::passOn;
     case Qt::Key_Return:
@@ -208,6 +209,9 @@ bool AddressBarViewController::handleKey(int key)
         return true;
     case AddressBarKeyAction::moveUp:
         delegate->forwardSuggestionCommand(SuggestionListCommand::moveUp);
+        return true;
+    case AddressBarKeyAction::enterPage:
+        platform::focusNextControl(m_addressBarTextField);
         return true;
     case AddressBarKeyAction::openHighlighted:
         delegate->forwardSuggestionCommand(SuggestionListCommand::openHighlighted);

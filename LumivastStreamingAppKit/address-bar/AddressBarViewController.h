@@ -45,12 +45,15 @@ enum class AddressBarKeyAction {
     closeSelectorAndPassOn,
     moveDown,
     moveUp,
+    // Down without the list: the keyboard goes on to the page under the bar (its next control).
+    enterPage,
     // Opens what was typed when it makes an address; otherwise the key passes on.
     openTypedText,
     openHighlighted,
 };
 
-// Down and Up move through the suggestion list only while it is shown; Return opens the typed
+// Down and Up move through the suggestion list only while it is shown (without it, Down steps
+// down into the page); Return opens the typed
 // text when the bar may open it, else the highlighted suggestion while the list is shown.
 AddressBarKeyAction addressBarKeyAction(int key, ChannelSelectorViewContext context, bool canOpenTypedText);
 

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewController.h"
 
+#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
@@ -47,6 +49,7 @@ QWidget* makeFieldBox(QLineEdit* field, const QString& placeholder, const char* 
     palette.setColor(QPalette::PlaceholderText, Qt::gray);
     field->setPalette(palette);
     field->setPlaceholderText(placeholder);
+    platform::FocusRing::setTarget(field, box);
     return box;
 }
 
@@ -70,6 +73,7 @@ ChannelEditorButton::ChannelEditorButton(Kind kind, const QString& title, QWidge
     QFont font = this->font();
     font.setPixelSize(14);
     setFont(font);
+    platform::FocusRing::setCornerRadius(this, look.cornerRadius);
 }
 
 QColor ChannelEditorButton::normalColor(Kind kind)
@@ -236,7 +240,48 @@ ChannelEditorViewController::~ChannelEditorViewController() = default;
 void ChannelEditorViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    const bool firstShow = !m_viewLoaded;
     loadViewIfNeeded();
+    // Whatever the user types first is the channel's name.
+    if (firstShow && !event->spontaneous())
+        m_siteNameTextField->setFocus(Qt::OtherFocusReason);
+}
+
+bool ChannelEditorViewController::event(QEvent* event)
+{
+    // Escape is this screen's before it is the selector's (whose window closes on it as a shortcut).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ChannelEditorViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+        return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        cancelButtonClicked();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        event->accept();
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled())
+            button->click();
+        else if (m_saveButton->isEnabled())
+            saveButtonClicked();
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void ChannelEditorViewController::loadViewIfNeeded()
@@ -252,13 +297,22 @@ void ChannelEditorViewController::viewDidLoad()
     m_iconImageViewContainer->setCornerRadius(6);
     m_iconImageViewContainer->setBackgroundColor(iconBackgroundColor());
     m_loadingView->setBackgroundColor(iconBackgroundColor());
-    m_siteNameTextField->installEventFilter(this);
-    m_siteUrlTextField->installEventFilter(this);
 
     bindViewModel();
 
     if (ChannelEditorViewControllerDelegate* delegate = m_delegate.get())
         delegate->channelEditorViewDidLoad(m_channelSuggestionContainerView);
+    // Reading order, with the suggested sites (placed by the delegate) between the form and its buttons.
+    QWidget* afterForm = m_iconSelectorButton;
+    if (auto* suggestions = m_channelSuggestionContainerView->findChild<platform::CollectionView*>()) {
+        setTabOrder(afterForm, suggestions);
+        afterForm = suggestions;
+    }
+    setTabOrder(m_siteNameTextField, m_siteUrlTextField);
+    setTabOrder(m_siteUrlTextField, m_iconSelectorButton);
+    setTabOrder(afterForm, m_deleteChannelButton);
+    setTabOrder(m_deleteChannelButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_saveButton);
 
     m_contentConstraintsActive = m_viewModel && m_viewModel->shouldDisplayChannelSuggestions();
     // Pinned: the fields at the top and the grid taking the rest; otherwise the form is centred.
@@ -321,14 +375,8 @@ void ChannelEditorViewController::bindViewModel()
 
 bool ChannelEditorViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_iconSelectorButton && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+    if (watched == m_iconSelectorButton && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
         setIconSelectorHovered(event->type() == QEvent::Enter);
-    } else if ((watched == m_siteNameTextField || watched == m_siteUrlTextField) && event->type() == QEvent::KeyPress
-               && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (ChannelEditorViewControllerDelegate* delegate = m_delegate.get())
-            delegate->channelEditorDidPressEscape();
-        // The field still gets the key.
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -47,14 +47,16 @@ public:
     virtual ~ChannelEditorViewControllerDelegate() = default;
     // The screen is built; the container is where the suggestion grid goes.
     virtual void channelEditorViewDidLoad(QWidget* suggestionContainer) = 0;
-    // Escape in the name or address field: the whole selector closes.
-    virtual void channelEditorDidPressEscape() = 0;
 };
 
 // The channel editor's screen: the icon on a dark square with "Edit Icon" under it, the title,
 // the name and address fields in outlined boxes, the suggested sites under them and the delete,
-// cancel and save buttons. It shows its model and forwards clicks and Escape; it decides
-// nothing. Main thread only.
+// cancel and save buttons. It shows its model and forwards clicks and keys; it decides nothing.
+//
+// Keys: the name field has the keyboard when the screen shows; Tab walks the name and address
+// fields, Edit Icon, the suggested sites, then Delete, Cancel and Save. Return (or Enter) on a
+// button presses it; anywhere else it saves when Save is enabled. Escape cancels, as Cancel
+// does. Main thread only.
 class ChannelEditorViewController : public QWidget, public Storyboardable<ChannelEditorViewController> {
     Q_OBJECT
 public:
@@ -102,6 +104,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

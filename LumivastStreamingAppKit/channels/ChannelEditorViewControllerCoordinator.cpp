@@ -198,12 +198,6 @@ void ChannelEditorViewControllerCoordinator::channelEditorViewDidLoad(QWidget* s
         showChannelSuggestions(suggestionContainer);
 }
 
-void ChannelEditorViewControllerCoordinator::channelEditorDidPressEscape()
-{
-    if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
-        delegate->channelEditorDidRequestClose();
-}
-
 void ChannelEditorViewControllerCoordinator::channelSuggestionsDidUpdate(bool isEmpty)
 {
     m_channelSuggestionUpdateObserver.send(isEmpty);

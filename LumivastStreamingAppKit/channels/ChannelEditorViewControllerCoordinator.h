@@ -34,8 +34,6 @@ public:
     // A channel was added, changed or deleted (or the attempt was made: a failed write is
     // reported by the store itself).
     virtual void channelEditorDidFinish() = 0;
-    // Escape in a field: the whole selector closes.
-    virtual void channelEditorDidRequestClose() = 0;
 };
 
 // Stores what an editor's Save decided and waits for the store: the editor is done once the
@@ -147,7 +145,6 @@ public:
     void didChangeNameFilter(const QString& text) override;
 
     void channelEditorViewDidLoad(QWidget* suggestionContainer) override;
-    void channelEditorDidPressEscape() override;
 
     void channelSuggestionsDidUpdate(bool isEmpty) override;
 

@@ -355,6 +355,15 @@ void ChannelSelectorCollectionViewItem::updateActionButtonImage()
     m_channelActionButton->setIcon(QIcon(pixmap));
 }
 
+bool ChannelSelectorCollectionViewItem::activateFromKeyboard()
+{
+    if (m_viewModel) {
+        if (ChannelSelectorCollectionViewItemViewModelDelegate* delegate = m_viewModel->delegate().get())
+            delegate->didSelect(m_viewModel->channel());
+    }
+    return true;
+}
+
 void ChannelSelectorCollectionViewItem::actionButtonClicked()
 {
     if (!m_viewModel)

@@ -75,6 +75,9 @@ public:
     // puts the tile at rest.
     void prepareForReuse() override;
 
+    // Opens the tile as a click does.
+    bool activateFromKeyboard() override;
+
     // Edit mode off: the view model's delegate is asked to edit the tile's item; on: to delete it.
     void actionButtonClicked();
     void handleEditAction();

@@ -1,7 +1,9 @@
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -148,6 +150,30 @@ protected:
 SelectorSegmentedControl::SelectorSegmentedControl(QWidget* parent) : QWidget(parent), m_box(new SegmentBox(this))
 {
     setFixedHeight(stripHeight);
+    // Reached by Tab only: a click on a tab leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    platform::FocusRing::setTarget(this, m_box);
+    platform::FocusRing::setCornerRadius(m_box, 8);
+}
+
+void SelectorSegmentedControl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::keyPressEvent(event);
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step != 0) {
+        event->accept();
+        const qsizetype index = m_selectedIndex + step;
+        if (index >= 0 && index < m_tabs.size())
+            buttonClicked(m_tabs[index]);
+        return;
+    }
+    if (event->key() == Qt::Key_Down) {
+        event->accept();
+        platform::focusNextControl(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SelectorSegmentedControl::setUpButtons()

@@ -48,7 +48,11 @@ private:
 // The selector's tab bar: a rounded box, 140 points per tab, centred in a strip 36 high, with
 // separators between the buttons that hide beside the selected and the hovered button.
 // Selecting through selectTab() always reports the selection (valueChanged), even unchanged;
-// a click reports only a change. Tabs it does not hold are ignored. Main thread only.
+// a click reports only a change. Tabs it does not hold are ignored.
+//
+// Keys: the bar is one stop of the Tab order (its buttons take no keyboard of their own); Left
+// and Right select the tab before or after, as a click on it does, and Down steps on into the
+// page. Main thread only.
 class SelectorSegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +81,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buttonClicked(ChannelSelectorTab tab);

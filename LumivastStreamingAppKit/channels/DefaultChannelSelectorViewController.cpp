@@ -10,6 +10,8 @@
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -193,6 +195,13 @@ void DefaultChannelCollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
     updateHighlight();
 }
 
+bool DefaultChannelCollectionViewItem::activateFromKeyboard()
+{
+    if (const std::shared_ptr<DefaultChannelCollectionViewItemViewModel> model = m_viewModel)
+        model->select();
+    return true;
+}
+
 // ---- DefaultChannelSelectorViewController
 
 DefaultChannelSelectorViewController::DefaultChannelSelectorViewController(QWidget* parent)
@@ -242,6 +251,21 @@ void DefaultChannelSelectorViewController::setViewModel(std::shared_ptr<DefaultC
 bool DefaultChannelSelectorViewController::mouseInTrackingArea() const
 {
     return static_cast<ChooserCancelButton*>(m_cancelButton)->hovered;
+}
+
+void DefaultChannelSelectorViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
+        m_collectionView->setFocus(Qt::OtherFocusReason);
+}
+
+void DefaultChannelSelectorViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    cancelButtonClicked();
 }
 
 void DefaultChannelSelectorViewController::cancelButtonClicked()

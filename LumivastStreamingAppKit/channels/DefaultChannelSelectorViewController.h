@@ -97,6 +97,9 @@ public:
 
     void prepareForReuse() override;
 
+    // Picks the tile's channel as a click does.
+    bool activateFromKeyboard() override;
+
 protected:
     void hoverChanged(bool hovered) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -119,7 +122,9 @@ public:
     virtual void defaultChannelSelectorControllerDidCancel() = 0;
 };
 
-// The chooser's screen: the tiles centred on a dark rounded panel, and Cancel. Main thread only.
+// The chooser's screen: the tiles centred on a dark rounded panel, and Cancel. The tiles have the
+// keyboard when it shows (arrows move between them, Return picks one); Escape cancels. Main
+// thread only.
 class DefaultChannelSelectorViewController : public QWidget,
                                              public Storyboardable<DefaultChannelSelectorViewController>,
                                              public platform::CollectionViewDataSource,
@@ -142,6 +147,10 @@ public:
     int numberOfItemsInSection(const platform::CollectionView& collectionView, int section) const override;
     platform::CollectionViewItem* itemForIndexPath(platform::CollectionView& collectionView,
                                                    const platform::IndexPath& indexPath) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     LayerView* m_collectionViewBackgroundView;

@@ -77,7 +77,6 @@ public:
 
     void channelEditorDidCancel() override;
     void channelEditorDidFinish() override;
-    void channelEditorDidRequestClose() override {}
 
 private:
     std::optional<int> tabIndex(QWidget* page) const;

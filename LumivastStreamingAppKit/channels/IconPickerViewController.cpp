@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -136,6 +138,17 @@ void IconPickerViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     loadViewIfNeeded();
+    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
+        m_collectionView->setFocus(Qt::OtherFocusReason);
+}
+
+// Escape anywhere in the sheet is its Cancel.
+void IconPickerViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    cancelButtonClicked();
 }
 
 void IconPickerViewController::loadViewIfNeeded()

@@ -56,7 +56,9 @@ private:
 };
 
 // The icon picker's sheet: the sections of icons, the "Black & White" switch, a spinner while the
-// site's icons are looked up, and Cancel. A click on an icon picks it. Main thread only.
+// site's icons are looked up, and Cancel. A click on an icon picks it. The icons have the keyboard
+// when the sheet shows (arrows move between them, Return picks one); Escape cancels. Main thread
+// only.
 class IconPickerViewController : public QWidget,
                                  public Storyboardable<IconPickerViewController>,
                                  public platform::CollectionViewDataSource,
@@ -96,6 +98,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QAbstractScrollArea>
@@ -125,6 +126,13 @@ void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setPen(viewModel->isMissing() ? style::grey(128) : style::white());
     painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(titleFont).elidedText(viewModel->title(), Qt::ElideMiddle, titleRect.width()));
+    // The list's focus ring: around the row the keys act on.
+    if ((option.state & QStyle::State_HasFocus) && platform::FocusRing::isKeyboardDriven()) {
+        const QColor ring = option.widget ? platform::FocusRing::color(option.widget) : option.palette.color(QPalette::Highlight);
+        painter->setPen(QPen(ring, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(body).adjusted(1, 1, -1, -1), 4, 4);
+    }
     painter->restore();
 }
 

@@ -1,10 +1,16 @@
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 
+#include "LumivastStreamingAppKit/library/FilesViewController.h"
+#include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
+#include <QListView>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace lumivast {
@@ -68,6 +74,26 @@ LocalFilesDialog::LocalFilesDialog(QWidget* window, std::weak_ptr<NavigationServ
 }
 
 LocalFilesDialog::~LocalFilesDialog() = default;
+
+void LocalFilesDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || isAncestorOf(QApplication::focusWidget()))
+        return;
+    if (auto* page = qobject_cast<FilesViewController*>(m_coordinator->viewController())) {
+        if (ModernFilesBrowserViewController* list = page->filesBrowserViewController())
+            list->collectionView()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LocalFilesDialog::hideEvent(QHideEvent* event)
+{
+    // The window under the dialog has the keyboard back, where it was before the dialog came.
+    const bool hadKeyboard = isActiveWindow() || !QApplication::activeWindow();
+    QDialog::hideEvent(event);
+    if (hadKeyboard && !event->spontaneous() && parentWidget() && parentWidget()->window()->isVisible())
+        parentWidget()->window()->activateWindow();
+}
 
 void LocalFilesDialog::filesViewControllerCoordinatorDidOpenFile()
 {

@@ -15,7 +15,9 @@ class EditButton;
 class NavigationService;
 
 // "My Videos": the local files page as a window-modal dialog over a main window, with an
-// Edit/Done button that switches the page's edit mode. Opening a file closes it. Main thread only.
+// Edit/Done button that switches the page's edit mode. Opening a file closes it. The list has the
+// keyboard when it opens (Up and Down move along the rows, Return opens one); Escape closes it
+// and the window under it has the keyboard back. Main thread only.
 class LocalFilesDialog : public QDialog, public FilesViewControllerCoordinatorDelegate {
     Q_OBJECT
 public:
@@ -37,6 +39,10 @@ public:
 
     // ---- FilesViewControllerCoordinatorDelegate
     void filesViewControllerCoordinatorDidOpenFile() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void toggleEditMode();

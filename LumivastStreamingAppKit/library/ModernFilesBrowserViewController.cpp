@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 
 #include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QAbstractListModel>
@@ -68,6 +69,8 @@ ModernFilesBrowserViewController::ModernFilesBrowserViewController(QWidget* pare
     m_collectionView->setItemDelegate(m_itemDelegate);
     m_collectionView->viewport()->installEventFilter(this);
     m_collectionView->installEventFilter(this);
+    // Its rows show which of them the keys act on.
+    platform::FocusRing::setDrawnByWidget(m_collectionView);
 }
 
 ModernFilesBrowserViewController::~ModernFilesBrowserViewController() = default;
@@ -88,6 +91,9 @@ void ModernFilesBrowserViewController::setViewModel(std::shared_ptr<FilesBrowser
 void ModernFilesBrowserViewController::reloadData()
 {
     m_model->setRows(m_viewModel ? m_viewModel->items() : QList<FileListingEntry>());
+    // The keys go on from the top of the new listing.
+    if (m_model->rowCount() > 0)
+        m_collectionView->setCurrentIndex(m_model->index(0));
     clearRowBackgrounds();
     m_pressedRow = -1;
     m_hoveredRow = -1;

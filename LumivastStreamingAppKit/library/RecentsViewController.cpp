@@ -6,7 +6,9 @@
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 
+#include <QApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -202,6 +204,35 @@ void RecentsViewController::closeButtonClicked()
 {
     if (RecentsViewControllerDelegate* delegate = m_delegate.get())
         delegate->recentsViewControllerDidRequestClose();
+}
+
+void RecentsViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
+        m_recentsCollectionView->setFocus(Qt::OtherFocusReason);
+}
+
+bool RecentsViewController::event(QEvent* event)
+{
+    // Escape is this screen's before it is the selector's (whose window closes on it as a shortcut).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+// Escape closes this screen only, not the selector under it.
+void RecentsViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    closeButtonClicked();
 }
 
 void RecentsViewController::paintEvent(QPaintEvent*)

@@ -64,7 +64,8 @@ private:
 
 // Every stored visit by day, newest first, shown over the "My Streaming" page: a click opens the
 // visit in the window, a row's button deletes it, "Clear All" empties the history. Its buttons
-// stand in the selector's toolbar while it is shown. Main thread only.
+// stand in the selector's toolbar while it is shown. The rows have the keyboard when it shows
+// (arrows move between them, Return opens one); Escape closes it, as Close does. Main thread only.
 class RecentsViewController : public QWidget,
                               public Storyboardable<RecentsViewController>,
                               public ToolbarItemProvider,
@@ -100,7 +101,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void bindViewModel();

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,6 +116,31 @@ private:
     bool m_frame = false;
 };
 
+// ---- the current item's ring ----------------------------------------------------------------------
+
+// The focus ring of a grid: around its current item, a little outside the tile.
+class CollectionView::CurrentItemRing : public QWidget {
+public:
+    static constexpr int outset = 3;
+
+    explicit CurrentItemRing(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("currentItemRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(FocusRing::color(this), 2.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25), 8, 8);
+    }
+};
+
 // ---- batches -----------------------------------------------------------------------------------
 
 namespace {
@@ -177,6 +205,8 @@ CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(kLineScrollStep);
     horizontalScrollBar()->setSingleStep(kLineScrollStep);
     m_dropIndicator = new DropIndicator(viewport());
+    m_currentItemRing = new CurrentItemRing(viewport());
+    FocusRing::setDrawnByWidget(this);
 }
 
 CollectionView::~CollectionView()
@@ -272,6 +302,14 @@ void CollectionView::countItems()
     const int sections = std::max(0, dataSource->numberOfSections(*this));
     for (int section = 0; section < sections; ++section)
         m_itemCounts.append(std::max(0, dataSource->numberOfItemsInSection(*this, section)));
+    // The current item stays where it was, or on the last of its section when that shrank.
+    if (m_current && !isValidIndexPath(*m_current)) {
+        const int section = m_current->section;
+        if (section < m_itemCounts.size() && m_itemCounts[section] > 0)
+            m_current = IndexPath{section, m_itemCounts[section] - 1};
+        else
+            m_current = itemBeside(IndexPath{0, -1}, 1);
+    }
 }
 
 void CollectionView::recycle(CollectionViewItem* item)
@@ -586,6 +624,7 @@ void CollectionView::placeViews(bool relayout)
     }
     if (m_dropTarget)
         m_dropIndicator->raise();
+    updateCurrentItemRing();
     updateHover();
 }
 
@@ -987,14 +1026,183 @@ bool CollectionView::eventFilter(QObject* watched, QEvent* event)
             break;
         const std::optional<IndexPath> pressed = std::exchange(m_pressedIndexPath, std::nullopt);
         item->m_pressed = false;
-        if (pressed && !m_dragBegun && pressed == indexPathForItem(item) && item->rect().contains(mouse->position().toPoint()))
+        if (pressed && !m_dragBegun && pressed == indexPathForItem(item) && item->rect().contains(mouse->position().toPoint())) {
+            m_current = pressed;
             clickItem(*pressed, mouse->modifiers());
+        }
         break;
     }
     default:
         break;
     }
     return false;
+}
+
+// ---- keys ----------------------------------------------------------------------------------------
+
+bool CollectionView::isValidIndexPath(const IndexPath& indexPath) const
+{
+    return indexPath.section >= 0 && indexPath.section < m_itemCounts.size() && indexPath.item >= 0
+           && indexPath.item < m_itemCounts[indexPath.section];
+}
+
+std::optional<IndexPath> CollectionView::itemBeside(const IndexPath& from, int step) const
+{
+    IndexPath path{from.section, from.item + step};
+    while (path.section >= 0 && path.section < m_itemCounts.size()) {
+        if (path.item >= 0 && path.item < m_itemCounts[path.section])
+            return path;
+        path.section += step;
+        if (path.section < 0 || path.section >= m_itemCounts.size())
+            break;
+        path.item = step > 0 ? 0 : m_itemCounts[path.section] - 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> CollectionView::firstItemInView()
+{
+    layoutIfNeeded();
+    for (const IndexPath& path : indexPathsForVisibleItems()) {
+        if (isValidIndexPath(path))
+            return path;
+    }
+    return itemBeside(IndexPath{0, -1}, 1);
+}
+
+std::optional<IndexPath> CollectionView::itemInNextLine(const IndexPath& from, bool below)
+{
+    layoutIfNeeded();
+    const std::optional<CollectionViewLayoutAttributes> current = m_layout ? m_layout->layoutAttributesForItem(from)
+                                                                           : std::nullopt;
+    if (!current)
+        return std::nullopt;
+    const QRectF frame = current->frame;
+    // Far enough to pass a section's header and footer between two lines.
+    const qreal reach = std::max<qreal>(frame.height() * 3, 400);
+    const qreal width = std::max(contentSize().width(), frame.right()) + 1;
+    const QRectF searched = below ? QRectF(0, frame.center().y(), width, frame.height() / 2 + reach)
+                                  : QRectF(0, frame.top() - reach, width, reach + frame.height() / 2);
+    std::optional<CollectionViewLayoutAttributes> best;
+    auto lineDistance = [&](const QRectF& other) { return below ? other.top() - frame.top() : frame.top() - other.top(); };
+    for (const CollectionViewLayoutAttributes& attributes : m_layout->layoutAttributesForElements(searched)) {
+        if (attributes.representedElementKind || !isValidIndexPath(attributes.indexPath))
+            continue;
+        const qreal distance = lineDistance(attributes.frame);
+        if (distance < frame.height() / 2)
+            continue;
+        if (!best) {
+            best = attributes;
+            continue;
+        }
+        const qreal bestDistance = lineDistance(best->frame);
+        const bool sameLine = std::abs(distance - bestDistance) < frame.height() / 2;
+        if ((!sameLine && distance < bestDistance)
+            || (sameLine && std::abs(attributes.frame.center().x() - frame.center().x())
+                                < std::abs(best->frame.center().x() - frame.center().x())))
+            best = attributes;
+    }
+    return best ? std::optional<IndexPath>(best->indexPath) : std::nullopt;
+}
+
+void CollectionView::setCurrentIndexPath(std::optional<IndexPath> indexPath)
+{
+    m_current = indexPath && isValidIndexPath(*indexPath) ? indexPath : std::nullopt;
+    if (m_current)
+        scrollToItems({*m_current}, ScrollPosition::nearest);
+    updateCurrentItemRing();
+}
+
+void CollectionView::activateCurrentItem()
+{
+    if (!m_current)
+        return;
+    const IndexPath current = *m_current;
+    scrollToItems({current}, ScrollPosition::nearest);
+    // The activation may close the page that holds the grid.
+    const QPointer<CollectionView> self(this);
+    if (CollectionViewItem* item = itemAtIndexPath(current); item && item->activateFromKeyboard())
+        return;
+    if (self)
+        clickItem(current, Qt::NoModifier);
+}
+
+void CollectionView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QAbstractScrollArea::keyPressEvent(event);
+    std::optional<IndexPath> next;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        event->accept();
+        if (!m_current || !isValidIndexPath(*m_current)) {
+            next = firstItemInView();
+        } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+            const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+            next = itemBeside(*m_current, forward ? 1 : -1);
+        } else {
+            next = itemInNextLine(*m_current, event->key() == Qt::Key_Down);
+        }
+        if (next)
+            setCurrentIndexPath(next);
+        else
+            updateCurrentItemRing();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!m_current)
+            return event->ignore();
+        event->accept();
+        return activateCurrentItem();
+    default:
+        return QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void CollectionView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (FocusRing* ring = FocusRing::instance())
+        connect(ring, &FocusRing::keyboardDrivenChanged, this, &CollectionView::updateCurrentItemRing, Qt::UniqueConnection);
+    if (!m_current || !isValidIndexPath(*m_current)) {
+        const QList<IndexPath> selection = selectionIndexPaths();
+        m_current = selection.isEmpty() ? firstItemInView() : std::optional<IndexPath>(selection.first());
+    }
+    updateCurrentItemRing();
+}
+
+void CollectionView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    updateCurrentItemRing();
+}
+
+std::optional<QRect> CollectionView::currentItemRing() const
+{
+    if (!m_currentItemRing->isVisibleTo(const_cast<CollectionView*>(this)))
+        return std::nullopt;
+    return m_currentItemRing->geometry();
+}
+
+void CollectionView::updateCurrentItemRing()
+{
+    std::optional<CollectionViewLayoutAttributes> attributes;
+    if (m_current && m_layout && hasFocus() && FocusRing::isKeyboardDriven() && isValidIndexPath(*m_current))
+        attributes = m_layout->layoutAttributesForItem(*m_current);
+    if (!attributes) {
+        m_currentItemRing->hide();
+        return;
+    }
+    const int outset = CurrentItemRing::outset;
+    const QRect frame(viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
+    m_currentItemRing->setGeometry(frame.adjusted(-outset, -outset, outset, outset));
+    m_currentItemRing->raise();
+    m_currentItemRing->show();
+    m_currentItemRing->update();
 }
 
 // ---- dragging out ------------------------------------------------------------------------------

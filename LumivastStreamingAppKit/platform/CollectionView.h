@@ -56,6 +56,11 @@ public:
 
     bool isHovered() const { return m_hovered; }
 
+    // Return, Enter or Space on the grid's current item. An item that takes its own clicks does
+    // what a click does and answers true; otherwise the grid clicks it as the pointer would
+    // (selecting it in a selectable grid).
+    virtual bool activateFromKeyboard() { return false; }
+
 protected:
     // The pointer came over the item (true) or left it. Also sent when the item moves from under
     // a pointer that stays (scrolling, reuse, a relayout, the end of a drag); after a drag it is
@@ -203,8 +208,14 @@ private:
 // the changes are taken as a reload (with a system-log line).
 //
 // Layout is lazy: changes mark the grid and it lays out when the event loop gets to it, when it
-// is shown, or at once on layoutIfNeeded(). Keys: arrows and page keys scroll; subclasses may
-// take keys over. Main thread only.
+// is shown, or at once on layoutIfNeeded().
+//
+// Keys: while the grid has the keyboard one item is current, the selected one or else the first
+// in view when the grid gets it. Left and Right move it to the item before or after (across
+// sections), Up and Down to the nearest item of the line above or below; the grid scrolls to
+// show it. Return, Enter and Space activate it (CollectionViewItem::activateFromKeyboard()).
+// While the user works by keys (FocusRing) a ring in the palette's highlight colour marks the
+// current item. Page keys scroll; subclasses may take keys over. Main thread only.
 class CollectionView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -307,6 +318,13 @@ public:
     // The item under the pointer.
     std::optional<IndexPath> hoveredIndexPath() const { return m_hovered; }
 
+    // The item the keys act on; none before the grid first had the keyboard or once it is empty.
+    std::optional<IndexPath> currentIndexPath() const { return m_current; }
+    // Scrolls to the item; none, or one beyond the counts, clears it.
+    void setCurrentIndexPath(std::optional<IndexPath> indexPath);
+    // Where the current item's ring is drawn in the viewport; none while it is hidden.
+    std::optional<QRect> currentItemRing() const;
+
     // The items of the drag this grid began and that still runs; empty otherwise.
     const QList<IndexPath>& draggingIndexPaths() const { return m_draggingIndexPaths; }
     // Where the last validated drop would land (the grid marks it); none while no drop is offered.
@@ -328,11 +346,22 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     friend class CollectionViewLayout;
     struct Batch;
     class DropIndicator;
+    class CurrentItemRing;
+
+    bool isValidIndexPath(const IndexPath& indexPath) const;
+    std::optional<IndexPath> firstItemInView();
+    std::optional<IndexPath> itemBeside(const IndexPath& from, int step) const;
+    std::optional<IndexPath> itemInNextLine(const IndexPath& from, bool below);
+    void activateCurrentItem();
+    void updateCurrentItemRing();
 
     void setNeedsLayout(bool invalidate);
     QSize viewportSize() const;
@@ -394,6 +423,9 @@ private:
     std::optional<CollectionViewDropTarget> m_dropTarget;
     Qt::DropAction m_dropAction = Qt::IgnoreAction;
     DropIndicator* m_dropIndicator = nullptr;
+
+    std::optional<IndexPath> m_current;
+    CurrentItemRing* m_currentItemRing = nullptr;
 };
 
 } // namespace lumivast::platform

@@ -104,8 +104,13 @@ void dismissSheet(QWidget* sheet)
     if (!sheet)
         return;
     stopWatchingHost(sheet);
+    const QPointer<QWidget> presenter = presenterOf(sheet);
     sheet->setProperty(presenterProperty, QVariant());
+    const bool hadKeyboard = sheet->isActiveWindow();
     sheet->hide();
+    // The window under the sheet has the keyboard back, where it was before the sheet came.
+    if (hadKeyboard && presenter && presenter->window()->isVisible())
+        presenter->window()->activateWindow();
 }
 
 bool isPresentedAsSheet(const QWidget* sheet)

@@ -24,7 +24,7 @@ Rect sheetFrame(const Size& sheet, const Rect& windowContent, bool ownWindow);
 // brought forward. Nothing when the presenter is in no window of its own. The sheet is
 // dismissed when the window is hidden or closed.
 void presentAsSheet(QWidget* sheet, QWidget* presenter);
-// Hides the sheet and frees the window; the sheet is not deleted.
+// Hides the sheet and frees the window, which has the keyboard back; the sheet is not deleted.
 void dismissSheet(QWidget* sheet);
 // Whether the widget is a sheet on show.
 bool isPresentedAsSheet(const QWidget* sheet);

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/ApplicationStyle.h"
 
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -68,6 +70,26 @@ private:
 };
 
 } // namespace
+
+void ApplicationStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    platform::FocusRing::install();
+}
+
+void ApplicationStyle::unpolish(QApplication* application)
+{
+    platform::FocusRing::uninstall();
+    QProxyStyle::unpolish(application);
+}
+
+void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                     const QWidget* widget) const
+{
+    if (element == PE_FrameFocusRect)
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const
 {

@@ -34,10 +34,23 @@ void CustomKeyEventColletionView::useDarkPageLook()
 
 void CustomKeyEventColletionView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
+    switch (event->key()) {
+    case Qt::Key_Escape:
         event->ignore();
-    else
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        platform::CollectionView::keyPressEvent(event);
+        break;
+    default:
         event->accept();
+        break;
+    }
 }
 
 } // namespace lumivast

@@ -5,9 +5,9 @@
 namespace lumivast {
 
 // The grid of the channel selector's pages (channels, saved items, discovery, channel
-// suggestions, the icon picker, and the strips and sheets shown over them). It takes no keys of
-// its own: there is no moving between tiles, no selecting by arrow keys and no typing to a tile,
-// and arrows or page keys do not scroll it.
+// suggestions, the icon picker, and the strips and sheets shown over them). The arrow keys move
+// its current tile and Return, Enter or Space open it, as in every grid (CollectionView); there
+// is no typing to a tile, and page keys do not scroll it.
 //
 // Escape is passed on to the widgets around the grid and so reaches the window that shows it: in
 // the channel selector, the selector's window, which closes the selector through its

@@ -176,11 +176,6 @@ void ChannelSelectorRootTabViewControllerCoordinator::channelEditorDidFinish()
     leaveChannelEditor();
 }
 
-void ChannelSelectorRootTabViewControllerCoordinator::channelEditorDidRequestClose()
-{
-    closeChannelSelector();
-}
-
 void ChannelSelectorRootTabViewControllerCoordinator::defaultChannelSelectorDidCancel()
 {
     auto* tabs = qobject_cast<platform::TabViewController*>(viewController());

@@ -153,7 +153,6 @@ public:
     // Both go back to the selector root and drop the editor.
     void channelEditorDidCancel() override;
     void channelEditorDidFinish() override;
-    void channelEditorDidRequestClose() override;
 
     // A chooser of ready-made channels over the selector: Cancel and a picked channel (stored
     // as a copy) go back to the root, "Other" opens the empty editor.

@@ -2791,6 +2791,95 @@ def _(s):
     s.screenshot()
 
 
+def press(s, *names):
+    """Keys pressed one after another where the keyboard is, as a user types them."""
+    for name in names:
+        s.desktop.tool("xdotool", "key", "--clearmodifiers", name)
+        time.sleep(0.15)
+
+
+def selector_tile_on_keys(s, selector, item):
+    """From Ctrl+L's address bar to the item-th tile of the channels page by keys alone: Down into the
+    tab bar, Down into the page, then Right along the tiles."""
+    press(s, "Down", "Down", *(["Right"] * item))
+
+
+@journey("keyboard-add-channel", "with the keyboard alone (Ctrl+L, arrows to the add tile, Return, the name, Tab, the "
+                                 "address, Return) a channel is stored; after a restart the same keys open it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    # The grid may still be filling when the selector opens.
+    time.sleep(1)
+    selector_tile_on_keys(s, selector, len(before))
+    s.screenshot("add-tile", selector)
+    press(s, "Return")
+    wait_until(lambda: near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "the channel editor from the add tile")
+    # The name field has the keyboard: no click.
+    s.desktop.type("Heron")
+    press(s, "Tab")
+    s.desktop.type(s.site.url("/heron"))
+    wait_until(lambda: s.site.requested("/heron"), "the favicon lookup on the typed site")
+    s.screenshot("editor", selector)
+    press(s, "Return")
+    wait_until(lambda: stored_channels(s) == before + ["Heron"], "the new channel stored last by Return")
+
+    quit_cleanly(s, "ctrl+q")
+    s.program.start()
+    window = s.program.wait_for_windows(1)[0]
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector after the restart")
+    s.desktop.has_keyboard(selector)
+    time.sleep(1)
+    opened = s.site.count("/heron")
+    selector_tile_on_keys(s, selector, len(before))
+    s.screenshot("heron-tile", selector)
+    press(s, "Return")
+    wait_until(lambda: s.site.count("/heron") > opened, "Return on the new channel's tile to open its site")
+    showing(s, "/heron")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close once the channel opens")
+
+
+def add_channel_sheet(s):
+    """The home page's add-channel sheet: the program's one 594 × 539 window."""
+    return next((w for w in s.program.windows() if (w.width, w.height) == (594, 539)), None)
+
+
+@journey("add-channel-sheet-escape", "on a new tab's home page the add tile's sheet closes with Escape, storing nothing, "
+                                     "and the home page stays")
+def _(s):
+    window = returning_with_channels(s, ["/channel-a", "/channel-b"])
+    s.desktop.key(window, "ctrl+t")
+    tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
+    wait_until(lambda: channel_selector(s), "the channel selector over the new tab")
+    s.desktop.click_in(tab, 20, tab.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    tab = s.desktop.window(tab.id)
+    before = stored_channels(s)
+    # Two channels and the add tile.
+    sheet = None
+
+    def sheet_open():
+        nonlocal sheet
+        sheet = add_channel_sheet(s)
+        if not sheet:
+            s.desktop.click_in(tab, *home_page_tile(tab, 2, 3))
+        return sheet
+    wait_until(sheet_open, "the add-channel sheet from the home page's add tile")
+    s.desktop.has_keyboard(sheet)
+    s.screenshot("sheet")
+    press(s, "Escape")
+    wait_until(lambda: add_channel_sheet(s) is None, "Escape to close the add-channel sheet")
+    check(stored_channels(s) == before, "closing the sheet stored a channel")
+    wait_until(lambda: s.desktop.is_active(s.desktop.window(tab.id)), "the home page's window to have the keyboard again")
+    check(s.desktop.window(tab.id) is not None, "the home page's window went with the sheet")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -102,8 +102,8 @@ TEST(AddressBarKeys, eachKeyByContextAndWhetherTheTypedTextMayOpen)
     } cases[] = {
         {Qt::Key_Escape, pages, false, A::closeSelectorAndPassOn},
         {Qt::Key_Escape, list, true, A::closeSelectorAndPassOn},
-        {Qt::Key_Down, pages, true, A::passOn},
-        {Qt::Key_Down, detail, false, A::passOn},
+        {Qt::Key_Down, pages, true, A::enterPage},
+        {Qt::Key_Down, detail, false, A::enterPage},
         {Qt::Key_Down, list, true, A::moveDown},
         {Qt::Key_Up, pages, false, A::passOn},
         {Qt::Key_Up, list, false, A::moveUp},
@@ -141,7 +141,7 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
         bool passedOn;
     } cases[] = {
         {"Escape closes and passes on", pages, Shown::typed, "", Qt::Key_Escape, 1, {}, {}, true},
-        {"Down on the pages moves nothing", pages, Shown::typed, "", Qt::Key_Down, 0, {}, {}, true},
+        {"Down on the pages steps into the page", pages, Shown::typed, "", Qt::Key_Down, 0, {}, {}, true},
         {"Down over the list", list, Shown::typed, "exa", Qt::Key_Down, 0, {C::moveDown}, {}, false},
         {"Up over the list", list, Shown::typed, "exa", Qt::Key_Up, 0, {C::moveUp}, {}, false},
         {"Return on a typed host", list, Shown::typed, "example.com", Qt::Key_Return, 1, {}, {"https://example.com"}, false},
@@ -198,7 +198,7 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
                   QStringList(c.navigations.begin(), c.navigations.end()));
         const bool passedOn = !window.reached.empty() || returns.count() > 0 || next->hasFocus();
         EXPECT_EQ(passedOn, c.passedOn);
-        if (c.key == Qt::Key_Tab) {
+        if (c.key == Qt::Key_Tab || (c.key == Qt::Key_Down && c.context == pages)) {
             EXPECT_TRUE(next->hasFocus());
         }
     }

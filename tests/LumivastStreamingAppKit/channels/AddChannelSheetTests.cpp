@@ -19,10 +19,12 @@
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
+#include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -254,3 +256,54 @@ TEST_F(AddChannelSheetTest, cancelClosesTheSheetAndItsButtonLightsUnderThePointe
     EXPECT_FALSE(platform::isPresentedAsSheet(sheet()));
     EXPECT_TRUE(persistence->getChannels().isEmpty());
 }
+
+TEST_F(AddChannelSheetTest, theKeyboardPicksOtherEscapeGoesBackThenClosesTheSheetAndTheKeyboardGoesBack)
+{
+    ScopedFocusRing focusRing;
+    auto* field = new QLineEdit(window.centralWidget());
+    field->setObjectName("pageField");
+    field->show();
+    ASSERT_TRUE(showActive(&window));
+    field->setFocus(Qt::OtherFocusReason);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet()->window()));
+    EXPECT_TRUE(runMainQueueUntil([&] { return QApplication::focusWidget() == chooserGrid(); }, 2000))
+        << "the tiles have the keyboard, not " << focusName().toStdString();
+    EXPECT_EQ(chooserGrid()->currentIndexPath(), platform::IndexPath({0, 0}));
+
+    // Right along the tiles to Other, the last.
+    const int count = chooserGrid()->numberOfItemsInSection(0);
+    for (int i = 1; i < count; ++i)
+        pressKey(Qt::Key_Right);
+    ASSERT_EQ(chooserGrid()->currentIndexPath(), platform::IndexPath({0, count - 1}));
+    ASSERT_TRUE(chooserGrid()->currentItemRing());
+    EXPECT_TRUE(sheet()->window()->grab().save(QDir(testArtifactsFolder("channels")).filePath("add-channel-sheet-keyboard-on-other.png")));
+
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        std::optional<int> page;
+        QString focus;
+        int finishes;
+    };
+    const Step steps[] = {
+        {"Return on Other opens the editor", Qt::Key_Return, coordinator->editorTabIndex(), "siteNameTextField", 0},
+        {"Escape cancels the editor", Qt::Key_Escape, coordinator->defaultChannelTabIndex(), "DefaultChannelCollectionView", 0},
+        {"Escape in the chooser closes the sheet", Qt::Key_Escape, std::nullopt, "pageField", 1},
+    };
+    chooserGrid()->setObjectName("DefaultChannelCollectionView");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        pressKey(step.key);
+        if (step.page) {
+            EXPECT_TRUE(sheet()->isVisible());
+            EXPECT_EQ(sheet()->selectedTabViewItemIndex(), *step.page);
+        } else {
+            EXPECT_FALSE(sheet()->isVisible());
+        }
+        EXPECT_TRUE(runMainQueueUntil([&] { return focusName() == step.focus; }, 2000)) << focusName().toStdString();
+        EXPECT_EQ(strip.finishes, step.finishes);
+    }
+    EXPECT_TRUE(persistence->getChannels().isEmpty());
+}
+

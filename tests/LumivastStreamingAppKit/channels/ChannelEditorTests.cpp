@@ -16,11 +16,13 @@
 #include "support/EventLoop.h"
 #include "support/FaultyFiles.h"
 #include "support/ImageFixtures.h"
+#include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -65,7 +67,6 @@ public:
         if (onFinish)
             onFinish();
     }
-    void channelEditorDidRequestClose() override { calls << "close"; }
 };
 
 } // namespace
@@ -317,13 +318,92 @@ TEST_F(ChannelEditorPageTest, buttonsChangeColourUnderThePointerOnlyWhileEnabled
     EXPECT_FALSE(page->iconSelectorButton()->font().underline());
 }
 
-TEST_F(ChannelEditorPageTest, escapeInEitherFieldAsksToCloseTheWholeSelector)
+TEST_F(ChannelEditorPageTest, theNameFieldHasTheKeyboardAndTabWalksTheFormInReadingOrder)
 {
+    ScopedFocusRing focusRing;
+    const Channel kestrel = persistence_test::customChannel("Kestrel", 0, "https://kestrel.com/");
+    persistence->save(kestrel);
+    open(ChannelEditorContext::channel(kestrel));
+    ASSERT_TRUE(showActive(host.get()));
+    EXPECT_EQ(focusName(), "siteNameTextField") << "typed text goes to the name";
+
+    struct Step {
+        Qt::Key key;
+        QString focus;
+        QString ringed;
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, "siteUrlTextField", "siteUrlTextFieldContainerView"},
+        {Qt::Key_Tab, "iconSelectorButton", "iconSelectorButton"},
+        // The suggested sites are hidden until the name changes.
+        {Qt::Key_Tab, "deleteChannelButton", "deleteChannelButton"},
+        {Qt::Key_Tab, "cancelButton", "cancelButton"},
+        {Qt::Key_Tab, "saveButton", "saveButton"},
+        {Qt::Key_Tab, "siteNameTextField", "siteNameTextFieldContainerView"},
+        {Qt::Key_Backtab, "saveButton", "saveButton"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.focus.toStdString());
+        pressKey(step.key, step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(focusName(), step.focus);
+        const QWidget* ringed = platform::FocusRing::ringedWidget();
+        EXPECT_EQ(ringed ? ringed->objectName() : QString("(none)"), step.ringed);
+        if (step.focus == "cancelButton")
+            savePicture("channel-editor-keyboard-on-cancel.png");
+    }
+    savePicture("channel-editor-keyboard-on-save.png");
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    // A new name shows the suggested sites, which come between the form and its buttons.
+    typeInto(editor()->siteNameTextField(), "tv");
+    ASSERT_FALSE(editor()->channelSuggestionStackView()->isHidden());
+    editor()->iconSelectorButton()->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), suggestionGrid()->channelSuggestionCollectionView());
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "deleteChannelButton");
+}
+
+TEST_F(ChannelEditorPageTest, returnSavesOnlyWhenSaveIsEnabledPressesAFocusedButtonAndEscapeCancels)
+{
+    server.setResponse("/site", {200, {}, "<html><head></head><body>no icon</body></html>"});
     open(ChannelEditorContext::empty());
-    QTest::keyClick(editor()->siteNameTextField(), Qt::Key_Escape);
-    QTest::keyClick(editor()->siteUrlTextField(), Qt::Key_Escape);
-    QTest::keyClick(editor()->siteUrlTextField(), Qt::Key_A);
-    EXPECT_EQ(owner.calls, QStringList({"close", "close"}));
+    ASSERT_TRUE(showActive(host.get()));
+    ASSERT_EQ(focusName(), "siteNameTextField");
+
+    QTest::keyClicks(QApplication::focusWidget(), "Kestrel");
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(owner.calls.isEmpty()) << "no address yet: Save is off";
+    EXPECT_EQ(focusName(), "siteNameTextField");
+
+    pressKey(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), server.url("/site"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return server.requestCount() > 0 && !editor()->viewModel()->isSearching().value(); }, 8000));
+    ASSERT_TRUE(editor()->saveButton()->isEnabled());
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(owner.calls, QStringList({"finish"}));
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> keys;
+        QString call;
+    };
+    const Case cases[] = {
+        {"Escape in the name field", [] { pressKey(Qt::Key_Escape); }, "cancel"},
+        {"Escape in the address field", [] { pressKey(Qt::Key_Tab); pressKey(Qt::Key_Escape); }, "cancel"},
+        {"Return on Cancel", [&] { editor()->cancelButton()->setFocus(Qt::TabFocusReason); pressKey(Qt::Key_Return); }, "cancel"},
+        {"Space on Cancel", [&] { editor()->cancelButton()->setFocus(Qt::TabFocusReason); pressKey(Qt::Key_Space); }, "cancel"},
+        {"Escape on a button", [&] { editor()->saveButton()->setFocus(Qt::TabFocusReason); pressKey(Qt::Key_Escape); }, "cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.calls.clear();
+        editor()->siteNameTextField()->setFocus(Qt::OtherFocusReason);
+        c.keys();
+        EXPECT_EQ(owner.calls, QStringList({c.call}));
+    }
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel"})) << "nothing saved again";
 }
 
 TEST_F(ChannelEditorPageTest, savingANewChannelStoresItLastBeforeTheOwnerHears)

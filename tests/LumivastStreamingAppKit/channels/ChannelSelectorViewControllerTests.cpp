@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "support/Keyboard.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -225,23 +226,60 @@ TEST_F(ChannelsPageTest, aDeletedChannelLeavesTheGridOnceStoredAndTheAddTileStay
 
 // ---- keys, scrolling, installing ----------------------------------------------------------------------
 
-TEST_F(ChannelsPageTest, arrowKeysAndTypingChangeNothingAndEscapeGoesOnToCloseTheSelector)
+TEST_F(ChannelsPageTest, theArrowKeysWalkTheTilesReturnOpensOneAndEscapeGoesOnToCloseTheSelector)
 {
+    test::ScopedFocusRing focusRing;
     storeNamed(40);
     start();
-    grid()->setContentOffset({0, 130});
-    const QPointF offset = grid()->contentOffset();
-    for (const int key : {int(Qt::Key_Down), int(Qt::Key_Right), int(Qt::Key_PageDown), int(Qt::Key_End), int(Qt::Key_Return),
-                          int(Qt::Key_A), int(Qt::Key_Space)}) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_A ? "a" : QString());
-        QCoreApplication::sendEvent(grid(), &press);
-    }
-    EXPECT_EQ(grid()->contentOffset(), offset);
-    EXPECT_TRUE(host->keys.isEmpty()) << "no key but Escape leaves the grid";
-    EXPECT_TRUE(container.calls.isEmpty());
+    ASSERT_TRUE(test::showActive(host.get()));
+    grid()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(grid()->currentIndexPath(), IndexPath({0, 0}));
+    int perLine = 1;
+    while (tile(perLine) && tile(perLine)->y() == tile(0)->y())
+        ++perLine;
 
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid(), &escape);
+    struct Step {
+        const char* what;
+        int key;
+        int current;
+    };
+    const Step steps[] = {
+        {"Right", Qt::Key_Right, 1},
+        {"Down: the tile below", Qt::Key_Down, 1 + perLine},
+        {"Up", Qt::Key_Up, 1},
+        {"Left", Qt::Key_Left, 0},
+        {"Left at the first tile", Qt::Key_Left, 0},
+        {"typing goes nowhere", Qt::Key_A, 0},
+        {"page keys neither", Qt::Key_PageDown, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QTest::keyClick(grid(), Qt::Key(step.key));
+        EXPECT_EQ(grid()->currentIndexPath(), IndexPath({0, step.current}));
+    }
+    EXPECT_TRUE(host->keys.isEmpty()) << "no key but Escape leaves the grid";
+    EXPECT_TRUE(container.calls.isEmpty()) << "moving opens nothing";
+
+    // Down to the last line and on to the add tile, which scrolls into view.
+    while (grid()->currentIndexPath()->item + perLine < tileCount())
+        QTest::keyClick(grid(), Qt::Key_Down);
+    while (grid()->currentIndexPath()->item + 1 < tileCount())
+        QTest::keyClick(grid(), Qt::Key_Right);
+    ASSERT_TRUE(tile(tileCount() - 1));
+    EXPECT_EQ(tile(tileCount() - 1)->nameLabel()->text(), "Add");
+    EXPECT_TRUE(grid()->viewport()->rect().contains(tile(tileCount() - 1)->geometry()));
+    const std::optional<QRect> ring = grid()->currentItemRing();
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->contains(tile(tileCount() - 1)->geometry()));
+    savepicture("channels-page-keyboard-on-add.png");
+
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(container.calls, QStringList({"empty editor"}));
+    grid()->setCurrentIndexPath(IndexPath{0, 3});
+    QTest::keyClick(grid(), Qt::Key_Space);
+    EXPECT_EQ(container.calls, QStringList({"empty editor", "close"})) << "a channel opens and the selector closes";
+
+    QTest::keyClick(grid(), Qt::Key_Escape);
     EXPECT_EQ(host->keys, QList<int>{Qt::Key_Escape}) << "the selector's window closes the selector on it";
 }
 

@@ -14,6 +14,7 @@
 #include "support/CapturedOutput.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
+#include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
 
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 
@@ -220,3 +222,40 @@ TEST_F(IconPickerSheetTest, cancelClosesTheSheetAndOnlyFinishes)
     EXPECT_EQ(owner.calls, QStringList({"finish"}));
     EXPECT_FALSE(platform::isPresentedAsSheet(picker()));
 }
+
+TEST_F(IconPickerSheetTest, theKeyboardPicksAnIconAndEscapeCancelsGivingTheKeyboardBack)
+{
+    ScopedFocusRing focusRing;
+    serveIcons();
+    auto* field = new QLineEdit(window.centralWidget());
+    field->setObjectName("editorField");
+    field->show();
+    ASSERT_TRUE(showActive(&window));
+    field->setFocus(Qt::OtherFocusReason);
+
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"Escape cancels", {Qt::Key_Escape}, {"finish"}},
+        {"Right, Return picks the second icon", {Qt::Key_Right, Qt::Key_Return}, {"select", "finish"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.calls.clear();
+        coordinator->start();
+        ASSERT_TRUE(picker());
+        auto* grid = picker()->iconPickerCollectionView();
+        ASSERT_TRUE(runMainQueueUntil([&] { return grid->numberOfSections() == 2; }, 8000));
+        EXPECT_TRUE(runMainQueueUntil([&] { return QApplication::focusWidget() == grid; }, 2000)) << "the icons have the keyboard";
+        for (Qt::Key key : c.keys)
+            pressKey(key);
+        EXPECT_EQ(owner.calls, c.calls);
+        EXPECT_FALSE(platform::isPresentedAsSheet(picker()));
+        EXPECT_TRUE(runMainQueueUntil([&] { return QApplication::focusWidget() == field; }, 2000))
+            << "the keyboard is back where it was: " << focusName().toStdString();
+    }
+}
+

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -325,22 +326,31 @@ TEST_F(DiscoveryPageTest, theFilterButtonOpensTheFilterSheetOnceAndTurnsBlueWhil
     EXPECT_FALSE(button->buttonBackgroundColor());
 }
 
-TEST_F(DiscoveryPageTest, arrowsReturnAndTypingChangeNeitherSelectionNorScrollAndEscapeGoesOn)
+TEST_F(DiscoveryPageTest, arrowsWalkThePostersReturnOpensOneTypingDoesNothingAndEscapeGoesOn)
 {
     catalogue.titleCount = 40;
     open();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
-    grid()->setFocus();
-    const QPointF offset = grid()->contentOffset();
-    for (int key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Return, Qt::Key_Space, Qt::Key_A}) {
+    grid()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 0}));
+    for (int key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_A}) {
         SCOPED_TRACE(key);
+        const QPointF offset = grid()->contentOffset();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_A ? "a" : QString());
         QCoreApplication::sendEvent(grid(), &press);
         EXPECT_TRUE(press.isAccepted()) << "the key ends in the grid";
         EXPECT_EQ(grid()->contentOffset(), offset);
-        EXPECT_TRUE(grid()->selectionIndexPaths().isEmpty());
+        EXPECT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 0}));
     }
+    QTest::keyClick(grid(), Qt::Key_Right);
+    QTest::keyClick(grid(), Qt::Key_Down);
+    const platform::IndexPath below = *grid()->currentIndexPath();
+    EXPECT_GT(below.item, 1) << "a poster of the next line";
+    EXPECT_TRUE(grid()->selectionIndexPaths().isEmpty()) << "moving opens nothing";
     EXPECT_FALSE(coordinator->childCoordinator<MediaDetailControllerCoordinator>());
+
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_TRUE(coordinator->childCoordinator<MediaDetailControllerCoordinator>()) << "the poster's detail opens";
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(grid(), &escape);

@@ -10,10 +10,13 @@
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "support/EventLoop.h"
 #include "support/ForwardingLocalFilesService.h"
+#include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 
@@ -309,6 +312,61 @@ TEST_F(FilesPage, aUserWalksTheGrantedFoldersEditsThemAndOpensAFileInTheHostWind
     EXPECT_EQ(local->accessor->url(), Url::fileUrl(film));
     EXPECT_EQ(local->accessor->folder(), folderUrl(films));
     EXPECT_TRUE(test::runMainQueueUntil([&] { return test::deletedLater(dialog); }));
+}
+
+TEST_F(FilesPage, theKeyboardWalksTheRowsOpensAFolderAndEscapeClosesTheDialog)
+{
+    test::ScopedFocusRing focusRing;
+    auto* field = new QLineEdit(&window);
+    field->setObjectName("windowField");
+    field->show();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QListView* rows = list().collectionView();
+    EXPECT_EQ(QApplication::focusWidget(), rows) << "the list has the keyboard";
+    const auto currentTitle = [&] {
+        const int row = rows->currentIndex().row();
+        return row >= 0 && row < titles().size() ? titles()[row] : QString("(none)");
+    };
+
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        QString current;
+        QStringList shown;
+    };
+    const QStringList top{"Films", "Series", "Gone", "Add Folder"};
+    const QStringList films{"Films", "Action", "Holiday.mp4"};
+    const Step steps[] = {
+        {"Down", Qt::Key_Down, "Series", top},
+        {"Down", Qt::Key_Down, "Gone", top},
+        {"Up", Qt::Key_Up, "Series", top},
+        {"Up", Qt::Key_Up, "Films", top},
+        {"Return opens the folder", Qt::Key_Return, "Films", films},
+        {"Down", Qt::Key_Down, "Action", films},
+        {"Up to the way back", Qt::Key_Up, "Films", films},
+        {"Return goes back up", Qt::Key_Return, "Films", top},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        test::pressKey(step.key);
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return titles() == step.shown; }, 2000));
+        EXPECT_EQ(currentTitle(), step.current);
+        EXPECT_EQ(QApplication::focusWidget(), rows);
+        if (step.key == Qt::Key_Up && step.current == "Films" && step.shown == films)
+            save("my-videos-keyboard-on-back-row");
+    }
+    EXPECT_EQ(platform::FocusRing::ringedWidget(), nullptr) << "the list marks its row, not itself";
+
+    test::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->editButton());
+    EXPECT_EQ(platform::FocusRing::ringedWidget(), dialog->editButton());
+
+    test::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return !dialog || !dialog->isVisible(); }, 2000)) << "Escape closes My Videos";
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return QApplication::focusWidget() == field; }, 2000))
+        << "the window has the keyboard back: " << test::focusName().toStdString();
+    EXPECT_FALSE(opened.has_value());
 }
 
 TEST_F(FilesPage, rowsSpanTheListAndLightUpUnderThePointer)

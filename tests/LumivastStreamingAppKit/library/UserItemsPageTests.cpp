@@ -13,13 +13,16 @@
 #include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
+#include "support/Keyboard.h"
 #include "support/StubTavrinClient.h"
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -292,6 +295,57 @@ TEST_F(UserItemsPageTest, aVisitOpensInTheWindowAndClosesTheSelectorWhileSeeAllO
     ASSERT_TRUE(test::runMainQueueUntil([&] { return screen->isVisible() && screen->window() == host.get(); }));
     coordinator->show(UserItemsContext::allRecentHistory());
     EXPECT_EQ(coordinator->childCoordinators.size(), 1) << "one history screen at a time";
+}
+
+TEST_F(UserItemsPageTest, theKeyboardOpensTheHistoryScreenWalksItsRowsAndEscapeClosesOnlyIt)
+{
+    test::ScopedFocusRing focusRing;
+    storeHistory(threeDays());
+    start();
+    ASSERT_TRUE(test::showActive(host.get()));
+    grid()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 0}));
+    for (int i = 0; i < 4; ++i)
+        test::pressKey(Qt::Key_Right);
+    ASSERT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 4}));
+    EXPECT_EQ(item<UserItemsRecentsCollectionViewItem>(0, 4)->primaryText(), "See all...");
+    EXPECT_TRUE(grid()->currentItemRing());
+    savePicture("my-streaming-keyboard-on-see-all.png");
+
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(recents());
+    RecentsViewController* screen = recents()->recentsViewController();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return screen->isVisible(); }));
+    CustomKeyEventColletionView* days = screen->recentsCollectionView();
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return QApplication::focusWidget() == days; }, 2000))
+        << "the history's rows have the keyboard, not " << test::focusName().toStdString();
+    struct Step {
+        Qt::Key key;
+        platform::IndexPath current;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, {0, 1}},
+        {Qt::Key_Down, {1, 0}}, // the next day
+        {Qt::Key_Up, {0, 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        test::pressKey(step.key);
+        EXPECT_EQ(days->currentIndexPath(), step.current);
+    }
+    test::runMainQueueFor(300);
+    savePicture("recents-keyboard-on-a-row.png");
+
+    test::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(recents()) << "Escape closes the history screen";
+    EXPECT_EQ(dismissals.dismissals, 0) << "and not the selector under it";
+
+    grid()->setFocus(Qt::TabFocusReason);
+    grid()->setCurrentIndexPath(platform::IndexPath{0, 0});
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(navigation->requestedNavigation());
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://www.first.example/show/1");
+    EXPECT_EQ(dismissals.dismissals, 1);
 }
 
 TEST_F(UserItemsPageTest, theHistoryScreenListsDaysDeletesClearsAndOnCloseThePageRebuildsRecent)

@@ -3,10 +3,16 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"
+#include "support/Keyboard.h"
+#include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QKeySequence>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QDrag>
 #include <QMimeData>
 #include <QScrollBar>
@@ -36,6 +42,16 @@ public:
     {
         ++reuses;
         number = -1;
+    }
+
+    // A tile that opens itself (as the channel tiles do) rather than being selected.
+    static inline bool opensItself = false;
+    static inline QList<int> opened;
+    bool activateFromKeyboard() override
+    {
+        if (opensItself)
+            opened << number;
+        return opensItself;
     }
 
 protected:
@@ -620,4 +636,137 @@ TEST(ListDifference, turnsOneListIntoTheOtherWithTheFewestMovesThroughABatchUpda
         });
         EXPECT_EQ(fixture.shownNumbers(), c.to);
     }
+}
+
+// ---- keys --------------------------------------------------------------------------------------
+
+using test::pressKey;
+using test::ScopedFocusRing;
+using test::showActive;
+
+namespace {
+
+QString currentText(const CollectionView& grid)
+{
+    const std::optional<IndexPath> current = grid.currentIndexPath();
+    return current ? QString("%1.%2").arg(current->section).arg(current->item) : QString("none");
+}
+
+} // namespace
+
+TEST(CollectionViewKeys, arrowsMoveTheCurrentItemThroughLinesAndSectionsAndTheGridFollowsIt)
+{
+    // Four tiles a line: section 0 is 0.0-0.3 and 0.4-0.5, section 1 is 1.0-1.3 and 1.4 (below the fold).
+    GridFixture fixture({range(6), range(5, 10)});
+    fixture.grid->setSelectable(true);
+    ASSERT_TRUE(showActive(fixture.window.get()));
+    fixture.grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(currentText(*fixture.grid), "0.0") << "the first item in view";
+
+    struct Step {
+        Qt::Key key;
+        QString current;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, "0.1"},
+        {Qt::Key_Down, "0.5"},  // the nearest below
+        {Qt::Key_Down, "1.1"},  // into the next section
+        {Qt::Key_Down, "1.4"},  // the only one of the last line
+        {Qt::Key_Down, "1.4"},  // nothing below
+        {Qt::Key_Left, "1.3"},  // back along the items
+        {Qt::Key_Right, "1.4"},
+        {Qt::Key_Right, "1.4"}, // the last stays
+        {Qt::Key_Up, "1.0"},
+        {Qt::Key_Up, "0.4"},
+        {Qt::Key_Left, "0.3"},  // back into the section before
+        {Qt::Key_Up, "0.3"},    // the first line has nothing above
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString() + " to " + step.current.toStdString());
+        pressKey(step.key);
+        EXPECT_EQ(currentText(*fixture.grid), step.current);
+        const IndexPath current = *fixture.grid->currentIndexPath();
+        EXPECT_TRUE(fixture.grid->visibleRect().contains(frameOf(*fixture.grid, current.item, current.section)))
+            << "scrolled into view";
+    }
+    EXPECT_TRUE(fixture.numbers.calls.isEmpty()) << "moving selects nothing";
+
+    // Return, Enter and Space click the current item: a selectable grid selects it.
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(fixture.numbers.calls, QStringList({"select 0.3"}));
+    pressKey(Qt::Key_Right);
+    pressKey(Qt::Key_Space);
+    pressKey(Qt::Key_Right);
+    QTest::keyClick(fixture.grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(fixture.numbers.calls, QStringList({"select 0.3", "deselect 0.3", "select 0.4", "deselect 0.4", "select 0.5"}));
+
+    // A tile that opens itself does so instead.
+    NumberTile::opensItself = true;
+    NumberTile::opened.clear();
+    const auto reset = qScopeGuard([] { NumberTile::opensItself = false; });
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(NumberTile::opened, QList<int>({11}));
+    EXPECT_EQ(fixture.numbers.calls.size(), 5) << "and is not selected";
+}
+
+TEST(CollectionViewKeys, aRingMarksTheCurrentItemWhileTheUserWorksByKeys)
+{
+    ScopedFocusRing focusRing;
+    GridFixture fixture({range(8)});
+    QPalette palette = fixture.window->palette();
+    palette.setColor(QPalette::Window, QColor(30, 30, 30));
+    palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    fixture.window->setPalette(palette);
+    fixture.window->setAutoFillBackground(true);
+    auto* before = new QWidget(fixture.window.get());
+    before->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(before, fixture.grid);
+    ASSERT_TRUE(showActive(fixture.window.get()));
+    before->setFocus();
+
+    pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(fixture.grid->hasFocus());
+    EXPECT_EQ(platform::FocusRing::ringedWidget(), nullptr) << "the grid marks a tile, not itself";
+    pressKey(Qt::Key_Right);
+    pressKey(Qt::Key_Down);
+    ASSERT_EQ(currentText(*fixture.grid), "0.5");
+    const std::optional<QRect> ring = fixture.grid->currentItemRing();
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->contains(fixture.tile(5)->geometry())) << "around the tile";
+    fixture.window->repaint();
+    const QImage picture = fixture.window->grab().toImage();
+    picture.save(QDir(test::testArtifactsFolder("platform")).filePath("CollectionView-keyboard-ring.png"));
+    EXPECT_EQ(QColor(picture.pixel(ring->center().x(), ring->top() + 1)), QColor(10, 132, 255));
+
+    // A click moves the current item there and puts the ring away; a key brings it back.
+    fixture.click(2);
+    EXPECT_EQ(currentText(*fixture.grid), "0.2");
+    EXPECT_FALSE(fixture.grid->currentItemRing());
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(currentText(*fixture.grid), "0.3");
+    EXPECT_TRUE(fixture.grid->currentItemRing());
+
+    // The grid without the keyboard shows no ring.
+    before->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(fixture.grid->currentItemRing());
+}
+
+TEST(CollectionViewKeys, theCurrentItemStaysInTheGridWhenItemsGo)
+{
+    GridFixture fixture({range(6)});
+    ASSERT_TRUE(showActive(fixture.window.get()));
+    fixture.grid->setFocus(Qt::TabFocusReason);
+    fixture.grid->setCurrentIndexPath(IndexPath{0, 5});
+    fixture.numbers.sections = {range(3)};
+    fixture.grid->deleteItems({{0, 3}, {0, 4}, {0, 5}});
+    EXPECT_EQ(currentText(*fixture.grid), "0.2") << "the last that is left";
+    fixture.numbers.sections = {{}};
+    fixture.grid->reloadData();
+    EXPECT_EQ(currentText(*fixture.grid), "none");
+    pressKey(Qt::Key_Return);
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(currentText(*fixture.grid), "none");
+    fixture.grid->setCurrentIndexPath(IndexPath{0, 9});
+    EXPECT_EQ(currentText(*fixture.grid), "none") << "beyond the counts";
 }

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/ApplicationStyle.h"
 
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
+
 #include "support/TestArtifacts.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -135,4 +138,29 @@ TEST(ApplicationStyleTest, otherStandardIconsAreThePlatformStylesOwn)
     const QIcon theirs = platform->standardIcon(QStyle::SP_DialogOkButton);
     EXPECT_EQ(ours.availableSizes(), theirs.availableSizes());
     EXPECT_EQ(ours.pixmap(16).toImage(), theirs.pixmap(16).toImage());
+}
+
+TEST(ApplicationStyleTest, bringsTheFocusRingAndDrawsNoFocusRectangleOfItsOwn)
+{
+    ASSERT_FALSE(platform::FocusRing::isInstalled());
+    const QString platformStyle = QApplication::style()->name();
+    QApplication::setStyle(new ApplicationStyle);
+    auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(platformStyle)); });
+    EXPECT_TRUE(platform::FocusRing::isInstalled());
+
+    QImage canvas(40, 40, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    QStyleOptionFocusRect option;
+    option.rect = canvas.rect();
+    option.state = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
+    painter.end();
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            ASSERT_EQ(qAlpha(canvas.pixel(x, y)), 0) << x << "," << y;
+
+    restore.dismiss();
+    QApplication::setStyle(QStyleFactory::create(platformStyle));
+    EXPECT_FALSE(platform::FocusRing::isInstalled());
 }

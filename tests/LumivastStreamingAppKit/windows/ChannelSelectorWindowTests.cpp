@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
@@ -404,6 +405,31 @@ TEST_F(SelectorWindowTest, clickingTheStripChangesPagesAndEndsEditMode)
     EXPECT_EQ(editMode.value(), EditMode::off);
 }
 
+TEST_F(SelectorWindowTest, theTabBarIsOneTabStopWhoseArrowsChangePages)
+{
+    open();
+    SelectorSegmentedControl* control = strip()->segmentedControl();
+    EXPECT_EQ(control->focusPolicy(), Qt::TabFocus) << "reached by Tab, not taken by a click";
+    for (SegmentedControlButton* button : control->segmentedButtons())
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+
+    struct Step {
+        Qt::Key key;
+        int page;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString() + " to page " + std::to_string(step.page));
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &press);
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_EQ(selectedPage(), step.page);
+        EXPECT_EQ(control->selectedIndex(), step.page);
+    }
+}
+
 TEST_F(SelectorWindowTest, aContextOpensItsPageInTheStripAndTheContainer)
 {
     struct Row {
@@ -722,13 +748,21 @@ TEST_F(SelectorEditorTest, aSecondOpenKeepsTheOpenEditorAndItsContext)
     EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
 }
 
-TEST_F(SelectorEditorTest, escapeInTheEditorClosesTheSelector)
+TEST_F(SelectorEditorTest, escapeInTheEditorLeavesItAndASecondEscapeClosesTheSelector)
 {
     open();
     tabCoordinator()->showEmptyChannelEditor();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
-    editor()->siteNameTextField()->setFocus();
+    // The editor claims Escape before the selector's shortcut on its main window can take it.
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor()->siteNameTextField(), &override);
+    EXPECT_TRUE(override.isAccepted());
+
     QTest::keyClick(editor()->siteNameTextField(), Qt::Key_Escape);
+    EXPECT_TRUE(coordinator->isOpen()) << "Escape is the editor's Cancel";
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+    EXPECT_EQ(hides.hides, 0);
+    QTest::keyClick(selector(), Qt::Key_Escape);
     EXPECT_FALSE(coordinator->isOpen());
     EXPECT_EQ(hides.hides, 1);
 }

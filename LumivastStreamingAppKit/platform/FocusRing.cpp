@@ -1,0 +1,221 @@
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariant>
+#include <QWidget>
+
+namespace lumivast::platform {
+
+namespace {
+
+const char* const kTargetProperty = "lumivastFocusRingTarget";
+const char* const kRadiusProperty = "lumivastFocusRingRadius";
+const char* const kDrawnByWidgetProperty = "lumivastDrawsOwnFocusRing";
+constexpr qreal kDefaultRadius = 4;
+constexpr qreal kLineWidth = 2;
+
+FocusRing* g_instance = nullptr;
+
+bool isNavigationKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWidget* ringTarget(QWidget* focused)
+{
+    if (!focused || FocusRing::isDrawnByWidget(focused))
+        return nullptr;
+    if (QWidget* target = focused->property(kTargetProperty).value<QPointer<QWidget>>())
+        return target;
+    return focused;
+}
+
+} // namespace
+
+// Lies over its target's whole area and lets the pointer through to it.
+class FocusRing::Ring : public QWidget {
+public:
+    explicit Ring(QWidget* target) : QWidget(target)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        follow();
+    }
+
+    void follow()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+        show();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(FocusRing::color(parentWidget()), kLineWidth));
+        painter.setBrush(Qt::NoBrush);
+        const QVariant radius = parentWidget()->property(kRadiusProperty);
+        const qreal r = radius.isValid() ? radius.toReal() : kDefaultRadius;
+        const qreal inset = kLineWidth / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), r, r);
+    }
+};
+
+FocusRing::FocusRing() = default;
+
+FocusRing::~FocusRing()
+{
+    delete m_ring.data();
+}
+
+void FocusRing::install()
+{
+    if (g_instance || !qApp)
+        return;
+    g_instance = new FocusRing;
+    qApp->installEventFilter(g_instance);
+}
+
+void FocusRing::uninstall()
+{
+    if (!g_instance)
+        return;
+    qApp->removeEventFilter(g_instance);
+    delete std::exchange(g_instance, nullptr);
+}
+
+bool FocusRing::isInstalled()
+{
+    return g_instance;
+}
+
+FocusRing* FocusRing::instance()
+{
+    return g_instance;
+}
+
+bool FocusRing::isKeyboardDriven()
+{
+    return g_instance && g_instance->m_keyboardDriven;
+}
+
+QWidget* FocusRing::ringedWidget()
+{
+    if (!g_instance || !g_instance->m_ring || !g_instance->m_ring->isVisible())
+        return nullptr;
+    return g_instance->m_ring->parentWidget();
+}
+
+void FocusRing::setTarget(QWidget* focusable, QWidget* target)
+{
+    focusable->setProperty(kTargetProperty, QVariant::fromValue(QPointer<QWidget>(target)));
+}
+
+void FocusRing::setCornerRadius(QWidget* widget, qreal radius)
+{
+    widget->setProperty(kRadiusProperty, radius);
+}
+
+void FocusRing::setDrawnByWidget(QWidget* widget)
+{
+    widget->setProperty(kDrawnByWidgetProperty, true);
+}
+
+bool FocusRing::isDrawnByWidget(const QWidget* widget)
+{
+    return widget->property(kDrawnByWidgetProperty).toBool();
+}
+
+QColor FocusRing::color(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+void FocusRing::setKeyboardDriven(bool keyboardDriven)
+{
+    if (keyboardDriven == m_keyboardDriven)
+        return;
+    m_keyboardDriven = keyboardDriven;
+    emit keyboardDrivenChanged(keyboardDriven);
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    // A shortcut that fires takes the key before any widget sees it pressed.
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        if (isNavigationKey(*static_cast<QKeyEvent*>(event)) && !m_keyboardDriven) {
+            setKeyboardDriven(true);
+            update();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (m_keyboardDriven) {
+            setKeyboardDriven(false);
+            update();
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        update();
+        break;
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (m_ring && watched == m_ring->parentWidget())
+            m_ring->follow();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::update()
+{
+    QWidget* target = m_keyboardDriven ? ringTarget(QApplication::focusWidget()) : nullptr;
+    if (m_ring && m_ring->parentWidget() == target)
+        return m_ring->follow();
+    delete m_ring.data();
+    if (target)
+        m_ring = new Ring(target);
+}
+
+void focusNextControl(QWidget* from)
+{
+    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+        if (next->window() == from->window() && next->isVisible() && next->isEnabled()
+            && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace lumivast::platform

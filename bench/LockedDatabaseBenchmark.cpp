@@ -62,7 +62,6 @@ public:
     bool finished = false;
     void channelEditorDidCancel() override {}
     void channelEditorDidFinish() override { finished = true; }
-    void channelEditorDidRequestClose() override {}
 };
 
 } // namespace

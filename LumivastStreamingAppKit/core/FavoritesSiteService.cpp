@@ -36,7 +36,6 @@ void BaseFavoritesSiteService::saveFavoriteSites(const QList<SiteIdentifier>& si
     for (const SiteIdentifier& site : sites)
         rawValues << site.rawValue();
     m_defaults.set(kFavoriteSitesKey, rawValues);
-    m_defaults.synchronize();
     m_persistenceService->addChannels(favoriteSites(m_defaults));
 }
 

@@ -139,7 +139,6 @@ void BaseAppTransferService::cacheInstruction(platform::UserDefaults& userDefaul
         userDefaults.set(cacheKey, instruction->dictionary());
     else
         userDefaults.remove(cacheKey);
-    userDefaults.synchronize();
 }
 
 } // namespace lumivast

@@ -211,7 +211,6 @@ void AppWindowControllerCoordinator::saveSelectedNavigation()
         return;
     platform::UserDefaults& defaults = site->userDefaults();
     defaults.set(selectedNavigationKey, site->storedSelectedNavigation()->dictionary());
-    defaults.synchronize();
 }
 
 void AppWindowControllerCoordinator::handleMenuItemAction(const LumivastMenuItemAction& action)

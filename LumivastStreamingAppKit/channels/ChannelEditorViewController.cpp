@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewController.h"
 
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/EscapeClaim.h"
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
@@ -250,13 +251,8 @@ void ChannelEditorViewController::showEvent(QShowEvent* event)
 bool ChannelEditorViewController::event(QEvent* event)
 {
     // Escape is this screen's before it is the selector's (whose window closes on it as a shortcut).
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-    }
+    if (platform::claimEscapeBeforeShortcuts(event))
+        return true;
     return QWidget::event(event);
 }
 

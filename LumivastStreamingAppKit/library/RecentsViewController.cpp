@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/platform/EscapeClaim.h"
 #include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
@@ -216,13 +217,8 @@ void RecentsViewController::showEvent(QShowEvent* event)
 bool RecentsViewController::event(QEvent* event)
 {
     // Escape is this screen's before it is the selector's (whose window closes on it as a shortcut).
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-    }
+    if (platform::claimEscapeBeforeShortcuts(event))
+        return true;
     return QWidget::event(event);
 }
 

@@ -139,6 +139,7 @@ void BaseAppTransferService::cacheInstruction(platform::UserDefaults& userDefaul
         userDefaults.set(cacheKey, instruction->dictionary());
     else
         userDefaults.remove(cacheKey);
+    userDefaults.synchronize();
 }
 
 } // namespace lumivast

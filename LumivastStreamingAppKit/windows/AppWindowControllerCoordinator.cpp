@@ -211,6 +211,7 @@ void AppWindowControllerCoordinator::saveSelectedNavigation()
         return;
     platform::UserDefaults& defaults = site->userDefaults();
     defaults.set(selectedNavigationKey, site->storedSelectedNavigation()->dictionary());
+    defaults.synchronize();
 }
 
 void AppWindowControllerCoordinator::handleMenuItemAction(const LumivastMenuItemAction& action)

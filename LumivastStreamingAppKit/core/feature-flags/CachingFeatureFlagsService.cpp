@@ -83,6 +83,7 @@ void CachingFeatureFlagsService::storeCache()
     for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
         dictionary.insert(it.key(), it.value());
     m_userDefaults.set(kCacheKey, dictionary);
+    m_userDefaults.synchronize();
 }
 
 } // namespace lumivast

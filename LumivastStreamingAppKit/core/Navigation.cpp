@@ -58,7 +58,8 @@ QVariantMap Navigation::dictionary() const
         QVariantMap form{{"type", "site"},
                          {"url", site->url.absoluteString()},
                          {"siteId", SiteIdentifier::fromUrl(site->url).rawValue()}};
-        if (site->channelURL)
+        // A page still at the address it was opened at names its channel by itself.
+        if (site->channelURL && site->channelURL->absoluteString() != site->url.absoluteString())
             form.insert("channelURL", site->channelURL->absoluteString());
         return form;
     }

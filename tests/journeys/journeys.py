@@ -1203,7 +1203,7 @@ def window_opacity(s, window):
     return int(found.group(1)) / 0xFFFFFFFF if found else 1.0
 
 
-@journey("filters", "The toolbar's Filters button opens one filters panel however often it is pressed; "
+@journey("filters", "The toolbar's Filters button opens one filters panel, and closes it when pressed again; "
                     "moving its transparency slider makes the main window see-through")
 def _(s):
     window = first_start(s)
@@ -1212,8 +1212,11 @@ def _(s):
     panel = open_filters_panel(s, window, known)
     check(window_opacity(s, window) == 1.0, "the main window was see-through before the slider moved")
     s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
-    panel = new_window(s, known, "the filters panel after a second press")
-    stays(lambda: len(new_windows(s, known)) == 1, "a second press opened a second panel")
+    wait_until(lambda: not new_windows(s, known), "the filters panel to close on a second press of its button")
+    stays(lambda: not new_windows(s, known), "the second press opened the panel again")
+    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
+    panel = new_window(s, known, "the filters panel after a third press")
+    stays(lambda: len(new_windows(s, known)) == 1, "a third press opened a second panel")
     s.screenshot("open")
     s.desktop.click_in(panel, *TRANSPARENCY_SLIDER_LEFT)
     wait_until(lambda: window_opacity(s, window) < 0.95, "the main window to become see-through")
@@ -1348,6 +1351,9 @@ def _(s):
     s.desktop.click_in(panel, *BRIGHTNESS_SLIDER_HIGH)
     wait_until(lambda: any(r.startswith("/video/page-filter?brightness") for r in s.site.requests),
                "the page to take the brightness")
+    # The panel is a popover: a click on the page would only close it.
+    s.desktop.click_in(window, window.width - FILTERS_BUTTON_FROM_RIGHT[0], FILTERS_BUTTON_FROM_RIGHT[1])
+    wait_until(lambda: not new_windows(s, known), "the filters panel to close on its button")
     s.desktop.click_in(window, *FULL_SCREEN_BUTTON)
 
     def filter_of_full_screen():

@@ -381,6 +381,8 @@ TEST_F(ChannelEditorPageTest, returnSavesOnlyWhenSaveIsEnabledPressesAFocusedBut
     ASSERT_TRUE(runMainQueueUntil([&] { return server.requestCount() > 0 && !editor()->viewModel()->isSearching().value(); }, 8000));
     ASSERT_TRUE(editor()->saveButton()->isEnabled());
     pressKey(Qt::Key_Return);
+    // The owner hears once the channel is in the file.
+    ASSERT_TRUE(runMainQueueUntil([&] { return !owner.calls.isEmpty(); }));
     EXPECT_EQ(owner.calls, QStringList({"finish"}));
     EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel"}));
 

@@ -162,7 +162,8 @@ TEST_F(MediaSurfaces, theToolbarsMediaControlsShowWhatPlaysAndDriveThePagesVideo
     ASSERT_EQ(menu->actions().size(), 8);
     EXPECT_TRUE(menu->actions()[2]->isChecked());
     menu->actions()[6]->trigger(); // "  2x"
-    menu->close();
+    // As a chosen entry hides its menu; close() would end the media controls' pop-up under it too.
+    menu->hide();
     ASSERT_TRUE(videoNumberBecomes("playbackRate", 2.0));
     // Shown from the choice on; the page's own report of the new rate comes through the bridge,
     // apart from the script answer above, and keeps it.

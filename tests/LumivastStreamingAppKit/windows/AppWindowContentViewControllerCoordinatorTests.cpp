@@ -337,8 +337,8 @@ TEST_F(ContentCoordinatorFixture, thePlayersOverlayShowsAfterALoadAndFadesFourSe
     ASSERT_TRUE(runMainQueueUntil([&] { return tabs()->currentWidget() == player; }));
     ASSERT_TRUE(player->mediaPlayer());
     QWidget* hud = player->mediaControlsHud();
-    EXPECT_TRUE(hud->isVisible());
-    EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
+    // The file is loaded once its access has started, off the main thread.
+    EXPECT_TRUE(runMainQueueUntil([&] { return hud->isVisible() && player->mediaHudAutoHideTimer().isActive(); }));
 
     // Movements keep it up: each one starts the four seconds again.
     QElapsedTimer clock;

@@ -2,6 +2,7 @@
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -134,7 +136,16 @@ protected:
         BoolPreference(preferences, key).setValue(value);
         runMainQueue();
     }
-    QVariantMap storedInFile() { return platform::UserDefaults(file).dictionary("preferences").value_or(QVariantMap()); }
+    // Read as bytes: a second store on the file would move aside what it cannot read, and the
+    // test's own reads must leave the file to the store under test.
+    QVariantMap storedInFile()
+    {
+        QFile stored(file);
+        if (!stored.open(QIODevice::ReadOnly))
+            return {};
+        const std::optional<QVariant> values = platform::PropertyList::parse(stored.readAll());
+        return values ? values->toMap().value("preferences").toMap() : QVariantMap();
+    }
 
     QTemporaryDir folder;
     QString file = folder.filePath("defaults.plist");

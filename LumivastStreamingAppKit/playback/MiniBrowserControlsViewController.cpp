@@ -9,9 +9,7 @@
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 
-#include <QAction>
 #include <QBoxLayout>
-#include <QMenu>
 #include <QPointer>
 
 namespace lumivast {
@@ -104,29 +102,21 @@ QPoint playbackRateMenuLocation(double barWindowOriginY, double parentWindowOrig
 MiniBrowserControlsViewControllerViewModel::MiniBrowserControlsViewControllerViewModel(
     std::shared_ptr<ContentViewerService> contentViewerService, std::shared_ptr<PIPService> pipService,
     std::shared_ptr<ContentSettingService> contentSettingService)
-    : m_contentViewerService(std::move(contentViewerService)),
-      m_pipService(std::move(pipService)),
+    : MediaControlsModel(std::move(contentViewerService), std::move(pipService), PIPMode::browser),
       m_contentSettingService(std::move(contentSettingService))
 {
-    m_disposeBag.add(m_contentViewerService->contentViewState().observe(
-        [this](const ContentViewerVideoState& state) { follow(state); }));
+    // Subscribed before any bar: the image is set before the bar hears of the state.
+    m_disposeBag.add(stateChange().observe(
+        [this](const ContentViewerVideoState&) { m_zoomButtonImage.setValue(zoomButtonImageName(isVideoZoomed())); }));
     platform::PassthroughSubject<platform::Void> volume = m_volumeButtonStateObserver;
     m_contentSettingServiceObserver = m_contentSettingService->observe([volume](ContentSettingService&) mutable { volume.send(); });
     m_disposeBag.add(m_contentSettingService->videoVolumeObserver().observe([volume](const double&) mutable { volume.send(); }));
     m_disposeBag.add(m_contentSettingService->isVideoMutedObserver().observe([volume](const bool&) mutable { volume.send(); }));
 }
 
-void MiniBrowserControlsViewControllerViewModel::follow(const ContentViewerVideoState& state)
-{
-    m_currentVideoState = state;
-    m_playbackRate.follow(state);
-    m_zoomButtonImage.setValue(zoomButtonImageName(isVideoZoomed()));
-    m_stateChange.send(state);
-}
-
 std::optional<bool> MiniBrowserControlsViewControllerViewModel::isVideoZoomed() const
 {
-    const ContentViewer* viewer = m_contentViewerService->contentViewer();
+    const ContentViewer* viewer = contentViewerService()->contentViewer();
     return viewer ? viewer->isVideoZoomed() : std::nullopt;
 }
 
@@ -135,63 +125,17 @@ QString MiniBrowserControlsViewControllerViewModel::volumeButtonImageName() cons
     return lumivast::volumeButtonImageName(m_contentSettingService->isVideoMuted(), m_contentSettingService->volume());
 }
 
-std::optional<QPixmap> MiniBrowserControlsViewControllerViewModel::playPauseImage(QSize size, qreal devicePixelRatio) const
-{
-    return lumivast::playPauseImage(m_currentVideoState, size, devicePixelRatio);
-}
-
-void MiniBrowserControlsViewControllerViewModel::sendCommand(const ContentViewerCommand& command)
-{
-    if (ContentViewer* viewer = m_contentViewerService->contentViewer())
-        viewer->perform(command);
-}
-
-void MiniBrowserControlsViewControllerViewModel::togglePlayPause()
-{
-    sendCommand(ContentViewerCommand::togglePlayPause());
-}
-
-void MiniBrowserControlsViewControllerViewModel::jumpBack()
-{
-    sendCommand(ContentViewerCommand::relativeJump(skipBackSeconds));
-}
-
-void MiniBrowserControlsViewControllerViewModel::jumpForward()
-{
-    sendCommand(ContentViewerCommand::relativeJump(skipForwardSeconds));
-}
-
-void MiniBrowserControlsViewControllerViewModel::togglePIP()
-{
-    m_pipService->togglePIP(PIPMode::browser);
-}
-
 void MiniBrowserControlsViewControllerViewModel::toggleBrowserMode()
 {
     const bool zoomed = isVideoZoomed().value_or(false);
     // Silent: the picture-in-picture window stays; the bar follows at the viewer's next report.
-    m_pipService->setPIPState(PIPState::on(zoomed ? PIPMode::browser : PIPMode::theater));
+    pipService()->setPIPState(PIPState::on(zoomed ? PIPMode::browser : PIPMode::theater));
     sendCommand(ContentViewerCommand::zoom(!zoomed));
 }
 
 void MiniBrowserControlsViewControllerViewModel::toggleVideoMute()
 {
     m_contentSettingService->toggleVideoMute();
-}
-
-QMenu* MiniBrowserControlsViewControllerViewModel::showPlaybackRateMenu(QWidget* button, const QPoint& location)
-{
-    if (!button)
-        return nullptr;
-    QMenu* menu = makePlaybackRateMenu(m_playbackRate.value()).release();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const std::weak_ptr<bool> alive = m_alive;
-    QObject::connect(menu, &QMenu::triggered, menu, [this, alive](QAction* item) {
-        if (!alive.expired() && item)
-            selectPlaybackRate(*item, m_contentViewerService->contentViewer(), m_playbackRate);
-    });
-    menu->popup(platform::popupPosition(button, menu->sizeHint(), button->mapToGlobal(location)));
-    return menu;
 }
 
 // ---- the bar

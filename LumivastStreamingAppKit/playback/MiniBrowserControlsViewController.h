@@ -5,7 +5,7 @@
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
-#include "LumivastStreamingAppKit/platform/reactive/ReplaySubject.h"
+#include "LumivastStreamingAppKit/playback/MediaControlsModel.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PipControlsConfig.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
@@ -19,7 +19,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QMenu;
 
 namespace lumivast {
 
@@ -60,62 +59,37 @@ QString browserModeToolTip(const PIPState& state);
 // the button's height and 14 points for each of the eight rates.
 QPoint playbackRateMenuLocation(double barWindowOriginY, double parentWindowOriginY, int buttonHeight);
 
-// What the control bar shows and does, on one main window's services. It follows the window's
-// video from when it is made (the current state first) and the volume and mute state of the
-// window's content settings. Commands go to the window's current content viewer; without one
-// nothing is sent. Main thread only.
-class MiniBrowserControlsViewControllerViewModel {
+// What the control bar shows and does, on one main window's services: the shared media-controls
+// model (browser as its picture-in-picture mode), the theatre/browser mode button and the
+// volume and mute state of the window's content settings. Main thread only.
+class MiniBrowserControlsViewControllerViewModel : public MediaControlsModel {
 public:
     MiniBrowserControlsViewControllerViewModel(std::shared_ptr<ContentViewerService> contentViewerService,
                                                std::shared_ptr<PIPService> pipService,
                                                std::shared_ptr<ContentSettingService> contentSettingService);
-    MiniBrowserControlsViewControllerViewModel(const MiniBrowserControlsViewControllerViewModel&) = delete;
-    MiniBrowserControlsViewControllerViewModel& operator=(const MiniBrowserControlsViewControllerViewModel&) = delete;
 
-    const std::shared_ptr<ContentViewerService>& contentViewerService() const { return m_contentViewerService; }
-    const std::shared_ptr<PIPService>& pipService() const { return m_pipService; }
     const std::shared_ptr<ContentSettingService>& contentSettingService() const { return m_contentSettingService; }
 
-    const ContentViewerVideoState& currentVideoState() const { return m_currentVideoState; }
-    // Every video state, once the view model has taken it; replays the last one.
-    platform::Signal<ContentViewerVideoState> stateChange() const { return m_stateChange; }
-    const platform::Property<PlaybackRate>& playbackRate() const { return m_playbackRate.rate(); }
-    // The name of the mode button's image; none until the first video state.
+    // The name of the mode button's image; none until the first video state, and set before
+    // stateChange() tells of the state.
     const platform::Property<std::optional<QString>>& zoomButtonImage() const { return m_zoomButtonImage; }
     // One event for every volume, mute or "ContentSettingChange" of the window's settings.
     platform::Signal<platform::Void> volumeButtonStateObserver() const { return m_volumeButtonStateObserver; }
 
     QString volumeButtonImageName() const;
-    std::optional<QPixmap> playPauseImage(QSize size, qreal devicePixelRatio) const;
 
-    void togglePlayPause();
-    void jumpBack();
-    void jumpForward();
-    // Off becomes on(browser); on in either mode becomes off.
-    void togglePIP();
     // Theatre becomes browser mode and back, silently, then the viewer zooms the other way.
     void toggleBrowserMode();
     void toggleVideoMute();
-    // Pops the rate menu up at `location` in the button; the menu deletes itself when it closes.
-    QMenu* showPlaybackRateMenu(QWidget* button, const QPoint& location);
 
 private:
-    void follow(const ContentViewerVideoState& state);
-    void sendCommand(const ContentViewerCommand& command);
     std::optional<bool> isVideoZoomed() const;
 
-    std::shared_ptr<ContentViewerService> m_contentViewerService;
-    std::shared_ptr<PIPService> m_pipService;
     std::shared_ptr<ContentSettingService> m_contentSettingService;
-    PlaybackRateSelection m_playbackRate;
     platform::Property<std::optional<QString>> m_zoomButtonImage{std::nullopt};
-    platform::ReplaySubject<ContentViewerVideoState> m_stateChange{1};
-    ContentViewerVideoState m_currentVideoState = ContentViewerVideoState::noVideo();
     platform::PassthroughSubject<platform::Void> m_volumeButtonStateObserver;
     platform::NotificationToken m_contentSettingServiceObserver;
     platform::DisposeBag m_disposeBag;
-    // Menus hold it weakly: a choice made after the view model is gone does nothing.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The rounded dark bar a main window shows in its tool window while in picture-in-picture:

@@ -2,7 +2,6 @@
 
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
-#include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
@@ -11,30 +10,16 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/NativeVideoWindow.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/OverlayWindow.h"
-#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSlider>
-#include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstring>
 #include <thread>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lumivast {
 
@@ -42,143 +27,7 @@ namespace {
 
 const StoryboardScene<VLCPlayerViewController> scene(QStringLiteral("VLCPlayer"));
 
-constexpr int mediaControlsHudHeight = 78;
-constexpr QSize buttonSize{34, 34};
-constexpr QSize iconSize{20, 20};
-constexpr QSize playPauseButtonSize{40, 40};
-constexpr QSize playPauseIconSize{24, 24};
-constexpr QSize volumeIconSize{18, 18};
-constexpr int volumeSliderWidth = 90;
-constexpr int maximumVolume = 100;
-
-// The overlay's own look: a rounded, translucent light panel over the video.
-class MediaControlsHudView : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    // In a window of its own over a native video.
-    bool onItsOwn = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        // A window of its own has no alpha without a compositor: the video shows between the
-        // controls, each on the window's dark background, which keeps it legible and takes
-        // clicks anywhere on it.
-        if (onItsOwn)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath panel;
-        panel.addRoundedRect(QRectF(rect()), 6.0, 6.0);
-        painter.fillPath(panel, QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.4f));
-    }
-};
-
-void setImage(QAbstractButton* button, const QString& name, QSize size)
-{
-    const std::optional<QPixmap> image = platform::vectorImage(name, size, button->devicePixelRatioF());
-    button->setIcon(image ? QIcon(*image) : QIcon());
-    button->setIconSize(size);
-}
-
-ChromeMediaButton* makeButton(QWidget* parent, const QString& name, const QString& imageName, QSize size, QSize imageSize)
-{
-    auto* button = new ChromeMediaButton(parent);
-    button->setObjectName(name);
-    button->setFixedSize(size);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setLayerBackgroundColor(Qt::transparent);
-    setImage(button, imageName, imageSize);
-    return button;
-}
-
-QLabel* makeTimeLabel(QWidget* parent, const QString& name, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    QFont font = label->font();
-    font.setPointSize(10);
-    font.setStyleHint(QFont::Monospace);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-00:00:00")));
-    return label;
-}
-
-// Fades a control in or out through its alpha over half a second; it is hidden once faded
-// out, and shown from the start of a fade in so that the fade can be seen.
-void fadeControl(QWidget* control, bool hidden)
-{
-    if (!hidden)
-        control->show();
-    platform::animateViewAlpha(control, hidden ? 0.0 : 1.0, VLCPlayerViewController::mediaControlsFadeMs,
-                               QEasingCurve::InOutQuad, [control, hidden] { control->setVisible(!hidden); });
-}
-
 } // namespace
-
-UnplayableFile unplayableFile(const QString& path, QString* why)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const auto unreadable = [why](int error) {
-        if (why)
-            *why = QString::fromLocal8Bit(std::strerror(error));
-        return UnplayableFile::unreadable;
-    };
-    // Without blocking: a FIFO at the path must not hold the thread.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? UnplayableFile::missing : unreadable(errno);
-    struct stat status = {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    char byte = 0;
-    const ssize_t read = regular ? ::read(fd, &byte, 1) : -1;
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    if (!regular)
-        return unreadable(error == 0 ? EINVAL : error);
-    if (read < 0)
-        return unreadable(error);
-    return read == 0 ? UnplayableFile::empty : UnplayableFile::damaged;
-}
-
-QString unplayableFileMessage(const QString& fileName, UnplayableFile reason, const QString& why)
-{
-    QString detail;
-    switch (reason) {
-    case UnplayableFile::missing:
-        detail = QStringLiteral("The file is not there: it may have been moved, renamed or deleted, or its disk is not "
-                                "connected.");
-        break;
-    case UnplayableFile::unreadable:
-        detail = why.isEmpty() ? QStringLiteral("The file cannot be read.")
-                               : QStringLiteral("The file cannot be read (%1).").arg(why);
-        break;
-    case UnplayableFile::empty: detail = QStringLiteral("The file is empty."); break;
-    case UnplayableFile::damaged:
-        detail = QStringLiteral("The file is damaged or incomplete, or it is not a video the player knows.");
-        break;
-    }
-    return QStringLiteral("\u201C%1\u201D cannot be played.\n").arg(fileName) + detail;
-}
-
-const QString& VLCPlayerViewController::rewindImageName()
-{
-    static const QString name = QStringLiteral("chrome_skip_back_button");
-    return name;
-}
-
-const QString& VLCPlayerViewController::forwardImageName()
-{
-    // The web controls' forward image reads 30, their jump; this player jumps 10.
-    static const QString name = QStringLiteral("skip_forward_10_button");
-    return name;
-}
 
 VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(parent)
 {
@@ -203,7 +52,9 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     larger.setPointSizeF(larger.pointSizeF() * 1.2);
     m_unplayableMessageLabel->setFont(larger);
     m_unplayableMessageLabel->hide();
-    buildMediaControlsHud();
+    m_mediaControlsHud = new VLCPlayerControls(this);
+    m_mediaControlsHud->setDelegate(VLCPlayerControlsDelegate::weakReference());
+    timeSlider()->setDelegate(VLCPlayerTimeSliderDelegate::weakReference());
     refreshState();
 
     m_mediaHudAutoHideTimer.setSingleShot(true);
@@ -224,11 +75,7 @@ VLCPlayerViewController::~VLCPlayerViewController()
 
 void VLCPlayerViewController::putMediaControlsHudInWindow()
 {
-    static_cast<MediaControlsHudView*>(m_mediaControlsHud)->onItsOwn = true;
-    // What shows around the controls' edges inside the overlay's shape.
-    QPalette dark = m_mediaControlsHud->palette();
-    dark.setColor(QPalette::Window, QColor(38, 38, 38));
-    m_mediaControlsHud->setPalette(dark);
+    m_mediaControlsHud->standOnItsOwn();
     m_hudWindow = new OverlayWindow(m_mediaControlsHud, this);
     connect(m_hudWindow, &OverlayWindow::pointerMoved, this, &VLCPlayerViewController::showMediaControlsHud);
     // Moves over the video's native window go to the widgets that hold it, up to this one.
@@ -246,78 +93,6 @@ void VLCPlayerViewController::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
     if (m_hudWindow)
         showMediaControlsHud();
-}
-
-void VLCPlayerViewController::buildMediaControlsHud()
-{
-    m_mediaControlsHud = new MediaControlsHudView(this);
-    m_mediaControlsHud->setObjectName(QStringLiteral("mediaControlsHud"));
-
-    m_playPauseButton = makeButton(m_mediaControlsHud, QStringLiteral("playPauseButton"), QStringLiteral("vlc_play_button"),
-                                   playPauseButtonSize, playPauseIconSize);
-    m_rewindButton = makeButton(m_mediaControlsHud, QStringLiteral("rewindButton"), rewindImageName(), buttonSize, iconSize);
-    m_forwardButton = makeButton(m_mediaControlsHud, QStringLiteral("forwardButton"), forwardImageName(), buttonSize, iconSize);
-    m_localFileButton = makeButton(m_mediaControlsHud, QStringLiteral("localFileButton"),
-                                   QStringLiteral("folder_icon_tintable"), buttonSize, iconSize);
-    m_localFileButton->setToolTip(tr("Open File…"));
-
-    m_volumeStackView = new QWidget(m_mediaControlsHud);
-    m_volumeStackView->setObjectName(QStringLiteral("volumeStackView"));
-    auto* volumeIcon = new QLabel(m_volumeStackView);
-    volumeIcon->setFixedSize(volumeIconSize);
-    if (const std::optional<QPixmap> image =
-            platform::vectorImage(QStringLiteral("vlc_volume_icon"), volumeIconSize, devicePixelRatioF()))
-        volumeIcon->setPixmap(*image);
-    m_volumeSlider = new QSlider(Qt::Horizontal, m_volumeStackView);
-    m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
-    m_volumeSlider->setRange(0, maximumVolume);
-    m_volumeSlider->setValue(maximumVolume);
-    m_volumeSlider->setFixedWidth(volumeSliderWidth);
-    m_volumeSlider->setFocusPolicy(Qt::NoFocus);
-    auto* volume = new QHBoxLayout(m_volumeStackView);
-    volume->setContentsMargins(0, 0, 0, 0);
-    volume->setSpacing(6);
-    volume->addWidget(volumeIcon);
-    volume->addWidget(m_volumeSlider);
-
-    m_currentTimeLabel = makeTimeLabel(m_mediaControlsHud, QStringLiteral("currentTimeLabel"), Qt::AlignRight);
-    m_remainingTimeLabel = makeTimeLabel(m_mediaControlsHud, QStringLiteral("remainingTimeLabel"), Qt::AlignLeft);
-    m_videoTimeSlider = new VLCPlayerTimeSlider(m_mediaControlsHud);
-    m_videoTimeSlider->setObjectName(QStringLiteral("videoTimeSlider"));
-
-    // The transport buttons stay centred whichever side groups are shown: both sides stretch
-    // alike.
-    auto* transport = new QHBoxLayout;
-    transport->setSpacing(10);
-    transport->addWidget(m_rewindButton);
-    transport->addWidget(m_playPauseButton);
-    transport->addWidget(m_forwardButton);
-    auto* controls = new QGridLayout;
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->addWidget(m_volumeStackView, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    controls->addLayout(transport, 0, 1, Qt::AlignCenter);
-    controls->addWidget(m_localFileButton, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
-    controls->setColumnStretch(0, 1);
-    controls->setColumnStretch(2, 1);
-
-    auto* time = new QHBoxLayout;
-    time->setSpacing(8);
-    time->addWidget(m_currentTimeLabel);
-    time->addWidget(m_videoTimeSlider, 1);
-    time->addWidget(m_remainingTimeLabel);
-
-    auto* hud = new QVBoxLayout(m_mediaControlsHud);
-    hud->setContentsMargins(12, 4, 12, 6);
-    hud->setSpacing(0);
-    hud->addLayout(controls);
-    hud->addLayout(time);
-
-    connect(m_playPauseButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::playPauseButtonClicked);
-    connect(m_rewindButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::rewindTenSecondsButtonClicked);
-    connect(m_forwardButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::forwardTenSecondsButtonClicked);
-    connect(m_localFileButton, &QAbstractButton::clicked, this, &VLCPlayerViewController::localFileButtonClicked);
-    connect(m_videoTimeSlider, &VLCPlayerTimeSlider::floatValueChangedByUser, this,
-            &VLCPlayerViewController::videoTimeSliderChanged);
 }
 
 void VLCPlayerViewController::setViewModel(std::shared_ptr<VLCPlayerViewControllerViewModel> viewModel)
@@ -438,8 +213,8 @@ void VLCPlayerViewController::loadMediaIntoPlayer()
         return;
     m_atEnd = false;
     m_mediaPlayer->loadMedia(*m_localFileURL);
-    m_videoTimeSlider->setFloatValue(0.0f);
-    m_mediaPlayer->setVolume(m_volumeSlider->value());
+    timeSlider()->setFloatValue(0.0f);
+    m_mediaPlayer->setVolume(m_mediaControlsHud->volumeSlider()->value());
     showMediaControlsHud();
 }
 
@@ -454,27 +229,21 @@ void VLCPlayerViewController::loadViewIfNeeded()
 void VLCPlayerViewController::viewDidLoad()
 {
     const QRect bounds = m_videoContainerView->rect();
-    const std::shared_ptr<MediaService> forView = OptionalRequirement<MediaService>().get();
-    m_videoView = forView ? forView->makeVideoView(bounds) : nullptr;
+    m_videoView = m_mediaService ? m_mediaService->makeVideoView(bounds) : nullptr;
     // In its place before the player is made: a player may take the view's native window,
     // which must be made inside this window rather than as a window of its own.
     if (m_videoView) {
         m_videoView->setParent(m_videoContainerView);
         m_videoView->setGeometry(bounds);
         m_videoView->show();
+        m_mediaPlayer = m_mediaService->makeMediaPlayer(m_videoView);
     }
-    const std::shared_ptr<MediaService> forPlayer = OptionalRequirement<MediaService>().get();
-    if (m_videoView && forPlayer)
-        m_mediaPlayer = forPlayer->makeMediaPlayer(m_videoView);
     if (m_mediaPlayer)
         m_mediaPlayer->setDelegate(MediaPlayerDelegate::weakReference());
     if (m_videoView && platform::videoDrawsIntoNativeWindow())
         putMediaControlsHudInWindow();
     m_mediaControlsHud->raise();
     m_mediaControlsHud->setEnabled(m_mediaPlayer != nullptr);
-
-    m_videoTimeSlider->setDelegate(VLCPlayerTimeSliderDelegate::weakReference());
-    connect(m_volumeSlider, &QSlider::valueChanged, this, &VLCPlayerViewController::volumeSliderChange);
 
     const QPointer<VLCPlayerViewController> self(this);
     m_pauseAllVideosObserver = platform::NotificationCenter::defaultCenter().addObserver(
@@ -510,7 +279,7 @@ void VLCPlayerViewController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_videoContainerView->setGeometry(rect());
-    m_unplayableMessageLabel->setGeometry(rect().adjusted(0, 0, 0, -(mediaControlsHudHeight + mediaControlsHudMargin)));
+    m_unplayableMessageLabel->setGeometry(rect().adjusted(0, 0, 0, -(VLCPlayerControls::panelHeight + mediaControlsHudMargin)));
     if (m_videoView)
         m_videoView->setGeometry(m_videoContainerView->rect());
     viewDidLayout();
@@ -529,20 +298,16 @@ void VLCPlayerViewController::viewDidLayout()
     if (type == m_mediaControlsHudType)
         return;
     m_mediaControlsHudType = type;
-    const bool compact = type == MediaControlsHudType::compact;
-    for (QWidget* control : {m_volumeStackView, static_cast<QWidget*>(m_rewindButton), static_cast<QWidget*>(m_forwardButton),
-                             static_cast<QWidget*>(m_localFileButton)})
-        fadeControl(control, compact);
+    m_mediaControlsHud->fadeToCompact(type == MediaControlsHudType::compact);
 }
 
 void VLCPlayerViewController::layoutMediaControlsHud()
 {
-    const int y = height() - mediaControlsHudMargin - mediaControlsHudHeight;
+    const int height = VLCPlayerControls::panelHeight;
+    const int y = this->height() - mediaControlsHudMargin - height;
     const QRect frame = m_mediaControlsConstraintPriority == MediaControlsHudConstraintPriority::leadingTrailing
-                            ? QRect(mediaControlsHudMargin, y, std::max(0, width() - 2 * mediaControlsHudMargin),
-                                    mediaControlsHudHeight)
-                            : QRect((width() - mediaControlsHudPreferredWidth) / 2, y, mediaControlsHudPreferredWidth,
-                                    mediaControlsHudHeight);
+                            ? QRect(mediaControlsHudMargin, y, std::max(0, width() - 2 * mediaControlsHudMargin), height)
+                            : QRect((width() - mediaControlsHudPreferredWidth) / 2, y, mediaControlsHudPreferredWidth, height);
     if (m_hudWindow)
         m_hudWindow->setGeometry(frame);
     else
@@ -553,12 +318,7 @@ void VLCPlayerViewController::layoutMediaControlsHud()
 
 void VLCPlayerViewController::refreshState()
 {
-    const bool playing = m_mediaPlayer && m_mediaPlayer->isPlaying();
-    const QString image = playing ? QStringLiteral("vlc_pause_button") : QStringLiteral("vlc_play_button");
-    if (image != m_playPauseImageName) {
-        m_playPauseImageName = image;
-        setImage(m_playPauseButton, image, playPauseIconSize);
-    }
+    m_mediaControlsHud->setPlaying(m_mediaPlayer && m_mediaPlayer->isPlaying());
     if (m_onContentViewerStateChange)
         m_onContentViewerStateChange(*this);
 }
@@ -569,8 +329,8 @@ void VLCPlayerViewController::play()
         return;
     // Play at the end starts over, whether the slider got there or a late report of the
     // player's time moved it back a little.
-    if (m_videoTimeSlider->floatValue() == 1.0f || std::exchange(m_atEnd, false)) {
-        m_videoTimeSlider->setFloatValue(0.0f);
+    if (timeSlider()->floatValue() == 1.0f || std::exchange(m_atEnd, false)) {
+        timeSlider()->setFloatValue(0.0f);
         m_mediaPlayer->setPostion(0.0f);
     }
     m_atEnd = false;
@@ -625,7 +385,7 @@ void VLCPlayerViewController::rewindTenSecondsButtonClicked()
         return;
     m_atEnd = false;
     m_mediaPlayer->rewind(seekSeconds);
-    m_videoTimeSlider->animateFloatValue(m_mediaPlayer->position(), 0);
+    timeSlider()->animateFloatValue(m_mediaPlayer->position(), 0);
 }
 
 void VLCPlayerViewController::forwardTenSecondsButtonClicked()
@@ -633,7 +393,7 @@ void VLCPlayerViewController::forwardTenSecondsButtonClicked()
     if (!m_mediaPlayer)
         return;
     m_mediaPlayer->forward(seekSeconds);
-    m_videoTimeSlider->animateFloatValue(m_mediaPlayer->position(), 0);
+    timeSlider()->animateFloatValue(m_mediaPlayer->position(), 0);
 }
 
 void VLCPlayerViewController::localFileButtonClicked()
@@ -649,13 +409,13 @@ void VLCPlayerViewController::videoTimeSliderChanged()
 {
     m_atEnd = false;
     if (m_mediaPlayer)
-        m_mediaPlayer->setPostion(m_videoTimeSlider->floatValue());
+        m_mediaPlayer->setPostion(timeSlider()->floatValue());
 }
 
 void VLCPlayerViewController::volumeSliderChange()
 {
     if (m_mediaPlayer)
-        m_mediaPlayer->setVolume(m_volumeSlider->value());
+        m_mediaPlayer->setVolume(m_mediaControlsHud->volumeSlider()->value());
 }
 
 // ---- player events
@@ -669,15 +429,14 @@ void VLCPlayerViewController::playerTimeDidChange(const platform::Notification&)
 {
     if (!m_mediaPlayer)
         return;
-    m_currentTimeLabel->setText(m_mediaPlayer->time());
-    m_remainingTimeLabel->setText(m_mediaPlayer->remainingTime());
+    m_mediaControlsHud->setTimes(m_mediaPlayer->time(), m_mediaPlayer->remainingTime());
     // At the end the slider stays there: a report of the time that was on its way when the
     // player stopped at the end would move it back from it.
     if (m_atEnd && !m_mediaPlayer->isPlaying())
         return;
     m_atEnd = false;
-    if (!m_videoTimeSlider->tracking())
-        m_videoTimeSlider->setFloatValue(m_mediaPlayer->position());
+    if (!timeSlider()->tracking())
+        timeSlider()->setFloatValue(m_mediaPlayer->position());
     // Its playback runs: the file counts as watched.
     recordAsWatched();
 }
@@ -702,12 +461,12 @@ void VLCPlayerViewController::playerDidFail()
 
 void VLCPlayerViewController::playerDidReachEnd()
 {
-    if (m_videoTimeSlider->tracking())
+    if (timeSlider()->tracking())
         return;
     m_atEnd = true;
-    if (m_videoTimeSlider->floatValue() == 1.0f)
+    if (timeSlider()->floatValue() == 1.0f)
         return;
-    m_videoTimeSlider->animateFloatValue(1.0f, endAnimationMs);
+    timeSlider()->animateFloatValue(1.0f, endAnimationMs);
 }
 
 void VLCPlayerViewController::timeSliderDidBeginSeeking()
@@ -727,7 +486,7 @@ void VLCPlayerViewController::timeSliderDidEndSeeking()
 void VLCPlayerViewController::setMediaControlsHudHidden(bool hidden)
 {
     if (!m_hudWindow) {
-        fadeControl(m_mediaControlsHud, hidden);
+        m_mediaControlsHud->fade(hidden);
         return;
     }
     if (!hidden) {

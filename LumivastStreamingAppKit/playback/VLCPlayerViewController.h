@@ -5,6 +5,8 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/playback/MediaService.h"
+#include "LumivastStreamingAppKit/playback/UnplayableFile.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerControls.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerTimeSlider.h"
 
 #include <QPointer>
@@ -14,9 +16,7 @@
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
 class QLabel;
-class QSlider;
 
 namespace lumivast {
 
@@ -36,21 +36,6 @@ struct VLCPlayerViewControllerViewModel {
     std::shared_ptr<SiteService> siteService;
 };
 
-// Why a local file did not play, as its file shows it.
-enum class UnplayableFile {
-    missing,    // nothing at its path
-    unreadable, // there, but it cannot be read (a folder, a device, no permission)
-    empty,      // 0 bytes
-    damaged,    // it reads, but nothing in it plays (truncated, not a video)
-};
-
-// Looks at the file: any thread, since a disk that is not connected may take long to say so.
-// `why` gets the system's words for an unreadable file.
-UnplayableFile unplayableFile(const QString& path, QString* why = nullptr);
-// What the player shows over its video for a file that does not play, e.g.
-//   "“clip.mp4” cannot be played.\nThe file is empty."
-QString unplayableFileMessage(const QString& fileName, UnplayableFile reason, const QString& why = {});
-
 // How much of the controls overlay a view of some width has room for: compact drops the volume
 // group and the rewind, forward and open-file buttons.
 enum class MediaControlsHudType { regular, compact };
@@ -59,9 +44,11 @@ enum class MediaControlsHudType { regular, compact };
 // the view's sides.
 enum class MediaControlsHudConstraintPriority { width, leadingTrailing };
 
-// The native player tab of a main window: a video area filled by the view the container's
-// MediaService makes, under a controls overlay (play/pause, 10-second rewind and forward, open
-// file, both times, a time slider and a volume slider) that fades after the pointer rested.
+// The native player tab of a main window, the controller between the libVLC playback and its
+// controls overlay (VLCPlayerControls): a video area filled by the view its MediaService makes,
+// under the overlay, which it places, fades after the pointer rested and keeps up with the
+// player's reports.
+//
 // The window's navigation service's local files play here, whether they were asked for before
 // the player had its services, before its view was first shown (they play once it is) or later;
 // any other navigation pauses what plays. Access to a file (and the folder it was granted
@@ -84,16 +71,14 @@ enum class MediaControlsHudConstraintPriority { width, leadingTrailing };
 class VLCPlayerViewController : public QWidget,
                                 public ContentViewer,
                                 public MediaPlayerDelegate,
+                                public VLCPlayerControlsDelegate,
                                 public VLCPlayerTimeSliderDelegate,
                                 public Storyboardable<VLCPlayerViewController> {
     Q_OBJECT
 public:
-    static constexpr int mediaControlsFadeMs = 500;
+    static constexpr int mediaControlsFadeMs = VLCPlayerControls::fadeMs;
     static constexpr int mediaControlsAutoHideMs = 4000;
     static constexpr int seekSeconds = 10;
-    // The rewind and forward buttons' images, each labelled with the seconds it jumps.
-    static const QString& rewindImageName();
-    static const QString& forwardImageName();
     // Narrower views get the compact overlay.
     static constexpr int compactWidthLimit = 360;
     // The overlay's width while the view has room for it, and its margins to the view's sides
@@ -104,6 +89,10 @@ public:
 
     explicit VLCPlayerViewController(QWidget* parent = nullptr);
     ~VLCPlayerViewController() override;
+
+    // The service that makes the video view and the player, given by whoever builds the player:
+    // it counts only until the view loads.
+    void setMediaService(std::shared_ptr<MediaService> mediaService) { m_mediaService = std::move(mediaService); }
 
     const std::shared_ptr<VLCPlayerViewControllerViewModel>& viewModel() const { return m_viewModel; }
     // Takes the window's file (or says it cannot play another navigation), applies the
@@ -123,24 +112,11 @@ public:
     const std::optional<platform::Url>& localFileURL() const { return m_localFileURL; }
 
     // ---- the controls overlay
-    QWidget* mediaControlsHud() const { return m_mediaControlsHud; }
+    VLCPlayerControls* mediaControlsHud() const { return m_mediaControlsHud; }
     // The overlay's own window over a native video window; none otherwise.
     OverlayWindow* mediaControlsHudWindow() const { return m_hudWindow; }
-    QAbstractButton* playPauseButton() const { return m_playPauseButton; }
-    QAbstractButton* rewindButton() const { return m_rewindButton; }
-    QAbstractButton* forwardButton() const { return m_forwardButton; }
-    QAbstractButton* localFileButton() const { return m_localFileButton; }
-    QLabel* currentTimeLabel() const { return m_currentTimeLabel; }
-    QLabel* remainingTimeLabel() const { return m_remainingTimeLabel; }
     // Over the video, why the file does not play; hidden while nothing is wrong.
     QLabel* unplayableMessageLabel() const { return m_unplayableMessageLabel; }
-    VLCPlayerTimeSlider* videoTimeSlider() const { return m_videoTimeSlider; }
-    // 0 to 100 on libVLC's volume scale.
-    QSlider* volumeSlider() const { return m_volumeSlider; }
-    QWidget* volumeStackView() const { return m_volumeStackView; }
-    // The image the play/pause button shows: "vlc_pause_button" while playing, else
-    // "vlc_play_button".
-    const QString& playPauseImageName() const { return m_playPauseImageName; }
     std::optional<MediaControlsHudType> mediaControlsHudType() const { return m_mediaControlsHudType; }
     std::optional<MediaControlsHudConstraintPriority> mediaControlsConstraintPriority() const
     {
@@ -156,14 +132,14 @@ public:
     QTimer& mediaHudAutoHideTimer() { return m_mediaHudAutoHideTimer; }
     void autoHideMediaControlsHud();
 
-    // ---- the overlay's actions
-    void playPauseButtonClicked();
-    void rewindTenSecondsButtonClicked();
-    void forwardTenSecondsButtonClicked();
+    // ---- VLCPlayerControlsDelegate
+    void playPauseButtonClicked() override;
+    void rewindTenSecondsButtonClicked() override;
+    void forwardTenSecondsButtonClicked() override;
     // Asks for a file and has the window's navigation service open it.
-    void localFileButtonClicked();
-    void videoTimeSliderChanged();
-    void volumeSliderChange();
+    void localFileButtonClicked() override;
+    void videoTimeSliderChanged() override;
+    void volumeSliderChange() override;
 
     // ---- ContentViewer
     ContentViewerVideoState videoContentState() const override;
@@ -188,7 +164,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void buildMediaControlsHud();
+    VLCPlayerTimeSlider* timeSlider() const { return m_mediaControlsHud->videoTimeSlider(); }
     void putMediaControlsHudInWindow();
     bool isMediaControlsHudShowing() const;
     void viewDidLoad();
@@ -206,22 +182,13 @@ private:
     void refreshState();
     void pauseAllVideosNotificationHandler();
 
+    std::shared_ptr<MediaService> m_mediaService;
     std::shared_ptr<VLCPlayerViewControllerViewModel> m_viewModel;
     bool m_viewLoaded = false;
 
     QWidget* m_videoContainerView = nullptr;
-    QWidget* m_mediaControlsHud = nullptr;
-    QAbstractButton* m_playPauseButton = nullptr;
-    QAbstractButton* m_rewindButton = nullptr;
-    QAbstractButton* m_forwardButton = nullptr;
-    QAbstractButton* m_localFileButton = nullptr;
-    QLabel* m_currentTimeLabel = nullptr;
-    QLabel* m_remainingTimeLabel = nullptr;
+    VLCPlayerControls* m_mediaControlsHud = nullptr;
     QLabel* m_unplayableMessageLabel = nullptr;
-    VLCPlayerTimeSlider* m_videoTimeSlider = nullptr;
-    QSlider* m_volumeSlider = nullptr;
-    QWidget* m_volumeStackView = nullptr;
-    QString m_playPauseImageName;
 
     StateChangeCallback m_onContentViewerStateChange;
     QPointer<QWidget> m_videoView;

@@ -9,6 +9,7 @@ void VLCPlayerViewControllerCoordinator::start()
     if (viewController())
         return;
     std::unique_ptr<VLCPlayerViewController> player = VLCPlayerViewController::instantiate(QStringLiteral("VLCPlayer"));
+    player->setMediaService(m_factory->mediaService());
     player->setViewModel(m_factory->makeViewModel());
     VLCPlayerViewController* made = player.release();
     setViewController(made);

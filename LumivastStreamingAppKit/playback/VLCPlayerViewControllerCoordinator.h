@@ -18,26 +18,32 @@ public:
     virtual QWidget* rootViewController() const = 0;
     // A new view model over the window's services at every call.
     virtual std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const = 0;
+    // What makes the player's video view and media player; none plays nothing.
+    virtual std::shared_ptr<MediaService> mediaService() const = 0;
 };
 
 class LVVLCPlayerControllerFactory : public VLCPlayerControllerFactory {
 public:
-    LVVLCPlayerControllerFactory(VLCPlayerViewControllerViewModel services, QWidget* rootViewController)
-        : m_services(std::move(services)), m_rootViewController(rootViewController)
+    LVVLCPlayerControllerFactory(VLCPlayerViewControllerViewModel services, std::shared_ptr<MediaService> mediaService,
+                                 QWidget* rootViewController)
+        : m_services(std::move(services)), m_mediaService(std::move(mediaService)), m_rootViewController(rootViewController)
     {
     }
 
     QWidget* rootViewController() const override { return m_rootViewController; }
     std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const override { return std::make_shared<VLCPlayerViewControllerViewModel>(m_services); }
+    std::shared_ptr<MediaService> mediaService() const override { return m_mediaService; }
 
 private:
     VLCPlayerViewControllerViewModel m_services;
+    std::shared_ptr<MediaService> m_mediaService;
     QPointer<QWidget> m_rootViewController;
 };
 
 // The coordinator of a main window's native player tab. Its first start makes the player
-// (from the "VLCPlayer" storyboard) with a view model from the factory and, when the root is a
-// QStackedWidget, adds it there as a page; later starts add nothing. As a content viewer it
+// (from the "VLCPlayer" storyboard) with the factory's media service and a view model from it
+// and, when the root is a QStackedWidget, adds it there as a page; later starts add nothing. As
+// a content viewer it
 // speaks for its player: no video before there is one, and the state-change handler it is
 // given hears the coordinator as the viewer. Main thread only.
 class VLCPlayerViewControllerCoordinator : public ViewControllerCoordinator, public ContentViewer {

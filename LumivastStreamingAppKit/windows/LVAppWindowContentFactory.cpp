@@ -83,7 +83,7 @@ std::shared_ptr<VLCPlayerControllerFactory> LVAppWindowContentFactory::makeVLCPl
     return std::make_shared<LVVLCPlayerControllerFactory>(
         VLCPlayerViewControllerViewModel{m_services.contentViewerService, m_services.contentSettingService, m_services.navigationService,
                            m_services.siteService},
-        rootViewController);
+        OptionalRequirement<MediaService>().get(), rootViewController);
 }
 
 std::shared_ptr<ContentSettingsControllerFactory>

@@ -54,6 +54,9 @@ protected:
             std::make_shared<SecuredLocalFileAccessor>(platform::Url::fileUrl(folder.filePath(name)), std::nullopt));
     }
 
+    // The media service the test left in the container: the program's own, or none.
+    static std::shared_ptr<MediaService> installedMediaService() { return OptionalRequirement<MediaService>().get(); }
+
     QTemporaryDir folder;
     std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
     std::shared_ptr<BaseContentViewService> viewers = std::make_shared<BaseContentViewService>();
@@ -64,6 +67,7 @@ protected:
 TEST_F(PlayerPlayback, aFileAskedOfTheWindowPlaysAndIsTheWindowsVideo)
 {
     VLCPlayerViewController player;
+    player.setMediaService(installedMediaService());
     player.resize(640, 360);
     player.show();
     // Asked before the player had its services: it plays all the same.
@@ -97,6 +101,7 @@ TEST_F(PlayerPlayback, aWindowClosedWhileItsPlayerPlaysTakesThePlayerAndItsVideo
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(640, 360);
     auto* player = new VLCPlayerViewController(window);
+    player->setMediaService(installedMediaService());
     player->resize(640, 360);
     const QPointer<VLCPlayerViewController> playerAlive(player);
     window->show();
@@ -118,6 +123,7 @@ TEST_F(PlayerPlayback, withoutAMediaServiceNothingPlays)
 {
     mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; });
     VLCPlayerViewController player;
+    player.setMediaService(installedMediaService());
     player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
     navigation->requestNavigation(clip());
     EXPECT_EQ(player.mediaPlayer(), nullptr);
@@ -130,8 +136,10 @@ namespace {
 struct PlayerTabFactory : VLCPlayerControllerFactory {
     QWidget* root = nullptr;
     std::shared_ptr<VLCPlayerViewControllerViewModel> model;
+    std::shared_ptr<MediaService> media;
     QWidget* rootViewController() const override { return root; }
     std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const override { return model; }
+    std::shared_ptr<MediaService> mediaService() const override { return media; }
 };
 
 } // namespace
@@ -147,6 +155,7 @@ TEST_F(PlayerPlayback, aShortFilePlaysUnderItsOverlayToTheEndAndStartsOverOnPlay
     auto factory = std::make_shared<PlayerTabFactory>();
     factory->root = &tabs;
     factory->model = std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr});
+    factory->media = installedMediaService();
     VLCPlayerViewControllerCoordinator coordinator(factory);
     coordinator.start();
     VLCPlayerViewController* player = coordinator.playerViewController();
@@ -161,16 +170,16 @@ TEST_F(PlayerPlayback, aShortFilePlaysUnderItsOverlayToTheEndAndStartsOverOnPlay
     ASSERT_TRUE(player->mediaPlayer());
     ASSERT_TRUE(runMainQueueUntil([&] { return player->videoContentState().isPlaying(); }, 20'000));
     // The image follows the player's report of its state.
-    EXPECT_TRUE(runMainQueueUntil([&] { return player->playPauseImageName() == "vlc_pause_button"; }, 10'000));
+    EXPECT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->playPauseImageName() == "vlc_pause_button"; }, 10'000));
     EXPECT_EQ(viewers->contentViewer(), player);
 
     // The labels and the slider advance with the video.
-    VLCPlayerTimeSlider* slider = player->videoTimeSlider();
-    ASSERT_TRUE(runMainQueueUntil([&] { return !player->currentTimeLabel()->text().isEmpty() && slider->floatValue() > 0.0f; },
+    VLCPlayerTimeSlider* slider = player->mediaControlsHud()->videoTimeSlider();
+    ASSERT_TRUE(runMainQueueUntil([&] { return !player->mediaControlsHud()->currentTimeLabel()->text().isEmpty() && slider->floatValue() > 0.0f; },
                                   20'000));
     const float earlier = slider->floatValue();
-    const QString earlierText = player->remainingTimeLabel()->text();
-    ASSERT_TRUE(runMainQueueUntil([&] { return slider->floatValue() > earlier && player->remainingTimeLabel()->text() != earlierText; },
+    const QString earlierText = player->mediaControlsHud()->remainingTimeLabel()->text();
+    ASSERT_TRUE(runMainQueueUntil([&] { return slider->floatValue() > earlier && player->mediaControlsHud()->remainingTimeLabel()->text() != earlierText; },
                                   20'000));
 
     // Frames reach the video area, under the overlay.
@@ -181,17 +190,17 @@ TEST_F(PlayerPlayback, aShortFilePlaysUnderItsOverlayToTheEndAndStartsOverOnPlay
     const QDir artifacts(test::testArtifactsFolder("playback"));
     EXPECT_TRUE(player->grab().save(artifacts.filePath("player-playing-wide.png")));
     tabs.resize(340, 400);
-    ASSERT_TRUE(runMainQueueUntil([&] { return player->rewindButton()->isHidden() && player->volumeStackView()->isHidden(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->rewindButton()->isHidden() && player->mediaControlsHud()->volumeStackView()->isHidden(); }));
     EXPECT_EQ(player->mediaControlsHudType(), MediaControlsHudType::compact);
     EXPECT_TRUE(player->grab().save(artifacts.filePath("player-playing-narrow.png")));
 
     // The end brings the slider to the very end.
     ASSERT_TRUE(runMainQueueUntil([&] { return slider->floatValue() == 1.0f; }, 20'000));
     ASSERT_TRUE(runMainQueueUntil([&] { return !player->videoContentState().isPlaying(); }, 10'000));
-    EXPECT_TRUE(runMainQueueUntil([&] { return player->playPauseImageName() == "vlc_play_button"; }, 10'000));
+    EXPECT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->playPauseImageName() == "vlc_play_button"; }, 10'000));
 
     // Play starts over from the beginning.
-    player->playPauseButton()->click();
+    player->mediaControlsHud()->playPauseButton()->click();
     EXPECT_EQ(slider->floatValue(), 0.0f);
     ASSERT_TRUE(runMainQueueUntil([&] { return player->videoContentState().isPlaying(); }, 20'000));
     ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaPlayer()->position() > 0.0f; }, 20'000));
@@ -204,6 +213,7 @@ TEST_F(PlayerPlayback, forwardWithUnderASecondLeftNeverJumpsBack)
         folder.filePath("short.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-c:v", "mpeg4"});
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     VLCPlayerViewController player;
+    player.setMediaService(installedMediaService());
     player.resize(640, 360);
     player.show();
     player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
@@ -215,15 +225,15 @@ TEST_F(PlayerPlayback, forwardWithUnderASecondLeftNeverJumpsBack)
     ASSERT_TRUE(runMainQueueUntil([&] { return media.position() > 0.72f; }, 20'000));
     const float before = media.position();
     ASSERT_LT(before, 0.97f) << "the machine was too slow to press in time";
-    player.forwardButton()->click();
-    EXPECT_GE(player.videoTimeSlider()->floatValue(), before);
+    player.mediaControlsHud()->forwardButton()->click();
+    EXPECT_GE(player.mediaControlsHud()->videoTimeSlider()->floatValue(), before);
 
     // Up to the end, playback never went back.
     float lowest = 1.0f;
     ASSERT_TRUE(runMainQueueUntil([&] {
         if (media.isPlaying())
             lowest = std::min(lowest, media.position());
-        return player.videoTimeSlider()->floatValue() == 1.0f;
+        return player.mediaControlsHud()->videoTimeSlider()->floatValue() == 1.0f;
     }, 20'000));
     EXPECT_GE(lowest, before);
 }
@@ -255,6 +265,7 @@ TEST_F(PlayerPlayback, aFileThatCannotBeOpenedOrDecodedShowsWhyAndIsNotRecorded)
         auto site = std::make_shared<BaseSiteService>(viewers);
         site->setActiveTab(SiteServiceTab::videoPlayer);
         VLCPlayerViewController player;
+        player.setMediaService(installedMediaService());
         player.resize(640, 360);
         player.show();
         player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(
@@ -272,6 +283,7 @@ TEST_F(PlayerPlayback, aFileThatCannotBeOpenedOrDecodedShowsWhyAndIsNotRecorded)
     auto site = std::make_shared<BaseSiteService>(viewers);
     site->setActiveTab(SiteServiceTab::videoPlayer);
     VLCPlayerViewController player;
+    player.setMediaService(installedMediaService());
     player.resize(640, 360);
     player.show();
     player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(

@@ -85,6 +85,8 @@ protected:
         return std::make_shared<VLCPlayerViewControllerViewModel>(
             VLCPlayerViewControllerViewModel{viewers, settings, navigation, site});
     }
+    // The media service the test left in the container: the recording one, or none.
+    static std::shared_ptr<MediaService> installedMediaService() { return OptionalRequirement<MediaService>().get(); }
     Navigation file(const QString& name) { return Navigation::localFile(std::make_shared<RecordingAccessor>(name, access)); }
     // Asks the window for a file and waits for the player to take it: access starts on a thread
     // of its own.
@@ -98,6 +100,7 @@ protected:
     std::unique_ptr<VLCPlayerViewController> shownPlayer(int width = 640)
     {
         auto player = std::make_unique<VLCPlayerViewController>();
+        player->setMediaService(installedMediaService());
         player->setViewModel(viewModel());
         player->resize(width, 360);
         player->show();
@@ -143,6 +146,7 @@ TEST_F(PlayerScreen, theWindowsRequestWhenTheServicesArriveIsTakenOrRefused)
         if (row.requested)
             navigation->requestNavigation(*row.requested);
         VLCPlayerViewController player;
+        player.setMediaService(installedMediaService());
         player.setViewModel(viewModel());
         if (!row.access.isEmpty())
             ASSERT_TRUE(runMainQueueUntil([&] { return player.localFileURL().has_value(); }));
@@ -160,19 +164,20 @@ TEST_F(PlayerScreen, aFileAskedForBeforeTheViewLoadedPlaysOnceItDoes)
 {
     navigation->requestNavigation(file("early.mp4"));
     VLCPlayerViewController player;
+    player.setMediaService(installedMediaService());
     player.setViewModel(viewModel());
     ASSERT_TRUE(runMainQueueUntil([&] { return player.localFileURL().has_value(); }));
     EXPECT_TRUE(media->calls.isEmpty());
     EXPECT_FALSE(site->selectedNavigationFullURL()) << "recorded before it played";
 
-    player.volumeSlider()->setValue(40);
+    player.mediaControlsHud()->volumeSlider()->setValue(40);
     player.resize(640, 360);
     player.show();
     ASSERT_TRUE(player.mediaPlayer());
     EXPECT_EQ(media->videoViews, 1);
     EXPECT_EQ(media->calls, (QStringList{"setValue brightness 1", "setValue contrast 1", "setValue saturation 1",
                                          "loadMedia early.mp4", "setVolume 40"}));
-    EXPECT_EQ(player.videoTimeSlider()->floatValue(), 0.0f);
+    EXPECT_EQ(player.mediaControlsHud()->videoTimeSlider()->floatValue(), 0.0f);
     EXPECT_TRUE(player.mediaHudAutoHideTimer().isActive());
     // The video fills the area under the overlay.
     EXPECT_EQ(player.videoView()->parentWidget(), player.videoContainerView());
@@ -288,13 +293,13 @@ TEST_F(PlayerScreen, thePlayPauseImageFollowsThePlayer)
             ++heard;
             viewer = &reporter;
             // The image is set before the viewer's handler hears the change.
-            EXPECT_EQ(player->playPauseImageName(), row.image);
+            EXPECT_EQ(player->mediaControlsHud()->playPauseImageName(), row.image);
         });
         player->playerStateDidChange({});
-        EXPECT_EQ(player->playPauseImageName(), row.image);
+        EXPECT_EQ(player->mediaControlsHud()->playPauseImageName(), row.image);
         EXPECT_EQ(heard, 1);
         EXPECT_EQ(viewer, player.get());
-        EXPECT_FALSE(player->playPauseButton()->icon().isNull());
+        EXPECT_FALSE(player->mediaControlsHud()->playPauseButton()->icon().isNull());
         // Without a player the overlay stays, disabled.
         EXPECT_EQ(player->mediaControlsHud()->isEnabled(), row.withPlayer);
     }
@@ -318,7 +323,7 @@ TEST_F(PlayerScreen, theOverlayFitsTheViewsWidth)
         {200, MediaControlsHudConstraintPriority::leadingTrailing, MediaControlsHudType::compact, {20, bottom, 160, 78}},
     };
     auto player = shownPlayer();
-    QList<QWidget*> optional{player->volumeStackView(), player->rewindButton(), player->forwardButton(), player->localFileButton()};
+    QList<QWidget*> optional{player->mediaControlsHud()->volumeStackView(), player->mediaControlsHud()->rewindButton(), player->mediaControlsHud()->forwardButton(), player->mediaControlsHud()->localFileButton()};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.width);
         player->resize(row.width, 360);
@@ -332,12 +337,12 @@ TEST_F(PlayerScreen, theOverlayFitsTheViewsWidth)
             });
         }));
         // The time and play/pause stay whatever the width.
-        EXPECT_TRUE(player->playPauseButton()->isVisible());
-        EXPECT_TRUE(player->videoTimeSlider()->isVisible());
-        EXPECT_TRUE(player->currentTimeLabel()->isVisible());
-        EXPECT_TRUE(player->remainingTimeLabel()->isVisible());
+        EXPECT_TRUE(player->mediaControlsHud()->playPauseButton()->isVisible());
+        EXPECT_TRUE(player->mediaControlsHud()->videoTimeSlider()->isVisible());
+        EXPECT_TRUE(player->mediaControlsHud()->currentTimeLabel()->isVisible());
+        EXPECT_TRUE(player->mediaControlsHud()->remainingTimeLabel()->isVisible());
         // The overlay keeps its controls inside.
-        EXPECT_TRUE(player->mediaControlsHud()->rect().contains(player->playPauseButton()->geometry()));
+        EXPECT_TRUE(player->mediaControlsHud()->rect().contains(player->mediaControlsHud()->playPauseButton()->geometry()));
     }
 }
 
@@ -353,7 +358,7 @@ TEST_F(PlayerScreen, theOverlayIsPicturedWideAndNarrow)
     const QDir folder(test::testArtifactsFolder("playback"));
     for (const auto& [width, name] : {std::pair{720, "player-overlay-wide.png"}, std::pair{320, "player-overlay-narrow.png"}}) {
         player->resize(width, 360);
-        ASSERT_TRUE(runMainQueueUntil([&] { return !platform::isAnimatingViewAlpha(player->rewindButton()) &&
+        ASSERT_TRUE(runMainQueueUntil([&] { return !platform::isAnimatingViewAlpha(player->mediaControlsHud()->rewindButton()) &&
                                                     !platform::isAnimatingViewAlpha(player->mediaControlsHud()); }));
         EXPECT_TRUE(player->grab().save(folder.filePath(name)));
     }
@@ -375,27 +380,27 @@ TEST_F(PlayerScreen, theButtonsCommandThePlayer)
         bool playingAfter;
     };
     const std::vector<Row> rows{
-        {"play/pause while playing", true, 0.4f, 0.4f, [&] { player->playPauseButton()->click(); }, {"pause"}, 0.4f, false},
-        {"play/pause while paused", false, 0.4f, 0.4f, [&] { player->playPauseButton()->click(); }, {"play"}, 0.4f, true},
-        {"play/pause at the end", false, 1.0f, 1.0f, [&] { player->playPauseButton()->click(); }, {"setPostion 0", "play"}, 0.0f, true},
-        {"play just before the end", false, 0.999f, 0.999f, [&] { player->playPauseButton()->click(); }, {"play"}, 0.999f, true},
-        {"rewind", true, 0.5f, 0.25f, [&] { player->rewindButton()->click(); }, {"rewind 10"}, 0.25f, true},
-        {"forward", true, 0.5f, 0.75f, [&] { player->forwardButton()->click(); }, {"forward 10"}, 0.75f, true},
+        {"play/pause while playing", true, 0.4f, 0.4f, [&] { player->mediaControlsHud()->playPauseButton()->click(); }, {"pause"}, 0.4f, false},
+        {"play/pause while paused", false, 0.4f, 0.4f, [&] { player->mediaControlsHud()->playPauseButton()->click(); }, {"play"}, 0.4f, true},
+        {"play/pause at the end", false, 1.0f, 1.0f, [&] { player->mediaControlsHud()->playPauseButton()->click(); }, {"setPostion 0", "play"}, 0.0f, true},
+        {"play just before the end", false, 0.999f, 0.999f, [&] { player->mediaControlsHud()->playPauseButton()->click(); }, {"play"}, 0.999f, true},
+        {"rewind", true, 0.5f, 0.25f, [&] { player->mediaControlsHud()->rewindButton()->click(); }, {"rewind 10"}, 0.25f, true},
+        {"forward", true, 0.5f, 0.75f, [&] { player->mediaControlsHud()->forwardButton()->click(); }, {"forward 10"}, 0.75f, true},
         // Under a second left the player stays where it is, and so does the slider.
-        {"forward near the end", true, 0.98f, 0.98f, [&] { player->forwardButton()->click(); }, {"forward 10"}, 0.98f, true},
-        {"volume", true, 0.5f, 0.5f, [&] { player->volumeSlider()->setValue(30); }, {"setVolume 30"}, 0.5f, true},
+        {"forward near the end", true, 0.98f, 0.98f, [&] { player->mediaControlsHud()->forwardButton()->click(); }, {"forward 10"}, 0.98f, true},
+        {"volume", true, 0.5f, 0.5f, [&] { player->mediaControlsHud()->volumeSlider()->setValue(30); }, {"setVolume 30"}, 0.5f, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         media.playing = row.playing;
-        player->videoTimeSlider()->setFloatValue(row.slider);
+        player->mediaControlsHud()->videoTimeSlider()->setFloatValue(row.slider);
         media.currentPosition = row.position;
         this->media->calls.clear();
         row.press();
         EXPECT_EQ(this->media->calls, row.calls);
-        EXPECT_EQ(player->videoTimeSlider()->floatValue(), row.sliderAfter);
+        EXPECT_EQ(player->mediaControlsHud()->videoTimeSlider()->floatValue(), row.sliderAfter);
         EXPECT_EQ(media.isPlaying(), row.playingAfter);
-        EXPECT_EQ(player->playPauseImageName(), row.playingAfter ? "vlc_pause_button" : "vlc_play_button");
+        EXPECT_EQ(player->mediaControlsHud()->playPauseImageName(), row.playingAfter ? "vlc_pause_button" : "vlc_play_button");
     }
 }
 
@@ -404,7 +409,7 @@ TEST_F(PlayerScreen, theTimeSliderSeeksAndAlwaysPlaysAfterADrag)
     auto player = shownPlayer();
     requestFile(*player, "clip.mp4");
     RecordingMediaPlayer& media = *this->media->player;
-    VLCPlayerTimeSlider* slider = player->videoTimeSlider();
+    VLCPlayerTimeSlider* slider = player->mediaControlsHud()->videoTimeSlider();
     const QPoint middle = slider->rect().center();
     const QPoint end(slider->width() - 1, middle.y());
 
@@ -426,8 +431,8 @@ TEST_F(PlayerScreen, theTimeSliderSeeksAndAlwaysPlaysAfterADrag)
         const float held = slider->floatValue();
         player->playerTimeDidChange({});
         EXPECT_EQ(slider->floatValue(), held);
-        EXPECT_EQ(player->currentTimeLabel()->text(), "00:03");
-        EXPECT_EQ(player->remainingTimeLabel()->text(), "-00:17");
+        EXPECT_EQ(player->mediaControlsHud()->currentTimeLabel()->text(), "00:03");
+        EXPECT_EQ(player->mediaControlsHud()->remainingTimeLabel()->text(), "-00:17");
         // Nor does the end.
         player->playerDidReachEnd();
         EXPECT_FALSE(slider->isAnimatingFloatValue());
@@ -452,7 +457,7 @@ TEST_F(PlayerScreen, theEndMovesTheSliderToTheEndOnce)
 {
     auto player = shownPlayer();
     requestFile(*player, "clip.mp4");
-    VLCPlayerTimeSlider* slider = player->videoTimeSlider();
+    VLCPlayerTimeSlider* slider = player->mediaControlsHud()->videoTimeSlider();
     slider->setFloatValue(0.9f);
     player->playerDidReachEnd();
     EXPECT_TRUE(slider->isAnimatingFloatValue());
@@ -536,7 +541,7 @@ TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)
             test::chooseFile(panel, chosen);
             static_cast<QDialog&>(panel).accept();
         });
-        player->localFileButton()->click();
+        player->mediaControlsHud()->localFileButton()->click();
         if (!accept) {
             EXPECT_FALSE(asked);
             continue;
@@ -573,13 +578,16 @@ TEST_F(PlayerScreen, theCoordinatorSpeaksForItsPlayer)
     struct Factory : VLCPlayerControllerFactory {
         QWidget* root;
         std::shared_ptr<VLCPlayerViewControllerViewModel> model;
+        std::shared_ptr<MediaService> media;
         QWidget* rootViewController() const override { return root; }
         std::shared_ptr<VLCPlayerViewControllerViewModel> makeViewModel() const override { return model; }
+        std::shared_ptr<MediaService> mediaService() const override { return media; }
     };
     QStackedWidget tabs;
     auto factory = std::make_shared<Factory>();
     factory->root = &tabs;
     factory->model = viewModel();
+    factory->media = installedMediaService();
     auto coordinator = std::make_shared<VLCPlayerViewControllerCoordinator>(factory);
     EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::noVideo());
     coordinator->onContentViewerStateChange([](ContentViewer&) {});
@@ -649,8 +657,8 @@ TEST_F(PlayerScreen, eachJumpButtonShowsTheSecondsItJumps)
         QAbstractButton* button;
         QString image;
     } rows[] = {
-        {"rewind", player->rewindButton(), VLCPlayerViewController::rewindImageName()},
-        {"forward", player->forwardButton(), VLCPlayerViewController::forwardImageName()},
+        {"rewind", player->mediaControlsHud()->rewindButton(), VLCPlayerControls::rewindImageName()},
+        {"forward", player->mediaControlsHud()->forwardButton(), VLCPlayerControls::forwardImageName()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -708,47 +716,13 @@ TEST_F(PlayerScreen, aFileThatDoesNotPlayShowsWhyAndIsNotRecorded)
     EXPECT_EQ(player->unplayableMessageLabel()->text(), QString::fromUtf8("\u201Cempty.mp4\u201D cannot be played.\nThe file is empty."));
     EXPECT_FALSE(player->videoView()->isVisible()) << "a native video window would cover the message";
     EXPECT_FALSE(site->selectedNavigation()) << "a file that did not play is not recorded";
-    EXPECT_EQ(player->playPauseImageName(), "vlc_play_button");
+    EXPECT_EQ(player->mediaControlsHud()->playPauseImageName(), "vlc_play_button");
     EXPECT_TRUE(player->grab().save(QDir(test::testArtifactsFolder("playback")).filePath("player-file-not-played.png")));
 
     // The next file takes the message away.
     requestFile(*player, "clip.mp4");
     EXPECT_TRUE(player->unplayableMessageLabel()->isHidden());
     EXPECT_TRUE(player->videoView()->isVisible());
-}
-
-TEST(UnplayableFile, theFileSaysWhyItDidNotPlay)
-{
-    QTemporaryDir folder;
-    const auto made = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
-    QDir(folder.path()).mkdir("folder.mp4");
-    const struct {
-        QString path;
-        UnplayableFile reason;
-        QString message;
-    } rows[] = {
-        {folder.filePath("gone.mp4"), UnplayableFile::missing,
-         "\u201Cgone.mp4\u201D cannot be played.\nThe file is not there: it may have been moved, renamed or deleted, or "
-         "its disk is not connected."},
-        {folder.filePath("gone/inside.mp4"), UnplayableFile::missing, {}},
-        {folder.filePath("folder.mp4"), UnplayableFile::unreadable,
-         "\u201Cfolder.mp4\u201D cannot be played.\nThe file cannot be read (Is a directory)."},
-        {made("empty.mp4", {}), UnplayableFile::empty, "\u201Cempty.mp4\u201D cannot be played.\nThe file is empty."},
-        {made("notes.mp4", "not a video at all"), UnplayableFile::damaged,
-         "\u201Cnotes.mp4\u201D cannot be played.\nThe file is damaged or incomplete, or it is not a video the player knows."},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.path.toStdString());
-        QString why;
-        EXPECT_EQ(unplayableFile(row.path, &why), row.reason);
-        if (!row.message.isEmpty())
-            EXPECT_EQ(unplayableFileMessage(QFileInfo(row.path).fileName(), row.reason, why), row.message);
-    }
 }
 
 TEST_F(PlayerScreen, playAfterTheEndStartsOverEvenWhenALateTimeReportMovedTheSlider)
@@ -760,22 +734,22 @@ TEST_F(PlayerScreen, playAfterTheEndStartsOverEvenWhenALateTimeReportMovedTheSli
         const char* name;
         std::function<void()> press;
     } rows[] = {
-        {"the overlay's Play", [&] { player->playPauseButton()->click(); }},
+        {"the overlay's Play", [&] { player->mediaControlsHud()->playPauseButton()->click(); }},
         {"Space", [&] { player->perform(ContentViewerCommand::togglePlayPause()); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         media.playing = false;
         media.currentPosition = 0.996f;
-        player->videoTimeSlider()->setFloatValue(0.99f);
+        player->mediaControlsHud()->videoTimeSlider()->setFloatValue(0.99f);
         player->playerDidReachEnd();
         // The player's last time report, sent before it stopped at the end, comes after.
         player->playerTimeDidChange({});
-        ASSERT_TRUE(runMainQueueUntil([&] { return !player->videoTimeSlider()->isAnimatingFloatValue(); }, 2000));
-        EXPECT_EQ(player->videoTimeSlider()->floatValue(), 1.0f);
+        ASSERT_TRUE(runMainQueueUntil([&] { return !player->mediaControlsHud()->videoTimeSlider()->isAnimatingFloatValue(); }, 2000));
+        EXPECT_EQ(player->mediaControlsHud()->videoTimeSlider()->floatValue(), 1.0f);
         this->media->calls.clear();
         row.press();
         EXPECT_EQ(this->media->calls, (QStringList{"setPostion 0", "play"}));
-        EXPECT_EQ(player->videoTimeSlider()->floatValue(), 0.0f);
+        EXPECT_EQ(player->mediaControlsHud()->videoTimeSlider()->floatValue(), 0.0f);
     }
 }

@@ -343,6 +343,12 @@ void QuilletController::evaluateJavascript(const QString& script, std::function<
 
 bool QuilletController::acceptNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
+    prepareForNavigation(url, isMainFrame);
+    return m_delegate ? m_delegate->acceptNavigationRequest(url, type, isMainFrame) : true;
+}
+
+void QuilletController::prepareForNavigation(const QUrl& url, bool isMainFrame)
+{
     if (isMainFrame) {
         // A plug-in may end the page from willLoad: keep the list and the page for the loop.
         const Plugins plugins = m_plugins;
@@ -356,7 +362,6 @@ bool QuilletController::acceptNavigationRequest(const QUrl& url, QWebEnginePage:
         if (!std::exchange(m_scriptsFreshFromSetup, false))
             installScripts();
     }
-    return m_delegate ? m_delegate->acceptNavigationRequest(url, type, isMainFrame) : true;
 }
 
 void QuilletController::javaScriptAlert(const QUrl& securityOrigin, const QString& message)

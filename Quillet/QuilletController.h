@@ -141,6 +141,8 @@ private:
     void installScripts();
     void receiveMessage(const QString& body);
     bool acceptNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    // The bridge's own work before a request loads: the plug-ins' willLoad and the scripts.
+    void prepareForNavigation(const QUrl& url, bool isMainFrame);
     void javaScriptAlert(const QUrl& securityOrigin, const QString& message);
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message);
     QStringList chooseFiles(QWebEnginePage::FileSelectionMode mode, const QStringList& oldFiles,

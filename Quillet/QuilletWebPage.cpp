@@ -6,9 +6,20 @@ namespace quillet {
 
 QuilletWebPage::QuilletWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
+QuilletController* QuilletWebPage::bridgeController() const
+{
+    return m_controller;
+}
+
 bool QuilletWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     return m_controller ? m_controller->acceptNavigationRequest(url, type, isMainFrame) : true;
+}
+
+void QuilletWebPage::prepareBridgeForNavigation(const QUrl& url, bool isMainFrame)
+{
+    if (m_controller)
+        m_controller->prepareForNavigation(url, isMainFrame);
 }
 
 void QuilletWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message)

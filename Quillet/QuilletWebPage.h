@@ -16,7 +16,7 @@ class QuilletWebPage : public QWebEnginePage {
 public:
     explicit QuilletWebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
-    QuilletController* bridgeController() const { return m_controller; }
+    QuilletController* bridgeController() const;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -27,6 +27,9 @@ protected:
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                             const QStringList& acceptedMimeTypes) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // For a page that decides its navigations itself: the bridge's work before a request loads,
+    // which acceptNavigationRequest does before it asks the controller's delegate.
+    void prepareBridgeForNavigation(const QUrl& url, bool isMainFrame);
 
 private:
     friend class QuilletController;

@@ -12,6 +12,7 @@
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/web/BrowserWebPage.h"
 #include "LumivastStreamingAppKit/web/CSSWebPlugin.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/web/ChromeWebPlugin.h"
@@ -24,13 +25,11 @@
 #include "LumivastStreamingAppKit/web/PreferencesWebPlugin.h"
 #include "LumivastStreamingAppKit/web/PreloadViewController.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
-#include "LumivastStreamingAppKit/web/UserAgentService.h"
 #include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include "Quillet/QuilletController.h"
-#include "Quillet/QuilletWebPage.h"
 #include "Quillet/ResourceDirectory.h"
 #include "Quillet/TestPlugin.h"
 
@@ -43,32 +42,18 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 namespace lumivast {
 
-// What the bridge controller hears for the page: navigations, panels, window requests and
-// close requests. Alerts show nothing and confirmations are answered true at once.
+// What the bridge controller hears for the page: its requests to be closed. Dialogs keep the
+// bridge's own answers: alerts show nothing, confirmations are answered true at once and
+// prompts with their default text.
 class WKWebPageViewController::BridgeDelegate : public quillet::QuilletControllerDelegate {
 public:
     explicit BridgeDelegate(WKWebPageViewController* page) : m_page(page) {}
 
-    bool acceptNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) override
-    {
-        return m_page ? m_page->decideNavigation(url, int(type), isMainFrame) : false;
-    }
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
-    std::optional<QString> javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
-                                            const QString& defaultText) override
-    {
-        // The bridge's text-input handler answers; an ordinary prompt comes back with its
-        // default text.
-        quillet::QuilletController* controller = m_page ? m_page->quilletController() : nullptr;
-        return controller ? controller->handlePrompt(securityOrigin, message, defaultText) : std::optional<QString>(defaultText);
-    }
     void pageDidRequestClose() override
     {
         if (m_page)
@@ -105,6 +90,8 @@ WKWebPageViewController::~WKWebPageViewController()
     invalidateObservations();
     for (const QMetaObject::Connection& connection : m_navigationConnections)
         disconnect(connection);
+    if (m_page)
+        m_page->stopDeciding();
     m_contentSettingObserver.reset();
     m_pipServiceObserver.reset();
     m_disposeBag.dispose();
@@ -147,11 +134,11 @@ void WKWebPageViewController::createWebView(const std::function<void(Transparent
     QWebEngineProfile* profile =
         m_wkWebConfiguration && m_wkWebConfiguration->profile ? m_wkWebConfiguration->profile : applicationWebProfile();
     auto* webView = new TransparentWKWebView(m_mainContentView);
-    quillet::QuilletWebPage* page = takePageMadeAtStart(profile);
+    BrowserWebPage* page = takePageMadeAtStart(profile);
     if (page)
         page->setParent(webView);
     else
-        page = new quillet::QuilletWebPage(profile, webView);
+        page = new BrowserWebPage(profile, webView);
     if (profile == applicationWebProfile()) {
         // Before the page loads: the cache cleaner's store hears of every cookie pages set, and
         // has the page empty its storage when its site is cleared.
@@ -185,7 +172,7 @@ void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
     m_quilletController->setup(quillet::QuilletCustomization{});
     // Transparent until the first navigation finishes: the grey container shows meanwhile.
     m_page->setBackgroundColor(Qt::transparent);
-    applyUserAgent(std::nullopt);
+    BrowserWebPage::applyUserAgent(m_page->profile(), m_resolver, std::nullopt);
 
     m_mainContentLayout->addWidget(webView, 0, 0);
     if (m_preloadView) {
@@ -197,6 +184,7 @@ void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
         webView->lower();
     }
     observeWebView();
+    startPageDecisions();
 }
 
 void WKWebPageViewController::viewDidLoad()
@@ -286,10 +274,14 @@ void WKWebPageViewController::showWindowTitle() const
         m_webView->window()->setWindowTitle(m_windowTitle);
 }
 
-void WKWebPageViewController::applyUserAgent(const std::optional<platform::Url>& url)
+QWebEnginePage* WKWebPageViewController::webEnginePage() const
 {
-    if (m_page)
-        applyUserAgent(m_page->profile(), m_resolver, url);
+    return m_page;
+}
+
+std::optional<platform::Url> WKWebPageViewController::currentMainFrameRequest() const
+{
+    return m_page ? m_page->currentMainFrameRequest() : std::nullopt;
 }
 
 // ---- observation of the web view ---------------------------------------------------------
@@ -315,11 +307,19 @@ void WKWebPageViewController::observeWebView()
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
                 [self](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                     if (self && status != QWebEnginePage::NormalTerminationStatus)
-                        self->renderProcessDidTerminate();
+                        self->hidePreloadView();
                 }),
-        connect(m_page, &QWebEnginePage::newWindowRequested, this, &WKWebPageViewController::newWindowRequested),
+        connect(m_page, &BrowserWebPage::navigationDidFinish, this, &WKWebPageViewController::didFinishNavigation),
         connect(m_page, &QWebEnginePage::fullScreenRequested, this, &WKWebPageViewController::fullScreenRequested),
     };
+}
+
+void WKWebPageViewController::startPageDecisions()
+{
+    if (!m_page)
+        return;
+    QPointer<WKWebPageViewController> self(this);
+    m_page->startDeciding({m_workspaceService, m_resolver, [self] { return self && self->m_delegate.get() != nullptr; }});
 }
 
 void WKWebPageViewController::invalidateObservations()
@@ -454,6 +454,8 @@ void WKWebPageViewController::detachWebView(bool blank)
     for (const QMetaObject::Connection& connection : m_navigationConnections)
         disconnect(connection);
     m_navigationConnections.clear();
+    if (m_page)
+        m_page->stopDeciding();
     if (m_quilletController)
         m_quilletController->setDelegate(nullptr);
     // Out of the page's view; the page still owns it.

@@ -24,9 +24,7 @@
 class QGridLayout;
 class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
-class QWebEngineNewWindowRequest;
 class QWebEnginePage;
-class QWebEngineProfile;
 
 namespace quillet {
 class QuilletController;
@@ -40,6 +38,7 @@ class Resolver;
 
 enum class FilterMode;
 
+class BrowserWebPage;
 class ChromeService;
 class ContentSettingService;
 class ContentViewerService;
@@ -52,9 +51,10 @@ class TransparentWKWebView;
 class WebFullScreenWindow;
 class WorkspaceService;
 
-// One web page inside a main window: its web view, the page's bridge with the application's
-// seven plug-ins, and the relay of what the web view does to the window's services. While it
-// is shown it is the window's content viewer.
+// Shows one web page inside a main window: it builds the view around the page's web view and
+// bridge (with the application's seven plug-ins), relays what the page does to the window's
+// services, and carries the window's video commands to the page's scripts. What the page may
+// do is its BrowserWebPage's to decide. While it is shown it is the window's content viewer.
 //
 // Life of a page:
 //  - made with what it loads first and the window's services; nothing is built yet;
@@ -76,12 +76,10 @@ class WorkspaceService;
 //  - load progress, 0 to 100: the navigation service's progress centre, and the progress bar
 //    of a PreloadViewController child.
 //
-// Navigations: every request of the main frame and of sub-frames waits for the workspace
-// service's open-in-another-application answer and loads only when no other application takes
-// it (allowsNavigation). A main-frame request that is decided becomes currentMainFrameRequest()
-// and sets the profile's user agent for its URL. Each finished navigation posts
-// "WebContentLoaded". Pop-ups go where routePopup() says; a new window comes from the
-// WebPopupWindowOpener in the resolver (without one the pop-up is refused and said so).
+// What the page may do (navigations, pop-ups, crashes, failed loads) its BrowserWebPage decides,
+// with the workspace service and the resolver given here, from when the view is built until it
+// is torn down; a page is hosted by a tab while it has a delegate. Each finished navigation
+// posts "WebContentLoaded".
 //
 // Video: commands and window changes become calls of the page's scripts (PageVideoScripts);
 // the videos plug-in's reports become the content viewer state (PageVideoReports), posting
@@ -91,10 +89,7 @@ class WorkspaceService;
 // page puts its video in full screen, the web view moves into a full-screen window and the
 // page's scripts hear of it first.
 //
-// Failures show an error page in the web view 0.5 s later: a network error with the text of
-// its URL-loading error (for currentMainFrameRequest() as it is then), a main-frame HTTP
-// status of 400 or above with its status text (for the response's URL). A crashed page
-// reloads. Each of them, and each commit, starts hiding the preload view.
+// Each finished or failed load, each crash and each commit starts hiding the preload view.
 //
 // Main thread only.
 class WKWebPageViewController : public QWidget,
@@ -193,7 +188,8 @@ public:
     bool isShowingFullScreen() const { return m_fullScreenWindow != nullptr; }
 
     // ---- load failures
-    // Loads the error page for the message and URL into the web view; nothing without either.
+    // Loads the error page for the message and URL into the web view; nothing without either,
+    // or without a web view.
     void showErrorPage(const QString& message, const std::optional<platform::Url>& url);
     // Fades the preload view out 0.5 s later, over 0.5 s, then removes it. Once per page.
     void hidePreloadView();
@@ -204,8 +200,9 @@ public:
     // The page sits above another in a navigation stack: "back" without history closes it.
     bool isPushed() const { return m_pushed; }
     void setPushed(bool pushed) { m_pushed = pushed; }
-    // The request of the last main-frame navigation that was decided; kept through failures.
-    const std::optional<platform::Url>& currentMainFrameRequest() const { return m_currentMainFrameRequest; }
+    // The page's request of its last main-frame navigation that was decided; kept through
+    // failures.
+    std::optional<platform::Url> currentMainFrameRequest() const;
     QWidget* mainContentView() const { return m_mainContentView; }
     // An overlay shown while the first page loads; the web view goes below it. Set it before
     // the view is built.
@@ -215,7 +212,7 @@ public:
     quillet::QuilletController* quilletController() const { return m_quilletController.get(); }
     // The page's web engine page, which the full-screen window borrows from the web view: ask
     // it, not webView()->page(), for what the page shows.
-    QWebEnginePage* webEnginePage() const { return m_page; }
+    QWebEnginePage* webEnginePage() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -236,10 +233,6 @@ private:
     // keeps it for when it comes to the front again.
     void setWindowTitle(const QString& title);
     void showWindowTitle() const;
-    void applyUserAgent(const std::optional<platform::Url>& url);
-    // The user agent for the URL, or the engine's own when no UserAgentService resolves.
-    static void applyUserAgent(QWebEngineProfile* profile, const std::shared_ptr<di::Resolver>& resolver,
-                               const std::optional<platform::Url>& url);
     void evaluate(const QString& script);
     // Evaluates the script and writes "evaluate js error: <error>" when it throws.
     void evaluateReportingErrors(const QString& script);
@@ -251,16 +244,11 @@ private:
     void webViewProgressDidChange(int progress);
     void webViewHistoryDidChange();
 
-    // navigation decisions and results
-    bool decideNavigation(const QUrl& url, int navigationType, bool isMainFrame);
-    void setCurrentMainFrameRequest(const std::optional<platform::Url>& request);
+    // what the view shows of navigations
     void loadingDidChange(const QWebEngineLoadingInfo& info);
     void didCommitNavigation();
     void didFinishNavigation();
-    void scheduleErrorPage(const QString& message, const std::optional<platform::Url>& url);
-    void renderProcessDidTerminate();
-    void newWindowRequested(QWebEngineNewWindowRequest& request);
-    void loadInPage(const platform::Url& url);
+    void startPageDecisions();
     void dismiss();
     void fullScreenRequested(QWebEngineFullScreenRequest request);
     void postVideoStatus(bool paused);
@@ -288,7 +276,7 @@ private:
     DismissFunction m_dismissFunction;
     QPointer<TransparentWKWebView> m_webView;
     QString m_windowTitle;
-    QPointer<QWebEnginePage> m_page;
+    QPointer<BrowserWebPage> m_page;
     std::unique_ptr<BridgeDelegate> m_bridgeDelegate;
     std::unique_ptr<quillet::QuilletController> m_quilletController;
     ContentViewerVideoState m_videoContentState = ContentViewerVideoState::noVideo();
@@ -298,17 +286,11 @@ private:
     bool m_isHidingPreloadView = false;
     platform::NotificationToken m_pipServiceObserver;
     platform::NotificationToken m_contentSettingObserver;
-    std::optional<platform::Url> m_currentMainFrameRequest;
     std::vector<QMetaObject::Connection> m_observations;
     std::vector<QMetaObject::Connection> m_navigationConnections;
     bool m_navigationInProgress = false;
     bool m_navigationCommitted = false;
-    // A main-frame request that the workspace service let through after the engine had moved
-    // on: loaded again, and let through at once when it comes back.
-    std::optional<QUrl> m_approvedRequest;
     WebFullScreenWindow* m_fullScreenWindow = nullptr;
-    // The address of the error page being loaded: the engine asks for its data URL.
-    std::optional<QUrl> m_errorPageAddress;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, WKWebPageViewController)

@@ -5,7 +5,6 @@
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include "Quillet/QuilletController.h"
-#include "Quillet/QuilletWebPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,9 +47,9 @@ QWebEngineProfile* applicationWebProfile()
 
 namespace {
 
-QPointer<quillet::QuilletWebPage>& pageMadeAtStart()
+QPointer<BrowserWebPage>& pageMadeAtStart()
 {
-    static QPointer<quillet::QuilletWebPage> page;
+    static QPointer<BrowserWebPage> page;
     return page;
 }
 
@@ -63,7 +62,7 @@ void startWebEngine()
         WebsiteDataStore::defaultDataStore();
     }
     const platform::startTrace::Span span("first page");
-    auto* page = new quillet::QuilletWebPage(applicationWebProfile());
+    auto* page = new BrowserWebPage(applicationWebProfile());
     // Asking for its history makes the engine create the page's contents, which starts its
     // renderer process; nothing is loaded.
     page->history()->count();
@@ -75,9 +74,9 @@ void startWebEngine()
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, letGo);
 }
 
-quillet::QuilletWebPage* takePageMadeAtStart(QWebEngineProfile* profile)
+BrowserWebPage* takePageMadeAtStart(QWebEngineProfile* profile)
 {
-    QPointer<quillet::QuilletWebPage>& made = pageMadeAtStart();
+    QPointer<BrowserWebPage>& made = pageMadeAtStart();
     if (!made || made->profile() != profile)
         return nullptr;
     return std::exchange(made, nullptr).data();

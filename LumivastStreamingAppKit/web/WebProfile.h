@@ -1,10 +1,8 @@
 #pragma once
 
-class QWebEngineProfile;
+#include "LumivastStreamingAppKit/web/BrowserWebPage.h"
 
-namespace quillet {
-class QuilletWebPage;
-}
+class QWebEngineProfile;
 
 namespace lumivast {
 
@@ -23,6 +21,6 @@ void startWebEngine();
 
 // The page made at the engine's start, for the first web view of `profile` to show; nothing
 // once taken, for another profile, or once the first screen is up without it.
-quillet::QuilletWebPage* takePageMadeAtStart(QWebEngineProfile* profile);
+BrowserWebPage* takePageMadeAtStart(QWebEngineProfile* profile);
 
 } // namespace lumivast

@@ -35,7 +35,7 @@ QString pointText(const QPointF& point)
 } // namespace
 
 ChannelSelectorViewController::ChannelSelectorViewController(QWidget* parent)
-    : QWidget(parent), m_channelSelectorCollectionView(new CustomKeyEventColletionView(this))
+    : GridScreen(parent), m_channelSelectorCollectionView(new CustomKeyEventColletionView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,8 +49,7 @@ ChannelSelectorViewController::ChannelSelectorViewController(QWidget* parent)
     flow->setMinimumInteritemSpacing(0);
     flow->setMinimumLineSpacing(0);
     grid->setCollectionViewLayout(std::move(flow));
-    grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
-    grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    serve(*grid);
     // Clear all through: the selector's own background shows.
     grid->viewport()->setAutoFillBackground(false);
     grid->useLightScroller();

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QWidget>
@@ -39,11 +40,9 @@ public:
 // standard output when a drag begins and while a drop is validated. Every show scrolls back to
 // the first tile. Keys: see CustomKeyEventColletionView (Escape closes the selector, other keys do
 // nothing). Main thread only.
-class ChannelSelectorViewController : public QWidget,
+class ChannelSelectorViewController : public GridScreen,
                                       public Storyboardable<ChannelSelectorViewController>,
-                                      public ToolbarItemProvider,
-                                      private platform::CollectionViewDataSource,
-                                      private platform::CollectionViewDelegate {
+                                      public ToolbarItemProvider {
     Q_OBJECT
 public:
     static constexpr qreal sideInset = 60;

@@ -124,7 +124,7 @@ void ChannelSuggestionCollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
 // ---- ChannelSuggestionViewController
 
 ChannelSuggestionViewController::ChannelSuggestionViewController(QWidget* parent)
-    : QWidget(parent), m_collectionView(new CustomKeyEventColletionView(this))
+    : GridScreen(parent), m_collectionView(new CustomKeyEventColletionView(this))
 {
     setObjectName(QStringLiteral("ChannelSuggestionViewController"));
     auto* layout = new QVBoxLayout(this);
@@ -158,13 +158,14 @@ ChannelSuggestionViewController::ChannelSuggestionViewController(QWidget* parent
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->viewport()->setAutoFillBackground(false);
     m_collectionView->setFrameShape(QFrame::NoFrame);
+    setHeaderHeight(headerHeight);
 }
 
 ChannelSuggestionViewController::~ChannelSuggestionViewController() = default;
 
 void ChannelSuggestionViewController::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    GridScreen::showEvent(event);
     loadViewIfNeeded();
 }
 
@@ -178,8 +179,7 @@ void ChannelSuggestionViewController::loadViewIfNeeded()
 
 void ChannelSuggestionViewController::viewDidLoad()
 {
-    m_collectionView->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
-    m_collectionView->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    serve(*m_collectionView);
     if (!m_viewModel) {
         m_collectionView->reloadData();
         return;
@@ -233,11 +233,6 @@ void ChannelSuggestionViewController::didSelectItems(CollectionView& collectionV
         m_viewModel->selectSuggestion(first.item);
     if (self)
         collectionView.deselectAll();
-}
-
-std::optional<QSizeF> ChannelSuggestionViewController::referenceSizeForHeader(CollectionView& collectionView, int)
-{
-    return QSizeF(collectionView.width(), headerHeight);
 }
 
 } // namespace lumivast

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -64,10 +65,7 @@ private:
 // The grid of suggested sites under the channel editor's name field, under the header
 // "Entertainment". It reloads whenever its model's filtered list changes; a click hands the
 // suggestion to the model and clears the selection. Main thread only.
-class ChannelSuggestionViewController : public QWidget,
-                                        public Storyboardable<ChannelSuggestionViewController>,
-                                        public platform::CollectionViewDataSource,
-                                        public platform::CollectionViewDelegateFlowLayout {
+class ChannelSuggestionViewController : public GridScreen, public Storyboardable<ChannelSuggestionViewController> {
     Q_OBJECT
 public:
     static constexpr qreal headerHeight = 30;
@@ -92,7 +90,6 @@ public:
                                                                   platform::SupplementaryElementKind kind,
                                                                   const platform::IndexPath& indexPath) override;
     void didSelectItems(platform::CollectionView& collectionView, const QList<platform::IndexPath>& indexPaths) override;
-    std::optional<QSizeF> referenceSizeForHeader(platform::CollectionView& collectionView, int section) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

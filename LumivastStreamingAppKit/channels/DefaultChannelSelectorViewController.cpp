@@ -10,8 +10,6 @@
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -205,7 +203,7 @@ bool DefaultChannelCollectionViewItem::activateFromKeyboard()
 // ---- DefaultChannelSelectorViewController
 
 DefaultChannelSelectorViewController::DefaultChannelSelectorViewController(QWidget* parent)
-    : QWidget(parent),
+    : GridScreen(parent),
       m_collectionViewBackgroundView(new LayerView(this)),
       m_collectionView(new CustomKeyEventColletionView(m_collectionViewBackgroundView)),
       m_cancelButton(new ChooserCancelButton(this))
@@ -228,8 +226,9 @@ DefaultChannelSelectorViewController::DefaultChannelSelectorViewController(QWidg
     m_collectionView->setFrameShape(QFrame::NoFrame);
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->viewport()->setAutoFillBackground(false);
-    m_collectionView->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
-    m_collectionView->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    serve(*m_collectionView);
+    giveKeyboardOnShow(m_collectionView);
+    cancelOnEscape([this] { cancelButtonClicked(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
@@ -251,21 +250,6 @@ void DefaultChannelSelectorViewController::setViewModel(std::shared_ptr<DefaultC
 bool DefaultChannelSelectorViewController::mouseInTrackingArea() const
 {
     return static_cast<ChooserCancelButton*>(m_cancelButton)->hovered;
-}
-
-void DefaultChannelSelectorViewController::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
-        m_collectionView->setFocus(Qt::OtherFocusReason);
-}
-
-void DefaultChannelSelectorViewController::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
-        return QWidget::keyPressEvent(event);
-    event->accept();
-    cancelButtonClicked();
 }
 
 void DefaultChannelSelectorViewController::cancelButtonClicked()

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -125,10 +126,7 @@ public:
 // The chooser's screen: the tiles centred on a dark rounded panel, and Cancel. The tiles have the
 // keyboard when it shows (arrows move between them, Return picks one); Escape cancels. Main
 // thread only.
-class DefaultChannelSelectorViewController : public QWidget,
-                                             public Storyboardable<DefaultChannelSelectorViewController>,
-                                             public platform::CollectionViewDataSource,
-                                             public platform::CollectionViewDelegateFlowLayout {
+class DefaultChannelSelectorViewController : public GridScreen, public Storyboardable<DefaultChannelSelectorViewController> {
     Q_OBJECT
 public:
     explicit DefaultChannelSelectorViewController(QWidget* parent = nullptr);
@@ -147,10 +145,6 @@ public:
     int numberOfItemsInSection(const platform::CollectionView& collectionView, int section) const override;
     platform::CollectionViewItem* itemForIndexPath(platform::CollectionView& collectionView,
                                                    const platform::IndexPath& indexPath) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     LayerView* m_collectionViewBackgroundView;

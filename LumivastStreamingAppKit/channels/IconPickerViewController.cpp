@@ -11,8 +11,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -74,7 +72,7 @@ void IconPickerCollectionViewItem::hoverChanged(bool hovered)
 // ---- IconPickerViewController
 
 IconPickerViewController::IconPickerViewController(QWidget* parent)
-    : QWidget(parent),
+    : GridScreen(parent),
       m_collectionView(new CustomKeyEventColletionView(this)),
       m_cancelButton(new CustomButton(this)),
       m_progressIndicator(new CircularIndicatorView(this)),
@@ -101,6 +99,10 @@ IconPickerViewController::IconPickerViewController(QWidget* parent)
     m_collectionView->setFrameShape(QFrame::NoFrame);
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->viewport()->setAutoFillBackground(false);
+    setHeaderHeight(headerHeight);
+    giveKeyboardOnShow(m_collectionView);
+    // Escape anywhere in the sheet is its Cancel.
+    cancelOnEscape([this] { cancelButtonClicked(); });
 
     m_cancelButton->setText(QStringLiteral("Cancel"));
     m_cancelButton->setFixedSize(90, 28);
@@ -136,19 +138,8 @@ void IconPickerViewController::paintEvent(QPaintEvent*)
 
 void IconPickerViewController::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
     loadViewIfNeeded();
-    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
-        m_collectionView->setFocus(Qt::OtherFocusReason);
-}
-
-// Escape anywhere in the sheet is its Cancel.
-void IconPickerViewController::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
-        return QWidget::keyPressEvent(event);
-    event->accept();
-    cancelButtonClicked();
+    GridScreen::showEvent(event);
 }
 
 void IconPickerViewController::loadViewIfNeeded()
@@ -161,8 +152,7 @@ void IconPickerViewController::loadViewIfNeeded()
 
 void IconPickerViewController::viewDidLoad()
 {
-    m_collectionView->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
-    m_collectionView->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    serve(*m_collectionView);
     m_collectionView->reloadData();
     if (!m_viewModel)
         return;
@@ -241,11 +231,6 @@ void IconPickerViewController::didSelectItems(CollectionView& collectionView, co
     m_viewModel->selectIcon(indexPaths.front().section, indexPaths.front().item);
     if (self)
         collectionView.deselectAll();
-}
-
-std::optional<QSizeF> IconPickerViewController::referenceSizeForHeader(CollectionView& collectionView, int)
-{
-    return QSizeF(collectionView.width(), headerHeight);
 }
 
 } // namespace lumivast

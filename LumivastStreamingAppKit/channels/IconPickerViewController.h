@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 
 #include <QWidget>
 
@@ -59,10 +60,7 @@ private:
 // site's icons are looked up, and Cancel. A click on an icon picks it. The icons have the keyboard
 // when the sheet shows (arrows move between them, Return picks one); Escape cancels. Main thread
 // only.
-class IconPickerViewController : public QWidget,
-                                 public Storyboardable<IconPickerViewController>,
-                                 public platform::CollectionViewDataSource,
-                                 public platform::CollectionViewDelegateFlowLayout {
+class IconPickerViewController : public GridScreen, public Storyboardable<IconPickerViewController> {
     Q_OBJECT
 public:
     static constexpr QSize sheetSize{560, 470};
@@ -94,11 +92,9 @@ public:
                                                                   platform::SupplementaryElementKind kind,
                                                                   const platform::IndexPath& indexPath) override;
     void didSelectItems(platform::CollectionView& collectionView, const QList<platform::IndexPath>& indexPaths) override;
-    std::optional<QSizeF> referenceSizeForHeader(platform::CollectionView& collectionView, int section) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

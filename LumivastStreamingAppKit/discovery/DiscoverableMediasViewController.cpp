@@ -75,7 +75,7 @@ QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString
 } // namespace
 
 DiscoverableMediasViewController::DiscoverableMediasViewController(QWidget* parent)
-    : QWidget(parent),
+    : GridScreen(parent),
       m_discoverableMediasCollectionView(new CustomKeyEventColletionView(this)),
       m_progressIndicator(new CircularIndicatorView(this)),
       m_mediasFilterButton(makeMediasFilterButton(this)),

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/HomePageStripLayout.h"
 
 #include <QRectF>
@@ -68,10 +69,7 @@ public:
 //
 // The owner sets the model before the strip loads; loadViewIfNeeded() (the first showing runs
 // it) binds it and has it load. Main thread only.
-class DiscoverableMediasViewController : public QWidget,
-                                         public Storyboardable<DiscoverableMediasViewController>,
-                                         private platform::CollectionViewDataSource,
-                                         private platform::CollectionViewDelegate {
+class DiscoverableMediasViewController : public GridScreen, public Storyboardable<DiscoverableMediasViewController> {
     Q_OBJECT
 public:
     static constexpr qreal cellWidth = 142.0;

@@ -70,7 +70,7 @@ CustomHiglightButton* makeMediasFilterButton(QWidget* parent)
 }
 
 TavrinViewController::TavrinViewController(QWidget* parent)
-    : QWidget(parent),
+    : GridScreen(parent),
       m_mediasCollectionView(new CustomKeyEventColletionView(this)),
       m_progressIndicator(new CircularIndicatorView(this)),
       m_noResultsLabel(makeMediasMessageLabel(this, QStringLiteral("noResultsLabel"), QStringLiteral("No results"))),

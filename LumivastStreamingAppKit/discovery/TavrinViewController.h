@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QWidget>
@@ -34,11 +35,7 @@ class CustomKeyEventColletionView;
 // Only the rows in and near view have tiles, reused while scrolling. A click on a tile opens the
 // title's detail; the save button on a tile saves it. Keys: see CustomKeyEventColletionView.
 // Main thread only.
-class TavrinViewController : public QWidget,
-                             public Storyboardable<TavrinViewController>,
-                             public ToolbarItemProvider,
-                             private platform::CollectionViewDataSource,
-                             private platform::CollectionViewDelegateFlowLayout {
+class TavrinViewController : public GridScreen, public Storyboardable<TavrinViewController>, public ToolbarItemProvider {
     Q_OBJECT
 public:
     static constexpr qreal bottomInset = 14.0;

@@ -7,9 +7,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 
-#include <QApplication>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -74,7 +72,7 @@ RecentsCollectionViewHeader::RecentsCollectionViewHeader(QWidget* parent)
 // ---- RecentsViewController
 
 RecentsViewController::RecentsViewController(QWidget* parent)
-    : QWidget(parent), m_recentsCollectionView(new CustomKeyEventColletionView(this)), m_emptyRecentSitesView(new QWidget(this))
+    : GridScreen(parent), m_recentsCollectionView(new CustomKeyEventColletionView(this)), m_emptyRecentSitesView(new QWidget(this))
 {
     setObjectName(QStringLiteral("RecentsViewController"));
     auto* layout = new QVBoxLayout(this);
@@ -100,9 +98,12 @@ RecentsViewController::RecentsViewController(QWidget* parent)
     flow->setMinimumInteritemSpacing(0);
     grid->setCollectionViewLayout(std::move(flow));
     grid->setSelectable(true);
-    grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
-    grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    setHeaderHeight(headerHeight);
+    serve(*grid);
     grid->useDarkPageLook();
+    giveKeyboardOnShow(grid);
+    // Escape closes this screen only, not the selector under it.
+    cancelOnEscape([this] { closeButtonClicked(); });
 }
 
 RecentsViewController::~RecentsViewController() = default;
@@ -207,28 +208,12 @@ void RecentsViewController::closeButtonClicked()
         delegate->recentsViewControllerDidRequestClose();
 }
 
-void RecentsViewController::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
-        m_recentsCollectionView->setFocus(Qt::OtherFocusReason);
-}
-
 bool RecentsViewController::event(QEvent* event)
 {
     // Escape is this screen's before it is the selector's (whose window closes on it as a shortcut).
     if (platform::claimEscapeBeforeShortcuts(event))
         return true;
-    return QWidget::event(event);
-}
-
-// Escape closes this screen only, not the selector under it.
-void RecentsViewController::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
-        return QWidget::keyPressEvent(event);
-    event->accept();
-    closeButtonClicked();
+    return GridScreen::event(event);
 }
 
 void RecentsViewController::paintEvent(QPaintEvent*)
@@ -298,11 +283,6 @@ void RecentsViewController::didSelectItems(CollectionView& collectionView, const
 std::optional<QSizeF> RecentsViewController::sizeForItem(CollectionView& collectionView, const IndexPath&)
 {
     return QSizeF(std::max<qreal>(0, collectionView.viewport()->width() - rowWidthInset), rowHeight);
-}
-
-std::optional<QSizeF> RecentsViewController::referenceSizeForHeader(CollectionView& collectionView, int)
-{
-    return QSizeF(collectionView.width(), headerHeight);
 }
 
 } // namespace lumivast

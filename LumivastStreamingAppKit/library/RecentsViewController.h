@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QWidget>
@@ -66,11 +67,7 @@ private:
 // visit in the window, a row's button deletes it, "Clear All" empties the history. Its buttons
 // stand in the selector's toolbar while it is shown. The rows have the keyboard when it shows
 // (arrows move between them, Return opens one); Escape closes it, as Close does. Main thread only.
-class RecentsViewController : public QWidget,
-                              public Storyboardable<RecentsViewController>,
-                              public ToolbarItemProvider,
-                              private platform::CollectionViewDataSource,
-                              private platform::CollectionViewDelegateFlowLayout {
+class RecentsViewController : public GridScreen, public Storyboardable<RecentsViewController>, public ToolbarItemProvider {
     Q_OBJECT
 public:
     static constexpr qreal headerHeight = 40;
@@ -101,10 +98,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void bindViewModel();
@@ -118,7 +113,6 @@ private:
                                                                   const platform::IndexPath& indexPath) override;
     void didSelectItems(platform::CollectionView& collectionView, const QList<platform::IndexPath>& indexPaths) override;
     std::optional<QSizeF> sizeForItem(platform::CollectionView& collectionView, const platform::IndexPath& indexPath) override;
-    std::optional<QSizeF> referenceSizeForHeader(platform::CollectionView& collectionView, int section) override;
 
     std::shared_ptr<RecentsViewControllerViewModel> m_viewModel;
     platform::WeakReference<RecentsViewControllerDelegate> m_delegate;

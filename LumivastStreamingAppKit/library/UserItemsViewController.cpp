@@ -270,7 +270,7 @@ void UserItemsCollectionFooterView::resizeEvent(QResizeEvent* event)
 // ---- UserItemsViewController
 
 UserItemsViewController::UserItemsViewController(std::shared_ptr<UserItemsViewControllerViewModel> viewModel, QWidget* parent)
-    : QWidget(parent), m_viewModel(std::move(viewModel)), m_userItemsCollectionView(new CustomKeyEventColletionView(this))
+    : GridScreen(parent), m_viewModel(std::move(viewModel)), m_userItemsCollectionView(new CustomKeyEventColletionView(this))
 {
     setObjectName(QStringLiteral("UserItemsViewController"));
     auto* layout = new QVBoxLayout(this);
@@ -288,8 +288,7 @@ UserItemsViewController::UserItemsViewController(std::shared_ptr<UserItemsViewCo
                                     [] { return new UserItemsCollectionFooterView; });
     grid->setCollectionViewLayout(std::make_unique<platform::CollectionViewFlowLayout>());
     grid->setSelectable(true);
-    grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
-    grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
+    serve(*grid);
     grid->setContentInsets(QMarginsF(0, 0, 0, kBottomContentInset));
     grid->useDarkPageLook();
     connect(grid, &CollectionView::contentSizeChanged, this, [this] { resizeToContent(); });

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QPointer>
@@ -134,10 +135,7 @@ private:
 
 // The channel selector's "My Streaming" page: RECENT rows over a divider, then SAVED poster
 // tiles, five to a row. Its fitting height is its content. Main thread only.
-class UserItemsViewController : public QWidget,
-                                public ToolbarItemProvider,
-                                private platform::CollectionViewDataSource,
-                                private platform::CollectionViewDelegateFlowLayout {
+class UserItemsViewController : public GridScreen, public ToolbarItemProvider {
     Q_OBJECT
 public:
     static constexpr int batchMilliseconds = 250;

@@ -1,19 +1,14 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 
+#include "LumivastStreamingAppKit/platform/CollectionViewBatchUpdate.h"
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
-#include <QApplication>
 #include <QCursor>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
 #include <QScopeGuard>
@@ -26,30 +21,10 @@ namespace lumivast::platform {
 
 namespace {
 
-DragRunner& currentDragRunner()
-{
-    static DragRunner runner = [](QDrag& drag, Qt::DropActions actions) { return drag.exec(actions); };
-    return runner;
-}
-
 constexpr int kScrollAnimationMilliseconds = 200;
 constexpr int kLineScrollStep = 20;
 
-QList<IndexPath> sorted(QList<IndexPath> paths)
-{
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    return paths;
-}
-
 } // namespace
-
-ScopedDragRunner::ScopedDragRunner(DragRunner runner) : m_previous(std::exchange(currentDragRunner(), std::move(runner))) {}
-
-ScopedDragRunner::~ScopedDragRunner()
-{
-    currentDragRunner() = std::move(m_previous);
-}
 
 // ---- reusable views ------------------------------------------------------------------------------
 
@@ -74,47 +49,6 @@ void CollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
 }
-
-// ---- the drop mark -------------------------------------------------------------------------------
-
-// A bar in the gap before the target item, or a frame around it.
-class CollectionView::DropIndicator : public QWidget {
-public:
-    explicit DropIndicator(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-    void mark(const QRect& rect, bool frame)
-    {
-        m_frame = frame;
-        setGeometry(rect);
-        raise();
-        show();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = QColor::fromRgbF(1, 1, 1, 0.8f);
-        if (m_frame) {
-            painter.setPen(QPen(color, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        } else {
-            QPainterPath bar;
-            bar.addRoundedRect(QRectF(rect()), 1.5, 1.5);
-            painter.fillPath(bar, color);
-        }
-    }
-
-private:
-    bool m_frame = false;
-};
 
 // ---- the current item's ring ----------------------------------------------------------------------
 
@@ -141,62 +75,10 @@ protected:
     }
 };
 
-// ---- batches -----------------------------------------------------------------------------------
-
-namespace {
-
-// The changes a batch makes to one section, by place.
-struct BatchSectionPlaces {
-    QList<int> removed; // old places: deletions and the items moved away
-    QList<int> taken;   // new places: insertions and the items moved in
-    int oldCount = 0;
-
-    // Once all changes are in: in order, each place once, and no removal past the old items.
-    void settle(int count)
-    {
-        oldCount = count;
-        auto sortUnique = [](QList<int>& places) {
-            std::sort(places.begin(), places.end());
-            places.erase(std::unique(places.begin(), places.end()), places.end());
-        };
-        sortUnique(removed);
-        sortUnique(taken);
-        removed.removeIf([count](int place) { return place < 0 || place >= count; });
-    }
-    int keptCount() const { return oldCount - int(removed.size()); }
-    int takenCount() const { return int(taken.size()); }
-
-    // Where an item that stays goes: the place of its rank among the items that stay, counting
-    // only the places no change takes. None for an item removed.
-    std::optional<int> newPlace(int oldPlace) const
-    {
-        if (oldPlace < 0 || oldPlace >= oldCount)
-            return std::nullopt;
-        const auto before = std::lower_bound(removed.cbegin(), removed.cend(), oldPlace);
-        if (before != removed.cend() && *before == oldPlace)
-            return std::nullopt;
-        int place = oldPlace - int(before - removed.cbegin());
-        for (int takenPlace : taken) {
-            if (takenPlace > place)
-                break;
-            ++place;
-        }
-        return place;
-    }
-};
-
-} // namespace
-
-struct CollectionView::Batch {
-    QList<IndexPath> inserts;
-    QList<IndexPath> deletes;
-    QList<IndexPath> reloads;
-    QList<std::pair<IndexPath, IndexPath>> moves;
-};
-
 // ---- the grid ----------------------------------------------------------------------------------
 
-CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent)
+CollectionView::CollectionView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_reusePool(viewport(), this), m_dragAndDrop(*this)
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
@@ -204,7 +86,6 @@ CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(kLineScrollStep);
     horizontalScrollBar()->setSingleStep(kLineScrollStep);
-    m_dropIndicator = new DropIndicator(viewport());
     m_currentItemRing = new CurrentItemRing(viewport());
     FocusRing::setDrawnByWidget(this);
 }
@@ -239,53 +120,24 @@ void CollectionView::setCollectionViewLayout(std::unique_ptr<CollectionViewLayou
 
 void CollectionView::registerItem(const QString& identifier, ItemFactory factory)
 {
-    m_itemFactories.insert(identifier, std::move(factory));
+    m_reusePool.registerItem(identifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryView(SupplementaryElementKind kind, const QString& identifier,
                                                SupplementaryViewFactory factory)
 {
-    m_supplementaryFactories.insert({int(kind), identifier}, std::move(factory));
+    m_reusePool.registerSupplementaryView(kind, identifier, std::move(factory));
 }
 
 CollectionViewItem* CollectionView::makeItem(const QString& identifier, const IndexPath&)
 {
-    QList<QPointer<CollectionViewItem>>& waiting = m_reusableItems[identifier];
-    while (!waiting.isEmpty()) {
-        if (CollectionViewItem* item = waiting.takeLast()) {
-            item->prepareForReuse();
-            return item;
-        }
-    }
-    const auto factory = m_itemFactories.constFind(identifier);
-    if (factory == m_itemFactories.cend())
-        qFatal("No grid item is registered under \"%s\"", qPrintable(identifier));
-    CollectionViewItem* item = (*factory)();
-    item->m_reuseIdentifier = identifier;
-    item->setParent(viewport());
-    // Moves without a button reach an item only while it tracks the pointer.
-    item->setMouseTracking(true);
-    item->installEventFilter(this);
-    return item;
+    return m_reusePool.makeItem(identifier);
 }
 
 CollectionReusableView* CollectionView::makeSupplementaryView(SupplementaryElementKind kind, const QString& identifier,
                                                               const IndexPath&)
 {
-    QList<QPointer<CollectionReusableView>>& waiting = m_reusableSupplementaryViews[{int(kind), identifier}];
-    while (!waiting.isEmpty()) {
-        if (CollectionReusableView* view = waiting.takeLast()) {
-            view->prepareForReuse();
-            return view;
-        }
-    }
-    const auto factory = m_supplementaryFactories.constFind({int(kind), identifier});
-    if (factory == m_supplementaryFactories.cend())
-        qFatal("No grid header or footer is registered under \"%s\"", qPrintable(identifier));
-    CollectionReusableView* view = (*factory)();
-    view->m_reuseIdentifier = identifier;
-    view->setParent(viewport());
-    return view;
+    return m_reusePool.makeSupplementaryView(kind, identifier);
 }
 
 int CollectionView::numberOfItemsInSection(int section) const
@@ -302,14 +154,7 @@ void CollectionView::countItems()
     const int sections = std::max(0, dataSource->numberOfSections(*this));
     for (int section = 0; section < sections; ++section)
         m_itemCounts.append(std::max(0, dataSource->numberOfItemsInSection(*this, section)));
-    // The current item stays where it was, or on the last of its section when that shrank.
-    if (m_current && !isValidIndexPath(*m_current)) {
-        const int section = m_current->section;
-        if (section < m_itemCounts.size() && m_itemCounts[section] > 0)
-            m_current = IndexPath{section, m_itemCounts[section] - 1};
-        else
-            m_current = itemBeside(IndexPath{0, -1}, 1);
-    }
+    m_selection.keepCurrentWithin(m_itemCounts);
 }
 
 void CollectionView::recycle(CollectionViewItem* item)
@@ -317,16 +162,14 @@ void CollectionView::recycle(CollectionViewItem* item)
     if (!item)
         return;
     item->setHovered(false, false);
-    item->hide();
-    m_reusableItems[item->reuseIdentifier()].append(item);
+    m_reusePool.enqueue(item);
 }
 
 void CollectionView::recycle(CollectionReusableView* view)
 {
     if (!view)
         return;
-    view->hide();
-    m_reusableSupplementaryViews[{view->m_kind, view->reuseIdentifier()}].append(view);
+    m_reusePool.enqueue(view);
 }
 
 void CollectionView::reloadData()
@@ -339,7 +182,7 @@ void CollectionView::reloadData()
     m_visibleSupplementaryViews.clear();
     m_selection.clear();
     m_hovered.reset();
-    m_pressedIndexPath.reset();
+    m_dragAndDrop.forgetPress();
     countItems();
     setNeedsLayout(true);
 }
@@ -622,8 +465,7 @@ void CollectionView::placeViews(bool relayout)
         m_visibleItems.insert(attributes.indexPath, item);
         showItem(item, attributes.indexPath, attributes.frame);
     }
-    if (m_dropTarget)
-        m_dropIndicator->raise();
+    m_dragAndDrop.raiseDropMark();
     updateCurrentItemRing();
     updateHover();
 }
@@ -715,18 +557,26 @@ void CollectionView::setHovered(std::optional<IndexPath> indexPath, bool afterDr
     }
 }
 
+void CollectionView::pointerBackAfterDrag()
+{
+    // No move reached the viewport while the drag ran.
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    m_pointer = viewport()->rect().contains(pointer) ? std::optional<QPoint>(pointer) : std::nullopt;
+    updateHover(true);
+}
+
 // ---- selection ---------------------------------------------------------------------------------
 
 void CollectionView::setSelectable(bool selectable)
 {
-    m_selectable = selectable;
+    m_selection.setSelectable(selectable);
     if (!selectable)
         deselectAll();
 }
 
 QList<IndexPath> CollectionView::selectionIndexPaths() const
 {
-    return sorted(m_selection);
+    return m_selection.sortedIndexPaths();
 }
 
 void CollectionView::selectItems(const QList<IndexPath>& indexPaths)
@@ -741,75 +591,47 @@ void CollectionView::deselectItems(const QList<IndexPath>& indexPaths)
 
 void CollectionView::deselectAll()
 {
-    changeSelection({}, m_selection, false);
+    changeSelection({}, m_selection.indexPaths(), false);
 }
 
 void CollectionView::changeSelection(const QList<IndexPath>& select, const QList<IndexPath>& deselect, bool tellDelegate)
 {
-    QList<IndexPath> deselected;
-    for (const IndexPath& path : sorted(deselect)) {
-        if (m_selection.removeAll(path) > 0) {
-            deselected.append(path);
-            if (CollectionViewItem* item = itemAtIndexPath(path))
-                item->setSelected(false);
-        }
+    const CollectionViewSelection::Change change = m_selection.change(select, deselect, m_itemCounts);
+    for (const IndexPath& path : change.deselected) {
+        if (CollectionViewItem* item = itemAtIndexPath(path))
+            item->setSelected(false);
     }
-    QList<IndexPath> selected;
-    for (const IndexPath& path : sorted(select)) {
-        if (path.section < 0 || path.section >= numberOfSections() || path.item < 0
-            || path.item >= numberOfItemsInSection(path.section) || m_selection.contains(path))
-            continue;
-        m_selection.append(path);
-        selected.append(path);
+    for (const IndexPath& path : change.selected) {
         if (CollectionViewItem* item = itemAtIndexPath(path))
             item->setSelected(true);
     }
     if (!tellDelegate)
         return;
     const QPointer<CollectionView> self(this);
-    if (!deselected.isEmpty()) {
+    if (!change.deselected.isEmpty()) {
         if (CollectionViewDelegate* delegate = m_delegate.get())
-            delegate->didDeselectItems(*this, deselected);
+            delegate->didDeselectItems(*this, change.deselected);
     }
-    if (self && !selected.isEmpty()) {
+    if (self && !change.selected.isEmpty()) {
         if (CollectionViewDelegate* delegate = m_delegate.get())
-            delegate->didSelectItems(*this, selected);
+            delegate->didSelectItems(*this, change.selected);
     }
 }
 
 void CollectionView::clickItem(const IndexPath& indexPath, Qt::KeyboardModifiers modifiers)
 {
-    if (!m_selectable)
-        return;
-    const bool toggle = m_allowsMultipleSelection && (modifiers & (Qt::ControlModifier | Qt::MetaModifier));
-    const bool wasSelected = m_selection.contains(indexPath);
-    if (toggle && wasSelected) {
-        if (m_allowsEmptySelection || m_selection.size() > 1)
-            changeSelection({}, {indexPath}, true);
-        return;
-    }
-    QList<IndexPath> select;
-    if (!wasSelected) {
-        select = {indexPath};
-        if (CollectionViewDelegate* delegate = m_delegate.get())
-            select = delegate->shouldSelectItems(*this, select);
-        if (select.isEmpty())
-            return;
-    }
-    QList<IndexPath> deselect;
-    if (!toggle) {
-        for (const IndexPath& path : std::as_const(m_selection)) {
-            if (path != indexPath)
-                deselect.append(path);
-        }
-    }
-    changeSelection(select, deselect, true);
+    const auto shouldSelect = [this](const QList<IndexPath>& select) {
+        CollectionViewDelegate* delegate = m_delegate.get();
+        return delegate ? delegate->shouldSelectItems(*this, select) : select;
+    };
+    if (const auto request = m_selection.requestForClick(indexPath, modifiers, shouldSelect))
+        changeSelection(request->select, request->deselect, true);
 }
 
 void CollectionView::clickBackground()
 {
-    if (m_selectable && m_allowsEmptySelection && !m_selection.isEmpty())
-        changeSelection({}, m_selection, true);
+    if (const auto request = m_selection.requestForBackgroundClick())
+        changeSelection(request->select, request->deselect, true);
 }
 
 // ---- updates -----------------------------------------------------------------------------------
@@ -818,28 +640,28 @@ void CollectionView::insertItems(const QList<IndexPath>& indexPaths)
 {
     if (!m_batch)
         return performBatchUpdates([&] { insertItems(indexPaths); });
-    m_batch->inserts += indexPaths;
+    m_batch->insertItems(indexPaths);
 }
 
 void CollectionView::deleteItems(const QList<IndexPath>& indexPaths)
 {
     if (!m_batch)
         return performBatchUpdates([&] { deleteItems(indexPaths); });
-    m_batch->deletes += indexPaths;
+    m_batch->deleteItems(indexPaths);
 }
 
 void CollectionView::moveItem(const IndexPath& from, const IndexPath& to)
 {
     if (!m_batch)
         return performBatchUpdates([&] { moveItem(from, to); });
-    m_batch->moves.append({from, to});
+    m_batch->moveItem(from, to);
 }
 
 void CollectionView::reloadItems(const QList<IndexPath>& indexPaths)
 {
     if (!m_batch)
         return performBatchUpdates([&] { reloadItems(indexPaths); });
-    m_batch->reloads += indexPaths;
+    m_batch->reloadItems(indexPaths);
 }
 
 void CollectionView::performBatchUpdates(const std::function<void()>& updates, const std::function<void(bool)>& completion)
@@ -852,79 +674,32 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, c
             completion(true);
         return;
     }
-    m_batch = std::make_unique<Batch>();
+    m_batch = std::make_unique<CollectionViewBatchUpdate>();
     if (updates)
         updates();
-    std::unique_ptr<Batch> batch = std::move(m_batch);
+    const std::unique_ptr<CollectionViewBatchUpdate> batch = std::move(m_batch);
     const QList<int> oldCounts = m_itemCounts;
     countItems();
-    const QList<int>& newCounts = m_itemCounts;
-
-    // Where each old item goes: per section, the items that stay fill, in order, the places
-    // that no insert and no move takes. Only the places of the items in view and selected are
-    // looked up, so that a page added to thousands of items costs what the page costs.
-    bool consistent = oldCounts.size() == newCounts.size();
-    QList<BatchSectionPlaces> places(oldCounts.size());
-    QHash<IndexPath, IndexPath> moved;
-    auto remove = [&](const IndexPath& path) {
-        if (path.section >= 0 && path.section < places.size())
-            places[path.section].removed.append(path.item);
-    };
-    auto take = [&](const IndexPath& path) {
-        const bool inRange = path.section >= 0 && path.section < newCounts.size() && path.item >= 0
-                             && path.item < newCounts[path.section];
-        consistent = consistent && inRange;
-        if (inRange && path.section < places.size())
-            places[path.section].taken.append(path.item);
-    };
-    for (const IndexPath& path : std::as_const(batch->deletes))
-        remove(path);
-    for (const IndexPath& path : std::as_const(batch->inserts))
-        take(path);
-    for (const auto& [from, to] : std::as_const(batch->moves)) {
-        remove(from);
-        take(to);
-        moved.insert(from, to);
-    }
-    for (int section = 0; consistent && section < oldCounts.size(); ++section) {
-        places[section].settle(oldCounts[section]);
-        consistent = places[section].keptCount() + places[section].takenCount() == newCounts[section];
-    }
-    if (!consistent) {
+    if (!batch->resolve(oldCounts, m_itemCounts)) {
         systemLog(QStringLiteral("A grid's update does not match its data; the grid is reloaded"));
         reloadData();
         if (completion)
             completion(false);
         return;
     }
-    auto newPlace = [&](const IndexPath& old) -> std::optional<IndexPath> {
-        if (const auto move = moved.constFind(old); move != moved.cend())
-            return *move;
-        if (old.section < 0 || old.section >= places.size())
-            return std::nullopt;
-        if (const std::optional<int> item = places[old.section].newPlace(old.item))
-            return IndexPath{old.section, *item};
-        return std::nullopt;
-    };
-
-    const QSet<IndexPath> reloaded(batch->reloads.cbegin(), batch->reloads.cend());
+    // Only the places of the items in view and selected are looked up.
     QHash<IndexPath, QPointer<CollectionViewItem>> items;
     for (auto it = m_visibleItems.cbegin(); it != m_visibleItems.cend(); ++it) {
         // Deleted items have no place to go; reloaded ones get a view made anew.
-        const std::optional<IndexPath> target = newPlace(it.key());
-        if (!target || reloaded.contains(it.key()))
+        const std::optional<IndexPath> target = batch->newPlace(it.key());
+        if (!target || batch->isReloaded(it.key()))
             recycle(it.value().data());
         else
             items.insert(*target, it.value());
     }
     m_visibleItems = items;
-    QList<IndexPath> selection;
-    for (const IndexPath& path : std::as_const(m_selection)) {
-        if (const std::optional<IndexPath> target = newPlace(path))
-            selection.append(*target);
-    }
-    m_selection = selection;
-    m_pressedIndexPath.reset();
+    m_selection.follow(*batch);
+    m_dragAndDrop.forgetPress();
     setNeedsLayout(true);
     layoutIfNeeded();
     if (completion)
@@ -998,36 +773,27 @@ bool CollectionView::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        m_pressedIndexPath = indexPathForItem(item);
-        m_pressPoint = mouse->position().toPoint();
-        m_pressGlobal = mouse->globalPosition().toPoint();
-        m_dragBegun = false;
+        m_dragAndDrop.press(indexPathForItem(item), mouse->position().toPoint(), mouse->globalPosition().toPoint());
         item->m_pressed = true;
         break;
     }
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         m_pointer = item->mapTo(viewport(), mouse->position().toPoint());
-        if (!(mouse->buttons() & Qt::LeftButton))
+        if (mouse->buttons() & Qt::LeftButton)
+            m_dragAndDrop.moveWithButton(mouse->globalPosition().toPoint());
+        else
             updateHover();
-        if (m_pressedIndexPath && !m_dragBegun && (mouse->buttons() & Qt::LeftButton)
-            && (mouse->globalPosition().toPoint() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
-            m_dragBegun = true;
-            const IndexPath pressed = *m_pressedIndexPath;
-            // The drag runs its own event loop: this event's handling ends with it.
-            QMetaObject::invokeMethod(this, [this, pressed, point = m_pressPoint] { beginDrag(pressed, point); },
-                                      Qt::QueuedConnection);
-        }
         break;
     }
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        const std::optional<IndexPath> pressed = std::exchange(m_pressedIndexPath, std::nullopt);
+        const std::optional<IndexPath> pressed = m_dragAndDrop.release();
         item->m_pressed = false;
-        if (pressed && !m_dragBegun && pressed == indexPathForItem(item) && item->rect().contains(mouse->position().toPoint())) {
-            m_current = pressed;
+        if (pressed && pressed == indexPathForItem(item) && item->rect().contains(mouse->position().toPoint())) {
+            m_selection.setCurrent(pressed);
             clickItem(*pressed, mouse->modifiers());
         }
         break;
@@ -1042,22 +808,7 @@ bool CollectionView::eventFilter(QObject* watched, QEvent* event)
 
 bool CollectionView::isValidIndexPath(const IndexPath& indexPath) const
 {
-    return indexPath.section >= 0 && indexPath.section < m_itemCounts.size() && indexPath.item >= 0
-           && indexPath.item < m_itemCounts[indexPath.section];
-}
-
-std::optional<IndexPath> CollectionView::itemBeside(const IndexPath& from, int step) const
-{
-    IndexPath path{from.section, from.item + step};
-    while (path.section >= 0 && path.section < m_itemCounts.size()) {
-        if (path.item >= 0 && path.item < m_itemCounts[path.section])
-            return path;
-        path.section += step;
-        if (path.section < 0 || path.section >= m_itemCounts.size())
-            break;
-        path.item = step > 0 ? 0 : m_itemCounts[path.section] - 1;
-    }
-    return std::nullopt;
+    return isWithinCounts(indexPath, m_itemCounts);
 }
 
 std::optional<IndexPath> CollectionView::firstItemInView()
@@ -1067,57 +818,22 @@ std::optional<IndexPath> CollectionView::firstItemInView()
         if (isValidIndexPath(path))
             return path;
     }
-    return itemBeside(IndexPath{0, -1}, 1);
-}
-
-std::optional<IndexPath> CollectionView::itemInNextLine(const IndexPath& from, bool below)
-{
-    layoutIfNeeded();
-    const std::optional<CollectionViewLayoutAttributes> current = m_layout ? m_layout->layoutAttributesForItem(from)
-                                                                           : std::nullopt;
-    if (!current)
-        return std::nullopt;
-    const QRectF frame = current->frame;
-    // Far enough to pass a section's header and footer between two lines.
-    const qreal reach = std::max<qreal>(frame.height() * 3, 400);
-    const qreal width = std::max(contentSize().width(), frame.right()) + 1;
-    const QRectF searched = below ? QRectF(0, frame.center().y(), width, frame.height() / 2 + reach)
-                                  : QRectF(0, frame.top() - reach, width, reach + frame.height() / 2);
-    std::optional<CollectionViewLayoutAttributes> best;
-    auto lineDistance = [&](const QRectF& other) { return below ? other.top() - frame.top() : frame.top() - other.top(); };
-    for (const CollectionViewLayoutAttributes& attributes : m_layout->layoutAttributesForElements(searched)) {
-        if (attributes.representedElementKind || !isValidIndexPath(attributes.indexPath))
-            continue;
-        const qreal distance = lineDistance(attributes.frame);
-        if (distance < frame.height() / 2)
-            continue;
-        if (!best) {
-            best = attributes;
-            continue;
-        }
-        const qreal bestDistance = lineDistance(best->frame);
-        const bool sameLine = std::abs(distance - bestDistance) < frame.height() / 2;
-        if ((!sameLine && distance < bestDistance)
-            || (sameLine && std::abs(attributes.frame.center().x() - frame.center().x())
-                                < std::abs(best->frame.center().x() - frame.center().x())))
-            best = attributes;
-    }
-    return best ? std::optional<IndexPath>(best->indexPath) : std::nullopt;
+    return itemBeside(IndexPath{0, -1}, 1, m_itemCounts);
 }
 
 void CollectionView::setCurrentIndexPath(std::optional<IndexPath> indexPath)
 {
-    m_current = indexPath && isValidIndexPath(*indexPath) ? indexPath : std::nullopt;
-    if (m_current)
-        scrollToItems({*m_current}, ScrollPosition::nearest);
+    m_selection.setCurrent(indexPath && isValidIndexPath(*indexPath) ? indexPath : std::nullopt);
+    if (const std::optional<IndexPath> current = m_selection.current())
+        scrollToItems({*current}, ScrollPosition::nearest);
     updateCurrentItemRing();
 }
 
 void CollectionView::activateCurrentItem()
 {
-    if (!m_current)
+    if (!m_selection.current())
         return;
-    const IndexPath current = *m_current;
+    const IndexPath current = *m_selection.current();
     scrollToItems({current}, ScrollPosition::nearest);
     // The activation may close the page that holds the grid.
     const QPointer<CollectionView> self(this);
@@ -1125,6 +841,21 @@ void CollectionView::activateCurrentItem()
         return;
     if (self)
         clickItem(current, Qt::NoModifier);
+}
+
+std::optional<IndexPath> CollectionView::itemForArrow(int key)
+{
+    const std::optional<IndexPath> current = m_selection.current();
+    if (!current || !isValidIndexPath(*current))
+        return firstItemInView();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        const bool forward = (key == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+        return itemBeside(*current, forward ? 1 : -1, m_itemCounts);
+    }
+    layoutIfNeeded();
+    if (!m_layout)
+        return std::nullopt;
+    return itemInNextLine(*m_layout, *current, key == Qt::Key_Down, contentSize().width(), m_itemCounts);
 }
 
 void CollectionView::keyPressEvent(QKeyEvent* event)
@@ -1138,14 +869,7 @@ void CollectionView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_Down:
         event->accept();
-        if (!m_current || !isValidIndexPath(*m_current)) {
-            next = firstItemInView();
-        } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-            const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
-            next = itemBeside(*m_current, forward ? 1 : -1);
-        } else {
-            next = itemInNextLine(*m_current, event->key() == Qt::Key_Down);
-        }
+        next = itemForArrow(event->key());
         if (next)
             setCurrentIndexPath(next);
         else
@@ -1154,7 +878,7 @@ void CollectionView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (!m_current)
+        if (!m_selection.current())
             return event->ignore();
         event->accept();
         return activateCurrentItem();
@@ -1168,9 +892,9 @@ void CollectionView::focusInEvent(QFocusEvent* event)
     QAbstractScrollArea::focusInEvent(event);
     if (FocusRing* ring = FocusRing::instance())
         connect(ring, &FocusRing::keyboardDrivenChanged, this, &CollectionView::updateCurrentItemRing, Qt::UniqueConnection);
-    if (!m_current || !isValidIndexPath(*m_current)) {
+    if (!m_selection.current() || !isValidIndexPath(*m_selection.current())) {
         const QList<IndexPath> selection = selectionIndexPaths();
-        m_current = selection.isEmpty() ? firstItemInView() : std::optional<IndexPath>(selection.first());
+        m_selection.setCurrent(selection.isEmpty() ? firstItemInView() : std::optional<IndexPath>(selection.first()));
     }
     updateCurrentItemRing();
 }
@@ -1191,8 +915,9 @@ std::optional<QRect> CollectionView::currentItemRing() const
 void CollectionView::updateCurrentItemRing()
 {
     std::optional<CollectionViewLayoutAttributes> attributes;
-    if (m_current && m_layout && hasFocus() && FocusRing::isKeyboardDriven() && isValidIndexPath(*m_current))
-        attributes = m_layout->layoutAttributesForItem(*m_current);
+    const std::optional<IndexPath> current = m_selection.current();
+    if (current && m_layout && hasFocus() && FocusRing::isKeyboardDriven() && isValidIndexPath(*current))
+        attributes = m_layout->layoutAttributesForItem(*current);
     if (!attributes) {
         m_currentItemRing->hide();
         return;
@@ -1205,175 +930,26 @@ void CollectionView::updateCurrentItemRing()
     m_currentItemRing->update();
 }
 
-// ---- dragging out ------------------------------------------------------------------------------
-
-void CollectionView::beginDrag(const IndexPath& pressed, const QPoint& pressInItem)
-{
-    // Released before the drag could begin.
-    if (m_pressedIndexPath != pressed)
-        return;
-    CollectionViewDelegate* delegate = m_delegate.get();
-    CollectionViewItem* pressedItem = itemAtIndexPath(pressed);
-    if (!delegate || !pressedItem)
-        return;
-    const QList<IndexPath> asked = m_selection.contains(pressed) ? selectionIndexPaths() : QList<IndexPath>{pressed};
-    if (!delegate->canDragItems(*this, asked))
-        return;
-    QList<IndexPath> carried;
-    QMimeData* data = nullptr;
-    QStringList texts;
-    for (const IndexPath& path : asked) {
-        QMimeData* writer = delegate->pasteboardWriterForItem(*this, path);
-        if (!writer)
-            continue;
-        carried.append(path);
-        if (writer->hasText())
-            texts.append(writer->text());
-        if (!data) {
-            data = writer;
-        } else {
-            delete writer;
-        }
-    }
-    if (!data)
-        return;
-    // Several items carry their texts one a line.
-    if (texts.size() > 1)
-        data->setText(texts.join(u'\n'));
-
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(pressedItem->grab());
-    drag->setHotSpot(pressInItem);
-
-    const QPointer<CollectionView> self(this);
-    m_draggingIndexPaths = carried;
-    delegate->draggingSessionWillBegin(*this, QCursor::pos(), carried);
-    const DragRunner runner = currentDragRunner();
-    const Qt::DropAction result = runner(*drag, Qt::MoveAction | Qt::CopyAction);
-    drag->deleteLater();
-    if (!self)
-        return;
-    m_draggingIndexPaths.clear();
-    clearDrop();
-    m_pressedIndexPath.reset();
-    if (CollectionViewDelegate* ended = m_delegate.get())
-        ended->draggingSessionEnded(*this, QCursor::pos(), result);
-    if (!self)
-        return;
-    // No move reached the viewport while the drag ran.
-    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
-    m_pointer = viewport()->rect().contains(pointer) ? std::optional<QPoint>(pointer) : std::nullopt;
-    updateHover(true);
-}
-
-// ---- dropping ----------------------------------------------------------------------------------
-
-CollectionViewDropInfo CollectionView::dropInfo(const QDropEvent* event) const
-{
-    CollectionViewDropInfo info;
-    info.mimeData = event->mimeData();
-    info.location = event->position();
-    info.windowLocation = viewport()->mapTo(window(), event->position());
-    info.isFromThisGrid = !m_draggingIndexPaths.isEmpty();
-    return info;
-}
-
-bool CollectionView::updateDrop(QDropEvent* event)
-{
-    CollectionViewDelegate* delegate = m_delegate.get();
-    if (!delegate || !m_layout) {
-        clearDrop();
-        return false;
-    }
-    layoutIfNeeded();
-    std::optional<CollectionViewDropTarget> target = m_layout->dropTargetForPoint(event->position() + contentOffset());
-    if (!target) {
-        clearDrop();
-        return false;
-    }
-    const Qt::DropAction action = delegate->validateDrop(*this, dropInfo(event), *target);
-    if (action == Qt::IgnoreAction) {
-        clearDrop();
-        return false;
-    }
-    m_dropTarget = target;
-    m_dropAction = action;
-
-    // The mark: a frame around the target item, or a bar in the gap before it (after the last
-    // item of its section for a drop at the end).
-    const bool onItem = target->operation == CollectionViewDropOperation::on;
-    std::optional<CollectionViewLayoutAttributes> attributes = m_layout->layoutAttributesForItem(target->indexPath);
-    bool afterItem = false;
-    if (!attributes && !onItem && target->indexPath.item > 0) {
-        attributes = m_layout->layoutAttributesForItem({target->indexPath.section, target->indexPath.item - 1});
-        afterItem = true;
-    }
-    if (!attributes) {
-        m_dropIndicator->hide();
-        return true;
-    }
-    const QRect frame(viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
-    if (onItem) {
-        m_dropIndicator->mark(frame, true);
-    } else {
-        const int x = afterItem ? frame.right() + 1 : frame.left();
-        m_dropIndicator->mark(QRect(x - 2, frame.top() + 8, 4, std::max(8, frame.height() - 16)), false);
-    }
-    return true;
-}
-
-void CollectionView::clearDrop()
-{
-    m_dropTarget.reset();
-    m_dropAction = Qt::IgnoreAction;
-    m_dropIndicator->hide();
-}
+// ---- dragging and dropping --------------------------------------------------------------------
 
 void CollectionView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!m_delegate.get()) {
-        event->ignore();
-        return;
-    }
-    // Taken so that the moves come; each move says whether a drop may land where it is.
-    if (updateDrop(event))
-        event->setDropAction(m_dropAction);
-    event->accept();
+    m_dragAndDrop.dragEnter(event);
 }
 
 void CollectionView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (updateDrop(event)) {
-        event->setDropAction(m_dropAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    m_dragAndDrop.dragMove(event);
 }
 
 void CollectionView::dragLeaveEvent(QDragLeaveEvent*)
 {
-    clearDrop();
+    m_dragAndDrop.dragLeave();
 }
 
 void CollectionView::dropEvent(QDropEvent* event)
 {
-    if (!updateDrop(event)) {
-        event->ignore();
-        return;
-    }
-    const CollectionViewDropTarget target = *m_dropTarget;
-    const Qt::DropAction action = m_dropAction;
-    const CollectionViewDropInfo info = dropInfo(event);
-    clearDrop();
-    CollectionViewDelegate* delegate = m_delegate.get();
-    if (delegate && delegate->acceptDrop(*this, info, target)) {
-        event->setDropAction(action);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    m_dragAndDrop.drop(event);
 }
 
 QSize CollectionView::sizeHint() const

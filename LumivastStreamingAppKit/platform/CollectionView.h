@@ -1,7 +1,14 @@
 #pragma once
 
+// CollectionView shows a grid's elements in and near view where its layout places them, and
+// follows the pointer and the keys over them; the views it is made of, its data source and its
+// delegate are declared first.
+
+#include "LumivastStreamingAppKit/platform/CollectionViewDragAndDrop.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayoutAttributes.h"
+#include "LumivastStreamingAppKit/platform/CollectionViewReusePool.h"
+#include "LumivastStreamingAppKit/platform/CollectionViewSelection.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 
 #include <QAbstractScrollArea>
@@ -15,12 +22,12 @@
 #include <memory>
 #include <optional>
 
-class QDrag;
 class QMimeData;
 
 namespace lumivast::platform {
 
 class CollectionView;
+class CollectionViewBatchUpdate;
 
 // A view a grid makes by identifier and hands out again for other elements once its element
 // leaves the view (items, section headers and footers). The grid owns it as a child of its
@@ -39,6 +46,7 @@ public:
 
 private:
     friend class CollectionView;
+    friend class CollectionViewReusePool;
     QString m_reuseIdentifier;
     int m_kind = -1; // a SupplementaryElementKind, for headers and footers
 };
@@ -173,23 +181,6 @@ public:
     virtual std::optional<QSizeF> referenceSizeForFooter(CollectionView& collectionView, int section) { return {}; }
 };
 
-// How a grid carries out a drag it begins: by default QDrag::exec(), which returns after the
-// drop. The offscreen platform ends every drag at once; tests put a runner in its place that
-// delivers the drag and drop events themselves.
-using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supportedActions)>;
-
-// Replaces the drag runner of every grid while it lives; the previous one comes back at its end.
-class ScopedDragRunner {
-public:
-    explicit ScopedDragRunner(DragRunner runner);
-    ~ScopedDragRunner();
-    ScopedDragRunner(const ScopedDragRunner&) = delete;
-    ScopedDragRunner& operator=(const ScopedDragRunner&) = delete;
-
-private:
-    DragRunner m_previous;
-};
-
 // The program's one grid of tiles: channels, the home page's strip, discovery, recents, saved
 // media, the icon picker and the onboarding sites. A scroll area whose document is laid out by
 // a CollectionViewLayout; items and headers are widgets from the data source, made by
@@ -216,11 +207,16 @@ private:
 // show it. Return, Enter and Space activate it (CollectionViewItem::activateFromKeyboard()).
 // While the user works by keys (FocusRing) a ring in the palette's highlight colour marks the
 // current item. Page keys scroll; subclasses may take keys over. Main thread only.
+//
+// The grid places views and follows the pointer and the keys; it hands the making and keeping
+// of views to a CollectionViewReusePool, the bookkeeping of a batch to a
+// CollectionViewBatchUpdate, what is selected and current to a CollectionViewSelection, and
+// dragging and dropping to a CollectionViewDragAndDrop.
 class CollectionView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    using ItemFactory = std::function<CollectionViewItem*()>;
-    using SupplementaryViewFactory = std::function<CollectionReusableView*()>;
+    using ItemFactory = CollectionViewReusePool::ItemFactory;
+    using SupplementaryViewFactory = CollectionViewReusePool::SupplementaryViewFactory;
 
     enum class ScrollPosition {
         // The least scroll that shows the items whole.
@@ -302,12 +298,12 @@ public:
     std::optional<IndexPath> indexPathForItemAtPoint(const QPointF& viewportPoint) const;
 
     // Selection; not selectable by default.
-    bool isSelectable() const { return m_selectable; }
+    bool isSelectable() const { return m_selection.isSelectable(); }
     void setSelectable(bool selectable);
-    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
-    void setAllowsMultipleSelection(bool allows) { m_allowsMultipleSelection = allows; }
-    bool allowsEmptySelection() const { return m_allowsEmptySelection; }
-    void setAllowsEmptySelection(bool allows) { m_allowsEmptySelection = allows; }
+    bool allowsMultipleSelection() const { return m_selection.allowsMultipleSelection(); }
+    void setAllowsMultipleSelection(bool allows) { m_selection.setAllowsMultipleSelection(allows); }
+    bool allowsEmptySelection() const { return m_selection.allowsEmptySelection(); }
+    void setAllowsEmptySelection(bool allows) { m_selection.setAllowsEmptySelection(allows); }
     // Sorted.
     QList<IndexPath> selectionIndexPaths() const;
     // Programmatic: the delegate is not told.
@@ -319,16 +315,16 @@ public:
     std::optional<IndexPath> hoveredIndexPath() const { return m_hovered; }
 
     // The item the keys act on; none before the grid first had the keyboard or once it is empty.
-    std::optional<IndexPath> currentIndexPath() const { return m_current; }
+    std::optional<IndexPath> currentIndexPath() const { return m_selection.current(); }
     // Scrolls to the item; none, or one beyond the counts, clears it.
     void setCurrentIndexPath(std::optional<IndexPath> indexPath);
     // Where the current item's ring is drawn in the viewport; none while it is hidden.
     std::optional<QRect> currentItemRing() const;
 
     // The items of the drag this grid began and that still runs; empty otherwise.
-    const QList<IndexPath>& draggingIndexPaths() const { return m_draggingIndexPaths; }
+    const QList<IndexPath>& draggingIndexPaths() const { return m_dragAndDrop.draggingIndexPaths(); }
     // Where the last validated drop would land (the grid marks it); none while no drop is offered.
-    std::optional<CollectionViewDropTarget> dropTarget() const { return m_dropTarget; }
+    std::optional<CollectionViewDropTarget> dropTarget() const { return m_dragAndDrop.dropTarget(); }
 
     QSize sizeHint() const override;
 
@@ -352,14 +348,12 @@ protected:
 
 private:
     friend class CollectionViewLayout;
-    struct Batch;
-    class DropIndicator;
+    friend class CollectionViewDragAndDrop;
     class CurrentItemRing;
 
     bool isValidIndexPath(const IndexPath& indexPath) const;
     std::optional<IndexPath> firstItemInView();
-    std::optional<IndexPath> itemBeside(const IndexPath& from, int step) const;
-    std::optional<IndexPath> itemInNextLine(const IndexPath& from, bool below);
+    std::optional<IndexPath> itemForArrow(int key);
     void activateCurrentItem();
     void updateCurrentItemRing();
 
@@ -375,27 +369,20 @@ private:
     QPoint viewportPointFor(const QPointF& documentPoint) const;
     void updateHover(bool afterDrag = false);
     void setHovered(std::optional<IndexPath> indexPath, bool afterDrag);
-    void applyBatch(Batch& batch);
+    void pointerBackAfterDrag();
     void clickItem(const IndexPath& indexPath, Qt::KeyboardModifiers modifiers);
     void clickBackground();
     void changeSelection(const QList<IndexPath>& select, const QList<IndexPath>& deselect, bool tellDelegate);
-    void beginDrag(const IndexPath& pressed, const QPoint& pressInItem);
-    bool updateDrop(QDropEvent* event);
-    void clearDrop();
-    CollectionViewDropInfo dropInfo(const QDropEvent* event) const;
 
     WeakReference<CollectionViewDataSource> m_dataSource;
     WeakReference<CollectionViewDelegate> m_delegate;
     std::unique_ptr<CollectionViewLayout> m_layout;
-    QHash<QString, ItemFactory> m_itemFactories;
-    QHash<std::pair<int, QString>, SupplementaryViewFactory> m_supplementaryFactories;
-    QHash<QString, QList<QPointer<CollectionViewItem>>> m_reusableItems;
-    QHash<std::pair<int, QString>, QList<QPointer<CollectionReusableView>>> m_reusableSupplementaryViews;
+    CollectionViewReusePool m_reusePool;
 
     QList<int> m_itemCounts;
     QHash<IndexPath, QPointer<CollectionViewItem>> m_visibleItems;
     QHash<std::pair<int, int>, QPointer<CollectionReusableView>> m_visibleSupplementaryViews; // (kind, section)
-    QList<IndexPath> m_selection;
+    CollectionViewSelection m_selection;
     std::optional<IndexPath> m_hovered;
     std::optional<QPoint> m_pointer; // in the viewport, while over it
 
@@ -408,23 +395,8 @@ private:
     int m_layoutDepth = 0;
     QRectF m_preparedBounds;
 
-    bool m_selectable = false;
-    bool m_allowsMultipleSelection = false;
-    bool m_allowsEmptySelection = true;
-
-    std::unique_ptr<Batch> m_batch;
-
-    // A press on an item that may become a click or a drag.
-    std::optional<IndexPath> m_pressedIndexPath;
-    QPoint m_pressPoint; // in the pressed item
-    QPoint m_pressGlobal;
-    bool m_dragBegun = false;
-    QList<IndexPath> m_draggingIndexPaths;
-    std::optional<CollectionViewDropTarget> m_dropTarget;
-    Qt::DropAction m_dropAction = Qt::IgnoreAction;
-    DropIndicator* m_dropIndicator = nullptr;
-
-    std::optional<IndexPath> m_current;
+    std::unique_ptr<CollectionViewBatchUpdate> m_batch;
+    CollectionViewDragAndDrop m_dragAndDrop;
     CurrentItemRing* m_currentItemRing = nullptr;
 };
 

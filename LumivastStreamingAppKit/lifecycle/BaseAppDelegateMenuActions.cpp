@@ -267,7 +267,7 @@ void BaseAppDelegate::clearData(const QAction*)
     const std::shared_ptr<AppWindowControllerCoordinator> window =
         m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
     if (const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = window ? window->contentCoordinator() : nullptr)
-        content->showCacheCleaner();
+        content->accessories().showCacheCleaner();
 }
 
 void BaseAppDelegate::showWhatsNew(const QAction*)

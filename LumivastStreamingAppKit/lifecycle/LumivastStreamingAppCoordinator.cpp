@@ -18,7 +18,6 @@
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
@@ -28,10 +27,8 @@
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -64,17 +61,6 @@ private:
     std::function<void(int)> m_completion;
 };
 
-QWidget* windowOf(const WindowCoordinator& coordinator)
-{
-    return coordinator.windowController ? coordinator.windowController->window() : nullptr;
-}
-
-bool isWindowVisible(const WindowCoordinator& coordinator)
-{
-    const QWidget* window = windowOf(coordinator);
-    return window && window->isVisible();
-}
-
 } // namespace
 
 LumivastStreamingAppCoordinator::LumivastStreamingAppCoordinator(std::shared_ptr<AppCoordinatorFactory> appCoordinatorFactory,
@@ -100,15 +86,6 @@ LumivastStreamingAppCoordinator::LumivastStreamingAppCoordinator(std::shared_ptr
                 (*self)->refreshStatusItem();
             }
         }));
-    }
-
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        m_activationWatcher = std::make_unique<QObject>();
-        QObject::connect(application, &QGuiApplication::focusWindowChanged, m_activationWatcher.get(),
-                         [weakSelf](QWindow* focusWindow) {
-                             if (const auto self = weakSelf.lock())
-                                 (*self)->noteActivatedWindow(focusWindow);
-                         });
     }
 }
 
@@ -164,7 +141,7 @@ void LumivastStreamingAppCoordinator::finishOnBoarding(bool opensMainWindow)
 std::shared_ptr<OnBoardingWindowCoordinator>
 LumivastStreamingAppCoordinator::onBoardingCoordinator(void (*onComplete)(LumivastStreamingAppCoordinator&))
 {
-    if (auto existing = firstCoordinatorOfType<OnBoardingWindowCoordinator>(m_childCoordinators))
+    if (auto existing = firstCoordinatorOfType<OnBoardingWindowCoordinator>(childCoordinators()))
         return existing;
     auto factory = std::make_shared<LVOnBoardingWindowControllerFactory>();
     auto onBoarding = std::make_shared<OnBoardingWindowCoordinator>(std::move(factory));
@@ -173,13 +150,13 @@ LumivastStreamingAppCoordinator::onBoardingCoordinator(void (*onComplete)(Lumiva
         if (const auto self = weakSelf.lock())
             onComplete(**self);
     }));
-    m_childCoordinators.append(onBoarding);
+    childCoordinators().append(onBoarding);
     return onBoarding;
 }
 
 void LumivastStreamingAppCoordinator::removeOnBoardingCoordinators()
 {
-    m_childCoordinators.removeIf([](const std::shared_ptr<WindowCoordinator>& child) {
+    childCoordinators().removeIf([](const std::shared_ptr<WindowCoordinator>& child) {
         return dynamic_cast<OnBoardingWindowCoordinator*>(child.get()) != nullptr;
     });
 }
@@ -223,21 +200,14 @@ LumivastStreamingAppCoordinator::openMainWindow(const AppWindowControllerContent
 void LumivastStreamingAppCoordinator::openMainWindow(const std::shared_ptr<AppWindowControllerCoordinator>& coordinator)
 {
     coordinator->setDelegate(shared_from_this());
-    m_childCoordinators.append(coordinator);
+    childCoordinators().append(coordinator);
     coordinator->start();
-}
-
-bool LumivastStreamingAppCoordinator::hasMainWindow() const
-{
-    return std::any_of(m_childCoordinators.cbegin(), m_childCoordinators.cend(), [](const auto& child) {
-        return dynamic_cast<AppWindowControllerCoordinator*>(child.get()) != nullptr;
-    });
 }
 
 void LumivastStreamingAppCoordinator::requestNavigationInMainWindow(const platform::Url& url)
 {
     std::shared_ptr<AppWindowControllerCoordinator> window = currentAppWindowCoordinator();
-    const bool duringOnBoarding = !window && firstCoordinatorOfType<OnBoardingWindowCoordinator>(m_childCoordinators);
+    const bool duringOnBoarding = !window && firstCoordinatorOfType<OnBoardingWindowCoordinator>(childCoordinators());
     const bool opensWindow = !window && !duringOnBoarding;
     if (duringOnBoarding) {
         if (!m_windowAfterOnBoarding)
@@ -257,8 +227,8 @@ void LumivastStreamingAppCoordinator::requestNavigationInMainWindow(const platfo
 void LumivastStreamingAppCoordinator::releaseAllWindows()
 {
     m_windowAfterOnBoarding.reset();
-    m_pipWindowCoordinators.clear();
-    m_childCoordinators.clear();
+    m_windows.pipWindowCoordinators().clear();
+    childCoordinators().clear();
 }
 
 QWebEnginePage* LumivastStreamingAppCoordinator::openWindowForPopup(const WebViewConfiguration& configuration)
@@ -272,102 +242,35 @@ QWebEnginePage* LumivastStreamingAppCoordinator::openWindowForPopup(const WebVie
 
 void LumivastStreamingAppCoordinator::openNewWindow(WindowMode mode)
 {
-    openMainWindow(AppWindowControllerContentContext::newWindow(), m_childCoordinators.isEmpty() ? WindowMode::newWindow : mode);
-}
-
-std::shared_ptr<AppWindowControllerCoordinator> LumivastStreamingAppCoordinator::mainWindowCoordinatorShowing(const QWidget* window) const
-{
-    if (!window)
-        return nullptr;
-    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
-        auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
-        if (main && windowOf(*main) == window)
-            return main;
-    }
-    return nullptr;
-}
-
-void LumivastStreamingAppCoordinator::noteActivatedWindow(const QWindow* focusWindow)
-{
-    if (!focusWindow)
-        return;
-    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
-        QWidget* window = dynamic_cast<AppWindowControllerCoordinator*>(child.get()) ? windowOf(*child) : nullptr;
-        if (window && window->windowHandle() == focusWindow) {
-            m_lastActivatedWindow = window;
-            return;
-        }
-    }
-}
-
-std::shared_ptr<AppWindowControllerCoordinator> LumivastStreamingAppCoordinator::currentAppWindowCoordinator()
-{
-    if (auto active = mainWindowCoordinatorShowing(QApplication::activeWindow()))
-        return active;
-    if (auto lastActivated = mainWindowCoordinatorShowing(m_lastActivatedWindow))
-        return lastActivated;
-    // Each window is the selected window of its own group: the first main window with a window.
-    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
-        auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
-        if (main && windowOf(*main))
-            return main;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<WindowCoordinator> LumivastStreamingAppCoordinator::currentWindowCoordinator()
-{
-    if (auto main = currentAppWindowCoordinator())
-        return main;
-    const QWidget* active = QApplication::activeWindow();
-    if (!active)
-        return nullptr;
-    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : m_pipWindowCoordinators) {
-        if (windowOf(*pip) == active)
-            return pip;
-    }
-    return nullptr;
-}
-
-bool LumivastStreamingAppCoordinator::isAnyWindowVisible()
-{
-    if (isAnyMainWindowVisible())
-        return true;
-    return std::any_of(m_pipWindowCoordinators.cbegin(), m_pipWindowCoordinators.cend(),
-                       [](const auto& pip) { return isWindowVisible(*pip); });
-}
-
-bool LumivastStreamingAppCoordinator::isAnyMainWindowVisible()
-{
-    return std::any_of(m_childCoordinators.cbegin(), m_childCoordinators.cend(),
-                       [](const auto& child) { return isWindowVisible(*child); });
+    openMainWindow(AppWindowControllerContentContext::newWindow(),
+                   childCoordinators().isEmpty() ? WindowMode::newWindow : mode);
 }
 
 bool LumivastStreamingAppCoordinator::isSoleFullScreenWindow(const AppWindowControllerCoordinator& coordinator)
 {
     // Its group holds this window alone: the one full-screen window of the group is this one.
-    const QWidget* window = windowOf(coordinator);
+    const QWidget* window = AppWindowRegistry::windowOf(coordinator);
     return window && window->isFullScreen();
 }
 
 void LumivastStreamingAppCoordinator::showAllWindows()
 {
-    if (m_childCoordinators.isEmpty() && m_pipWindowCoordinators.isEmpty()) {
+    if (childCoordinators().isEmpty() && m_windows.pipWindowCoordinators().isEmpty()) {
         openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
         refreshStatusItem();
         return;
     }
     // The onboarding window closed with its title bar is the way back to a main window.
-    if (!hasMainWindow()) {
-        if (const auto onBoarding = firstCoordinatorOfType<OnBoardingWindowCoordinator>(m_childCoordinators))
+    if (!m_windows.hasMainWindow()) {
+        if (const auto onBoarding = firstCoordinatorOfType<OnBoardingWindowCoordinator>(childCoordinators()))
             onBoarding->start();
     }
     // Copies: starting a window may change the lists.
-    for (const std::shared_ptr<WindowCoordinator>& child : QList(m_childCoordinators)) {
+    for (const std::shared_ptr<WindowCoordinator>& child : QList(childCoordinators())) {
         if (auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child))
             main->start();
     }
-    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_pipWindowCoordinators))
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_windows.pipWindowCoordinators()))
         pip->start();
     refreshStatusItem();
 }
@@ -375,7 +278,7 @@ void LumivastStreamingAppCoordinator::showAllWindows()
 void LumivastStreamingAppCoordinator::hideAllWindows()
 {
     const bool playWhenHidden = BoolPreference(m_preferencesService, preference::playVideoWhenHidden).value();
-    for (const std::shared_ptr<WindowCoordinator>& child : QList(m_childCoordinators)) {
+    for (const std::shared_ptr<WindowCoordinator>& child : QList(childCoordinators())) {
         auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
         AppWindowController* controller = main ? main->appWindowController() : nullptr;
         if (!controller)
@@ -388,7 +291,7 @@ void LumivastStreamingAppCoordinator::hideAllWindows()
         if (QWidget* window = controller->window())
             window->hide();
     }
-    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_pipWindowCoordinators)) {
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_windows.pipWindowCoordinators())) {
         PIPWindowController* controller = pip->pipWindowController();
         if (!controller)
             continue;
@@ -404,14 +307,14 @@ void LumivastStreamingAppCoordinator::hideAllWindows()
 
 void LumivastStreamingAppCoordinator::appWindowCoordinatorDidClose(AppWindowControllerCoordinator& coordinator)
 {
-    const auto closing = std::find_if(m_childCoordinators.begin(), m_childCoordinators.end(),
+    const auto closing = std::find_if(childCoordinators().begin(), childCoordinators().end(),
                                       [&](const auto& child) { return child.get() == &coordinator; });
-    if (closing == m_childCoordinators.end())
+    if (closing == childCoordinators().end())
         return;
     // Alive for the saving below.
     const std::shared_ptr<WindowCoordinator> closed = *closing;
-    m_childCoordinators.erase(closing);
-    if (!hasMainWindow())
+    childCoordinators().erase(closing);
+    if (!m_windows.hasMainWindow())
         coordinator.saveSelectedNavigation();
     // Once the window and its pages are deleted, what the allocator kept of them is returned.
     for (const double delay : freedMemoryReleaseDelaysSeconds)
@@ -422,18 +325,18 @@ void LumivastStreamingAppCoordinator::appWindowCoordinatorDidClose(AppWindowCont
 
 void LumivastStreamingAppCoordinator::showGlobalPreferences(GlobalPreferenceTab tab)
 {
-    auto preferences = firstCoordinatorOfType<GlobalPreferencesWindowControllerCoordinator>(m_childCoordinators);
+    auto preferences = firstCoordinatorOfType<GlobalPreferencesWindowControllerCoordinator>(childCoordinators());
     if (!preferences) {
         preferences = m_appCoordinatorFactory->makeGlobalPreferencesWindowCoordinator(tab);
         preferences->setDelegate(GlobalPreferencesCoordinatorDelegate::weakReference());
-        m_childCoordinators.append(preferences);
+        childCoordinators().append(preferences);
     }
     preferences->start();
 }
 
 void LumivastStreamingAppCoordinator::globalPreferencesCoordinatorDidClose()
 {
-    m_childCoordinators.removeIf([](const std::shared_ptr<WindowCoordinator>& child) {
+    childCoordinators().removeIf([](const std::shared_ptr<WindowCoordinator>& child) {
         return dynamic_cast<GlobalPreferencesWindowControllerCoordinator*>(child.get()) != nullptr;
     });
 }
@@ -441,8 +344,8 @@ void LumivastStreamingAppCoordinator::globalPreferencesCoordinatorDidClose()
 bool LumivastStreamingAppCoordinator::presentSheet(QWidget* window, std::function<void(int result)> completionHandler)
 {
     // None while the onboarding (or the preferences) came first.
-    if (m_childCoordinators.isEmpty() || !window
-        || !std::dynamic_pointer_cast<AppWindowControllerCoordinator>(m_childCoordinators.front()))
+    if (childCoordinators().isEmpty() || !window
+        || !std::dynamic_pointer_cast<AppWindowControllerCoordinator>(childCoordinators().front()))
         return false;
     // On the window it was asked from, not on one behind it, which would come forward.
     const std::shared_ptr<AppWindowControllerCoordinator> main = currentAppWindowCoordinator();
@@ -486,7 +389,7 @@ void LumivastStreamingAppCoordinator::refreshStatusItem()
 
 void LumivastStreamingAppCoordinator::closeChannelSelectorWindows()
 {
-    for (const std::shared_ptr<WindowCoordinator>& child : QList(m_childCoordinators)) {
+    for (const std::shared_ptr<WindowCoordinator>& child : QList(childCoordinators())) {
         auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
         if (const auto selector = main ? main->channelSelectorCoordinator() : nullptr)
             selector->stop();
@@ -495,111 +398,9 @@ void LumivastStreamingAppCoordinator::closeChannelSelectorWindows()
 
 // ---- commands to the current window
 
-std::shared_ptr<AppWindowContentViewControllerCoordinator> LumivastStreamingAppCoordinator::currentContentCoordinator()
-{
-    const std::shared_ptr<WindowCoordinator> current = currentWindowCoordinator();
-    return current ? current->contentCoordinator() : nullptr;
-}
-
-ContentViewer* LumivastStreamingAppCoordinator::currentContentViewer()
-{
-    const auto content = currentContentCoordinator();
-    const std::shared_ptr<ContentViewerService> viewers = content ? content->contentViewerService() : nullptr;
-    return viewers ? viewers->contentViewer() : nullptr;
-}
-
-void LumivastStreamingAppCoordinator::reloadCurrentPage()
-{
-    handleNavigation(WebNavigationAction::reload);
-}
-
-void LumivastStreamingAppCoordinator::handleNavigation(WebNavigationAction action)
-{
-    if (const auto content = currentContentCoordinator())
-        content->handleNavigation(action);
-}
-
-bool LumivastStreamingAppCoordinator::canHandleNavigation(WebNavigationAction action)
-{
-    const auto content = currentContentCoordinator();
-    return content && content->canHandleNavigation(action);
-}
-
-void LumivastStreamingAppCoordinator::jumpVideo(double seconds)
-{
-    if (ContentViewer* viewer = currentContentViewer())
-        viewer->perform(ContentViewerCommand::relativeJump(seconds));
-}
-
-void LumivastStreamingAppCoordinator::increasePlaybackSpeed()
-{
-    if (const auto content = currentContentCoordinator())
-        content->increasePlaybackRate();
-}
-
-void LumivastStreamingAppCoordinator::decreasePlaybackSpeed()
-{
-    if (const auto content = currentContentCoordinator())
-        content->decreasePlaybackRate();
-}
-
-void LumivastStreamingAppCoordinator::setDefaultPlaybackSpeed()
-{
-    if (ContentViewer* viewer = currentContentViewer())
-        viewer->perform(ContentViewerCommand::playbackRate(1.0F));
-}
-
-void LumivastStreamingAppCoordinator::openLocation()
-{
-    if (const auto main = currentAppWindowCoordinator())
-        main->showSiteSelector();
-}
-
-void LumivastStreamingAppCoordinator::handleChannelSelection(const QAction* item)
-{
-    const Channel* channel = platform::representedObject<Channel>(item);
-    if (!channel)
-        return;
-    const auto content = currentContentCoordinator();
-    if (!content)
-        return;
-    const std::optional<platform::Url> url = channel->channelURL.url();
-    const std::shared_ptr<NavigationService> navigation = content->navigationService();
-    if (url && navigation)
-        navigation->requestNavigation(*url, true);
-}
-
-void LumivastStreamingAppCoordinator::handleRecentSelection(const QAction* item)
-{
-    const HistoryEntry* entry = platform::representedObject<HistoryEntry>(item);
-    const std::optional<platform::Url> url = entry ? entry->navigation.url() : std::nullopt;
-    if (!url)
-        return;
-    const std::shared_ptr<WindowCoordinator> current = currentWindowCoordinator();
-    std::shared_ptr<NavigationService> navigation;
-    if (auto* pip = dynamic_cast<PIPWindowControllerCoordinator*>(current.get())) {
-        navigation = pip->navigationService();
-    } else if (current) {
-        const auto content = current->contentCoordinator();
-        navigation = content ? content->navigationService() : nullptr;
-    }
-    if (navigation)
-        navigation->requestNavigation(*url, true);
-}
-
-std::shared_ptr<SiteService> LumivastStreamingAppCoordinator::currentSiteService()
-{
-    const std::shared_ptr<WindowCoordinator> current = currentWindowCoordinator();
-    if (auto* main = dynamic_cast<AppWindowControllerCoordinator*>(current.get()))
-        return main->siteService();
-    if (auto* pip = dynamic_cast<PIPWindowControllerCoordinator*>(current.get()))
-        return pip->siteService();
-    return nullptr;
-}
-
 void LumivastStreamingAppCoordinator::handleMenuItemAction(const LumivastMenuItemAction& action)
 {
-    if (m_childCoordinators.isEmpty())
+    if (childCoordinators().isEmpty())
         openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
     if (const auto main = currentAppWindowCoordinator())
         main->handleMenuItemAction(action);
@@ -614,7 +415,7 @@ void LumivastStreamingAppCoordinator::appWindowCoordinatorDidChangePIPState(AppW
         m_historyActionCreator.incrementPip();
         return;
     }
-    QWidget* window = windowOf(coordinator);
+    QWidget* window = AppWindowRegistry::windowOf(coordinator);
     const double delay = window && window->isFullScreen() ? 0.0 : pipEntryCloseDelaySeconds;
     const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = coordinator.detachContentForPIP(state);
     if (!content)
@@ -622,7 +423,7 @@ void LumivastStreamingAppCoordinator::appWindowCoordinatorDidChangePIPState(AppW
     showPIPWindow(content);
 
     std::weak_ptr<AppWindowControllerCoordinator> weakCoordinator;
-    for (const std::shared_ptr<WindowCoordinator>& child : m_childCoordinators) {
+    for (const std::shared_ptr<WindowCoordinator>& child : childCoordinators()) {
         if (child.get() == &coordinator)
             weakCoordinator = std::static_pointer_cast<AppWindowControllerCoordinator>(child);
     }
@@ -643,7 +444,7 @@ void LumivastStreamingAppCoordinator::showPIPWindow(const std::shared_ptr<AppWin
     if (!content)
         return;
     std::shared_ptr<PIPWindowControllerCoordinator> pip;
-    for (const std::shared_ptr<PIPWindowControllerCoordinator>& candidate : m_pipWindowCoordinators) {
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& candidate : m_windows.pipWindowCoordinators()) {
         const std::shared_ptr<PIPWindowContent>& shown = candidate->windowContentControllerCoordinator();
         if (shown && shown->contentViewController() == content) {
             pip = candidate;
@@ -652,12 +453,12 @@ void LumivastStreamingAppCoordinator::showPIPWindow(const std::shared_ptr<AppWin
     }
     if (!pip) {
         pip = m_appCoordinatorFactory->makePIPWindowCoordinator(contentCoordinator);
-        m_pipWindowCoordinators.append(pip);
+        m_windows.pipWindowCoordinators().append(pip);
     }
     pip->setDelegate(PIPWindowControllerDelegate::weakReference());
     pip->start();
     // Without a menu bar of its own, the window would take no command key (Ctrl+Q included).
-    if (QWidget* window = windowOf(*pip))
+    if (QWidget* window = AppWindowRegistry::windowOf(*pip))
         m_environment.mainMenu->installKeyEquivalents(window);
 }
 
@@ -666,12 +467,12 @@ void LumivastStreamingAppCoordinator::closePIPWindows(const std::shared_ptr<AppW
     if (!contentCoordinator)
         return;
     const QWidget* content = contentCoordinator->contentViewController();
-    for (qsizetype index = 0; index < m_pipWindowCoordinators.size(); ++index) {
-        const std::shared_ptr<PIPWindowControllerCoordinator> pip = m_pipWindowCoordinators[index];
+    for (qsizetype index = 0; index < m_windows.pipWindowCoordinators().size(); ++index) {
+        const std::shared_ptr<PIPWindowControllerCoordinator> pip = m_windows.pipWindowCoordinators()[index];
         const std::shared_ptr<PIPWindowContent>& shown = pip->windowContentControllerCoordinator();
         if ((shown ? shown->contentViewController() : nullptr) == content) {
             pip->stop();
-            m_pipWindowCoordinators.removeAt(index);
+            m_windows.pipWindowCoordinators().removeAt(index);
             return;
         }
     }
@@ -686,7 +487,8 @@ void LumivastStreamingAppCoordinator::pipWindowControllerDidEnd(const std::share
     // A main window still showing this content (closing, within the delay after entering)
     // heard the change itself; the new window made here did not, as it was made while the
     // change was being announced.
-    const bool heardByMainWindow = std::any_of(m_childCoordinators.cbegin(), m_childCoordinators.cend(), [&](const auto& child) {
+    const QList<std::shared_ptr<WindowCoordinator>>& windows = childCoordinators();
+    const bool heardByMainWindow = std::any_of(windows.cbegin(), windows.cend(), [&](const auto& child) {
         auto* main = dynamic_cast<AppWindowControllerCoordinator*>(child.get());
         return main && main->pipService() == pipService;
     });

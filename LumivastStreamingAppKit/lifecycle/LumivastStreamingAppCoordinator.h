@@ -2,6 +2,8 @@
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
+#include "LumivastStreamingAppKit/lifecycle/AppWindowRegistry.h"
+#include "LumivastStreamingAppKit/lifecycle/CurrentWindowCommandRouter.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
@@ -10,18 +12,13 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 
 #include <QList>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
 
-class QObject;
-class QWindow;
-
 namespace lumivast {
 
 class AppTraceService;
-class ContentViewer;
 class FeatureFlagsService;
 class MainMenu;
 class OnBoardingWindowCoordinator;
@@ -41,14 +38,11 @@ struct LumivastStreamingAppCoordinatorEnvironment {
     Dispatcher* dispatcher = nullptr;
 };
 
-// The application's coordinator (see AppCoordinator). Made once, by the application delegate's
-// registration, always in a shared pointer: the windows it opens hold it weakly.
-//
-// The current main window is the active main window, else the main window activated last (it
-// may be hidden), else the first main window in childCoordinators(): on this desktop every
-// main window is a window group of its own, and the selected window of its group. Taking the
-// active one first makes a command chosen in one window's menu bar act on that window. The
-// current window is that main window, else the active picture-in-picture window.
+// Runs the application's windows through their life: launch and onboarding, opening, showing,
+// hiding and closing main windows, picture-in-picture, preferences and sheets. It composes the
+// window registry (which window is current) and the router of commands to the current window
+// (see AppCoordinator). Made once, by the application delegate's registration, always in a
+// shared pointer: the windows it opens hold it weakly.
 //
 // Opening a main window: its coordinator is made through the factory, gets this coordinator
 // as delegate, joins childCoordinators() and is started. Launch opens the onboarding window
@@ -90,22 +84,28 @@ public:
     const std::shared_ptr<PreferencesService>& preferencesService() const { return m_preferencesService; }
     const std::shared_ptr<AppTraceService>& appTraceService() const { return m_appTraceService; }
     const std::shared_ptr<PersistenceService>& persistenceService() const { return m_persistenceService; }
-    const QList<std::shared_ptr<PIPWindowControllerCoordinator>>& pipWindowCoordinators() const { return m_pipWindowCoordinators; }
+    const QList<std::shared_ptr<PIPWindowControllerCoordinator>>& pipWindowCoordinators() const
+    {
+        return m_windows.pipWindowCoordinators();
+    }
 
     // ---- AppCoordinator
-    QList<std::shared_ptr<WindowCoordinator>>& childCoordinators() override { return m_childCoordinators; }
+    QList<std::shared_ptr<WindowCoordinator>>& childCoordinators() override { return m_windows.windowCoordinators(); }
     std::shared_ptr<AppCoordinatorFactory> appCoordinatorFactory() const override { return m_appCoordinatorFactory; }
     void start() override;
     std::shared_ptr<AppWindowControllerCoordinator>
     makeAppWindowControllerCoordinator(const AppWindowControllerContentContext& contentContext, WindowMode windowMode) override;
     void openNewWindow(WindowMode mode) override;
-    std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() override;
+    std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() override
+    {
+        return m_windows.currentAppWindowCoordinator();
+    }
     void showAllWindows() override;
     void requestNavigationInMainWindow(const platform::Url& url) override;
     void releaseAllWindows() override;
     void hideAllWindows() override;
-    bool isAnyWindowVisible() override;
-    bool isAnyMainWindowVisible() override;
+    bool isAnyWindowVisible() override { return m_windows.isAnyWindowVisible(); }
+    bool isAnyMainWindowVisible() override { return m_windows.isAnyMainWindowVisible(); }
     bool isSoleFullScreenWindow(const AppWindowControllerCoordinator& coordinator) override;
     void showOnBoarding() override;
     void showGlobalPreferences(GlobalPreferenceTab tab) override;
@@ -113,24 +113,30 @@ public:
     void updateChannelsMenu() override;
     void refreshStatusItem() override;
     void closeChannelSelectorWindows() override;
-    void reloadCurrentPage() override;
-    void handleNavigation(WebNavigationAction action) override;
-    bool canHandleNavigation(WebNavigationAction action) override;
-    void jumpVideo(double seconds) override;
-    void increasePlaybackSpeed() override;
-    void decreasePlaybackSpeed() override;
-    void setDefaultPlaybackSpeed() override;
-    void openLocation() override;
-    void handleChannelSelection(const QAction* item) override;
-    void handleRecentSelection(const QAction* item) override;
-    std::shared_ptr<SiteService> currentSiteService() override;
-    std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator() override;
+
+    // Passed to the current window by the command router.
+    void reloadCurrentPage() override { m_commands.reloadCurrentPage(); }
+    void handleNavigation(WebNavigationAction action) override { m_commands.handleNavigation(action); }
+    bool canHandleNavigation(WebNavigationAction action) override { return m_commands.canHandleNavigation(action); }
+    void jumpVideo(double seconds) override { m_commands.jumpVideo(seconds); }
+    void increasePlaybackSpeed() override { m_commands.increasePlaybackSpeed(); }
+    void decreasePlaybackSpeed() override { m_commands.decreasePlaybackSpeed(); }
+    void setDefaultPlaybackSpeed() override { m_commands.setDefaultPlaybackSpeed(); }
+    void openLocation() override { m_commands.openLocation(); }
+    void handleChannelSelection(const QAction* item) override { m_commands.handleChannelSelection(item); }
+    void handleRecentSelection(const QAction* item) override { m_commands.handleRecentSelection(item); }
+    std::shared_ptr<SiteService> currentSiteService() override { return m_commands.currentSiteService(); }
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator() override
+    {
+        return m_commands.currentContentCoordinator();
+    }
+
     void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
     void closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
 
     // The current main window's coordinator, else the picture-in-picture coordinator whose
     // window is active; none without either.
-    std::shared_ptr<WindowCoordinator> currentWindowCoordinator();
+    std::shared_ptr<WindowCoordinator> currentWindowCoordinator() const { return m_windows.currentWindowCoordinator(); }
 
     // ---- AppWindowCoordinatorDelegate
     // Drops that coordinator (the same object) from childCoordinators().
@@ -160,32 +166,25 @@ private:
     // Opens the main window made for requests that came during the onboarding, else, when
     // `opensMainWindow`, a new one; then drops the onboarding.
     void finishOnBoarding(bool opensMainWindow);
-    bool hasMainWindow() const;
     void featureFlagsDidChange(FeatureFlagsService& service, const std::optional<QStringList>& identifiers);
     std::shared_ptr<AppWindowControllerCoordinator> openMainWindow(const AppWindowControllerContentContext& contentContext,
                                                                    WindowMode windowMode);
     // Gives the made coordinator this coordinator as delegate, adds it and starts it.
     void openMainWindow(const std::shared_ptr<AppWindowControllerCoordinator>& coordinator);
-    std::shared_ptr<AppWindowControllerCoordinator> mainWindowCoordinatorShowing(const QWidget* window) const;
-    ContentViewer* currentContentViewer();
-    void noteActivatedWindow(const QWindow* focusWindow);
 
     Requirement<StatusItemService> m_statusItemService;
     std::shared_ptr<PreferencesService> m_preferencesService;
     std::shared_ptr<AppTraceService> m_appTraceService;
     std::shared_ptr<PersistenceService> m_persistenceService;
     std::shared_ptr<AppCoordinatorFactory> m_appCoordinatorFactory;
-    QList<std::shared_ptr<WindowCoordinator>> m_childCoordinators;
-    QList<std::shared_ptr<PIPWindowControllerCoordinator>> m_pipWindowCoordinators;
+    AppWindowRegistry m_windows;
+    CurrentWindowCommandRouter m_commands{m_windows};
     platform::DisposeBag m_disposeBag;
     Environment m_environment;
     HistoryActionCreator m_historyActionCreator;
-    QPointer<QWidget> m_lastActivatedWindow;
     // Made, not yet opened: the main window that finishing the onboarding opens, when something
     // was asked of a main window meanwhile.
     std::shared_ptr<AppWindowControllerCoordinator> m_windowAfterOnBoarding;
-    // Lives as long as the coordinator: the application's focus changes are heard through it.
-    std::unique_ptr<QObject> m_activationWatcher;
     // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.
     std::shared_ptr<LumivastStreamingAppCoordinator*> m_self = std::make_shared<LumivastStreamingAppCoordinator*>(this);
 };

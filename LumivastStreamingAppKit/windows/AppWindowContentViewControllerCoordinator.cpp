@@ -4,34 +4,26 @@
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
-#include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
-#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
 #include "LumivastStreamingAppKit/windows/MainViewController.h"
-#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QStackedWidget>
 
 namespace lumivast {
@@ -40,34 +32,7 @@ namespace {
 
 constexpr char kInProductionMode[] = "inProductionMode";
 
-QList<LumivastMenuItemIdentifier> moreActionsIdentifiers()
-{
-    using I = LumivastMenuItemIdentifier;
-    return {I::copyURL, I::filteredSharing, I::moreSharing, I::seperator, I::newTab,  I::newWindow,   I::openFile, I::openLocation,
-            I::seperator, I::channels, I::recents,   I::saved,      I::discover, I::seperator, I::preferences, I::help};
-}
-
-QIcon menuIcon(const QString& name)
-{
-    const std::optional<QPixmap> image = platform::vectorImage(name, QSize(16, 16), 2.0);
-    return image ? QIcon(*image) : QIcon();
-}
-
-// Off becomes on(mode), any on becomes off; then everybody hears of it.
-void togglePIPState(PIPService& service, PIPMode mode)
-{
-    service.setPIPState(service.pipState().isOff() ? PIPState::on(mode) : PIPState::off());
-    platform::NotificationCenter::defaultCenter().post(NotificationName::pipServiceChange(), &service);
-}
-
 } // namespace
-
-QPoint moreActionsMenuLocation(int anchorHeight, std::optional<bool> isToolbarItem, int itemCount)
-{
-    if (isToolbarItem.value_or(true))
-        return {-10, anchorHeight + 8};
-    return {-10, -(anchorHeight + 18 * itemCount + 2)};
-}
 
 AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordinator(
     std::shared_ptr<AppWindowContentControllerFactory> factory)
@@ -82,7 +47,9 @@ AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordin
       m_contentViewerService(m_factory->contentViewerService()),
       m_workspaceService(m_factory->workspaceService()),
       m_menuItemService(m_factory->menuItemService()),
-      m_windowController(m_factory->windowController())
+      m_windowController(m_factory->windowController()),
+      m_menus(m_menuItemService, m_preferencesService, m_pipService),
+      m_accessories(*this, m_factory, *this, m_menus)
 {
     std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
     m_navigationServiceObserver = m_navigationService->observeNavigationRequests([weakSelf](const Navigation& navigation) {
@@ -121,39 +88,60 @@ QStackedWidget* AppWindowContentViewControllerCoordinator::contentTabView() cons
 
 void AppWindowContentViewControllerCoordinator::start()
 {
-    if (!viewController()) {
-        AppWindowContentViewController* content = m_factory->contentViewController();
-        setViewController(content);
-        if (content)
-            content->setDelegate(AppWindowContentViewControllerDelegate::weakReference());
-        if (QStackedWidget* tabs = contentTabView()) {
-            tabs->addWidget(BlankPageViewController::instantiate().release());
-            if (!childCoordinator<BrowserViewControllerCoordinator>()) {
-                auto browser = std::make_shared<BrowserViewControllerCoordinator>(tabs, m_factory->makeBrowserControllerFactory());
-                browser->setDelegate(BrowserViewControllerCoordinatorDelegate::weakReference());
-                childCoordinators.append(browser);
-            }
-            childCoordinator<BrowserViewControllerCoordinator>()->start();
-            if (!childCoordinator<VLCPlayerViewControllerCoordinator>())
-                childCoordinators.append(
-                    std::make_shared<VLCPlayerViewControllerCoordinator>(m_factory->makeVLCPlayerControllerFactory(tabs)));
-            // The player is built once the first screen is up, unless a file asks for it sooner.
-            std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
-            platform::afterFirstScreen(tabs, [weakSelf] {
-                if (const auto self = weakSelf.lock())
-                    (*self)->startPlayer();
-            });
-        }
-        platform::startTrace::mark("main window: picture-in-picture controls");
-        if (content && !childCoordinator<PipControlsViewControllerCoordinator>()) {
-            auto controls = std::make_shared<PipControlsViewControllerCoordinator>(content, m_pipService);
-            controls->setDelegate(PipControlsViewControllerCoordinatorDelegate::weakReference());
-            childCoordinators.append(controls);
-            controls->start();
-            bindPipControlsToSelectedTab();
-        }
-    }
+    if (!viewController())
+        buildContent();
+    placeWindow();
 
+    platform::startTrace::mark("main window: launch count");
+    historyActionCreator().incrementApplicationLaunchCount();
+    platform::startTrace::mark("main window: first navigation");
+
+    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
+    m_featureFlagsService->isEnabled(QString::fromLatin1(kInProductionMode), [weakSelf](bool) {
+        if (const auto self = weakSelf.lock())
+            (*self)->loadInitialNavigation();
+    });
+}
+
+void AppWindowContentViewControllerCoordinator::buildContent()
+{
+    AppWindowContentViewController* content = m_factory->contentViewController();
+    setViewController(content);
+    if (content)
+        content->setDelegate(m_viewResponder.weakReference());
+    if (QStackedWidget* tabs = contentTabView())
+        fillTabs(tabs);
+    platform::startTrace::mark("main window: picture-in-picture controls");
+    if (content && !childCoordinator<PipControlsViewControllerCoordinator>()) {
+        auto controls = std::make_shared<PipControlsViewControllerCoordinator>(content, m_pipService);
+        controls->setDelegate(m_accessories.PipControlsViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(controls);
+        controls->start();
+        bindPipControlsToSelectedTab();
+    }
+}
+
+void AppWindowContentViewControllerCoordinator::fillTabs(QStackedWidget* tabs)
+{
+    tabs->addWidget(BlankPageViewController::instantiate().release());
+    if (!childCoordinator<BrowserViewControllerCoordinator>()) {
+        auto browser = std::make_shared<BrowserViewControllerCoordinator>(tabs, m_factory->makeBrowserControllerFactory());
+        browser->setDelegate(BrowserViewControllerCoordinatorDelegate::weakReference());
+        childCoordinators.append(browser);
+    }
+    childCoordinator<BrowserViewControllerCoordinator>()->start();
+    if (!childCoordinator<VLCPlayerViewControllerCoordinator>())
+        childCoordinators.append(std::make_shared<VLCPlayerViewControllerCoordinator>(m_factory->makeVLCPlayerControllerFactory(tabs)));
+    // The player is built once the first screen is up, unless a file asks for it sooner.
+    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
+    platform::afterFirstScreen(tabs, [weakSelf] {
+        if (const auto self = weakSelf.lock())
+            (*self)->startPlayer();
+    });
+}
+
+void AppWindowContentViewControllerCoordinator::placeWindow()
+{
     platform::startTrace::mark("main window: frame");
     if (m_windowController) {
         m_windowController->setContentViewController(viewController());
@@ -167,16 +155,6 @@ void AppWindowContentViewControllerCoordinator::start()
                 cascadeAmongMainWindows(window);
         }
     }
-
-    platform::startTrace::mark("main window: launch count");
-    historyActionCreator().incrementApplicationLaunchCount();
-    platform::startTrace::mark("main window: first navigation");
-
-    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
-    m_featureFlagsService->isEnabled(QString::fromLatin1(kInProductionMode), [weakSelf](bool) {
-        if (const auto self = weakSelf.lock())
-            (*self)->loadInitialNavigation();
-    });
 }
 
 void AppWindowContentViewControllerCoordinator::loadInitialNavigation()
@@ -188,7 +166,7 @@ void AppWindowContentViewControllerCoordinator::loadInitialNavigation()
         return;
     }
     if (m_factory->startsWithoutNavigation()) {
-        showHomePage();
+        m_homePage.show();
         return;
     }
     std::optional<Navigation> navigation = m_siteService->selectedNavigation();
@@ -275,6 +253,17 @@ void AppWindowContentViewControllerCoordinator::showScreen(const ViewControllerC
     bindPipControlsToSelectedTab();
 }
 
+void AppWindowContentViewControllerCoordinator::removeScreen(QWidget* page)
+{
+    QStackedWidget* tabs = contentTabView();
+    const bool wasInFront = tabs->currentWidget() == page;
+    tabs->removeWidget(page);
+    if (wasInFront && tabs->count() > 0) {
+        tabs->setCurrentIndex(0);
+        bindPipControlsToSelectedTab();
+    }
+}
+
 ContentViewer* AppWindowContentViewControllerCoordinator::selectedTabViewer() const
 {
     QStackedWidget* tabs = contentTabView();
@@ -335,99 +324,6 @@ void AppWindowContentViewControllerCoordinator::updateToolbar()
     }
 }
 
-// ---- the home page
-
-std::shared_ptr<ModernHomePageViewControllerCoordinator> AppWindowContentViewControllerCoordinator::homePageCoordinator() const
-{
-    return childCoordinator<ModernHomePageViewControllerCoordinator>();
-}
-
-void AppWindowContentViewControllerCoordinator::showHomePage()
-{
-    if (!homePageCoordinator()) {
-        auto home = std::make_shared<ModernHomePageViewControllerCoordinator>(
-            contentTabView(), QList<std::shared_ptr<ViewControllerCoordinator>>{}, m_factory->persistenceService(),
-            m_navigationService, nullptr, nullptr, nullptr, m_factory->resolver());
-        home->setDelegate(ModernHomePageControllerCoordintaorDelegate::weakReference());
-        childCoordinators.append(home);
-        home->start();
-    }
-    // The window's first toolbar is a browser's: it goes whether or not the tab changes.
-    showScreen(homePageCoordinator().get(), SiteServiceTab::homePage);
-    updateToolbar();
-}
-
-void AppWindowContentViewControllerCoordinator::homePageDidOpenTitle()
-{
-    m_homePageKeptForBack = true;
-    // The browser comes to the front with the navigation of the title; the toolbar's Back then
-    // reads that it can go back.
-    updateToolbar();
-}
-
-bool AppWindowContentViewControllerCoordinator::isHomePageBehindBrowser() const
-{
-    QStackedWidget* tabs = contentTabView();
-    const auto browser = browserCoordinator();
-    return m_homePageKeptForBack && tabViewController(homePageCoordinator().get()) && tabs && browser
-           && tabs->currentWidget() == tabViewController(browser.get());
-}
-
-void AppWindowContentViewControllerCoordinator::closeHomePage()
-{
-    m_homePageKeptForBack = false;
-    QStackedWidget* tabs = contentTabView();
-    if (const auto home = homePageCoordinator()) {
-        if (QWidget* page = tabViewController(home.get())) {
-            const bool wasInFront = tabs->currentWidget() == page;
-            tabs->removeWidget(page);
-            if (wasInFront && tabs->count() > 0) {
-                tabs->setCurrentIndex(0);
-                bindPipControlsToSelectedTab();
-            }
-        }
-    }
-    // The page goes once the event loop gets to it: this runs inside a click on one of its tiles.
-    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
-        return dynamic_cast<ModernHomePageViewControllerCoordinator*>(child.get()) != nullptr;
-    });
-}
-
-void AppWindowContentViewControllerCoordinator::showAddChannelSheet()
-{
-    const auto home = homePageCoordinator();
-    QWidget* page = home ? tabViewController(home.get()) : nullptr;
-    if (!page)
-        return;
-    std::shared_ptr<HomePageAddChannelCoordinator> sheet = childCoordinator<HomePageAddChannelCoordinator>();
-    if (!sheet) {
-        sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
-                                                                platform::Property<EditMode>(EditMode::off), m_factory->resolver());
-        sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
-        childCoordinators.append(sheet);
-    }
-    sheet->start();
-}
-
-void AppWindowContentViewControllerCoordinator::showMediasFilter()
-{
-    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get())
-        delegate->contentNeedsMediasFilter();
-}
-
-void AppWindowContentViewControllerCoordinator::homePageAddChannelCoordinatorDidFinish(HomePageAddChannelCoordinator* coordinator)
-{
-    // Told from inside the sheet's own calls: it goes once they have returned.
-    std::shared_ptr<ViewControllerCoordinator> finished;
-    childCoordinators.removeIf([&](const std::shared_ptr<ViewControllerCoordinator>& child) {
-        if (child.get() != coordinator)
-            return false;
-        finished = child;
-        return true;
-    });
-    platform::MainQueue::async([finished] {});
-}
-
 void AppWindowContentViewControllerCoordinator::stepPlaybackRate(bool faster)
 {
     const std::optional<float> factor = m_contentViewerService->contentViewState().value().rate();
@@ -456,60 +352,17 @@ bool AppWindowContentViewControllerCoordinator::isPlayerInFront() const
     return tabs && player && tabs->currentWidget() == player;
 }
 
-void AppWindowContentViewControllerCoordinator::contentMouseEntered()
-{
-    if (PipControlsViewController* panel = pipControlsViewController())
-        panel->setControlsHidden(false);
-    if (!isPlayerInFront())
-        return;
-    if (VLCPlayerViewController* player = playerViewController()) {
-        player->setMediaControlsHudHidden(false);
-        player->mediaHudAutoHideTimer().start(mediaControlsAutoHideMs);
-    }
-}
-
-void AppWindowContentViewControllerCoordinator::contentMouseExited()
-{
-    if (PipControlsViewController* panel = pipControlsViewController())
-        panel->setControlsHidden(true);
-    if (!isPlayerInFront())
-        return;
-    if (VLCPlayerViewController* player = playerViewController())
-        player->setMediaControlsHudHidden(true);
-}
-
-void AppWindowContentViewControllerCoordinator::contentMouseMoved()
-{
-    if (!isPlayerInFront())
-        return;
-    if (VLCPlayerViewController* player = playerViewController())
-        player->showMediaControlsHud();
-}
-
-void AppWindowContentViewControllerCoordinator::openDroppedURL(const platform::Url& url)
-{
-    m_navigationService->requestNavigation(url, true);
-}
-
-QWidget* AppWindowContentViewControllerCoordinator::makeToolContentViewController()
-{
-    MiniBrowserControlsViewController* controls = m_factory->makeMiniBrowserControlsViewController();
-    controls->setNavigationStateChange(navigationStateChange);
-    controls->setDelegate(MiniBrowserControlsViewControllerDelegate::weakReference());
-    return controls;
-}
-
 void AppWindowContentViewControllerCoordinator::handleNavigation(WebNavigationAction action)
 {
     const auto browser = browserCoordinator();
-    if (action == WebNavigationAction::back && isHomePageBehindBrowser()
+    if (action == WebNavigationAction::back && m_homePage.isBehindBrowser()
         && !(browser && browser->canHandleNavigation(WebNavigationAction::back))) {
         // The title's page stays behind the home page, silent.
         BrowserViewController* browserViewController = browser ? browser->browserViewController() : nullptr;
         MainViewController* main = browserViewController ? browserViewController->mainViewController() : nullptr;
         if (WebPage* page = main ? main->currentPage() : nullptr)
             page->pauseHostedVideos();
-        showHomePage();
+        m_homePage.show();
         return;
     }
     if (browser)
@@ -521,7 +374,7 @@ bool AppWindowContentViewControllerCoordinator::canHandleNavigation(WebNavigatio
     const auto browser = browserCoordinator();
     if (browser && browser->canHandleNavigation(action))
         return true;
-    return action == WebNavigationAction::back && isHomePageBehindBrowser();
+    return action == WebNavigationAction::back && m_homePage.isBehindBrowser();
 }
 
 void AppWindowContentViewControllerCoordinator::webPageStateDidChange()
@@ -532,173 +385,6 @@ void AppWindowContentViewControllerCoordinator::webPageStateDidChange()
             toolbar->updateNavigationButtons();
     }
     navigationStateChange.send();
-}
-
-// ---- menus
-
-void AppWindowContentViewControllerCoordinator::popUp(QMenu* menu, QWidget* view, const QPoint& location)
-{
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(view->mapToGlobal(location));
-}
-
-void AppWindowContentViewControllerCoordinator::showMoreActionsMenu(QWidget* view, std::optional<bool> isToolbarItem)
-{
-    if (!view)
-        return;
-    QMenu* menu = m_menuItemService->menu(moreActionsIdentifiers()).release();
-    popUp(menu, view, moreActionsMenuLocation(view->height(), isToolbarItem, int(menu->actions().size())));
-}
-
-void AppWindowContentViewControllerCoordinator::showPIPOptionsMenu(QWidget* view)
-{
-    if (!view)
-        return;
-    auto* menu = new QMenu(QStringLiteral("Pip Options..."));
-    menu->setObjectName(QStringLiteral("pipOptionsMenu"));
-    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
-    if (BoolPreference(m_preferencesService, preference::showMiniVideoPlayer).value()) {
-        QAction* theater = menu->addAction(menuIcon(QStringLiteral("theater_mode_icon")), QStringLiteral("Theater Mode (zoom video)"));
-        QObject::connect(theater, &QAction::triggered, [weakSelf] {
-            if (const auto self = weakSelf.lock())
-                (*self)->openMiniVideoPlayer();
-        });
-    }
-    if (BoolPreference(m_preferencesService, preference::showMiniBrowser).value()) {
-        QAction* browser = menu->addAction(menuIcon(QStringLiteral("pip_mini_browser_icon")), QStringLiteral("Browser Mode"));
-        QObject::connect(browser, &QAction::triggered, [weakSelf] {
-            if (const auto self = weakSelf.lock())
-                (*self)->openMiniBrowser();
-        });
-    }
-    popUp(menu, view, QPoint(-10, view->height() + 8));
-}
-
-void AppWindowContentViewControllerCoordinator::openMiniVideoPlayer()
-{
-    togglePIPState(*m_pipService, PIPMode::theater);
-}
-
-void AppWindowContentViewControllerCoordinator::openMiniBrowser()
-{
-    togglePIPState(*m_pipService, PIPMode::browser);
-}
-
-// ---- accessory screens
-
-void AppWindowContentViewControllerCoordinator::showCacheCleaner()
-{
-    if (!childCoordinator<CacheCleanerViewControllerCoordinator>()) {
-        std::shared_ptr<CacheCleanerViewControllerCoordinator> cleaner = m_factory->makeCacheCleanerCoordinator();
-        cleaner->setDelegate(CacheCleanerViewControllerCoordinatorDelegate::weakReference());
-        childCoordinators.append(cleaner);
-    }
-    childCoordinator<CacheCleanerViewControllerCoordinator>()->start();
-}
-
-void AppWindowContentViewControllerCoordinator::showContentSettings(QWidget* presenter, QWidget* anchoringView, bool floating)
-{
-    if (!childCoordinator<ContentSettingsViewControllerCoordinator>()) {
-        const ContentSettingDisplayContext context =
-            floating ? ContentSettingDisplayContext::floating(presenter) : ContentSettingDisplayContext::popOver(presenter, anchoringView);
-        std::shared_ptr<ContentSettingsViewControllerCoordinator> settings = m_factory->makeContentSettingsCoordinator(context);
-        settings->setDelegate(ContentSettingsCoordinatorDelegate::weakReference());
-        childCoordinators.append(settings);
-    }
-    childCoordinator<ContentSettingsViewControllerCoordinator>()->start();
-}
-
-void AppWindowContentViewControllerCoordinator::showChromeMediaControls(QWidget* anchoringView)
-{
-    if (m_pipService->pipState().isOn())
-        return;
-    if (!childCoordinator<ChromeMediaControllerCoordinator>()) {
-        auto media = std::make_shared<ChromeMediaControllerCoordinator>(m_factory->makeChromeMediaControllerFactory(anchoringView));
-        media->setDelegate(ChromeMediaControllerCoordinatorDelegate::weakReference());
-        childCoordinators.append(media);
-    }
-    childCoordinator<ChromeMediaControllerCoordinator>()->start();
-}
-
-void AppWindowContentViewControllerCoordinator::toggleVolumeAccessory(QWidget* anchoringView, bool hide)
-{
-    auto* content = qobject_cast<AppWindowContentViewController*>(viewController());
-    if (!content || !anchoringView)
-        return;
-    QWidget* toolWindow = anchoringView->window();
-    if (hide) {
-        if (toolWindow == anchoringView)
-            return;
-        content->setAccessoryAnchoringViewState(State::mouseOut);
-        closeAccessoryWindowsIfPointerLeft(toolWindow);
-        return;
-    }
-    content->setAccessoryAnchoringViewState(State::mouseOver);
-    if (content->accessoryWindowState() == ToolWindowAccessoryState::mouseOver)
-        return;
-    // The pointer came back to the button from the popover it left open: that one stays.
-    for (const QWidget* child : platform::childWindows(toolWindow)) {
-        if (qobject_cast<const ToolAccessoryWindow*>(child) && child->isVisible())
-            return;
-    }
-    MiniBrowserVolumeController* volume = m_factory->makeMiniBrowserVolumeController();
-    volume->ensurePolished();
-    if (auto* tool = qobject_cast<ToolWindow*>(toolWindow))
-        showAccessoryWindow(tool, volume, anchoringView);
-    else
-        delete volume;
-}
-
-void AppWindowContentViewControllerCoordinator::removeContentSettingsCoordinators()
-{
-    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
-        return dynamic_cast<ContentSettingsViewControllerCoordinator*>(child.get()) != nullptr;
-    });
-    if (PipControlsViewController* panel = pipControlsViewController())
-        panel->setPipContentSettingState(PipContentSettingState::notVisible);
-}
-
-void AppWindowContentViewControllerCoordinator::removeChromeMediaCoordinators()
-{
-    childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
-        return dynamic_cast<ChromeMediaControllerCoordinator*>(child.get()) != nullptr;
-    });
-}
-
-void AppWindowContentViewControllerCoordinator::mediaControlsWillDisappear()
-{
-    removeChromeMediaCoordinators();
-}
-
-void AppWindowContentViewControllerCoordinator::hideWindows()
-{
-    if (const std::shared_ptr<AppCoordinator> app = m_factory->resolver()->require<AppCoordinator>())
-        app->hideAllWindows();
-}
-
-void AppWindowContentViewControllerCoordinator::panicAction()
-{
-    const std::shared_ptr<AppCoordinator> app = m_factory->resolver()->require<AppCoordinator>();
-    if (!app)
-        return;
-    if (app->isAnyWindowVisible())
-        app->hideAllWindows();
-    else
-        app->showAllWindows();
-}
-
-void AppWindowContentViewControllerCoordinator::openContentSettings()
-{
-    PipControlsViewController* panel = pipControlsViewController();
-    if (!panel)
-        return;
-    showContentSettings(panel->window(), panel->contentSettingsButton(), true);
-    panel->setPipContentSettingState(PipContentSettingState::visible);
-}
-
-void AppWindowContentViewControllerCoordinator::cacheCleanerDidFinish()
-{
-    handleNavigation(WebNavigationAction::reload);
 }
 
 } // namespace lumivast

@@ -395,7 +395,7 @@ void AppWindowController::toolbarControllerDidSelect(AppWindowToolbarController&
         break;
     case Kind::contentSettings:
         if (sender && content)
-            content->showContentSettings(content->contentViewController(), sender, false);
+            content->accessories().showContentSettings(content->contentViewController(), sender, false);
         break;
     case Kind::pip:
         if (sender)
@@ -403,11 +403,11 @@ void AppWindowController::toolbarControllerDidSelect(AppWindowToolbarController&
         break;
     case Kind::moreActions:
         if (sender && content)
-            content->showMoreActionsMenu(sender, std::nullopt);
+            content->menus().showMoreActionsMenu(sender, std::nullopt);
         break;
     case Kind::chromeMedia:
         if (content)
-            content->showChromeMediaControls(sender);
+            content->accessories().showChromeMediaControls(sender);
         break;
     case Kind::save:
         platform::standardOutput(QStringLiteral("*** saving current url"));
@@ -437,7 +437,7 @@ void AppWindowController::requestPIP(QAbstractButton* button)
     const bool miniVideoPlayer = BoolPreference(preferences(), preference::showMiniVideoPlayer).value();
     if (miniBrowser && miniVideoPlayer && m_viewModel->contentViewerService()->contentViewState().value().hasVideo()) {
         if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
-            content->showPIPOptionsMenu(button);
+            content->menus().showPIPOptionsMenu(button);
         return;
     }
     if (miniBrowser)
@@ -482,7 +482,7 @@ void AppWindowController::pipButtonAction()
 void AppWindowController::contentSettingsButtonClicked(QWidget* sender)
 {
     if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
-        content->showContentSettings(content->contentViewController(), sender, false);
+        content->accessories().showContentSettings(content->contentViewController(), sender, false);
 }
 
 void AppWindowController::toggleFullScreen()

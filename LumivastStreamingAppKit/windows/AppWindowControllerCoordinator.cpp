@@ -237,7 +237,7 @@ void AppWindowControllerCoordinator::handleMenuItemAction(const LumivastMenuItem
         break;
     case Kind::clearData:
         if (const auto content = contentCoordinator())
-            content->showCacheCleaner();
+            content->accessories().showCacheCleaner();
         break;
     case Kind::openLocation:
         m_chromeService->showSiteSelector();

@@ -302,23 +302,23 @@ TEST_F(ContentCoordinatorFixture, thePointerShowsAndHidesThePlayersControlsOnlyW
     ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isHidden(); }));
 
     // The browser is in front: nothing.
-    coordinator->contentMouseEntered();
-    coordinator->contentMouseMoved();
+    coordinator->viewResponder().contentMouseEntered();
+    coordinator->viewResponder().contentMouseMoved();
     runMainQueueFor(100);
     EXPECT_TRUE(player->mediaControlsHud()->isHidden());
     EXPECT_FALSE(player->mediaHudAutoHideTimer().isActive());
 
     navigation->requestNavigation(fileNavigation());
     ASSERT_TRUE(runMainQueueUntil([&] { return tabs()->currentWidget() == player; }));
-    coordinator->contentMouseEntered();
+    coordinator->viewResponder().contentMouseEntered();
     EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
     EXPECT_EQ(player->mediaHudAutoHideTimer().interval(), 4000);
     ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isVisible() && platform::viewAlpha(player->mediaControlsHud()) == 1.0; }));
 
-    coordinator->contentMouseExited();
+    coordinator->viewResponder().contentMouseExited();
     ASSERT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isHidden(); }));
 
-    coordinator->contentMouseMoved();
+    coordinator->viewResponder().contentMouseMoved();
     EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
     EXPECT_TRUE(runMainQueueUntil([&] { return player->mediaControlsHud()->isVisible(); }));
 }
@@ -345,7 +345,7 @@ TEST_F(ContentCoordinatorFixture, thePlayersOverlayShowsAfterALoadAndFadesFourSe
     clock.start();
     for (int moves = 0; moves < 5; ++moves) {
         runMainQueueFor(1000);
-        coordinator->contentMouseMoved();
+        coordinator->viewResponder().contentMouseMoved();
     }
     EXPECT_TRUE(hud->isVisible());
     EXPECT_EQ(platform::viewAlpha(hud), 1.0);
@@ -358,7 +358,7 @@ TEST_F(ContentCoordinatorFixture, thePlayersOverlayShowsAfterALoadAndFadesFourSe
     ASSERT_TRUE(runMainQueueUntil([&] { return hud->isHidden(); }, 2000));
     EXPECT_GE(clock.elapsed(), 4400);
 
-    coordinator->contentMouseMoved();
+    coordinator->viewResponder().contentMouseMoved();
     ASSERT_TRUE(runMainQueueUntil([&] { return hud->isVisible() && platform::viewAlpha(hud) == 1.0; }, 2000));
 }
 
@@ -369,11 +369,11 @@ TEST_F(ContentCoordinatorFixture, pictureInPictureTogglesSwitchOffFromEitherMode
     const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
         NotificationName::pipServiceChange(), pip.get(), [&](const platform::Notification&) { ++posts; });
 
-    coordinator->openMiniVideoPlayer();
+    coordinator->menus().openMiniVideoPlayer();
     EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::theater));
-    coordinator->openMiniBrowser();
+    coordinator->menus().openMiniBrowser();
     EXPECT_EQ(pip->pipState(), PIPState::off());
-    coordinator->openMiniBrowser();
+    coordinator->menus().openMiniBrowser();
     EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
     EXPECT_EQ(posts, 3);
 }
@@ -386,7 +386,7 @@ TEST_F(ContentCoordinatorFixture, theMenusPopUpAtTheirAnchorWithTheEntriesThePre
     anchor->setGeometry(200, 100, 24, 24);
     anchor->show();
 
-    coordinator->showMoreActionsMenu(anchor, false);
+    coordinator->menus().showMoreActionsMenu(anchor, false);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menuItems->asked.size(), 16);
@@ -397,7 +397,7 @@ TEST_F(ContentCoordinatorFixture, theMenusPopUpAtTheirAnchorWithTheEntriesThePre
 
     BoolPreference(preferences, preference::showMiniVideoPlayer).setValue(false);
     runMainQueue();
-    coordinator->showPIPOptionsMenu(anchor);
+    coordinator->menus().showPIPOptionsMenu(anchor);
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title(), "Pip Options...");
@@ -416,18 +416,18 @@ TEST_F(ContentCoordinatorFixture, aSecondContentSettingsRequestReusesThePanelUnt
     auto* anchor = new QToolButton(mainWindow());
     anchor->show();
 
-    coordinator->showContentSettings(coordinator->contentViewController(), anchor, false);
+    coordinator->accessories().showContentSettings(coordinator->contentViewController(), anchor, false);
     const auto first = coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>();
     ASSERT_TRUE(first);
     ASSERT_TRUE(first->viewController());
     EXPECT_TRUE(first->viewController()->isVisible());
-    coordinator->showContentSettings(mainWindow(), anchor, true);
+    coordinator->accessories().showContentSettings(mainWindow(), anchor, true);
     EXPECT_EQ(coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>(), first);
     EXPECT_TRUE(first->displayContext().asPopOver()); // made as it was asked first
 
     first->viewController()->close();
     EXPECT_FALSE(coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>());
-    coordinator->showContentSettings(mainWindow(), anchor, true);
+    coordinator->accessories().showContentSettings(mainWindow(), anchor, true);
     const auto second = coordinator->childCoordinator<ContentSettingsViewControllerCoordinator>();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
@@ -440,7 +440,7 @@ TEST_F(ContentCoordinatorFixture, theOverlayControlsLieOverTheContentAndFollowTh
     const auto controls = coordinator->childCoordinator<PipControlsViewControllerCoordinator>();
     ASSERT_TRUE(controls);
     EXPECT_EQ(controls->rootViewController(), coordinator->contentViewController());
-    EXPECT_EQ(controls->delegate(), static_cast<PipControlsViewControllerCoordinatorDelegate*>(coordinator.get()));
+    EXPECT_EQ(controls->delegate(), static_cast<PipControlsViewControllerCoordinatorDelegate*>(&coordinator->accessories()));
     PipControlsViewController* panel = controls->pipControlsViewController();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->parentWidget(), coordinator->contentViewController());
@@ -460,14 +460,14 @@ TEST_F(ContentCoordinatorFixture, theOverlayControlsLieOverTheContentAndFollowTh
     EXPECT_NE(panel->contentViewer(), browserRelay);
 
     // The pointer: nothing outside picture-in-picture, the panel inside it.
-    coordinator->contentMouseEntered();
+    coordinator->viewResponder().contentMouseEntered();
     runMainQueueFor(PipControlsViewController::fadeMs + 100);
     EXPECT_TRUE(panel->controlsHidden());
     pip->setPIPState(PIPState::on(PIPMode::browser));
-    coordinator->contentMouseEntered();
+    coordinator->viewResponder().contentMouseEntered();
     EXPECT_FALSE(panel->controlsHidden());
     EXPECT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
-    coordinator->contentMouseExited();
+    coordinator->viewResponder().contentMouseExited();
     EXPECT_TRUE(panel->controlsHidden());
     EXPECT_TRUE(runMainQueueUntil([&] { return panel->isHidden(); }));
 }
@@ -481,7 +481,7 @@ TEST_F(ContentCoordinatorFixture, theMediaControlsAreNotShownInPictureInPicture)
     startAndShow();
     auto* anchor = new QToolButton(mainWindow());
     pip->setPIPState(PIPState::on(PIPMode::theater));
-    coordinator->showChromeMediaControls(anchor);
+    coordinator->accessories().showChromeMediaControls(anchor);
     EXPECT_FALSE(coordinator->childCoordinator<ChromeMediaControllerCoordinator>());
 }
 
@@ -553,7 +553,7 @@ TEST_F(ContentCoordinatorFixture, aTitleOpenedFromTheHomePageLeavesItBehindTheBr
     EXPECT_EQ(coordinator->homePageCoordinator(), home);
     EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
-    EXPECT_TRUE(coordinator->isHomePageBehindBrowser());
+    EXPECT_TRUE(coordinator->homePage().isBehindBrowser());
     EXPECT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::back)) << "the page has no history, the home page is behind";
     EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::forward));
 
@@ -575,14 +575,14 @@ TEST_F(ContentCoordinatorFixture, aTitleOpenedFromTheHomePageLeavesItBehindTheBr
     // A channel opened there closes the home page: nothing waits behind the browser any more.
     home->homePageChannelSelectorDidOpenChannel();
     EXPECT_FALSE(coordinator->homePageCoordinator());
-    EXPECT_FALSE(coordinator->isHomePageBehindBrowser());
+    EXPECT_FALSE(coordinator->homePage().isBehindBrowser());
 }
 
 TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemovesTabAndCoordinator)
 {
     startAndShow();
-    coordinator->showHomePage();
-    coordinator->showHomePage();
+    coordinator->homePage().show();
+    coordinator->homePage().show();
     std::shared_ptr<ModernHomePageViewControllerCoordinator> home = coordinator->homePageCoordinator();
     ASSERT_TRUE(home);
     EXPECT_EQ(std::count_if(coordinator->childCoordinators.cbegin(), coordinator->childCoordinators.cend(),
@@ -595,8 +595,8 @@ TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemove
 
     // The add tile's request opens one add-channel sheet over the home page, however often asked;
     // the finished sheet is dropped.
-    coordinator->showAddChannelSheet();
-    coordinator->showAddChannelSheet();
+    coordinator->homePage().showAddChannelSheet();
+    coordinator->homePage().showAddChannelSheet();
     std::shared_ptr<HomePageAddChannelCoordinator> sheet = coordinator->childCoordinator<HomePageAddChannelCoordinator>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(std::count_if(coordinator->childCoordinators.cbegin(), coordinator->childCoordinators.cend(),
@@ -624,7 +624,7 @@ TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemove
     EXPECT_TRUE(deletedLater(page));
 
     // Closing again changes nothing; a navigation brings the browser forward.
-    coordinator->closeHomePage();
+    coordinator->homePage().closeHomePage();
     EXPECT_EQ(tabs()->count(), 3);
     navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/next"))));
     ASSERT_TRUE(showsPage(*coordinator, "/next"));

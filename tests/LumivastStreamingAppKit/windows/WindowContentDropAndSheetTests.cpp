@@ -155,7 +155,7 @@ TEST_F(DropAndSheetFixture, aDroppedLinkOpensThroughTheWindowsNavigationServiceA
 TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
 {
     ASSERT_EQ(requestsFor("/home"), 1);
-    coordinator->showCacheCleaner();
+    coordinator->accessories().showCacheCleaner();
     const auto cleanerCoordinator = coordinator->childCoordinator<CacheCleanerViewControllerCoordinator>();
     ASSERT_TRUE(cleanerCoordinator);
     CacheCleanerContainerViewController* sheet = cleanerCoordinator->containerViewController();
@@ -171,7 +171,7 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
     grabSheet(sheet, "1-prompt.png");
 
     // Asking again while it is up presents nothing new.
-    coordinator->showCacheCleaner();
+    coordinator->accessories().showCacheCleaner();
     EXPECT_EQ(cleanerCoordinator->containerViewController(), sheet);
     // The browser, the player, the overlay controls and the one cleaner.
     EXPECT_EQ(coordinator->childCoordinators.size(), 4);
@@ -202,7 +202,7 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
     EXPECT_EQ(requestsFor("/home"), 2);
 
     // The next request presents a new sheet; Cancel clears and reloads nothing.
-    coordinator->showCacheCleaner();
+    coordinator->accessories().showCacheCleaner();
     CacheCleanerContainerViewController* second = cleanerCoordinator->containerViewController();
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isVisible());

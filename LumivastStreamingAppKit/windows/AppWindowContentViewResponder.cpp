@@ -1,0 +1,55 @@
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewResponder.h"
+
+#include "LumivastStreamingAppKit/core/NavigationService.h"
+#include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
+#include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
+
+namespace lumivast {
+
+void AppWindowContentViewResponder::contentMouseEntered()
+{
+    if (PipControlsViewController* panel = m_content.pipControlsViewController())
+        panel->setControlsHidden(false);
+    if (!m_content.isPlayerInFront())
+        return;
+    if (VLCPlayerViewController* player = m_content.playerViewController()) {
+        player->setMediaControlsHudHidden(false);
+        player->mediaHudAutoHideTimer().start(VLCPlayerViewController::mediaControlsAutoHideMs);
+    }
+}
+
+void AppWindowContentViewResponder::contentMouseExited()
+{
+    if (PipControlsViewController* panel = m_content.pipControlsViewController())
+        panel->setControlsHidden(true);
+    if (!m_content.isPlayerInFront())
+        return;
+    if (VLCPlayerViewController* player = m_content.playerViewController())
+        player->setMediaControlsHudHidden(true);
+}
+
+void AppWindowContentViewResponder::contentMouseMoved()
+{
+    if (!m_content.isPlayerInFront())
+        return;
+    if (VLCPlayerViewController* player = m_content.playerViewController())
+        player->showMediaControlsHud();
+}
+
+void AppWindowContentViewResponder::openDroppedURL(const platform::Url& url)
+{
+    m_content.navigationService()->requestNavigation(url, true);
+}
+
+QWidget* AppWindowContentViewResponder::makeToolContentViewController()
+{
+    MiniBrowserControlsViewController* controls = m_content.appWindowContentControllerFactory()->makeMiniBrowserControlsViewController();
+    controls->setNavigationStateChange(m_content.navigationStateChange);
+    controls->setDelegate(m_toolControlsDelegate.weakReference());
+    return controls;
+}
+
+} // namespace lumivast

@@ -97,12 +97,51 @@ inline QColor videoBackground()
 {
     return black();
 }
+// Over a view that is busy or being dropped on.
+inline QColor dimming()
+{
+    return QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.5f);
+}
+// The darkest grey of a panel's gradient, and the onboarding pictures' ground.
+inline QColor panelShade()
+{
+    return QColor::fromRgbF(0.137f, 0.145f, 0.149f);
+}
+inline QColor panelLight()
+{
+    return QColor::fromRgbF(0.169f, 0.169f, 0.169f);
+}
+// A shadow under what is lifted or slides, at the given strength.
+inline QColor shadow(qreal alpha)
+{
+    return QColor::fromRgbF(0, 0, 0, float(alpha));
+}
+// The main window's ground, behind its content while it loads.
+inline QColor windowBackground()
+{
+    return black();
+}
+// The channel selector's panes.
+inline QColor selectorBackground()
+{
+    return QColor::fromRgbF(0.118f, 0.118f, 0.118f);
+}
+// A web page's own ground before it paints.
+inline QColor webPageBackground()
+{
+    return white();
+}
 // A control's fill while the pointer is over it.
 inline QColor hoverFill()
 {
     return grey(51);
 }
 inline QColor scrollerHandle()
+{
+    return QColor(0x4c, 0x4c, 0x4c);
+}
+// A filled button on a sheet.
+inline QColor sheetButtonFill()
 {
     return QColor(0x4c, 0x4c, 0x4c);
 }

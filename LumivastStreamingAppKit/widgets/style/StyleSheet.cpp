@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
+#include <QTextDocument>
 #include <QWidget>
 
 namespace lumivast::style {
@@ -77,7 +78,9 @@ QString cssColor(const QColor& color)
         return QStringLiteral("transparent");
     if (color.alpha() == 255)
         return QStringLiteral("rgb(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue());
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    // A sheet reads an alpha of 0 to 1 as a fraction: 1 of 255 is written as one.
+    const QString alpha = color.alpha() == 1 ? QStringLiteral("0.004") : QString::number(color.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
 void apply(QWidget& widget, const SheetRule& rule, const QString& selector)
@@ -118,6 +121,12 @@ void apply(QWidget& widget, const ToolBarSheet& sheet, const QString& selector)
                                              .arg(cssColor(sheet.background), cssColor(sheet.bottomLine), px(sheet.spacing))
                                              .arg(sheet.padding.top())
                                              .arg(sheet.padding.left())));
+}
+
+void apply(QTextDocument& document, const DocumentSheet& sheet)
+{
+    document.setDefaultStyleSheet(block(QStringLiteral("body"), QStringLiteral("color: %1;").arg(cssColor(sheet.body)))
+                                  + u' ' + block(QStringLiteral("a"), QStringLiteral("color: %1;").arg(cssColor(sheet.link))));
 }
 
 void clearBackground(QWidget& widget, const QString& selector)

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QTextDocument;
 class QWidget;
 
 namespace lumivast::style {
@@ -58,6 +59,12 @@ struct TextBrowserSheet {
     ScrollBarSheet scrollBar = {};
 };
 
+// A rich text's colours where its own markup gives none: the body and the links.
+struct DocumentSheet {
+    QColor body = {};
+    QColor link = {};
+};
+
 // A tool bar: its fill, a line under it, the room between and around its items.
 struct ToolBarSheet {
     QColor background = {};
@@ -67,7 +74,7 @@ struct ToolBarSheet {
 };
 
 // A colour as a style sheet writes it: "transparent", "rgb(r, g, b)" or "rgba(r, g, b, a)"
-// with the alpha from 0 to 255.
+// with the alpha from 2 to 255 (an alpha of 1 as the fraction it is).
 QString cssColor(const QColor& color);
 
 // The sheet applies to the selector when one is given ("#name", "QLabel#name"), otherwise
@@ -77,6 +84,7 @@ void apply(QWidget& widget, const ButtonSheet& sheet);
 void apply(QWidget& widget, const ScrollBarSheet& sheet);
 void apply(QWidget& widget, const TextBrowserSheet& sheet);
 void apply(QWidget& widget, const ToolBarSheet& sheet, const QString& selector);
+void apply(QTextDocument& document, const DocumentSheet& sheet);
 
 // A clear background for the widget and what it holds, or for the selector when given.
 void clearBackground(QWidget& widget, const QString& selector = {});

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -32,7 +33,7 @@ QAbstractButton* makeArrowButton(const QString& imageName, const QString& name, 
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    style::apply(*button, style::onboardingPage::standard.arrowButton);
     if (const std::optional<QImage> image = ImageAssets::main().image(imageName, 2 * kArrowSize))
         button->setIcon(QIcon(QPixmap::fromImage(*image)));
     button->setIconSize(QSize(kArrowSize - 8, kArrowSize - 8));
@@ -80,7 +81,7 @@ OnBoardingContainerController::OnBoardingContainerController(QWidget* parent)
     dots->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dots->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dots->setAttribute(Qt::WA_TranslucentBackground);
-    dots->setStyleSheet(QStringLiteral("background: transparent;"));
+    style::clearBackground(*dots);
     dots->viewport()->setAutoFillBackground(false);
     auto layout = std::make_unique<CenteringCollectionViewFlowLayout>();
     layout->setItemSize(QSizeF(indicatorSize));
@@ -96,9 +97,7 @@ OnBoardingContainerController::OnBoardingContainerController(QWidget* parent)
     m_getStartedButton->setFocusPolicy(Qt::NoFocus);
     m_getStartedButton->setCursor(Qt::PointingHandCursor);
     m_getStartedButton->setFixedSize(kGetStartedSize);
-    m_getStartedButton->setStyleSheet(QStringLiteral("QPushButton { background-color: white; color: #232526; border: none; "
-                                                     "border-radius: 8px; font-weight: 600; font-size: 13px; }"
-                                                     "QPushButton:pressed { background-color: #d6d6d6; }"));
+    style::apply(*m_getStartedButton, style::onboardingPage::standard.getStartedButton);
     m_getStartedButton->hide();
     connect(m_getStartedButton, &QAbstractButton::clicked, this, &OnBoardingContainerController::getStartedButtonClicked);
 

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageDrawing.h"
 
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,42 +14,42 @@ namespace lumivast::onboarding {
 
 QColor backgroundFirstColor()
 {
-    return QColor::fromRgbF(0.137f, 0.145f, 0.149f);
+    return style::onboardingPage::standard.backgroundFirst;
 }
 
 QColor backgroundSecondColor()
 {
-    return QColor::fromRgbF(0.18f, 0.184f, 0.192f);
+    return style::onboardingPage::standard.backgroundSecond;
 }
 
 QColor streamingSitesBackgroundSecondColor()
 {
-    return QColor::fromRgbF(0.169f, 0.169f, 0.169f);
+    return style::onboardingPage::standard.streamingSitesBackgroundSecond;
 }
 
 QColor sliderKnobColor()
 {
-    return QColor::fromRgbF(0.804f, 0.804f, 0.808f);
+    return style::onboardingPage::standard.sliderKnob;
 }
 
 QColor mockMenuBarColor()
 {
-    return QColor::fromRgbF(0.184f, 0.169f, 0.169f);
+    return style::onboardingPage::standard.mockMenuBar;
 }
 
 QColor windowCloseColor()
 {
-    return QColor(255, 69, 58);
+    return style::onboardingPage::standard.windowClose;
 }
 
 QColor windowMinimizeColor()
 {
-    return QColor(255, 204, 0);
+    return style::onboardingPage::standard.windowMinimize;
 }
 
 QColor windowFullscreenColor()
 {
-    return QColor(40, 205, 65);
+    return style::onboardingPage::standard.windowFullscreen;
 }
 
 GradientView::GradientView(QColor first, QColor second, QWidget* parent)
@@ -95,7 +96,7 @@ QLabel* makeTitleLabel(const QString& text, QWidget* parent)
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    style::apply(*label, style::onboardingPage::standard.title);
     return label;
 }
 
@@ -107,7 +108,7 @@ QLabel* makeSubtitleLabel(const QString& text, QWidget* parent)
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 170); background: transparent;"));
+    style::apply(*label, style::onboardingPage::standard.subtitle);
     return label;
 }
 
@@ -130,17 +131,18 @@ int milliseconds(double seconds)
 
 QImage mockContentImage(const QSize& size)
 {
+    const style::OnboardingPage& st = style::onboardingPage::standard;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = size.width();
     const qreal h = size.height();
     QLinearGradient sky(QPointF(0, 0), QPointF(0, h));
-    sky.setColorAt(0, QColor(255, 140, 90));
-    sky.setColorAt(0.6, QColor(250, 205, 120));
+    sky.setColorAt(0, st.skyTop);
+    sky.setColorAt(0.6, st.skyMiddle);
     painter.fillRect(image.rect(), sky);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 236, 170));
+    painter.setBrush(st.sun);
     painter.drawEllipse(QPointF(w * 0.7, h * 0.42), h * 0.14, h * 0.14);
     QPainterPath far;
     far.moveTo(0, h * 0.7);
@@ -148,14 +150,14 @@ QImage mockContentImage(const QSize& size)
     far.cubicTo(w * 0.8, h * 0.5, w * 0.9, h * 0.6, w, h * 0.55);
     far.lineTo(w, h);
     far.lineTo(0, h);
-    painter.setBrush(QColor(70, 110, 150));
+    painter.setBrush(st.farHills);
     painter.drawPath(far);
     QPainterPath near;
     near.moveTo(0, h * 0.85);
     near.cubicTo(w * 0.3, h * 0.7, w * 0.6, h * 0.95, w, h * 0.78);
     near.lineTo(w, h);
     near.lineTo(0, h);
-    painter.setBrush(QColor(40, 80, 90));
+    painter.setBrush(st.nearHills);
     painter.drawPath(near);
     return image;
 }

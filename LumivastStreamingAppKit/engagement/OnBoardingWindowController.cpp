@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 namespace lumivast {
 
@@ -16,7 +17,7 @@ OnBoardingWindowController::OnBoardingWindowController()
     window->setObjectName(QStringLiteral("OnBoardingWindow"));
     window->setWindowTitle(platform::Bundle::main().name());
     window->setFixedSize(windowSize);
-    window->setStyleSheet(QStringLiteral("#OnBoardingWindow { background-color: #232526; }"));
+    style::apply(*window, style::SheetRule{.background = style::onboardingPage::standard.windowBackground}, QStringLiteral("#OnBoardingWindow"));
     window->setAttribute(Qt::WA_StyledBackground);
     setWindow(window);
 }

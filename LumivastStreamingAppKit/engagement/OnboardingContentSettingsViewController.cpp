@@ -6,7 +6,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -108,9 +108,9 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
         QFont font = row.label->font();
         font.setPixelSize(12);
         row.label->setFont(font);
-        row.label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); background: transparent;"));
+        style::apply(*row.label, style::onboardingPage::standard.settingLabel);
         row.track = new LayerView(m_sliderContainerView);
-        row.track->setBackgroundColor(style::lightGray());
+        row.track->setBackgroundColor(style::onboardingPage::standard.sliderTrack);
         row.track->setCornerRadius(2);
         row.knob = new LayerView(m_sliderContainerView);
         row.knob->setCircular(true);
@@ -118,7 +118,7 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
         row.position = restingKnobPosition(knob);
     }
 
-    m_brightnessContentView->setBackgroundColor(style::withAlpha(QColor(Qt::black), 0.7));
+    m_brightnessContentView->setBackgroundColor(style::onboardingPage::standard.brightnessVeil);
     platform::setViewAlpha(m_brightnessContentView, 0);
     layoutPage();
 }

@@ -6,9 +6,8 @@
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -67,7 +66,7 @@ PopUpMessageViewController::PopUpMessageViewController(QWidget* parent) : QWidge
 {
     setObjectName(QStringLiteral("PopUpMessageViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PopUpMessageViewController { background-color: #282828; }"));
+    style::apply(*this, style::SheetRule{.background = style::messageSheet::standard.background}, QStringLiteral("#PopUpMessageViewController"));
     setFixedWidth(kWidth);
 }
 
@@ -102,8 +101,7 @@ void PopUpMessageViewController::loadViewIfNeeded()
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setAccessibleName(QStringLiteral("Close"));
     static_cast<QToolButton*>(m_closeButton)->setAutoRaise(true);
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { color: rgb(225, 225, 225); font-size: 18px; border: none; }"
-                                                "QToolButton:hover { color: white; }"));
+    style::apply(*m_closeButton, style::messageSheet::standard.closeButton);
     m_closeButton->setVisible(m_showsCloseButton);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeButtonPressed(); });
 
@@ -114,9 +112,9 @@ void PopUpMessageViewController::loadViewIfNeeded()
 
     m_textColumn = new QWidget;
     m_textColumn->setObjectName(QStringLiteral("textColumn"));
-    m_titleLabel = makeTextLabel(17, true, style::white(), m_textColumn);
+    m_titleLabel = makeTextLabel(17, true, style::messageSheet::standard.title, m_textColumn);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_messageLabel = makeTextLabel(12, false, style::grey(225), m_textColumn);
+    m_messageLabel = makeTextLabel(12, false, style::messageSheet::standard.body, m_textColumn);
     m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
     auto* texts = new QVBoxLayout(m_textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
@@ -129,13 +127,13 @@ void PopUpMessageViewController::loadViewIfNeeded()
     m_textScrollArea->setFrameShape(QFrame::NoFrame);
     m_textScrollArea->setWidgetResizable(true);
     m_textScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_textScrollArea->setStyleSheet(QStringLiteral("#textScrollArea, #textColumn { background: transparent; }"));
+    style::clearBackground(*m_textScrollArea, QStringLiteral("#textScrollArea, #textColumn"));
     m_textScrollArea->viewport()->setAutoFillBackground(false);
     m_textScrollArea->setWidget(m_textColumn);
 
     m_linkButton = new CustomHiglightButton(this);
     m_linkButton->setObjectName(QStringLiteral("linkButton"));
-    m_linkButton->configure(colorFromHexString(QStringLiteral("4c4c4c")), QIcon(), true);
+    m_linkButton->configure(style::messageSheet::standard.buttonFill, QIcon(), true);
     m_linkButton->setMinimumSize(200, 34);
     connect(m_linkButton, &QAbstractButton::clicked, this, [this] { linkButtonPressed(); });
 

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 
@@ -39,7 +40,7 @@ void RatingPromptDialog::requestReview()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Rate ") + name);
     // Dark, as every window of the program; the platform's light default would stand out.
-    dialog->setPalette(platform::vibrantDarkAppearance());
+    dialog->setPalette(style::vibrantDarkAppearance());
     dialog->setAutoFillBackground(true);
 
     auto* text = new QLabel(QStringLiteral("Enjoying %1? A rating on its store page helps others find it.").arg(name), dialog);

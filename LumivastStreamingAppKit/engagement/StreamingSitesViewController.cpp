@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -85,7 +86,7 @@ StreamingSitesViewController::StreamingSitesViewController(QWidget* parent)
     grid->setFrameShape(QFrame::NoFrame);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setStyleSheet(QStringLiteral("background: transparent;"));
+    style::clearBackground(*grid);
     grid->viewport()->setAutoFillBackground(false);
     auto layout = std::make_unique<platform::CollectionViewFlowLayout>();
     layout->setItemSize(QSizeF(kTileSize, kTileSize));

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WebAddress.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -49,9 +50,7 @@ TitleViewController::TitleViewController(QWidget* parent)
     terms->setFocusPolicy(Qt::NoFocus);
     terms->setCursor(Qt::PointingHandCursor);
     terms->setFlat(true);
-    terms->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255, 255, 255, 150); border: none; "
-                                                      "background: transparent; font-size: 11px; text-decoration: underline; }"
-                                                      "QPushButton:hover { color: white; }"));
+    style::apply(*terms, style::onboardingPage::standard.termsLink);
     connect(m_privacyLinkButton, &QAbstractButton::clicked, this, &TitleViewController::privacyLinkButtonClicked);
 
     auto* stack = new QVBoxLayout(m_contentStackView);

@@ -5,9 +5,8 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,8 +48,7 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
         m_environment.resolver = sharedMainContainer();
     setObjectName(QStringLiteral("WhatsNewViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#WhatsNewViewController { background-color: %1; }")
-                      .arg(colorFromHexString(QStringLiteral("282828")).name()));
+    style::apply(*this, style::SheetRule{.background = style::messageSheet::standard.background}, QStringLiteral("#WhatsNewViewController"));
 
     m_titleLabel = new QLabel(QStringLiteral("What's New"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
@@ -59,7 +57,7 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
     QPalette titlePalette = m_titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, style::white());
+    titlePalette.setColor(QPalette::WindowText, style::messageSheet::standard.title);
     m_titleLabel->setPalette(titlePalette);
 
     m_textView = new QTextBrowser(this);
@@ -70,15 +68,9 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
     m_textView->setFrameShape(QFrame::NoFrame);
     // The notes' own colours win; what they leave open (list bullets too) is light grey on the
     // dark ground, with a scroll bar that keeps to it.
-    const QString grey = QStringLiteral("rgb(225, 225, 225)");
-    m_textView->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }"
-                                             "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
-                                             "QScrollBar::handle:vertical { background: #4c4c4c; border-radius: 4px; min-height: 24px; }"
-                                             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                                  .arg(grey));
+    style::apply(*m_textView, style::messageSheet::standard.notes);
     m_textView->viewport()->setAutoFillBackground(false);
-    m_textView->document()->setDefaultStyleSheet(QStringLiteral("body { color: %1; } a { color: white; }").arg(grey));
+    style::apply(*m_textView->document(), style::messageSheet::standard.notesDocument);
     m_textView->setPlainText(placeholderText);
     connect(m_textView, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { openLink(url); });
     loadReleaseNotes();
@@ -90,7 +82,7 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
         makeFeedbackButton(QStringLiteral("Request a Feature"), QStringLiteral("requestFeatureButton"), m_actionButtonStackView);
     m_askQuestionButton = makeFeedbackButton(QStringLiteral("Ask a Question"), QStringLiteral("askQuestionButton"), m_actionButtonStackView);
     m_continueButton = makeButton(QStringLiteral("Continue"), QStringLiteral("continueButton"), m_actionButtonStackView);
-    m_continueButton->configure(colorFromHexString(QStringLiteral("4c4c4c")), QIcon(), true);
+    m_continueButton->configure(style::messageSheet::standard.buttonFill, QIcon(), true);
     m_continueButton->setMinimumWidth(120);
 
     auto* buttons = new QHBoxLayout(m_actionButtonStackView);

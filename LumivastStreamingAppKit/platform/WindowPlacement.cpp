@@ -309,24 +309,6 @@ QScreen* containingScreen(const QWidget* window)
     return index ? screens[*index] : nullptr;
 }
 
-QPalette vibrantDarkAppearance()
-{
-    QPalette palette;
-    const QColor background(40, 40, 40, 235);
-    const QColor text(235, 235, 235);
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::Base, QColor(30, 30, 30));
-    palette.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
-    palette.setColor(QPalette::Button, QColor(60, 60, 60));
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
-    palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
-
 void setAppearanceIncludingChildWindows(QWidget* window, const QPalette& appearance)
 {
     window->setPalette(appearance);
@@ -467,7 +449,7 @@ private:
 
 } // namespace
 
-void attachAsVibrantChild(QWidget* child, QWidget* view)
+void attachAsVibrantChild(QWidget* child, QWidget* view, const QPalette& appearance)
 {
     QWidget* window = view ? view->window() : nullptr;
     if (!window || window == view)
@@ -475,7 +457,7 @@ void attachAsVibrantChild(QWidget* child, QWidget* view)
     // A pop-up: no title bar or window buttons, closed by a click anywhere else.
     child->setParent(window, Qt::Popup | Qt::FramelessWindowHint);
     child->setWindowTitle(QString());
-    child->setPalette(vibrantDarkAppearance());
+    child->setPalette(appearance);
     child->setAutoFillBackground(true);
     if (auto* behaviour = child->findChild<QObject*>(QString::fromLatin1(kPopoverBehaviour), Qt::FindDirectChildrenOnly))
         delete behaviour;

@@ -89,8 +89,6 @@ QList<QWidget*> childWindows(const QWidget* window);
 // window's frame; none for a window straddling two screens or lying off them.
 QScreen* containingScreen(const QWidget* window);
 
-// The dark look of tool panels, as a palette.
-QPalette vibrantDarkAppearance();
 // Gives the window, then each of its child windows, the palette.
 void setAppearanceIncludingChildWindows(QWidget* window, const QPalette& appearance);
 
@@ -115,8 +113,9 @@ void positionRelativeTo(QWidget* child, QWidget* view);
 // window of the view's window, placed with positionRelativeTo() and shown with the keyboard. A
 // click anywhere outside it closes it, a click on the view too (without opening it again), and
 // Escape; keys with Control or Alt still reach the view's window (its menu shortcuts, then its
-// own keys). Nothing when the view is in no window.
-void attachAsVibrantChild(QWidget* child, QWidget* view);
+// own keys). The pop-up takes the appearance (the widget kit's dark panel palette). Nothing when
+// the view is in no window.
+void attachAsVibrantChild(QWidget* child, QWidget* view, const QPalette& appearance);
 
 // One mouse-dragged event of the main window, at the pointer's global position in Qt
 // coordinates (QMouseEvent::globalPosition()): see platform::dragFrame(). True when the event

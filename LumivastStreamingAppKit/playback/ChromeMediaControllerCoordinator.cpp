@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 namespace lumivast {
 
@@ -46,7 +47,7 @@ void ChromeMediaControllerCoordinator::start()
         m_window->activateWindow();
         return;
     }
-    platform::attachAsVibrantChild(panel, m_anchoringView);
+    platform::attachAsVibrantChild(panel, m_anchoringView, style::vibrantDarkAppearance());
     if (panel->isWindow() && panel->isVisible())
         m_window = panel;
 }

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QVBoxLayout>
 
@@ -70,7 +71,7 @@ void ContentSettingsViewControllerCoordinator::start()
         if (!window)
             return;
         m_window = window;
-        platform::attachAsVibrantChild(window, popOver->view);
+        platform::attachAsVibrantChild(window, popOver->view, style::vibrantDarkAppearance());
         // Window managers show the program's name on an untitled window.
         window->setWindowTitle(QStringLiteral("Filters"));
         return;
@@ -85,7 +86,7 @@ void ContentSettingsViewControllerCoordinator::start()
         m_window = window;
         window->setParent(outermostWindow(floating->window->window()), floatingWindowFlags);
         window->setWindowTitle(QStringLiteral("Filters"));
-        window->setPalette(platform::vibrantDarkAppearance());
+        window->setPalette(style::vibrantDarkAppearance());
         window->setAutoFillBackground(true);
         // The panel takes its content's size: one the user cannot resize is one that no window
         // manager offers to maximise.

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -47,9 +48,9 @@ MiniBrowserVolumeController::MiniBrowserVolumeController(std::shared_ptr<MiniBro
 {
     setObjectName(QStringLiteral("MiniBrowserVolumeController"));
     auto* rounded = new RoundedCornersView(this);
-    rounded->setCornerRadius(6);
+    rounded->setCornerRadius(style::overlayPanel::volume.cornerRadius);
     QPalette palette = rounded->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
+    palette.setColor(QPalette::Window, style::overlayPanel::volume.background);
     rounded->setPalette(palette);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -19,9 +20,7 @@ PIPViewController::PIPViewController(QWidget* parent) : QWidget(parent)
     closeButton->setToolTip(QStringLiteral("Close"));
     closeButton->setAutoRaise(true);
     closeButton->setFixedSize(28, 28);
-    closeButton->setStyleSheet(QStringLiteral("QToolButton { color: white; background: rgba(0, 0, 0, 140); border: none;"
-                                                " border-radius: 14px; font-size: 14px; }"
-                                                "QToolButton:hover { background: rgba(0, 0, 0, 200); }"));
+    style::apply(*closeButton, style::button::pipClose);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(closeButton, 0, 0, Qt::AlignTop | Qt::AlignLeft);

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QKeyEvent>
 #include <QPalette>
@@ -23,7 +24,7 @@ PIPWindow::PIPWindow(std::shared_ptr<di::Resolver> resolver, std::shared_ptr<pla
 {
     // Before the window is made: the content settings may make it see-through later.
     setAttribute(Qt::WA_TranslucentBackground);
-    setBackgroundColor(Qt::black);
+    setBackgroundColor(style::videoBackground());
     setAutoFillBackground(true);
     setMinimumSize(minimumWindowSize);
     // Qt leaves tool windows out of the count that quits the program with its last window; the

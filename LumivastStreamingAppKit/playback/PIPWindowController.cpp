@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 namespace lumivast {
 
@@ -101,7 +102,7 @@ void PIPWindowController::applyWindowOpacity(double opacity)
     if (!window)
         return;
     const bool opaque = opacity == 1.0;
-    window->setBackgroundColor(opaque ? QColor(Qt::black) : QColor(Qt::transparent));
+    window->setBackgroundColor(opaque ? style::videoBackground() : style::clear());
     window->setHasShadow(opaque);
     window->setWindowOpacity(opacity);
 }

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -59,9 +60,9 @@ PipControlsViewController::PipControlsViewController(std::shared_ptr<PIPService>
     setObjectName(QStringLiteral("PipControlsViewController"));
     auto* rounded = new RoundedCornersView(this);
     rounded->setObjectName(QStringLiteral("contentView"));
-    rounded->setCornerRadius(6);
+    rounded->setCornerRadius(style::overlayPanel::pipControls.cornerRadius);
     QPalette palette = rounded->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f));
+    palette.setColor(QPalette::Window, style::overlayPanel::pipControls.background);
     rounded->setPalette(palette);
     m_contentView = rounded;
 

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include "Quillet/JavascriptEngine.h"
 
@@ -25,7 +26,7 @@ ChromeWebPlugin::ChromeWebPlugin(std::shared_ptr<ChromeService> chromeService, s
     });
     declareAction(QStringLiteral("onDocumentInteractive"), [this](const Arguments&) {
         if (m_page)
-            m_page->setBackgroundColor(Qt::white);
+            m_page->setBackgroundColor(style::webPageBackground());
     });
     declareAction(QStringLiteral("applyMediaType:"), [this](const Arguments& arguments) {
         const quillet::PlainArray* array = arguments ? quillet::arrayValue(arguments->value()) : nullptr;

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/AddressFieldButton.h"
 
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 namespace lumivast {
 
@@ -12,11 +12,12 @@ constexpr int progressHeight = 2;
 
 AddressFieldButton::AddressFieldButton(QWidget* parent) : LayerButton(parent)
 {
-    setBackground(style::grey(255, 0.3));
-    mutableLook().cornerRadius = 4;
-    setTitleColor(style::grey(245));
+    const style::FieldButton& st = style::fieldButton::address;
+    setBackground(st.background);
+    mutableLook().cornerRadius = st.cornerRadius;
+    setTitleColor(st.title);
     QFont titleFont = font();
-    titleFont.setPixelSize(13);
+    titleFont.setPixelSize(st.fontPixelSize);
     setFont(titleFont);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

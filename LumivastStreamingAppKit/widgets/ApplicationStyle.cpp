@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/ApplicationStyle.h"
 
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -56,7 +57,7 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
+        pixmap.fill(style::clear());
         QPainter painter(&pixmap);
         paint(&painter, QRect(QPoint(), size), mode, state);
         return pixmap;

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -53,7 +54,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.6f));
+        painter.fillRect(rect(), style::presentationDimming());
     }
 
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }

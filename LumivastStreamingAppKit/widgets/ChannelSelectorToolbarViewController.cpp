@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorToolbarViewController.h"
 
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
 #include <QAbstractButton>
@@ -146,8 +146,9 @@ void ChannelSelectorToolbarViewController::viewDidLoad()
 void ChannelSelectorToolbarViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), style::grey(30, 0.96));
-    painter.fillRect(QRect(0, 0, width(), 1), style::grey(255, 0.08));
+    const style::Bar& st = style::bar::channelSelector;
+    painter.fillRect(rect(), st.background);
+    painter.fillRect(QRect(0, 0, width(), 1), st.topLine);
 }
 
 // ---- factory and coordinator -------------------------------------------------------------------

@@ -1,27 +1,17 @@
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <cmath>
 
 namespace lumivast {
 
-namespace {
-
-QColor hoverColor()
-{
-    return colorFromHexString(QStringLiteral("4F4E4D"));
-}
-
-} // namespace
-
-ChromeMediaButton::ChromeMediaButton(QWidget* parent)
-    : LayerButton(parent), m_layerBackgroundColor(colorFromHexString(QStringLiteral("3b3a39")))
+ChromeMediaButton::ChromeMediaButton(QWidget* parent, const style::MediaButton& st)
+    : LayerButton(parent), m_st(st), m_layerBackgroundColor(st.background)
 {
     setBackground(m_layerBackgroundColor);
     setBorderColor(m_layerBackgroundColor);
-    setTitleColor(colorFromHexString(QStringLiteral("e6e6e6")));
+    setTitleColor(m_st.title);
 }
 
 void ChromeMediaButton::setVerticalImagePadding(qreal padding)
@@ -54,10 +44,10 @@ void ChromeMediaButton::applyBackgroundRule()
 {
     if (isDown()) {
         // The border keeps its colour.
-        setBackground(style::withAlpha(hoverColor(), 0.8));
+        setBackground(style::withAlpha(m_st.hoverBackground, m_st.pressedAlpha));
         return;
     }
-    const QColor color = m_mouseInTrackingArea ? hoverColor() : m_layerBackgroundColor;
+    const QColor color = m_mouseInTrackingArea ? m_st.hoverBackground : m_layerBackgroundColor;
     setBackground(color);
     setBorderColor(color);
 }
@@ -66,7 +56,7 @@ void ChromeMediaButton::updateLookForDrawing()
 {
     applyBackgroundRule();
     mutableLook().cornerRadius = height() / 2.0;
-    setTitleColor(colorFromHexString(isDown() ? QStringLiteral("666666") : QStringLiteral("e6e6e6")));
+    setTitleColor(isDown() ? m_st.pressedTitle : m_st.title);
 }
 
 void ChromeMediaButton::hoverChanged(bool inside)

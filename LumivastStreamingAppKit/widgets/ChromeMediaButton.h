@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QPointer>
 
@@ -24,13 +25,14 @@ struct MouseTracking {
 };
 
 // The round media buttons of the player and mini-browser controls: a pill filled with
-// layerBackgroundColor ("3b3a39"), "4F4E4D" while hovered, "4F4E4D" at alpha 0.8 while
-// pressed; the title is "e6e6e6", "666666" while pressed. Icon and title are drawn inside the
-// button inset by the paddings.
+// layerBackgroundColor (the style's background until set), the style's hover colour while
+// hovered and that colour at the style's pressed alpha while pressed; the title takes the
+// style's pressed title while pressed. Icon and title are drawn inside the button inset by the
+// paddings.
 class ChromeMediaButton : public LayerButton {
     Q_OBJECT
 public:
-    explicit ChromeMediaButton(QWidget* parent = nullptr);
+    explicit ChromeMediaButton(QWidget* parent = nullptr, const style::MediaButton& st = style::mediaButton::standard);
 
     qreal verticalImagePadding() const { return m_verticalImagePadding; }
     void setVerticalImagePadding(qreal padding);
@@ -54,6 +56,7 @@ protected:
 private:
     void applyBackgroundRule();
 
+    const style::MediaButton& m_st;
     qreal m_verticalImagePadding = 0;
     qreal m_horizontalImagePadding = 0;
     QColor m_layerBackgroundColor;

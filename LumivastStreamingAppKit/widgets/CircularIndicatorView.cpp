@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -42,7 +44,7 @@ CircularIndicatorView::CircularIndicatorView(QWidget* parent)
     m_messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_messageLabel->setWordWrap(true);
     QPalette labelPalette = m_messageLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::white);
+    labelPalette.setColor(QPalette::WindowText, style::busyIndicator::standard.message);
     m_messageLabel->setPalette(labelPalette);
     m_messageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -117,30 +119,31 @@ void CircularIndicatorView::layoutMessage()
 
 void CircularIndicatorView::paintEvent(QPaintEvent*)
 {
+    const style::BusyIndicator& st = style::busyIndicator::standard;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
     if (m_backgroundIsHidden != true)
-        painter.fillRect(rect(), QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.5f));
+        painter.fillRect(rect(), st.dimming);
 
     const QRectF panel = panelRect();
     if (m_styleApplied) {
         if (m_style == IndicatorStyle::dark) {
             QLinearGradient gradient(panel.bottomLeft(), panel.topLeft());
-            gradient.setColorAt(0, QColor::fromRgbF(0.137f, 0.145f, 0.149f));
-            gradient.setColorAt(1, QColor::fromRgbF(0.169f, 0.169f, 0.169f));
+            gradient.setColorAt(0, st.darkPanelBottom);
+            gradient.setColorAt(1, st.darkPanelTop);
             painter.fillRect(panel, gradient);
         } else {
             QPainterPath path;
-            path.addRoundedRect(panel, 6, 6);
-            painter.fillPath(path, QColor(107, 107, 107));
+            path.addRoundedRect(panel, st.lightPanelRadius, st.lightPanelRadius);
+            painter.fillPath(path, st.lightPanel);
         }
     }
 
     const QRectF indicator = indicatorRect();
     QRectF circle(0, 0, 2 * arcRadius, 2 * arcRadius);
     circle.moveCenter(indicator.center());
-    QPen pen(Qt::white, arcLineWidth);
+    QPen pen(st.arc, arcLineWidth);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     // Qt counts angles anticlockwise in sixteenths of a degree; the arc is drawn clockwise

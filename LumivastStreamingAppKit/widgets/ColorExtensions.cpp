@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
+
 namespace lumivast {
 
 namespace {
@@ -13,7 +15,7 @@ bool isHexDigit(QChar c)
 
 QColor colorFromHexString(const QString& hexString)
 {
-    const QColor black(0, 0, 0);
+    const QColor black = style::black();
     QString digits = hexString.startsWith(u'#') ? hexString.mid(1) : hexString;
     if (digits.size() != 3 && digits.size() != 6)
         return black;

@@ -1,27 +1,27 @@
 #include "LumivastStreamingAppKit/widgets/CustomButton.h"
 
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 namespace lumivast {
 
-CustomButton::CustomButton(QWidget* parent) : LayerButton(parent)
+CustomButton::CustomButton(QWidget* parent, const style::OutlinedButton& st) : LayerButton(parent), m_st(st)
 {
     Look& look = mutableLook();
-    look.borderWidth = 1;
-    look.border = style::gray();
-    look.cornerRadius = 4;
+    look.borderWidth = m_st.borderWidth;
+    look.border = m_st.border;
+    look.cornerRadius = m_st.cornerRadius;
     look.background = style::clear();
-    look.title = style::white();
+    look.title = m_st.title;
     QFont titleFont = font();
-    titleFont.setPixelSize(15);
-    titleFont.setWeight(QFont::Medium);
+    titleFont.setPixelSize(m_st.fontPixelSize);
+    titleFont.setWeight(m_st.fontWeight);
     setFont(titleFont);
 }
 
 void CustomButton::hoverChanged(bool inside)
 {
-    setBackground(inside ? QColor::fromRgbF(0.937f, 0.941f, 0.945f) : style::clear());
-    setTitleColor(inside ? QColor(Qt::black) : style::white());
+    setBackground(inside ? m_st.hoverFill : style::clear());
+    setTitleColor(inside ? m_st.hoverTitle : m_st.title);
 }
 
 } // namespace lumivast

@@ -1,19 +1,19 @@
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 namespace lumivast {
 
-CustomHiglightButton::CustomHiglightButton(QWidget* parent) : LayerButton(parent)
+CustomHiglightButton::CustomHiglightButton(QWidget* parent, const style::HighlightButton& st)
+    : LayerButton(parent), m_st(st)
 {
     Look& look = mutableLook();
     look.background = style::clear();
-    look.border = style::grey(225);
-    look.borderWidth = 1;
-    look.cornerRadius = 6;
-    look.title = style::grey(225);
+    look.border = m_st.tint;
+    look.borderWidth = m_st.borderWidth;
+    look.cornerRadius = m_st.cornerRadius;
+    look.title = m_st.tint;
 }
 
 void CustomHiglightButton::setButtonIsImageCentered(bool centered)
@@ -34,7 +34,7 @@ void CustomHiglightButton::configure(std::optional<QColor> backgroundColor, cons
     } else {
         setBackground(style::clear());
         if (updatesBorderColor)
-            setBorderColor(style::grey(225));
+            setBorderColor(m_st.tint);
     }
     setIcon(image);
     m_buttonBackgroundColor = backgroundColor;
@@ -44,28 +44,28 @@ void CustomHiglightButton::configure(std::optional<QColor> backgroundColor, cons
 
 void CustomHiglightButton::applyHoverLook()
 {
-    setTitleColor(m_isMouseInRect ? style::white() : style::grey(225));
+    setTitleColor(m_isMouseInRect ? m_st.hoverTint : m_st.tint);
     if (m_buttonBackgroundColor) {
-        const QColor fill = m_isMouseInRect ? style::withAlpha(*m_buttonBackgroundColor, 0.8) : *m_buttonBackgroundColor;
+        const QColor fill = m_isMouseInRect ? style::withAlpha(*m_buttonBackgroundColor, m_st.hoverAlpha) : *m_buttonBackgroundColor;
         setBackground(fill);
         if (m_shouldUpdateBorderColor)
             setBorderColor(fill);
     } else {
-        setBackground(m_isMouseInRect ? style::grey(51) : style::clear());
-        setBorderColor(m_isMouseInRect ? style::white() : style::grey(225));
+        setBackground(m_isMouseInRect ? m_st.hoverFill : style::clear());
+        setBorderColor(m_isMouseInRect ? m_st.hoverTint : m_st.tint);
     }
 }
 
 void CustomHiglightButton::updateLookForDrawing()
 {
     if (isDown()) {
-        setBackground(colorFromHexString(QStringLiteral("2b2b2b")));
+        setBackground(m_st.pressedFill);
     } else if (m_isMouseInRect) {
         // Back from a press under the pointer: the hover fill again, not the press colour.
         applyHoverLook();
     } else if (!m_buttonBackgroundColor) {
         setBackground(style::clear());
-        setBorderColor(style::grey(225));
+        setBorderColor(m_st.tint);
     } else {
         setBackground(*m_buttonBackgroundColor);
         if (m_shouldUpdateBorderColor)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QIcon>
 
@@ -8,17 +9,18 @@
 
 namespace lumivast {
 
-// The buttons of the discovery, recents and What's New screens: corner radius 6, a border of
-// width 1, title (and a mask icon, see QIcon::setIsMask) in grey 225, white while hovered.
-// - With a buttonBackgroundColor: filled with it, at alpha 0.8 while hovered; the border
-//   follows the fill when shouldUpdateBorderColor is set.
-// - Without: clear with a grey 225 border; grey 51 with a white border while hovered.
-// - Pressed: "2b2b2b".
+// The buttons of the discovery, recents and What's New screens: title (and a mask icon, see
+// QIcon::setIsMask) and border in the style's tint, its hover tint while hovered.
+// - With a buttonBackgroundColor: filled with it, at the style's hover alpha while hovered; the
+//   border follows the fill when shouldUpdateBorderColor is set.
+// - Without: clear with a tinted border; the hover fill with a hover-tinted border while hovered.
+// - Pressed: the style's pressed fill.
 // The icon sits left of the title, or alone in the middle with buttonIsImageCentered.
 class CustomHiglightButton : public LayerButton {
     Q_OBJECT
 public:
-    explicit CustomHiglightButton(QWidget* parent = nullptr);
+    explicit CustomHiglightButton(QWidget* parent = nullptr,
+                                  const style::HighlightButton& st = style::highlightButton::standard);
 
     bool buttonIsImageCentered() const { return m_buttonIsImageCentered; }
     void setButtonIsImageCentered(bool centered);
@@ -48,6 +50,7 @@ protected:
 private:
     void applyHoverLook();
 
+    const style::HighlightButton& m_st;
     bool m_buttonIsImageCentered = false;
     std::optional<QColor> m_buttonBackgroundColor;
     bool m_shouldUpdateBorderColor = true;

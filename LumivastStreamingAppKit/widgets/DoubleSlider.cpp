@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/DoubleSlider.h"
 
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,8 +72,8 @@ void QXCustomKnob::paintEvent(QPaintEvent*)
 
 DoubleSlider::DoubleSlider(QWidget* parent)
     : QWidget(parent),
-      m_backgroundLineColor(QColor::fromRgbF(0.78f, 0.78f, 0.78f)),
-      m_selectionLineColor(QColor::fromRgbF(0.231f, 0.6f, 0.988f)),
+      m_backgroundLineColor(style::rangeSlider::standard.line),
+      m_selectionLineColor(style::rangeSlider::standard.selection),
       m_leftKnob(new QXCustomKnob(this)),
       m_rightKnob(new QXCustomKnob(this))
 {

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
 
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QDragEnterEvent>
 #include <QMessageBox>
@@ -21,7 +21,7 @@ DraggingOperationView::DraggingOperationView(const QRect& frame, QWidget* parent
 
 QColor DraggingOperationView::dimmingColor()
 {
-    return QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.5f);
+    return style::dimming();
 }
 
 void DraggingOperationView::setAlpha(qreal alpha)

@@ -1,19 +1,19 @@
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 namespace lumivast {
 
-EditButton::EditButton(QWidget* parent) : LayerButton(parent)
+EditButton::EditButton(QWidget* parent, const style::EditButton& st) : LayerButton(parent), m_st(st)
 {
     Look& look = mutableLook();
-    look.border = style::grey(188);
-    look.borderWidth = 1;
+    look.border = m_st.tint;
+    look.borderWidth = m_st.borderWidth;
     look.background = style::clear();
-    look.cornerRadius = 6;
-    look.title = style::grey(188);
+    look.cornerRadius = m_st.cornerRadius;
+    look.title = m_st.tint;
     QFont titleFont = font();
-    titleFont.setPixelSize(13);
+    titleFont.setPixelSize(m_st.fontPixelSize);
     setFont(titleFont);
 }
 
@@ -26,12 +26,12 @@ void EditButton::setMouseInRect(bool inside)
 void EditButton::applyMouseInRectRule()
 {
     if (m_isEditModeOn) {
-        setBackground(style::grey(m_isMouseInRect ? 60 : 76));
+        setBackground(m_isMouseInRect ? m_st.editingHoverFill : m_st.editingFill);
     } else {
-        const QColor color = m_isMouseInRect ? style::white() : style::grey(188);
+        const QColor color = m_isMouseInRect ? m_st.hoverTint : m_st.tint;
         setTitleColor(color);
         setBorderColor(color);
-        setBackground(m_isMouseInRect ? style::grey(51) : style::clear());
+        setBackground(m_isMouseInRect ? m_st.hoverFill : style::clear());
     }
     update();
 }
@@ -40,9 +40,9 @@ void EditButton::updateAppearance()
 {
     if (text() == QLatin1String("Done") || text() == QLatin1String("Edit"))
         setText(m_isEditModeOn ? QStringLiteral("Done") : QStringLiteral("Edit"));
-    setTitleColor(style::white());
-    mutableLook().borderWidth = m_isEditModeOn ? 0 : 1;
-    setBackground(m_isEditModeOn ? style::grey(76) : style::clear());
+    setTitleColor(m_st.editingTitle);
+    mutableLook().borderWidth = m_isEditModeOn ? 0 : m_st.borderWidth;
+    setBackground(m_isEditModeOn ? m_st.editingFill : style::clear());
     if (!m_isEditModeOn && m_isMouseInRect)
         m_isMouseInRect = false;
     applyMouseInRectRule();

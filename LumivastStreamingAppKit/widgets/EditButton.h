@@ -1,19 +1,19 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 namespace lumivast {
 
 enum class ToolbarButtonState { enabled, disabled };
 
-// The "Edit"/"Done" toggle of the channel screens: a 13-point title in grey 188 with a border
-// of the same colour, corner radius 6.
-// Outside edit mode, hovering makes title and border white on grey 51. In edit mode the button
-// is white and borderless on grey 76, grey 60 while hovered.
+// The "Edit"/"Done" toggle of the channel screens: the title and border in the style's tint.
+// Outside edit mode, hovering gives them the hover tint on the hover fill. In edit mode the
+// button is borderless with the editing title on the editing fill (its hover fill while hovered).
 class EditButton : public LayerButton {
     Q_OBJECT
 public:
-    explicit EditButton(QWidget* parent = nullptr);
+    explicit EditButton(QWidget* parent = nullptr, const style::EditButton& st = style::editButton::standard);
 
     // Stored only; updateAppearance() applies it.
     bool isEditModeOn() const { return m_isEditModeOn; }
@@ -38,6 +38,7 @@ protected:
 private:
     void applyMouseInRectRule();
 
+    const style::EditButton& m_st;
     bool m_isEditModeOn = false;
     bool m_isMouseInRect = false;
     ToolbarButtonState m_buttonState = ToolbarButtonState::enabled;

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QGraphicsEffect>
 #include <QPainter>
@@ -56,7 +57,7 @@ protected:
         painter->setPen(Qt::NoPen);
         for (int ring = rings; ring >= 1; --ring) {
             const qreal alpha = 0.35 * (1.0 - qreal(ring - 1) / qreal(rings)) / rings * 2;
-            painter->setBrush(QColor::fromRgbF(0, 0, 0, float(std::min(alpha, 1.0))));
+            painter->setBrush(style::shadow(std::min(alpha, 1.0)));
             painter->drawRoundedRect(frame.adjusted(-ring, -ring + shadowDrop, ring, ring + shadowDrop), ring, ring);
         }
         painter->drawPixmap(frame, pixmap, QRectF(pixmap.rect()));

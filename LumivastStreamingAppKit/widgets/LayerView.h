@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +35,7 @@ protected:
 private:
     void show(const QColor& color);
 
-    QColor m_backgroundColor = QColor(0, 0, 0, 0);
+    QColor m_backgroundColor = style::clear();
     qreal m_cornerRadius = 0;
     bool m_circular = false;
     QPointer<QVariantAnimation> m_animation;

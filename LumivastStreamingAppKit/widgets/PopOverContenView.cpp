@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/PopOverContenView.h"
 
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,7 +12,7 @@ PopOverContenView::PopOverContenView(QWidget* parent) : QWidget(parent) {}
 void PopOverContenView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), colorFromHexString(QStringLiteral("272524")));
+    painter.fillRect(event->rect(), style::popoverBackground());
 }
 
 } // namespace lumivast

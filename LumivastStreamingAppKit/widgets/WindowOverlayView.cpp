@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -110,8 +111,8 @@ void WindowOverlayView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(std::clamp(m_alpha, 0.0, 1.0));
-    const QColor veil = m_overlayType == WindowOverlayType::regular ? QColor::fromRgbF(0, 0, 0, 0.7f)
-                                                                      : QColor(30, 30, 30, 204);
+    const style::WindowVeil& st = style::windowVeil::standard;
+    const QColor veil = m_overlayType == WindowOverlayType::regular ? st.regular : st.dark;
     painter.fillRect(rect(), veil);
 }
 

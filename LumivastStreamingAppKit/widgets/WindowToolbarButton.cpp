@@ -1,24 +1,23 @@
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
 
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 namespace lumivast {
 
 WindowToolbarButton::WindowToolbarButton(QWidget* parent) : LayerButton(parent)
 {
-    mutableLook().cornerRadius = 6;
+    mutableLook().cornerRadius = style::toolbarButton::standard.cornerRadius;
     setBackground(style::clear());
 }
 
 void WindowToolbarButton::updateAppearance()
 {
+    const style::ToolbarButton& st = style::toolbarButton::standard;
     if (m_buttonState == WindowToolbarButtonState::toggled) {
-        setBackground(colorFromHexString(m_mediaState == WindowToolbarButtonMediaState::playing
-                                             ? QStringLiteral("37543a")
-                                             : QStringLiteral("544a37")));
+        setBackground(m_mediaState == WindowToolbarButtonMediaState::playing ? st.playingFill : st.pausedFill);
     } else {
-        setBackground(m_mouseInTrackingArea ? QColor::fromRgbF(0.27f, 0.27f, 0.27f, 0.85f) : style::clear());
+        setBackground(m_mouseInTrackingArea ? st.hoverFill : style::clear());
     }
     update();
 }

@@ -13,6 +13,8 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
@@ -95,12 +97,12 @@ void AppWindowController::windowDidLoad()
     AppWindow* window = getWindow();
     window->showMainMenu(MainMenu::shared());
     QPalette black = window->palette();
-    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Window, style::windowBackground());
     window->setPalette(black);
     window->setAutoFillBackground(true);
     window->setWindowTitle(QString());
     applyWindowLevel();
-    platform::setAppearanceIncludingChildWindows(window, platform::vibrantDarkAppearance());
+    platform::setAppearanceIncludingChildWindows(window, style::vibrantDarkAppearance());
     restoreWindowFrame();
 
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();

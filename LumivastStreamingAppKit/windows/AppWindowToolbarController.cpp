@@ -8,10 +8,11 @@
 #include "LumivastStreamingAppKit/platform/WindowController.h"
 #include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/widgets/AddressFieldButton.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/ProgressIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QAction>
 #include <QHash>
@@ -45,10 +46,6 @@ constexpr int itemHeight = 24;
 constexpr int fixedSpaceWidth = 8;
 const QString inProductionModeFlag = QStringLiteral("inProductionMode");
 
-const QString toolbarStyleSheet = QStringLiteral(
-    "QToolBar#appWindowToolbar { background: #232323; border: none; border-bottom: 1px solid #0f0f0f;"
-    " spacing: 4px; padding: 5px 10px; }");
-
 // The icon's drawn size inside an item of the given width: a little air around it.
 QSize iconSizeFor(int itemWidth)
 {
@@ -75,7 +72,7 @@ const QString AppWindowToolbarController::spaceIdentifier = QStringLiteral("spac
 
 QColor AppWindowToolbarController::defaultTintColor()
 {
-    return QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f);
+    return style::windowToolBar::standard.tint;
 }
 
 std::optional<AppWindowToolbarAction> AppWindowToolbarAction::fromTag(int tag, QAbstractButton* sender)
@@ -209,7 +206,7 @@ void AppWindowToolbarController::updateMediaState(const ContentViewerVideoState&
         setShouldShowChromeMediaButton(false);
         return;
     }
-    m_mediaButtonTintColor = colorFromHexString(state.isPlaying() ? QStringLiteral("#65D36E") : QStringLiteral("#F5C159"));
+    m_mediaButtonTintColor = state.isPlaying() ? style::playing() : style::paused();
     setIsMediaPlaying(state.isPlaying());
     setShouldShowChromeMediaButton(true);
 }
@@ -294,7 +291,7 @@ void setTintedImage(QAbstractButton& button, const QString& imageName, const QCo
         // A light icon on the dark bar: the style's own disabled look of it is no dimmer.
         QPixmap faded(shown.size());
         faded.setDevicePixelRatio(shown.devicePixelRatio());
-        faded.fill(Qt::transparent);
+        faded.fill(style::clear());
         QPainter painter(&faded);
         painter.setOpacity(0.3);
         painter.drawPixmap(QPointF(0, 0), shown);
@@ -395,7 +392,7 @@ void AppWindowToolbarController::syncToolbar(QMainWindow& window)
         toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
         toolbar->toggleViewAction()->setVisible(false); // no customisation through the window's menu
         toolbar->setIconSize(QSize(18, 18));
-        toolbar->setStyleSheet(toolbarStyleSheet);
+        style::apply(*toolbar, style::windowToolBar::standard.sheet, QStringLiteral("QToolBar#appWindowToolbar"));
         window.addToolBar(Qt::TopToolBarArea, toolbar);
         m_toolbar = toolbar;
     }

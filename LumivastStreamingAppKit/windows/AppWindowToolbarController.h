@@ -169,8 +169,8 @@ public:
     // The tint of the media buttons; none until a video reported its state.
     std::optional<QColor> mediaButtonTintColor() const { return m_mediaButtonTintColor; }
 
-    // noVideo hides the media button. playing ("#65D36E") and paused ("#F5C159") tint the media
-    // buttons, set isMediaPlaying and show the media button; each changed field applies the mode.
+    // noVideo hides the media button. playing and paused tint the media buttons with the
+    // palette's playing and paused colours, set isMediaPlaying and show the media button; each changed field applies the mode.
     void updateMediaState(const ContentViewerVideoState& state);
 
     // Enables the back and forward items by the delegate's navigation handler; without one

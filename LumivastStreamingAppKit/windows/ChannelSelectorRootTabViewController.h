@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootViewController.h"
 
 #include <memory>
@@ -39,7 +40,7 @@ class ChannelSelectorRootTabViewController : public platform::TabViewController 
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 6;
-    static QColor backgroundColor() { return QColor::fromRgbF(0.118f, 0.118f, 0.118f); }
+    static QColor backgroundColor() { return style::selectorBackground(); }
 
     explicit ChannelSelectorRootTabViewController(QWidget* parent = nullptr);
 

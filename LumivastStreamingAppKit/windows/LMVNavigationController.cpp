@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>
@@ -103,7 +104,7 @@ void LMVNavigationController::transition(QWidget* from, QWidget* to, TransitionO
 
     auto* shadow = new QGraphicsDropShadowEffect;
     shadow->setBlurRadius(slideShadowBlurRadius);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, slideShadowOpacity));
+    shadow->setColor(style::shadow(slideShadowOpacity));
     shadow->setOffset(0, 3);
     moving->setGraphicsEffect(shadow);
 

@@ -11,6 +11,7 @@
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 
 #include <QColor>
@@ -43,7 +44,7 @@ QIcon channelIcon(const Channel& channel)
         return {};
     QPixmap canvas(pixelSize, pixelSize);
     canvas.setDevicePixelRatio(2.0);
-    canvas.fill(QColor::fromRgbF(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0));
+    canvas.fill(style::darkGray());
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(0, 0, kMenuImageSize, kMenuImageSize), *image);

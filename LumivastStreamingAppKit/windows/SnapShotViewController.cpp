@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 
 #include <QEvent>
@@ -24,8 +24,7 @@ SnapShotViewController::SnapShotViewController(QWidget* parent)
 {
     m_snapshotImageView->setAutoFillBackground(true);
     QPalette imagePalette = m_snapshotImageView->palette();
-    // The desktop's dark grey: white 1/3.
-    imagePalette.setColor(QPalette::Window, style::grey(85));
+    imagePalette.setColor(QPalette::Window, style::darkGray());
     m_snapshotImageView->setPalette(imagePalette);
     m_snapshotImageView->setScaledContents(true);
     platform::setViewAlpha(m_snapshotImageView, 0.0);

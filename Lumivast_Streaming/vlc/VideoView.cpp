@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/NativeVideoWindow.h"
 #include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QMutexLocker>
 #include <QPainter>
@@ -82,7 +83,7 @@ VideoView::VideoView(const QRect& frame, QWidget* parent)
 VideoView::VideoView(const QRect& frame, Output output, QWidget* parent) : QWidget(parent), m_output(output)
 {
     QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Window, lumivast::style::videoBackground());
     setPalette(black);
     setGeometry(frame);
     if (m_output == Output::nativeWindow) {

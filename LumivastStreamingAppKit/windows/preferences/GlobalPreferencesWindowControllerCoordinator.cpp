@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesRootViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerFactory.h"
 
@@ -32,7 +33,7 @@ void GlobalPreferencesWindowControllerCoordinator::start()
         return;
     // Brought to the front when asked for, not kept above every window: a window the user opens
     // later (a main window's channel selector) comes in front of it.
-    window->setPalette(platform::vibrantDarkAppearance());
+    window->setPalette(style::vibrantDarkAppearance());
     window->setAutoFillBackground(true);
     // Centred once its content has given it a size, and again once shown: the window manager's
     // frame is known only then.

@@ -1,4 +1,5 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "support/EventLoop.h"
 
@@ -165,7 +166,7 @@ TEST(WindowPlacement, aVibrantChildIsAFramelessDarkPopoverBesideItsView)
     panel->setWindowTitle(QStringLiteral("Panel"));
     panel->resize(200, 150);
 
-    attachAsVibrantChild(panel, button);
+    attachAsVibrantChild(panel, button, lumivast::style::vibrantDarkAppearance());
 
     EXPECT_EQ(panel->parentWidget(), window.get());
     EXPECT_TRUE(panel->isWindow());
@@ -174,7 +175,7 @@ TEST(WindowPlacement, aVibrantChildIsAFramelessDarkPopoverBesideItsView)
     EXPECT_FALSE(panel->windowFlags() & (Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                                          | Qt::WindowCloseButtonHint));
     EXPECT_TRUE(panel->windowTitle().isEmpty());
-    EXPECT_EQ(panel->palette().color(QPalette::Window), vibrantDarkAppearance().color(QPalette::Window));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), lumivast::style::vibrantDarkAppearance().color(QPalette::Window));
     EXPECT_TRUE(panel->isVisible());
 
     const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
@@ -192,7 +193,7 @@ TEST(WindowPlacement, aVibrantChildIsAFramelessDarkPopoverBesideItsView)
     // A view in no window leaves the child alone.
     QWidget lone;
     QWidget untouched;
-    attachAsVibrantChild(&untouched, &lone);
+    attachAsVibrantChild(&untouched, &lone, lumivast::style::vibrantDarkAppearance());
     EXPECT_EQ(untouched.parentWidget(), nullptr);
     EXPECT_FALSE(untouched.isVisible());
 }
@@ -243,19 +244,19 @@ TEST(WindowPlacement, aPopoverClosesOnAClickOutsideAndOnItsButtonWithoutOpeningA
     auto* panel = new QWidget;
     panel->resize(200, 150);
 
-    attachAsVibrantChild(panel, window.button);
+    attachAsVibrantChild(panel, window.button, lumivast::style::vibrantDarkAppearance());
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
     pressAt(&window, window.button->geometry().center());
     EXPECT_FALSE(panel->isVisible()) << "a click on its button closes it";
     runMainQueue();
     EXPECT_EQ(*window.pressed, 0) << "and does not reach the button, which would open it again";
 
-    attachAsVibrantChild(panel, window.button);
+    attachAsVibrantChild(panel, window.button, lumivast::style::vibrantDarkAppearance());
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
     pressAt(&window, QPoint(400, 300));
     EXPECT_FALSE(panel->isVisible()) << "a click elsewhere in the window closes it";
 
-    attachAsVibrantChild(panel, window.button);
+    attachAsVibrantChild(panel, window.button, lumivast::style::vibrantDarkAppearance());
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible()) << "Escape closes it";
@@ -271,7 +272,7 @@ TEST(WindowPlacement, aPopoverWithTheKeyboardLetsItsWindowsShortcutsThrough)
     QObject::connect(window.quit, &QAction::triggered, [&] { ++quits; });
     auto* panel = new QWidget;
     panel->resize(200, 150);
-    attachAsVibrantChild(panel, window.button);
+    attachAsVibrantChild(panel, window.button, lumivast::style::vibrantDarkAppearance());
     ASSERT_TRUE(runMainQueueUntil([&] { return QApplication::activePopupWidget() == panel; }));
 
     // Ctrl+P, the window's own key (picture-in-picture), and a menu's shortcut.
@@ -291,7 +292,7 @@ TEST(WindowPlacement, anAppearanceReachesTheWindowAndItsChildWindowsOnly)
     auto* tool = new QWidget(&window, Qt::Tool);
     auto* inside = new QWidget(&window);
     QWidget other;
-    const QPalette dark = vibrantDarkAppearance();
+    const QPalette dark = lumivast::style::vibrantDarkAppearance();
 
     setAppearanceIncludingChildWindows(&window, dark);
 
@@ -413,7 +414,7 @@ TEST(WindowPlacement, aVibrantChildGoesAlongWhenItsViewsWindowMoves)
     button->show();
     auto* panel = new QWidget;
     panel->resize(200, 150);
-    attachAsVibrantChild(panel, button);
+    attachAsVibrantChild(panel, button, lumivast::style::vibrantDarkAppearance());
     // Centred on the button it would reach past the window's left edge: it keeps to that edge.
     const auto besideTheButton = [&] {
         const QPoint buttonOnScreen = button->mapToGlobal(QPoint(0, 0));
@@ -440,7 +441,7 @@ TEST(WindowPlacement, aPanelOfAToolbarButtonHangsBelowTheWholeToolbar)
     auto* panel = new QWidget;
     panel->resize(200, 150);
 
-    attachAsVibrantChild(panel, button);
+    attachAsVibrantChild(panel, button, lumivast::style::vibrantDarkAppearance());
 
     const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->frameGeometry().top() == barBottom + int(childGap); }))

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "LumivastStreamingAppKit/widgets/style/StyleSheet.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace lumivast::style {
+
+// The looks of the buttons, bars, overlays, player and web panels and onboarding pages: one
+// typed struct per kind of widget, and its variants as named instances. A widget takes its
+// struct and draws from it.
+
+// A round media button of the player and mini-browser controls.
+struct MediaButton {
+    QColor background;
+    QColor hoverBackground;
+    qreal pressedAlpha = 1.0; // of the hover colour, while the button is down
+    QColor title;
+    QColor pressedTitle;
+};
+namespace mediaButton {
+extern const MediaButton standard;
+}
+
+// An outlined button that fills while the pointer is over it, or a filled one when given a colour.
+struct HighlightButton {
+    QColor tint; // border and title at rest
+    QColor hoverTint;
+    QColor hoverFill;
+    QColor pressedFill;
+    qreal hoverAlpha = 1.0; // of a given fill, while the pointer is over it
+    int borderWidth = 0;
+    int cornerRadius = 0;
+};
+namespace highlightButton {
+extern const HighlightButton standard;
+}
+
+// The toolbar's Edit/Done button: outlined at rest, filled while editing.
+struct EditButton {
+    QColor tint;
+    QColor hoverTint;
+    QColor hoverFill;
+    QColor editingTitle;
+    QColor editingFill;
+    QColor editingHoverFill;
+    int borderWidth = 0;
+    int cornerRadius = 0;
+    int fontPixelSize = 0;
+};
+namespace editButton {
+extern const EditButton standard;
+}
+
+// A filled button that reads as a text field.
+struct FieldButton {
+    QColor background;
+    QColor title;
+    int cornerRadius = 0;
+    int fontPixelSize = 0;
+};
+namespace fieldButton {
+extern const FieldButton address;
+}
+
+// An outlined button whose colours turn over while the pointer is over it.
+struct OutlinedButton {
+    QColor border;
+    QColor title;
+    QColor hoverFill;
+    QColor hoverTitle;
+    int borderWidth = 0;
+    int cornerRadius = 0;
+    int fontPixelSize = 0;
+    QFont::Weight fontWeight = QFont::Normal;
+};
+namespace outlinedButton {
+extern const OutlinedButton standard;
+}
+
+// A window toolbar's button: tinted by the media state when toggled, filled under the pointer.
+struct ToolbarButton {
+    QColor playingFill;
+    QColor pausedFill;
+    QColor hoverFill;
+    int cornerRadius = 0;
+};
+namespace toolbarButton {
+extern const ToolbarButton standard;
+}
+
+// A bar's fill and the line along its top edge.
+struct Bar {
+    QColor background;
+    QColor topLine;
+};
+namespace bar {
+extern const Bar channelSelector;
+}
+
+// The veil over a window while something is shown in front of it.
+struct WindowVeil {
+    QColor regular;
+    QColor dark;
+};
+namespace windowVeil {
+extern const WindowVeil standard;
+}
+
+// A busy indicator: the dimmed view, its panel (a gradient when dark, a rounded fill when
+// light), the turning arc and the message under it.
+struct BusyIndicator {
+    QColor dimming;
+    QColor darkPanelBottom;
+    QColor darkPanelTop;
+    QColor lightPanel;
+    int lightPanelRadius = 0;
+    QColor arc;
+    QColor message;
+};
+namespace busyIndicator {
+extern const BusyIndicator standard;
+}
+
+// A range slider's line and the part of it between the knobs.
+struct RangeSlider {
+    QColor line;
+    QColor selection;
+};
+namespace rangeSlider {
+extern const RangeSlider standard;
+}
+
+// A navigation bar: its fill and the colour of its title and buttons.
+struct NavigationBar {
+    QColor background;
+    QColor tint;
+};
+namespace navigationBar {
+extern const NavigationBar standard;
+}
+
+// The dark look of tool panels, pop-ups and their windows, as a palette.
+QPalette vibrantDarkAppearance();
+
+// What lies under a sheet sliding in.
+QColor presentationDimming();
+
+// A rounded panel floating over the player.
+struct OverlayPanel {
+    QColor background;
+    int cornerRadius = 0;
+};
+namespace overlayPanel {
+extern const OverlayPanel volume;
+extern const OverlayPanel pipControls;
+}
+
+// A level slider drawn as a bar: the whole track and the filled part.
+struct LevelSlider {
+    QColor track;
+    QColor fill;
+};
+namespace levelSlider {
+extern const LevelSlider standard;
+}
+
+// The cache cleaner's panel: its gradient, its text and the finished check mark.
+struct CleanerPanel {
+    QColor gradientBottom;
+    QColor gradientTop;
+    QColor text;
+    QColor checkCircle;
+    QColor checkMark;
+};
+namespace cleanerPanel {
+extern const CleanerPanel standard;
+}
+
+namespace button {
+// The round close button over the picture-in-picture video.
+extern const ButtonSheet pipClose;
+}
+
+// The window's tool bar: its sheet and the tint of its icons.
+struct WindowToolBar {
+    ToolBarSheet sheet;
+    QColor tint;
+};
+namespace windowToolBar {
+extern const WindowToolBar standard;
+}
+
+// The onboarding pages: their grounds, the drawn window and slider, the texts and buttons,
+// and the colours of the sample picture the content settings page shows.
+struct OnboardingPage {
+    QColor windowBackground;
+    QColor backgroundFirst;
+    QColor backgroundSecond;
+    QColor streamingSitesBackgroundSecond;
+    QColor sliderTrack;
+    QColor sliderKnob;
+    QColor mockMenuBar;
+    QColor windowClose;
+    QColor windowMinimize;
+    QColor windowFullscreen;
+    QColor brightnessVeil;
+    SheetRule title;
+    SheetRule subtitle;
+    SheetRule settingLabel;
+    ButtonSheet arrowButton;
+    ButtonSheet getStartedButton;
+    ButtonSheet termsLink;
+    QColor skyTop;
+    QColor skyMiddle;
+    QColor sun;
+    QColor farHills;
+    QColor nearHills;
+};
+namespace onboardingPage {
+extern const OnboardingPage standard;
+}
+
+// A message sheet (what's new, a pop-up message): its ground, its texts and its buttons.
+struct MessageSheet {
+    QColor background;
+    QColor title;
+    QColor body;
+    QColor buttonFill;
+    ButtonSheet closeButton;
+    TextBrowserSheet notes;
+    DocumentSheet notesDocument;
+};
+namespace messageSheet {
+extern const MessageSheet standard;
+}
+
+namespace scrollBar {
+// A thin light handle for the dark grids.
+extern const ScrollBarSheet light;
+}
+
+} // namespace lumivast::style

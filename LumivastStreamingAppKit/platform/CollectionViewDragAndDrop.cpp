@@ -53,7 +53,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = QColor::fromRgbF(1, 1, 1, 0.8f);
+        // The palette's bright text (white in the program's palettes) reads over any tile.
+        QColor color = palette().color(QPalette::BrightText);
+        color.setAlphaF(0.8f);
         if (m_frame) {
             painter.setPen(QPen(color, 2));
             painter.setBrush(Qt::NoBrush);

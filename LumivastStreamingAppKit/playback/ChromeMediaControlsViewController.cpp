@@ -4,9 +4,9 @@
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -96,10 +96,10 @@ ChromeMediaControlsViewController::ChromeMediaControlsViewController(
     m_faviconImageView = new QLabel(m_mediaDetailStackView);
     m_faviconImageView->setFixedSize(faviconSide, faviconSide);
     m_faviconImageView->setScaledContents(true);
-    m_mediaTitleLabel = makeLabel(m_mediaDetailStackView, 12, true, style::white());
+    m_mediaTitleLabel = makeLabel(m_mediaDetailStackView, 12, true, style::mediaControlBar::standard.title);
     m_mediaTitleLabel->setWordWrap(true);
     m_descriptionStackView = new QWidget(m_mediaDetailStackView);
-    m_mediaSiteDisplayNameLabel = makeLabel(m_descriptionStackView, 10, false, style::grey(255, 0.6));
+    m_mediaSiteDisplayNameLabel = makeLabel(m_descriptionStackView, 10, false, style::mediaControlBar::standard.siteName);
     m_separatorView = new QWidget(m_mediaDetailStackView);
     m_separatorView->setFixedHeight(1);
 
@@ -165,10 +165,10 @@ ChromeMediaControlsViewController::~ChromeMediaControlsViewController() = defaul
 
 void ChromeMediaControlsViewController::setUpLook()
 {
-    m_playPauseButton->setLayerBackgroundColor(colorFromHexString(QStringLiteral("#65D36E")));
+    m_playPauseButton->setLayerBackgroundColor(style::mediaControlBar::standard.playButton);
     m_separatorView->setAutoFillBackground(true);
     QPalette separator = m_separatorView->palette();
-    separator.setColor(QPalette::Window, style::grey(128, 0.8));
+    separator.setColor(QPalette::Window, style::mediaControlBar::standard.separator);
     m_separatorView->setPalette(separator);
     m_playBackRateButton->setToolTip(QStringLiteral("Playback Speed"));
     m_playPauseButton->setToolTip(QStringLiteral("Play Pause"));
@@ -214,7 +214,7 @@ void ChromeMediaControlsViewController::applyFavicon(const std::optional<QImage>
 void ChromeMediaControlsViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), colorFromHexString(QStringLiteral("262524")));
+    painter.fillRect(rect(), style::mediaControlBar::standard.background);
 }
 
 void ChromeMediaControlsViewController::hideEvent(QHideEvent* event)

@@ -5,9 +5,9 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -150,16 +150,16 @@ MiniBrowserControlsViewController::MiniBrowserControlsViewController(
     rounded->setObjectName(QStringLiteral("rootStackView"));
     rounded->setCornerRadius(rootCornerRadius);
     QPalette palette = rounded->palette();
-    palette.setColor(QPalette::Window, colorFromHexString(QStringLiteral("262524")));
+    palette.setColor(QPalette::Window, style::mediaControlBar::standard.background);
     rounded->setPalette(palette);
     m_rootStackView = rounded;
 
     m_panicButton = makeRoundButton(m_rootStackView, QStringLiteral("panicButton"), QStringLiteral("Close"));
     setImage(m_panicButton, QStringLiteral("close"));
-    m_panicButton->setLayerBackgroundColor(colorFromHexString(QStringLiteral("fc605c")));
+    m_panicButton->setLayerBackgroundColor(style::mediaControlBar::standard.closeButton);
     m_playPauseButton = makeRoundButton(m_rootStackView, QStringLiteral("playPauseButton"), QString());
     m_playPauseButton->setIconSize(iconSize);
-    m_playPauseButton->setLayerBackgroundColor(colorFromHexString(QStringLiteral("#65D36E")));
+    m_playPauseButton->setLayerBackgroundColor(style::mediaControlBar::standard.playButton);
 
     m_skipBackButton = makeButton(nullptr, QStringLiteral("skipBackButton"), QStringLiteral("chrome_skip_back_button"),
                                   QStringLiteral("Skip Back"));

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ ChromeMediaButton* makeButton(QWidget* parent, const QString& name, const QStrin
     button->setObjectName(name);
     button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setLayerBackgroundColor(Qt::transparent);
+    button->setLayerBackgroundColor(style::player::standard.controlButton);
     setImage(button, imageName, imageSize);
     return button;
 }
@@ -53,7 +54,7 @@ QLabel* makeTimeLabel(QWidget* parent, const QString& name, Qt::Alignment alignm
     font.setStyleHint(QFont::Monospace);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, style::player::standard.time);
     label->setPalette(palette);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-00:00:00")));
     return label;
@@ -204,7 +205,7 @@ void VLCPlayerControls::standOnItsOwn()
 {
     m_onItsOwn = true;
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(38, 38, 38));
+    dark.setColor(QPalette::Window, style::player::standard.controlsWindow);
     setPalette(dark);
 }
 
@@ -218,8 +219,9 @@ void VLCPlayerControls::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()), 6.0, 6.0);
-    painter.fillPath(panel, QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.4f));
+    const style::Player& look = style::player::standard;
+    panel.addRoundedRect(QRectF(rect()), look.controlsPanelRadius, look.controlsPanelRadius);
+    painter.fillPath(panel, look.controlsPanel);
 }
 
 } // namespace lumivast

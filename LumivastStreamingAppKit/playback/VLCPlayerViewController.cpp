@@ -13,6 +13,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/OverlayWindow.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -34,7 +35,7 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("VLCPlayerViewController"));
     setAutoFillBackground(true);
     QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Window, style::player::standard.background);
     setPalette(black);
 
     m_videoContainerView = new QWidget(this);
@@ -46,7 +47,7 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     m_unplayableMessageLabel->setWordWrap(true);
     m_unplayableMessageLabel->setContentsMargins(24, 24, 24, 24);
     QPalette light = m_unplayableMessageLabel->palette();
-    light.setColor(QPalette::WindowText, Qt::white);
+    light.setColor(QPalette::WindowText, style::player::standard.message);
     m_unplayableMessageLabel->setPalette(light);
     QFont larger = m_unplayableMessageLabel->font();
     larger.setPointSizeF(larger.pointSizeF() * 1.2);

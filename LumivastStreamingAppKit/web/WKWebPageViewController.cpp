@@ -28,6 +28,7 @@
 #include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "Quillet/QuilletController.h"
 #include "Quillet/ResourceDirectory.h"
@@ -114,7 +115,7 @@ void WKWebPageViewController::loadViewIfNeeded()
     m_mainContentView = new QWidget(this);
     m_mainContentView->setAutoFillBackground(true);
     QPalette palette = m_mainContentView->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.15, 0.15, 0.15, 1.0));
+    palette.setColor(QPalette::Window, style::webPageView::standard.container);
     m_mainContentView->setPalette(palette);
     pageLayout->addWidget(m_mainContentView, 0, 0);
     m_mainContentLayout = new QGridLayout(m_mainContentView);
@@ -171,7 +172,7 @@ void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
     m_webView = webView;
     m_quilletController->setup(quillet::QuilletCustomization{});
     // Transparent until the first navigation finishes: the grey container shows meanwhile.
-    m_page->setBackgroundColor(Qt::transparent);
+    m_page->setBackgroundColor(style::webPageView::standard.loadingPage);
     BrowserWebPage::applyUserAgent(m_page->profile(), m_resolver, std::nullopt);
 
     m_mainContentLayout->addWidget(webView, 0, 0);

@@ -13,6 +13,7 @@
 #include "LumivastStreamingAppKit/web/BrowserWebPage.h"
 #include "LumivastStreamingAppKit/web/PageTitle.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QWebEngineLoadingInfo>
 
@@ -77,8 +78,8 @@ void WKWebPageViewController::didFinishNavigation()
         // The page paints its own background from now on. The engine can keep a page
         // transparent that turned opaque while it loaded (the chrome plug-in turns it white at
         // document interactive), and ignores a colour it already has: a change is forced.
-        m_page->setBackgroundColor(Qt::transparent);
-        m_page->setBackgroundColor(Qt::white);
+        m_page->setBackgroundColor(style::webPageView::standard.loadingPage);
+        m_page->setBackgroundColor(style::webPageView::standard.loadedPage);
         setWindowTitle(documentTitle(m_page->title(), m_page->url()).value_or(QString()));
     }
 }

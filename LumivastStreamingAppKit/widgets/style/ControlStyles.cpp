@@ -237,4 +237,35 @@ const ScrollBarSheet light{
 };
 }
 
+namespace mediaControlBar {
+const MediaControlBar standard{
+    .background = controlBarBackground(),
+    .playButton = playing(),
+    .closeButton = warning(),
+    .title = white(),
+    .siteName = grey(255, 0.6),
+    .separator = grey(128, 0.8),
+};
+}
+
+namespace player {
+const Player standard{
+    .background = videoBackground(),
+    .message = text(),
+    .controlsPanel = QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.4f),
+    .controlsPanelRadius = 6,
+    .controlsWindow = QColor(38, 38, 38),
+    .controlButton = clear(),
+    .time = text(),
+};
+}
+
+namespace webPageView {
+const WebPageView standard{
+    .container = QColor::fromRgbF(0.15f, 0.15f, 0.15f, 1.0f),
+    .loadingPage = clear(),
+    .loadedPage = webPageBackground(),
+};
+}
+
 } // namespace lumivast::style

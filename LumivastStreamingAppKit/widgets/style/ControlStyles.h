@@ -242,4 +242,44 @@ namespace scrollBar {
 extern const ScrollBarSheet light;
 }
 
+// A bar of media controls over a web video or in the mini browser: its ground, the round play
+// and close buttons, the title, the site's name and the line between them.
+struct MediaControlBar {
+    QColor background;
+    QColor playButton;
+    QColor closeButton;
+    QColor title;
+    QColor siteName;
+    QColor separator;
+};
+namespace mediaControlBar {
+extern const MediaControlBar standard;
+}
+
+// The local player: its ground, its message text, and its controls' panel (drawn over the
+// video, or the ground of a window of their own) with clear buttons and light times.
+struct Player {
+    QColor background;
+    QColor message;
+    QColor controlsPanel;
+    int controlsPanelRadius = 0;
+    QColor controlsWindow;
+    QColor controlButton;
+    QColor time;
+};
+namespace player {
+extern const Player standard;
+}
+
+// A web page's view: the grey that shows while a page loads transparent over it, and the
+// page's own ground once it has loaded.
+struct WebPageView {
+    QColor container;
+    QColor loadingPage;
+    QColor loadedPage;
+};
+namespace webPageView {
+extern const WebPageView standard;
+}
+
 } // namespace lumivast::style

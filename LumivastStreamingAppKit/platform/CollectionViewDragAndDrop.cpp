@@ -149,9 +149,10 @@ void CollectionViewDragAndDrop::beginDrag(const IndexPath& pressed, const QPoint
     delegate->draggingSessionWillBegin(m_grid, QCursor::pos(), carried);
     const DragRunner runner = currentDragRunner();
     const Qt::DropAction result = runner(*drag, Qt::MoveAction | Qt::CopyAction);
-    drag->deleteLater();
+    // A grid closed during the drag took the drag, its child, with it.
     if (!self)
         return;
+    drag->deleteLater();
     m_draggingIndexPaths.clear();
     clearDrop();
     m_pressedIndexPath.reset();

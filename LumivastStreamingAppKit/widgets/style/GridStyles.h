@@ -16,11 +16,11 @@ namespace lumivast::style {
 
 // ---- Shared by the tiles
 
-// A tile's fill at rest, under the pointer and pressed.
+// A tile's fill at rest, under the pointer and pressed (invalid for a tile that shows no press).
 struct HighlightStyle {
     QColor resting;
     QColor hover;
-    QColor pressed;
+    QColor pressed = {};
 };
 
 // A label's text as a style sheet sets it: a colour, and a pixel size and weight where given.
@@ -40,9 +40,10 @@ CatalogueHomeStyle catalogueHome();
 struct PosterTileStyle {
     QColor posterPlaceholder;
     TextStyle title;
-    QColor saveChipBackground; // the chip's own ground, under its button
-    QColor savedChip;
-    QColor unsavedChip;
+    // The chip's own ground under its button, and the button saved and not; invalid: no chip.
+    QColor saveChipBackground = {};
+    QColor savedChip = {};
+    QColor unsavedChip = {};
 };
 namespace tile {
 PosterTileStyle popular();
@@ -257,10 +258,10 @@ ButtonSheet editIconButton(const ChannelEditorStyle& style);
 // A channel tile: its fill at rest, under the pointer and pressed, the icon's ground and the name.
 struct ChannelTileStyle {
     HighlightStyle fill;
-    QColor iconFill;
-    QColor title;
-    QColor editModeVeil; // over the selector's tiles in edit mode
-    QColor actionTint;   // the selector tile's own button
+    QColor iconFill = {};
+    QColor title = {};
+    QColor editModeVeil = {}; // over the selector's tiles in edit mode
+    QColor actionTint = {};   // the selector tile's own button
 };
 namespace channelTile {
 ChannelTileStyle selector();

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,21 +83,20 @@ AddressBarViewController::AddressBarViewController(std::shared_ptr<AddressBarVie
     m_leadingIconImageView->setObjectName(QStringLiteral("leadingIconImageView"));
     m_addressBarTextField->setObjectName(QStringLiteral("addressBarTextField"));
 
-    m_addressBarContainerView->setStyleSheet(QStringLiteral(
-        "QFrame#addressBarContainerView { border: 1px solid rgb(142, 142, 147); border-radius: 4px; background: transparent; }"
-        "QLineEdit#addressBarTextField { background: transparent; border: none; color: white; font-size: 16px;"
-        " selection-background-color: rgb(64, 110, 190); }"));
+    const style::AddressFieldStyle look = style::addressField();
+    style::applyAddressField(*m_addressBarContainerView, look, QStringLiteral("QFrame#addressBarContainerView"),
+                             QStringLiteral("QLineEdit#addressBarTextField"));
     m_leadingIconImageView->setFixedSize(24, 24);
     m_leadingIconImageView->setAlignment(Qt::AlignCenter);
 
     // White text and caret on the dark selector; the placeholder in the system grey.
     QPalette palette = m_addressBarTextField->palette();
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(142, 142, 147));
+    palette.setColor(QPalette::Text, look.text);
+    palette.setColor(QPalette::PlaceholderText, look.placeholder);
     m_addressBarTextField->setPalette(palette);
     m_addressBarTextField->setPlaceholderText(tr("Search or type URL"));
     QFont font = m_addressBarTextField->font();
-    font.setPixelSize(16);
+    font.setPixelSize(look.fontPixelSize);
     m_addressBarTextField->setFont(font);
     m_addressBarTextField->installEventFilter(this);
 
@@ -148,9 +148,8 @@ void AddressBarViewController::bindViewModel()
     }));
     m_disposeBag.add(m_viewModel->leadingImageViewBackgroundColor.observe([self](const QColor& color) {
         if (self)
-            self->m_leadingIconImageView->setStyleSheet(QStringLiteral("QLabel#leadingIconImageView { border-radius: 4px;"
-                                                                       " background-color: %1; }")
-                                                            .arg(color.name(QColor::HexArgb)));
+            style::apply(*self->m_leadingIconImageView, style::leadingIcon(style::addressField(), color),
+                         QStringLiteral("QLabel#leadingIconImageView"));
     }));
     m_disposeBag.add(m_viewModel->addressBarString.observe([self](const QString& text) {
         if (self)

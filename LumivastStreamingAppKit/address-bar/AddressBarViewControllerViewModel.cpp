@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerViewModel.h"
 
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+
 namespace lumivast {
 
 namespace {
@@ -14,10 +16,10 @@ struct BarAppearance {
 
 BarAppearance appearance(AddressBarContext::Kind kind)
 {
-    const QColor clear(Qt::transparent);
+    const QColor clear = style::clear();
     switch (kind) {
     case AddressBarContext::Kind::channel:
-        return {QColor::fromRgbF(56 / 255.0, 56 / 255.0, 56 / 255.0), false, true, true, false};
+        return {style::addressField().channelIconFill, false, true, true, false};
     case AddressBarContext::Kind::empty:
         return {clear, true, true, false, true};
     case AddressBarContext::Kind::url:

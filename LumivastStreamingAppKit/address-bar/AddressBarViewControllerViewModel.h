@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QColor>
 #include <QImage>
@@ -66,7 +67,7 @@ public:
     platform::Property<bool> isFolderButtonHidden{false};
     platform::Property<bool> isShareButtonHidden{false};
     platform::Property<bool> isAddButtonHidden{false};
-    platform::Property<QColor> leadingImageViewBackgroundColor{QColor(Qt::transparent)};
+    platform::Property<QColor> leadingImageViewBackgroundColor{style::clear()};
 
     // Whether Return opens the typed text itself: always while the user types (`editing`),
     // never while a row of the suggestion list is highlighted (`suggestion`, `movie`: the row

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/address-bar/SuggestionRowLayout.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(56, 56, 56));
+            painter.setBrush(style::suggestionList().iconFill);
             painter.drawRoundedRect(QRectF(rect()), 4, 4);
         }
         QLabel::paintEvent(event);

@@ -1,14 +1,21 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
 
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+
 #include <QPainter>
 #include <QPointer>
 
 namespace lumivast {
 
+QColor AutoSuggestionItem::highlightColor()
+{
+    return style::suggestionList().rowHighlight;
+}
+
 AutoSuggestionItem::AutoSuggestionItem(QWidget* parent) : QWidget(parent)
 {
     QPalette text = palette();
-    text.setColor(QPalette::WindowText, Qt::white);
+    text.setColor(QPalette::WindowText, style::suggestionList().text);
     setPalette(text);
 }
 

@@ -17,7 +17,7 @@ class AutoSuggestionItem : public QWidget {
     Q_OBJECT
 public:
     // The background of a highlighted row; otherwise the row is clear.
-    static QColor highlightColor() { return QColor::fromRgbF(0.19, 0.19, 0.19); }
+    static QColor highlightColor();
 
     const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel() const { return m_viewModel; }
     // The row shows a view model of its own kind; another one, or none, is kept and changes

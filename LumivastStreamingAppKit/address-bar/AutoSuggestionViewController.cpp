@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItem.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -36,10 +37,7 @@ void AutoSuggestionCollectionViewFooterView::updateSeparator()
     m_separatorView->setHidden(m_isSeperatorHidden);
     if (m_isSeperatorHidden)
         return;
-    // Grey 0.33 at 70 % opacity.
-    QColor line = QColor::fromRgbF(0.33, 0.33, 0.33);
-    line.setAlphaF(0.7);
-    m_separatorView->setBackgroundColor(line);
+    m_separatorView->setBackgroundColor(style::suggestionList().separator);
 }
 
 SuggestionCollectionViewHeaderView::SuggestionCollectionViewHeaderView(QWidget* parent)
@@ -49,6 +47,11 @@ SuggestionCollectionViewHeaderView::SuggestionCollectionViewHeaderView(QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_headerTitle);
+}
+
+QColor AutoSuggestionViewController::backgroundColor()
+{
+    return style::suggestionList().background;
 }
 
 AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoSuggestionViewControllerViewModel> viewModel,
@@ -64,7 +67,7 @@ AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoS
     viewport()->setFocusPolicy(Qt::NoFocus);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, backgroundColor());
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, style::suggestionList().text);
     setPalette(palette);
     setAutoFillBackground(true);
     viewport()->setPalette(palette);

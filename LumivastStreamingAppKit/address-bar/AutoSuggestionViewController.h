@@ -72,7 +72,7 @@ public:
     static constexpr int channelRowHeight = 34;
     static constexpr int sectionTopInset = 4;
     static constexpr int sectionBottomInset = 6;
-    static QColor backgroundColor() { return QColor(32, 31, 32); }
+    static QColor backgroundColor();
     // Rows made at once when the list changes: more than the list shows. The rest follow a few at
     // a time in later turns of the event loop, after the window's paint, so that a key matching hundreds of channels shows
     // its first rows at once and keeps the next key waiting no longer than a turn.

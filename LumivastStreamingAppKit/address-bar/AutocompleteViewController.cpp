@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -25,7 +26,7 @@ AutocompleteViewController::AutocompleteViewController(QWidget* parent, const pl
     m_resultTermLabel->setObjectName(QStringLiteral("resultTermLabel"));
     for (QLabel* label : {m_searchTermLabel, m_loadingTermLabel, m_resultTermLabel}) {
         label->setTextFormat(Qt::PlainText);
-        label->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120); font-size: 10px;"));
+        style::apply(*label, style::suggestionList().autocompleteTerm);
     }
 
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
@@ -212,7 +213,7 @@ std::optional<QMarginsF> AutocompleteViewController::insetForSection(platform::C
 void AutocompleteViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(24, 24, 24));
+    painter.fillRect(rect(), style::suggestionList().autocompleteBackground);
 }
 
 } // namespace lumivast

@@ -1,12 +1,15 @@
 #include "LumivastStreamingAppKit/address-bar/MovieSuggestionButton.h"
 
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+
 namespace lumivast {
 
 MovieSuggestionButton::MovieSuggestionButton(QWidget* parent) : LayerButton(parent)
 {
-    mutableLook().cornerRadius = 6.0;
-    mutableLook().borderWidth = 1.0;
-    setBorderColor(QColor::fromHsvF(0.3, 0.0, 0.6));
+    const style::ChipStyle look = style::saveChip();
+    mutableLook().cornerRadius = look.cornerRadius;
+    mutableLook().borderWidth = look.borderWidth;
+    setBorderColor(look.outline);
 }
 
 void MovieSuggestionButton::setLayerBackgroundColor(std::optional<QColor> color)
@@ -25,7 +28,7 @@ void MovieSuggestionButton::updateLookForDrawing()
             setBorderColor(opaque);
         } else {
             // Pressed and outlined: the border stays as it was drawn last.
-            setBackground(QColor::fromRgbF(0.6, 0.6, 0.6, 0.5));
+            setBackground(style::saveChip().pressedFill);
         }
         return;
     }
@@ -33,8 +36,9 @@ void MovieSuggestionButton::updateLookForDrawing()
         setBackground(*m_layerBackgroundColor);
         setBorderColor(*m_layerBackgroundColor);
     } else {
-        setBackground(Qt::transparent);
-        setBorderColor(Qt::white);
+        const style::ChipStyle look = style::saveChip();
+        setBackground(look.restingFill);
+        setBorderColor(look.restingOutline);
     }
 }
 

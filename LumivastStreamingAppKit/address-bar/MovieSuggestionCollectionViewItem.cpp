@@ -6,8 +6,8 @@
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,9 +43,19 @@ void setTextColor(QLabel* label, const QColor& color)
 
 } // namespace
 
+QColor MovieSuggestionCollectionViewItem::movieColor()
+{
+    return style::movieSuggestion().movieBadge;
+}
+
+QColor MovieSuggestionCollectionViewItem::seriesColor()
+{
+    return style::movieSuggestion().seriesBadge;
+}
+
 QColor MovieSuggestionCollectionViewItem::savedColor()
 {
-    return colorFromHexString(QStringLiteral("#404140"));
+    return style::movieSuggestion().saved;
 }
 
 MovieSuggestionCollectionViewItem::MovieSuggestionCollectionViewItem(QWidget* parent)
@@ -66,13 +76,15 @@ MovieSuggestionCollectionViewItem::MovieSuggestionCollectionViewItem(QWidget* pa
     m_posterImageView->setFixedSize(posterSize);
     m_posterImageView->setScaledContents(true);
     // The poster's place shows while it loads, and for a title without one.
-    m_posterImageView->setStyleSheet(QStringLiteral("QLabel#posterImageView { background-color: rgb(56, 56, 56); border-radius: 3px; }"));
+    const style::MovieSuggestionStyle look = style::movieSuggestion();
+    style::apply(*m_posterImageView, style::SheetRule{.background = look.posterPlaceholder, .cornerRadius = look.posterCornerRadius},
+                 QStringLiteral("QLabel#posterImageView"));
     m_rottenTomatoesStackView->setObjectName(QStringLiteral("rottenTomatoesStackView"));
     m_rottenTomatoesImageView->setObjectName(QStringLiteral("rottenTomatoesImageView"));
     m_rottenTomatoesImageView->setFixedSize(16, 16);
     m_imdbStackView->setObjectName(QStringLiteral("imdbStackView"));
     m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextColor(m_releaseYearLabel, QColor::fromRgbF(0.7, 0.7, 0.7));
+    setTextColor(m_releaseYearLabel, look.releaseYear);
 
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setAccessibleName(tr("Save"));
@@ -87,7 +99,7 @@ MovieSuggestionCollectionViewItem::MovieSuggestionCollectionViewItem(QWidget* pa
     m_watchButton->setAccessibleName(tr("Watch"));
     m_watchButton->setCursor(Qt::PointingHandCursor);
     QPalette watchText = m_watchButton->palette();
-    watchText.setColor(QPalette::ButtonText, Qt::white);
+    watchText.setColor(QPalette::ButtonText, look.watchTitle);
     m_watchButton->setPalette(watchText);
     connect(m_watchButton, &QAbstractButton::clicked, this, &MovieSuggestionCollectionViewItem::watchButtonClicked);
 
@@ -103,7 +115,7 @@ MovieSuggestionCollectionViewItem::MovieSuggestionCollectionViewItem(QWidget* pa
     QLabel* imdbName = makeLabel(m_imdbStackView, QStringLiteral("imdbName"), 9, true);
     imdbName->setText(QStringLiteral("IMDB"));
     // A plain tag of our own: the letters on the score's yellow.
-    imdbName->setStyleSheet(QStringLiteral("QLabel { background-color: #e2b616; color: black; border-radius: 3px; padding: 0 3px; }"));
+    style::apply(*imdbName, look.scoreTag, QStringLiteral("QLabel"));
     imdbName->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     imdb->addWidget(imdbName, 0, Qt::AlignVCenter);
     imdb->addWidget(m_imdbRatingLabel, 0, Qt::AlignVCenter);

@@ -16,8 +16,8 @@ class MovieSuggestionCollectionViewItem : public AutoSuggestionItem {
 public:
     static constexpr QSize posterSize{40, 56};
     // The badge colours of the two kinds the catalogue names.
-    static QColor movieColor() { return QColor::fromRgbF(0.64, 0.24, 0.85); }
-    static QColor seriesColor() { return QColor::fromRgbF(0.24, 0.54, 0.84); }
+    static QColor movieColor();
+    static QColor seriesColor();
     // The chip of a saved title.
     static QColor savedColor();
 

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -39,11 +40,12 @@ SearchCollectionViewItem::SearchCollectionViewItem(QWidget* parent, const platfo
 
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: white; font-size: 12px; font-weight: bold;"));
+    const style::SearchTileStyle look = style::searchTile();
+    style::apply(*m_titleLabel, look.title);
     m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
     m_descriptionLabel->setTextFormat(Qt::PlainText);
     m_descriptionLabel->setWordWrap(true);
-    m_descriptionLabel->setStyleSheet(QStringLiteral("color: rgb(190, 190, 190); font-size: 10px;"));
+    style::apply(*m_descriptionLabel, look.description);
     m_descriptionLabel->hide();
     for (QLabel* label : {m_titleLabel, m_descriptionLabel})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -60,8 +62,7 @@ SearchCollectionViewItem::SearchCollectionViewItem(QWidget* parent, const platfo
 
     m_focusRing->setObjectName(QStringLiteral("focusRing"));
     m_focusRing->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_focusRing->setStyleSheet(QStringLiteral("QFrame#focusRing { border: 3px solid white; border-radius: 3px;"
-                                              " background: transparent; }"));
+    style::apply(*m_focusRing, look.focusRing, QStringLiteral("QFrame#focusRing"));
     m_focusRing->hide();
 }
 
@@ -116,7 +117,7 @@ void SearchCollectionViewItem::resizeEvent(QResizeEvent* event)
 void SearchCollectionViewItem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), style::searchTile().background);
 }
 
 void SearchCollectionViewItem::updateHoverAppearance()

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +26,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::white, 1.0));
+        const style::SearchFieldStyle look = style::searchField();
+        painter.setPen(QPen(look.outline, look.outlineWidth));
         painter.setBrush(Qt::NoBrush);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal radius = height() / 2.0;
@@ -63,9 +65,10 @@ void SearchTextFieldViewController::viewDidLoad(const ClientMaker& makeClient)
     m_searchTextField->setFrame(false);
     m_searchTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = m_searchTextField->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, Qt::white);
+    const style::SearchFieldStyle look = style::searchField();
+    palette.setColor(QPalette::Base, look.fieldBase);
+    palette.setColor(QPalette::Text, look.text);
+    palette.setColor(QPalette::PlaceholderText, look.placeholder);
     m_searchTextField->setPalette(palette);
     m_searchTextField->setAutoFillBackground(false);
     QFont font = m_searchTextField->font();

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,8 +35,8 @@ QWidget* makeFieldBox(QLineEdit* field, const QString& placeholder, const char* 
     auto* box = new QWidget;
     box->setObjectName(QLatin1String(objectName));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid white; border-radius: 4px; background: transparent; }")
-                           .arg(QLatin1String(objectName)));
+    const style::ChannelEditorStyle look = style::channelEditor();
+    style::apply(*box, look.fieldBox, QStringLiteral("#") + QLatin1String(objectName));
     box->setFixedSize(kFieldWidth, kFieldHeight);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(10, 0, 10, 0);
@@ -45,9 +46,9 @@ QWidget* makeFieldBox(QLineEdit* field, const QString& placeholder, const char* 
     font.setPixelSize(16);
     field->setFont(font);
     // The desktop style paints a field's own white box; the outlined box around it is the frame.
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    style::apply(*field, look.fieldText, QStringLiteral("QLineEdit"));
     QPalette palette = field->palette();
-    palette.setColor(QPalette::PlaceholderText, Qt::gray);
+    palette.setColor(QPalette::PlaceholderText, look.placeholder);
     field->setPalette(palette);
     field->setPlaceholderText(placeholder);
     platform::FocusRing::setTarget(field, box);
@@ -63,44 +64,47 @@ ChannelEditorButton::ChannelEditorButton(Kind kind, const QString& title, QWidge
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(96, 32);
+    const style::ChannelEditorStyle editor = style::channelEditor();
     Look& look = mutableLook();
-    look.cornerRadius = 6;
+    look.cornerRadius = editor.buttonCornerRadius;
     if (kind == Kind::cancel) {
-        look.border = Qt::white;
+        look.border = editor.cancelOutline;
         look.borderWidth = 1;
     }
     setBackground(normalColor(kind));
-    setTitleColor(Qt::white);
+    setTitleColor(editor.title);
     QFont font = this->font();
     font.setPixelSize(14);
     setFont(font);
     platform::FocusRing::setCornerRadius(this, look.cornerRadius);
 }
 
-QColor ChannelEditorButton::normalColor(Kind kind)
+namespace {
+
+style::ButtonFill fillOf(ChannelEditorButton::Kind kind)
 {
+    const style::ChannelEditorStyle editor = style::channelEditor();
     switch (kind) {
-    case Kind::save:
-        return QColor(0, 96, 223);
-    case Kind::deleteChannel:
-        return QColor(255, 59, 48);
-    case Kind::cancel:
+    case ChannelEditorButton::Kind::save:
+        return editor.save;
+    case ChannelEditorButton::Kind::deleteChannel:
+        return editor.deleteChannel;
+    case ChannelEditorButton::Kind::cancel:
         break;
     }
-    return QColor(0, 0, 0, 0);
+    return editor.cancel;
+}
+
+} // namespace
+
+QColor ChannelEditorButton::normalColor(Kind kind)
+{
+    return fillOf(kind).resting;
 }
 
 QColor ChannelEditorButton::hoverColor(Kind kind)
 {
-    switch (kind) {
-    case Kind::save:
-        return QColor(0, 71, 165);
-    case Kind::deleteChannel:
-        return QColor(178, 47, 41);
-    case Kind::cancel:
-        break;
-    }
-    return QColor(63, 63, 63);
+    return fillOf(kind).hover;
 }
 
 void ChannelEditorButton::hoverChanged(bool inside)
@@ -108,7 +112,7 @@ void ChannelEditorButton::hoverChanged(bool inside)
     if (m_kind != Kind::cancel && !isEnabled())
         return;
     setBackground(inside ? hoverColor(m_kind) : normalColor(m_kind));
-    setTitleColor(Qt::white);
+    setTitleColor(style::channelEditor().title);
     update();
 }
 
@@ -119,7 +123,8 @@ void ChannelEditorButton::changeEvent(QEvent* event)
         // A button that goes off under the pointer comes back in its resting colour.
         if (!isEnabled() && m_kind != Kind::cancel)
             setBackground(normalColor(m_kind));
-        setTitleColor(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 140));
+        const style::ChannelEditorStyle editor = style::channelEditor();
+        setTitleColor(isEnabled() ? editor.title : editor.disabledTitle);
         update();
     }
 }
@@ -163,8 +168,7 @@ ChannelEditorViewController::ChannelEditorViewController(QWidget* parent)
     iconSelector->setFlat(true);
     iconSelector->setCursor(Qt::PointingHandCursor);
     iconSelector->setText(QStringLiteral("Edit Icon"));
-    iconSelector->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                                    .arg(editIconColor().name()));
+    style::apply(*iconSelector, style::editIconButton(style::channelEditor()));
     iconSelector->installEventFilter(this);
     setIconSelectorHovered(false);
 
@@ -173,7 +177,7 @@ ChannelEditorViewController::ChannelEditorViewController(QWidget* parent)
     titleFont.setBold(true);
     m_siteNameLabel->setFont(titleFont);
     QPalette labelPalette = m_siteNameLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::white);
+    labelPalette.setColor(QPalette::WindowText, style::channelEditor().title);
     m_siteNameLabel->setPalette(labelPalette);
     m_siteNameLabel->setMinimumHeight(30);
 

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QWidget>
 
@@ -60,9 +61,9 @@ public:
 class ChannelEditorViewController : public QWidget, public Storyboardable<ChannelEditorViewController> {
     Q_OBJECT
 public:
-    static QColor iconBackgroundColor() { return QColor(56, 56, 56); }
-    static QColor editIconColor() { return QColor(10, 132, 255); }
-    static QColor storeFailureColor() { return QColor(255, 159, 10); }
+    static QColor iconBackgroundColor() { return style::channelEditor().iconFill; }
+    static QColor editIconColor() { return style::channelEditor().editIcon; }
+    static QColor storeFailureColor() { return style::channelEditor().storeFailure; }
 
     explicit ChannelEditorViewController(QWidget* parent = nullptr);
     ~ChannelEditorViewController() override;

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QFont>
 #include <QPainter>
@@ -120,14 +121,14 @@ std::optional<QImage> ChannelEditorViewControllerViewModel::letterIcon(const QSt
     constexpr qreal scale = 2;
     QImage image(QSize(textIconSize, textIconSize) * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
+    image.fill(style::clear());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font;
     font.setPixelSize(60);
     font.setWeight(QFont::Medium);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(style::channelEditor().lettermark);
     // The letter sits 3 points above the middle.
     painter.drawText(QRectF(0, -3, textIconSize, textIconSize), Qt::AlignCenter, letter);
     return image;

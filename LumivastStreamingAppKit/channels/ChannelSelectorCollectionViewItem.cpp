@@ -8,7 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -30,7 +30,7 @@ constexpr int kPressMilliseconds = 200;
 
 QColor buttonTint()
 {
-    return style::grey(204); // white 0.8
+    return style::channelTile::selector().actionTint;
 }
 
 int pixelsFor(const QWidget* widget, int side)
@@ -113,7 +113,7 @@ ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* pa
     m_highlightView->setCornerRadius(6);
     m_backgroundView->setCornerRadius(6);
     m_editModeView->setCornerRadius(5);
-    m_editModeView->setBackgroundColor(style::grey(26, 0.6)); // white 0.1
+    m_editModeView->setBackgroundColor(style::channelTile::selector().editModeVeil);
     m_editModeIcon->setGeometry(kEditModeIconFrame);
     m_editModeIcon->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     m_editModeView->hide();
@@ -152,12 +152,12 @@ platform::CollectionViewItem* ChannelSelectorCollectionViewItem::make(platform::
 
 QColor ChannelSelectorCollectionViewItem::hoverColor()
 {
-    return style::grey(71);
+    return style::channelTile::selector().fill.hover;
 }
 
 QColor ChannelSelectorCollectionViewItem::pressColor()
 {
-    return style::gray();
+    return style::channelTile::selector().fill.pressed;
 }
 
 bool ChannelSelectorCollectionViewItem::showsChannel() const

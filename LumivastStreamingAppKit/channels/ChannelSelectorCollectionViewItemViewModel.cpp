@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
 
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 namespace lumivast {
 
@@ -19,7 +19,7 @@ std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::image(int pixe
     const QString asset = m_channel.asAction() == ChannelActionType::add ? QStringLiteral("add") : QStringLiteral("other");
     std::optional<QImage> picture = ImageAssets::main().image(asset, pixelSize);
     if (picture)
-        picture = tinted(*picture, Qt::white);
+        picture = tinted(*picture, style::channelIconTint());
     return picture;
 }
 
@@ -33,7 +33,7 @@ QString ChannelSelectorCollectionViewItemViewModel::name() const
 QColor ChannelSelectorCollectionViewItemViewModel::backgroundColor() const
 {
     if (m_channel.asChannel())
-        return style::grey(56);
+        return style::channelTile::selector().iconFill;
     return m_channel.asAction() == ChannelActionType::add ? style::clear() : style::darkGray();
 }
 

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -47,7 +48,7 @@ ChannelSuggestionCollectionViewItem::ChannelSuggestionCollectionViewItem(QWidget
     font.setPixelSize(12);
     m_suggestionTitle->setFont(font);
     QPalette palette = m_suggestionTitle->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, style::channelTile::suggestion().title);
     m_suggestionTitle->setPalette(palette);
     // Inside a grid's viewport a label takes the text colour of a base background.
     m_suggestionTitle->setForegroundRole(QPalette::WindowText);
@@ -81,7 +82,7 @@ void ChannelSuggestionCollectionViewItem::configure()
     const ChannelSuggestion& suggestion = m_viewModel->channelSuggestion;
     m_suggestionTitle->setText(suggestion.title);
     const std::optional<QImage> asset = ImageAssets::main().image(suggestion.iconImage.localName);
-    m_suggestionImageView->setImage(asset ? std::optional<QImage>(tinted(*asset, Qt::white)) : std::nullopt);
+    m_suggestionImageView->setImage(asset ? std::optional<QImage>(tinted(*asset, style::channelIconTint())) : std::nullopt);
 }
 
 void ChannelSuggestionCollectionViewItem::prepareForReuse()
@@ -89,7 +90,7 @@ void ChannelSuggestionCollectionViewItem::prepareForReuse()
     m_viewModel.reset();
     configure();
     m_mouseInTrackingArea = false;
-    m_backgroundView->setBackgroundColor(QColor(0, 0, 0, 0));
+    m_backgroundView->setBackgroundColor(style::channelTile::suggestion().fill.resting);
 }
 
 void ChannelSuggestionCollectionViewItem::hoverChanged(bool hovered)
@@ -100,14 +101,15 @@ void ChannelSuggestionCollectionViewItem::hoverChanged(bool hovered)
 
 void ChannelSuggestionCollectionViewItem::updateHighlight()
 {
-    m_backgroundView->animateBackgroundColor(m_mouseInTrackingArea ? hoverColor() : QColor(0, 0, 0, 0), kHighlightMilliseconds);
+    m_backgroundView->animateBackgroundColor(m_mouseInTrackingArea ? hoverColor() : style::channelTile::suggestion().fill.resting,
+                                             kHighlightMilliseconds);
 }
 
 void ChannelSuggestionCollectionViewItem::mousePressEvent(QMouseEvent* event)
 {
     platform::CollectionViewItem::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
-        m_backgroundView->animateBackgroundColor(Qt::gray, kPressMilliseconds);
+        m_backgroundView->animateBackgroundColor(style::channelTile::suggestion().fill.pressed, kPressMilliseconds);
 }
 
 void ChannelSuggestionCollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
@@ -138,7 +140,7 @@ ChannelSuggestionViewController::ChannelSuggestionViewController(QWidget* parent
                                                     auto* header = new SuggestionCollectionViewHeaderView;
                                                     header->setContentsMargins(20, 8, 20, 0);
                                                     QPalette palette = header->headerTitle()->palette();
-                                                    palette.setColor(QPalette::WindowText, QColor(200, 200, 200));
+                                                    palette.setColor(QPalette::WindowText, style::channelSheet().sectionTitle);
                                                     header->headerTitle()->setPalette(palette);
                                                     // Inside a grid's viewport a label takes the text colour of a base background.
                                                     header->headerTitle()->setForegroundRole(QPalette::WindowText);

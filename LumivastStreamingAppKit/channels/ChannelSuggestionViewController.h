@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -29,8 +30,8 @@ class ChannelSuggestionCollectionViewItem : public platform::CollectionViewItem 
 public:
     static inline const QString identifier = QStringLiteral("ChannelSuggestionCollectionViewItem");
     static constexpr QSize itemSize{86, 119};
-    static QColor hoverColor() { return QColor(71, 71, 71); }
-    static QColor iconBackgroundColor() { return QColor(56, 56, 56); }
+    static QColor hoverColor() { return style::channelTile::suggestion().fill.hover; }
+    static QColor iconBackgroundColor() { return style::channelTile::suggestion().iconFill; }
 
     explicit ChannelSuggestionCollectionViewItem(QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,7 +24,7 @@ void drawTabIcon(QPainter& painter, ChannelSelectorTab tab, const QRectF& box)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 1.4));
+    painter.setPen(QPen(style::text(), 1.4));
     painter.setBrush(Qt::NoBrush);
     const qreal s = box.width();
     const QPointF o = box.topLeft();
@@ -57,7 +58,7 @@ void drawTabIcon(QPainter& painter, ChannelSelectorTab tab, const QRectF& box)
         needle.lineTo(c.x() - s * 0.25, c.y() + s * 0.25);
         needle.lineTo(c.x() - s * 0.07, c.y() - s * 0.07);
         needle.closeSubpath();
-        painter.setBrush(Qt::white);
+        painter.setBrush(style::text());
         painter.drawPath(needle);
         break;
     }
@@ -110,7 +111,7 @@ void SegmentedControlButton::paintEvent(QPaintEvent*)
     const int total = kIconSize + textWidth;
     const qreal left = (width() - total) / 2.0;
     drawTabIcon(painter, m_tab, QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize));
-    painter.setPen(Qt::white);
+    painter.setPen(style::text());
     painter.drawText(QRectF(left + kIconSize, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

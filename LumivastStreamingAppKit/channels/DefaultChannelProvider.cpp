@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QUuid>
 
@@ -81,7 +82,7 @@ DefaultChannelProvider::DefaultChannelProvider(ImageSource images) : m_images(st
         const PredefinedChannel& predefined = kPredefinedChannels[size_t(index)];
         std::optional<QImage> icon = m_images(QString::fromLatin1(predefined.asset));
         if (icon)
-            icon = tinted(*icon, Qt::white);
+            icon = tinted(*icon, style::channelIconTint());
         channels.append(Channel{index, iconImageData(icon), QUuid::createUuid(), QString::fromUtf8(predefined.name),
                                 ChannelURL::defaultURL(QString::fromLatin1(predefined.key))});
     }
@@ -102,7 +103,7 @@ std::optional<QImage> DefaultChannelProvider::image(ChannelIcon icon) const
         return defaultIcon();
     std::optional<QImage> picture = m_images(assetName(icon));
     if (picture && isTintedWhite(icon))
-        picture = tinted(*picture, Qt::white);
+        picture = tinted(*picture, style::channelIconTint());
     return picture;
 }
 

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -34,12 +35,13 @@ public:
         setText(QStringLiteral("Cancel"));
         setFixedSize(96, 30);
         setCursor(Qt::PointingHandCursor);
+        const style::ChannelSheetStyle sheet = style::channelSheet();
         Look& look = mutableLook();
-        look.border = Qt::white;
+        look.border = sheet.cancelOutline;
         look.borderWidth = 1;
         look.cornerRadius = 6;
-        setTitleColor(Qt::white);
-        setBackground(QColor(0, 0, 0, 0));
+        setTitleColor(sheet.text);
+        setBackground(sheet.cancelFill.resting);
     }
     bool hovered = false;
 
@@ -47,7 +49,8 @@ protected:
     void hoverChanged(bool inside) override
     {
         hovered = inside;
-        setBackground(inside ? QColor::fromRgbF(0.2f, 0.2f, 0.2f) : QColor(0, 0, 0, 0));
+        const style::ButtonFill fill = style::channelSheet().cancelFill;
+        setBackground(inside ? fill.hover : fill.resting);
         update();
     }
 };
@@ -66,7 +69,7 @@ std::optional<QImage> DefaultChannelCollectionViewItemViewModel::iconImage() con
     const std::optional<QImage> image = platform::decodeImage(*channel->iconImage, platform::ImageOrigin::channelStore);
     if (!image)
         return std::nullopt;
-    return tinted(*image, Qt::white);
+    return tinted(*image, style::channelIconTint());
 }
 
 void DefaultChannelCollectionViewItemViewModel::select() const
@@ -116,7 +119,7 @@ DefaultChannelCollectionViewItem::DefaultChannelCollectionViewItem(QWidget* pare
     font.setPixelSize(11);
     m_nameLabel->setFont(font);
     QPalette palette = m_nameLabel->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, style::channelTile::defaultChannel().title);
     m_nameLabel->setPalette(palette);
     m_nameLabel->setForegroundRole(QPalette::WindowText);
     m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -133,7 +136,7 @@ void DefaultChannelCollectionViewItem::resizeEvent(QResizeEvent* event)
 
 QColor DefaultChannelCollectionViewItem::restingColor() const
 {
-    return m_viewModel && m_viewModel->channel().asChannel() ? QColor(Qt::darkGray) : QColor(0, 0, 0, 0);
+    return m_viewModel && m_viewModel->channel().asChannel() ? style::channelTile::defaultChannel().fill.resting : style::clear();
 }
 
 void DefaultChannelCollectionViewItem::setViewModel(std::shared_ptr<DefaultChannelCollectionViewItemViewModel> viewModel)
@@ -171,7 +174,7 @@ void DefaultChannelCollectionViewItem::mousePressEvent(QMouseEvent* event)
 {
     platform::CollectionViewItem::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
-        m_backgroundView->animateBackgroundColor(Qt::gray, kPressMilliseconds);
+        m_backgroundView->animateBackgroundColor(style::channelTile::defaultChannel().fill.pressed, kPressMilliseconds);
 }
 
 void DefaultChannelCollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
@@ -210,7 +213,7 @@ DefaultChannelSelectorViewController::DefaultChannelSelectorViewController(QWidg
 {
     setObjectName(QStringLiteral("DefaultChannelSelectorViewController"));
     m_collectionViewBackgroundView->setCornerRadius(6);
-    m_collectionViewBackgroundView->setBackgroundColor(QColor(56, 56, 56));
+    m_collectionViewBackgroundView->setBackgroundColor(style::channelSheet().panel);
     m_collectionViewBackgroundView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto* panel = new QVBoxLayout(m_collectionViewBackgroundView);
     panel->setContentsMargins(10, 10, 10, 10);

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -83,7 +84,7 @@ class DefaultChannelCollectionViewItem : public platform::CollectionViewItem {
 public:
     static inline const QString identifier = QStringLiteral("DefaultChannelCollectionViewItem");
     static constexpr QSize itemSize{86, 86};
-    static QColor hoverColor() { return QColor(71, 71, 71); }
+    static QColor hoverColor() { return style::channelTile::defaultChannel().fill.hover; }
 
     explicit DefaultChannelCollectionViewItem(QWidget* parent = nullptr);
 

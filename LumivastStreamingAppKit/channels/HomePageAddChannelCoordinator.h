@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QPointer>
 
@@ -35,7 +36,7 @@ class AddChannelSheetViewController : public platform::TabViewController {
     Q_OBJECT
 public:
     static constexpr QSize sheetSize{594, 539};
-    static QColor backgroundColor() { return QColor::fromRgbF(0.118f, 0.118f, 0.118f); }
+    static QColor backgroundColor() { return style::channelSheet().background; }
 
     explicit AddChannelSheetViewController(QWidget* parent = nullptr);
 

@@ -5,7 +5,7 @@
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -40,7 +40,7 @@ protected:
     {
         if (isEnabled())
             return CustomClickButton::iconPixmap();
-        return tinted(LayerButton::iconPixmap(), style::grey(90));
+        return tinted(LayerButton::iconPixmap(), style::channelSheet().disabledArrow);
     }
 };
 
@@ -76,7 +76,7 @@ HomePageChannelSelectorViewController::HomePageChannelSelectorViewController(QWi
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style::grey(33)); // white 0.13
+    palette.setColor(QPalette::Window, style::channelSheet().stripBackground);
     setPalette(palette);
 
     CollectionView* strip = m_channelSelectorCollectionView;

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ IconPickerCollectionViewItem::IconPickerCollectionViewItem(QWidget* parent)
       m_highlightView(new LayerView(this))
 {
     m_backgroundView->setCornerRadius(6);
-    m_backgroundView->setBackgroundColor(Qt::darkGray);
+    m_backgroundView->setBackgroundColor(style::channelTile::iconPicker().iconFill);
     m_highlightView->setCornerRadius(6);
     m_iconImageView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     resize(itemSize);
@@ -60,13 +61,14 @@ void IconPickerCollectionViewItem::prepareForReuse()
 {
     setViewModel(std::nullopt);
     m_mouseInTrackingArea = false;
-    m_highlightView->setBackgroundColor(QColor(0, 0, 0, 0));
+    m_highlightView->setBackgroundColor(style::channelTile::iconPicker().fill.resting);
 }
 
 void IconPickerCollectionViewItem::hoverChanged(bool hovered)
 {
     m_mouseInTrackingArea = hovered;
-    m_highlightView->animateBackgroundColor(hovered ? highlightColor() : QColor(0, 0, 0, 0), kHighlightMilliseconds);
+    m_highlightView->animateBackgroundColor(hovered ? highlightColor() : style::channelTile::iconPicker().fill.resting,
+                                            kHighlightMilliseconds);
 }
 
 // ---- IconPickerViewController
@@ -112,7 +114,7 @@ IconPickerViewController::IconPickerViewController(QWidget* parent)
     m_grayScaleFilterButton->setText(QStringLiteral("Black && White"));
     m_grayScaleFilterButton->setChecked(true);
     QPalette palette = m_grayScaleFilterButton->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, style::channelSheet().text);
     m_grayScaleFilterButton->setPalette(palette);
 
     auto* bar = new QHBoxLayout;

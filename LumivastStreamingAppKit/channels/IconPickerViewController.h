@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QWidget>
 
@@ -32,7 +33,7 @@ class IconPickerCollectionViewItem : public platform::CollectionViewItem {
 public:
     static inline const QString identifier = QStringLiteral("IconPickerCollectionViewItem");
     static constexpr QSize itemSize{72, 72};
-    static QColor highlightColor() { return QColor(71, 71, 71, 51); }
+    static QColor highlightColor() { return style::channelTile::iconPicker().fill.hover; }
 
     explicit IconPickerCollectionViewItem(QWidget* parent = nullptr);
 
@@ -65,7 +66,7 @@ class IconPickerViewController : public GridScreen, public Storyboardable<IconPi
 public:
     static constexpr QSize sheetSize{560, 470};
     static constexpr qreal headerHeight = 22;
-    static QColor backgroundColor() { return QColor::fromRgbF(0.118f, 0.118f, 0.118f); }
+    static QColor backgroundColor() { return style::channelSheet().background; }
 
     explicit IconPickerViewController(QWidget* parent = nullptr);
     ~IconPickerViewController() override;

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -14,11 +14,11 @@ namespace {
 
 const StoryboardScene<DiscoverableHomePageRootViewController> scene(QStringLiteral("DiscoverableHomePageRootViewController"));
 
-void fill(QWidget* widget, int grey)
+void fill(QWidget* widget, const QColor& color)
 {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, style::grey(grey));
+    palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
 }
 
@@ -32,7 +32,7 @@ DiscoverableHomePageRootViewController::DiscoverableHomePageRootViewController(Q
       m_editButton(new EditButton(this))
 {
     setObjectName(QStringLiteral("homePage"));
-    fill(this, 23); // white 0.09
+    fill(this, style::catalogueHome().page);
 
     m_searchTextFieldContainerView->setObjectName(QStringLiteral("searchTextFieldContainerView"));
     m_searchTextFieldContainerView->setFixedHeight(searchFieldHeight);
@@ -46,7 +46,8 @@ DiscoverableHomePageRootViewController::DiscoverableHomePageRootViewController(Q
     auto* channelLayout = new QVBoxLayout(m_channelSelectorContainerView);
     channelLayout->setContentsMargins(0, 0, 0, 0);
     channelLayout->setSpacing(0);
-    fill(m_channelSelectorContainerView, 33); // white 0.13
+    fill(m_channelSelectorContainerView, style::catalogueHome().channelStrip);
+
 
     m_tavrinContainerView->setObjectName(QStringLiteral("tavrinContainerView"));
     auto* tavrinLayout = new QVBoxLayout(m_tavrinContainerView);

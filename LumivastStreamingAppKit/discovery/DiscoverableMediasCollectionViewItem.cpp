@@ -3,11 +3,11 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHash>
 #include <QPainter>
@@ -75,7 +75,7 @@ void DiscoverablePosterView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(m_alphaValue);
-    painter.fillRect(rect(), colorFromHexString(QStringLiteral("3a393a")));
+    painter.fillRect(rect(), style::tileBackground());
     const QPixmap image = pixmap();
     if (image.isNull())
         return;
@@ -115,12 +115,14 @@ DiscoverableMediasCollectionViewItem::DiscoverableMediasCollectionViewItem(QWidg
     QFont font = m_mediaTitle->font();
     font.setPointSizeF(11);
     m_mediaTitle->setFont(font);
-    m_mediaTitle->setStyleSheet(QStringLiteral("color: rgb(225, 225, 225);"));
+    const style::PosterTileStyle look = style::tile::discoverable();
+    style::apply(*m_mediaTitle, look.title);
     m_mediaTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_saveButtonContainerView->setObjectName(QStringLiteral("saveButtonContainerView"));
     m_saveButtonContainerView->setCornerRadius(6.0);
-    m_saveButtonContainerView->setBackgroundColor(QColor(Qt::darkGray).darker(250));
+    m_saveButtonContainerView->setBackgroundColor(look.saveChipBackground);
+
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setButtonIsImageCentered(true);
     m_saveButton->setIconSize(QSize(16, 16));

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <algorithm>
 
@@ -31,8 +31,9 @@ DiscoverableMediasCollectionViewItemViewModel::DiscoverableMediasCollectionViewI
 SaveButtonAppearance DiscoverableMediasCollectionViewItemViewModel::saveButtonAppearance() const
 {
     if (m_bookmarkPersistedState.value() == BookmarkPersistenceState::persisted)
-        return {colorFromHexString(QStringLiteral("1E6ADC")), QStringLiteral("bookmark_button")};
-    return {colorFromHexString(QStringLiteral("2A2A2A")), QStringLiteral("bookmark_border_button")};
+        return {style::tile::discoverable().savedChip, QStringLiteral("bookmark_button")};
+    return {style::tile::discoverable().unsavedChip, QStringLiteral("bookmark_border_button")};
+
 }
 
 void DiscoverableMediasCollectionViewItemViewModel::toggleSaved()

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/MediaClipStrip.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,14 +20,14 @@ MediaClipCollectionViewItem::MediaClipCollectionViewItem(QWidget* parent)
 
     m_thumbnailImageView->setObjectName(QStringLiteral("thumbnailImageView"));
     m_thumbnailImageView->setScaledContents(true);
-    m_thumbnailImageView->setStyleSheet(QStringLiteral("background: #373638;"));
+    const style::ClipTileStyle look = style::clipTile();
+    style::apply(*m_thumbnailImageView, style::SheetRule{.background = look.stillPlaceholder});
 
     m_playButtonImageView->setObjectName(QStringLiteral("playButtonImageView"));
     m_playButtonImageView->setFixedSize(playMarkSize, playMarkSize);
     m_playButtonImageView->setAlignment(Qt::AlignCenter);
-    m_playButtonImageView->setStyleSheet(QStringLiteral("background: rgba(26, 26, 26, 153); border: 1px solid white; "
-                                                        "border-radius: %1px;")
-                                             .arg(playMarkSize / 2));
+    style::apply(*m_playButtonImageView, style::playMark(look, playMarkSize));
+
     if (const std::optional<QImage> mark = ImageAssets::main().image(QStringLiteral("clip_play_mark"), 28))
         m_playButtonImageView->setPixmap(QPixmap::fromImage(*mark));
 }

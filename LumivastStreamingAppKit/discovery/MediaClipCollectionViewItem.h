@@ -10,8 +10,9 @@ class QLabel;
 
 namespace lumivast {
 
-// One tile of the detail page's clip strip: the clip's still image (on #373638 while it loads or
-// when it cannot be had) under a round play mark. A click asks to play the clip.
+// One tile of the detail page's clip strip: the clip's still image (on the strip's placeholder grey
+// while it loads or when it cannot be had) under a round play mark. A click asks to play the clip.
+
 class MediaClipCollectionViewItem : public QWidget {
     Q_OBJECT
 public:

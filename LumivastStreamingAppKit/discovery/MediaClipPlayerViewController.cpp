@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QPainterPath>
 #include <QRegion>
@@ -18,7 +19,8 @@ MediaClipPlayerViewController::MediaClipPlayerViewController(tavrin::MediaClip m
 {
     setObjectName(QStringLiteral("MediaClipPlayerViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#MediaClipPlayerViewController { background: black; }"));
+    style::apply(*this, style::SheetRule{.background = style::clipPlayerBackground()}, QStringLiteral("#MediaClipPlayerViewController"));
+
 
     m_webView = new QWebEngineView(this);
     m_webView->setObjectName(QStringLiteral("clipWebView"));

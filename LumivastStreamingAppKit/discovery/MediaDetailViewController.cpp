@@ -6,11 +6,11 @@
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -50,7 +50,7 @@ QIcon assetIcon(const QString& name, std::optional<QColor> tint = std::nullopt)
 QImage posterPlaceholder()
 {
     QImage poster(kPosterSize * 2, QImage::Format_ARGB32_Premultiplied);
-    poster.fill(QColor(0x2a, 0x2a, 0x2c));
+    poster.fill(style::titlePage().posterPlaceholder);
     if (const std::optional<QImage> picture = ImageAssets::main().image(QStringLiteral("lumivastStreaming"))) {
         const QImage scaled = picture->scaled(poster.width() / 2, poster.width() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPainter painter(&poster);
@@ -59,7 +59,7 @@ QImage posterPlaceholder()
     return poster;
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& objectName, int pointSize, bool bold, const QString& color)
+QLabel* makeLabel(QWidget* parent, const QString& objectName, int pointSize, bool bold, const QColor& color)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
@@ -67,7 +67,7 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, int pointSize, boo
     font.setPointSize(pointSize);
     font.setBold(bold);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    style::apply(*label, style::SheetRule{.text = color});
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -77,13 +77,14 @@ QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString
     auto* arrow = new QPushButton(parent);
     arrow->setObjectName(objectName);
     arrow->setFixedSize(MediaDetailViewController::arrowWidth, int(kClipCellHeight));
-    arrow->setIcon(assetIcon(image, QColor(Qt::white)));
+    const style::TitlePageStyle look = style::titlePage();
+    arrow->setIcon(assetIcon(image, look.icon));
     arrow->setIconSize(QSize(18, 18));
     arrow->setFlat(true);
     arrow->setCursor(Qt::PointingHandCursor);
-    arrow->setStyleSheet(QStringLiteral("QPushButton { background: rgb(10, 10, 10); border: none; }"));
+    style::apply(*arrow, style::ButtonSheet{.normal = {.background = look.arrowFill}});
     auto* shadow = new QGraphicsDropShadowEffect(arrow);
-    shadow->setColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.95f));
+    shadow->setColor(look.arrowShadow);
     shadow->setBlurRadius(5);
     shadow->setOffset(shadowX, 0);
     arrow->setGraphicsEffect(shadow);
@@ -126,7 +127,8 @@ void MediaDetailViewController::buildPage()
 {
     setObjectName(QStringLiteral("MediaDetailViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#MediaDetailViewController { background: #1c1c1e; }"));
+    const style::TitlePageStyle look = style::titlePage();
+    style::apply(*this, style::SheetRule{.background = look.background}, QStringLiteral("#MediaDetailViewController"));
 
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(28, 24, 28, 24);
@@ -141,21 +143,20 @@ void MediaDetailViewController::buildPage()
     m_posterImageView->setObjectName(QStringLiteral("posterImageView"));
     m_posterImageView->setFixedSize(kPosterSize);
     m_posterImageView->setScaledContents(true);
-    m_posterImageView->setStyleSheet(QStringLiteral("background: #2a2a2c; border-radius: 6px;"));
+    style::apply(*m_posterImageView, style::SheetRule{.background = look.posterPlaceholder, .cornerRadius = look.posterCornerRadius});
     contentLayout->addWidget(m_posterImageView, 0, Qt::AlignTop);
 
     auto* textColumn = new QWidget(m_contentStackView);
     auto* textLayout = new QVBoxLayout(textColumn);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(6);
-    m_mediaTitleLabel = makeLabel(textColumn, QStringLiteral("mediaTitleLabel"), 24, true, QStringLiteral("white"));
+    m_mediaTitleLabel = makeLabel(textColumn, QStringLiteral("mediaTitleLabel"), 24, true, look.title);
     m_mediaTitleLabel->setWordWrap(true);
-    m_showSeasonLabel = makeLabel(textColumn, QStringLiteral("showSeasonLabel"), 15, false, QStringLiteral("#e0e0e0"));
-    m_mediaDescriptionLabel =
-        makeLabel(textColumn, QStringLiteral("mediaDescriptionLabel"), 12, false, QStringLiteral("#B0B0B0"));
+    m_showSeasonLabel = makeLabel(textColumn, QStringLiteral("showSeasonLabel"), 15, false, look.season);
+    m_mediaDescriptionLabel = makeLabel(textColumn, QStringLiteral("mediaDescriptionLabel"), 12, false, look.description);
     // Elided to the column's width, so the line never holds the column wider.
     m_mediaDescriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_mediaSypnosisLabel = makeLabel(textColumn, QStringLiteral("mediaSypnosisLabel"), 12, false, QStringLiteral("#e8e8e8"));
+    m_mediaSypnosisLabel = makeLabel(textColumn, QStringLiteral("mediaSypnosisLabel"), 12, false, look.synopsis);
 
     m_imdbStackView = new QWidget(textColumn);
     m_imdbStackView->setObjectName(QStringLiteral("imdbStackView"));
@@ -163,7 +164,7 @@ void MediaDetailViewController::buildPage()
     imdbLayout->setContentsMargins(0, 0, 0, 0);
     imdbLayout->setSpacing(6);
     // The site's name in plain text: no badge of the ratings site's own.
-    QLabel* imdbTag = makeLabel(m_imdbStackView, QStringLiteral("imdbTag"), 12, true, QStringLiteral("#B0B0B0"));
+    QLabel* imdbTag = makeLabel(m_imdbStackView, QStringLiteral("imdbTag"), 12, true, look.scoreSite);
     imdbTag->setText(QStringLiteral("IMDb"));
     m_imdbScoreButton = new QPushButton(m_imdbStackView);
     m_imdbScoreButton->setObjectName(QStringLiteral("imdbScoreButton"));
@@ -186,7 +187,7 @@ void MediaDetailViewController::buildPage()
     m_mediaClipCollectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_mediaClipCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_mediaClipCollectionView->setWidgetResizable(false);
-    m_mediaClipCollectionView->setStyleSheet(QStringLiteral("background: transparent;"));
+    style::clearBackground(*m_mediaClipCollectionView);
     m_clipDocument = new QWidget;
     m_clipDocument->setObjectName(QStringLiteral("clipDocument"));
     m_clipLayout = new QHBoxLayout(m_clipDocument);
@@ -233,7 +234,7 @@ void MediaDetailViewController::buildPage()
     m_loadFailedView->setObjectName(QStringLiteral("loadFailedView"));
     auto* failedLayout = new QVBoxLayout(m_loadFailedView);
     failedLayout->addStretch();
-    m_loadFailedLabel = makeLabel(m_loadFailedView, QStringLiteral("loadFailedLabel"), 14, false, QStringLiteral("#e0e0e0"));
+    m_loadFailedLabel = makeLabel(m_loadFailedView, QStringLiteral("loadFailedLabel"), 14, false, look.failure);
     m_loadFailedLabel->setText(QStringLiteral("This title could not be loaded."));
     m_loadFailedLabel->setAlignment(Qt::AlignCenter);
     m_retryButton = new CustomHiglightButton(m_loadFailedView);
@@ -334,7 +335,7 @@ void MediaDetailViewController::setWatchNowTitle(const QString&)
 void MediaDetailViewController::setBookmarkState(BookmarkPersistenceState state)
 {
     if (state == BookmarkPersistenceState::persisted)
-        saveButton()->configure(colorFromHexString(QStringLiteral("#404140")), assetIcon(QStringLiteral("bookmark_button")), false);
+        saveButton()->configure(style::titlePage().savedChip, assetIcon(QStringLiteral("bookmark_button")), false);
     else
         saveButton()->configure(std::nullopt, assetIcon(QStringLiteral("bookmark_border_button")), true);
 }
@@ -424,9 +425,7 @@ void MediaDetailViewController::setImdbHovered(bool hovered)
     font.setBold(true);
     font.setUnderline(hovered);
     m_imdbScoreButton->setFont(font);
-    m_imdbScoreButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; padding: 2px 6px; background: %1; }")
-            .arg(hovered ? QStringLiteral("rgb(31, 31, 36)") : QStringLiteral("transparent")));
+    style::apply(*m_imdbScoreButton, style::titleScore(style::titlePage(), hovered));
 }
 
 bool MediaDetailViewController::eventFilter(QObject* watched, QEvent* event)
@@ -487,7 +486,7 @@ CustomHiglightButton* makeImageButton(const QString& objectName, const QString& 
     CustomHiglightButton* button = makeHighlightButton(objectName, kToolbarIconButtonWidth);
     button->setToolTip(toolTip);
     button->setButtonIsImageCentered(true);
-    button->setIcon(assetIcon(image, QColor(Qt::white)));
+    button->setIcon(assetIcon(image, style::titlePage().icon));
     button->setIconSize(QSize(18, 18));
     return button;
 }
@@ -496,8 +495,9 @@ ToolBarButton* makeWatchButton(const QString& objectName, int width)
 {
     auto* button = new ToolBarButton;
     button->setObjectName(objectName);
-    button->setLayerBackgroundColor(colorFromHexString(QStringLiteral("#1E6ADC")));
-    button->setLayerCornerRadius(6);
+    const style::TitlePageStyle look = style::titlePage();
+    button->setLayerBackgroundColor(look.watchButton);
+    button->setLayerCornerRadius(look.watchButtonCornerRadius);
     button->setFixedSize(width, kToolbarButtonHeight);
     return button;
 }
@@ -529,7 +529,8 @@ ToolBarButton* MediaDetailViewController::watchMoreButton() const
 {
     if (!m_watchMoreButton.get()) {
         ToolBarButton* button = makeWatchButton(QStringLiteral("watchMoreButton"), kToolbarIconButtonWidth);
-        button->setIcon(assetIcon(QStringLiteral("horizontal_dots"), QColor(Qt::white)));
+        button->setIcon(assetIcon(QStringLiteral("horizontal_dots"), style::titlePage().icon));
+
         button->setIconSize(QSize(18, 18));
         connect(button, &QAbstractButton::clicked, this, &MediaDetailViewController::watchMoreButtonClicked);
         m_watchMoreButton.reset(button);

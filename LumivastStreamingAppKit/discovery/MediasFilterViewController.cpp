@@ -2,11 +2,11 @@
 
 #include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/DoubleSlider.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -100,8 +100,7 @@ MediasFilterViewController::MediasFilterViewController(std::shared_ptr<MediasFil
 {
     setObjectName(QStringLiteral("MediasFilterViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#MediasFilterViewController { background-color: %1; }")
-                      .arg(colorFromHexString(QStringLiteral("282828")).name()));
+    style::apply(*this, style::SheetRule{.background = style::filterSheetBackground()}, QStringLiteral("#MediasFilterViewController"));
     buildControls();
     setupGenreCollectionView();
     setupBindings();
@@ -224,7 +223,8 @@ void MediasFilterViewController::buildControls()
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setStyleSheet(QStringLiteral("#filterSheetScrollArea, #filterSheetPage { background: transparent; }"));
+    style::clearBackground(*m_scrollArea, QStringLiteral("#filterSheetScrollArea, #filterSheetPage"));
+
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_scrollArea->setWidget(page);
     auto* outer = new QVBoxLayout(this);

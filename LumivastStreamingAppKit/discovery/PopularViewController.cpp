@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -69,11 +70,13 @@ PopularCollectionViewItem::PopularCollectionViewItem(QWidget* parent, const plat
 {
     m_posterView->setObjectName(QStringLiteral("posterView"));
     m_posterView->setScaledContents(true);
-    m_posterView->setStyleSheet(QStringLiteral("background: rgb(58, 57, 58);"));
+    const style::PosterTileStyle look = style::tile::popular();
+    style::apply(*m_posterView, style::SheetRule{.background = look.posterPlaceholder});
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_titleLabel->setWordWrap(true);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(220, 220, 220);"));
+    style::apply(*m_titleLabel, look.title);
+
     QFont font = m_titleLabel->font();
     font.setPointSizeF(11);
     m_titleLabel->setFont(font);

@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QAbstractScrollArea>
 #include <QIcon>
@@ -81,6 +81,7 @@ void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem
     extent.setLeft(0);
     extent.setWidth(listWidth(option));
     const QRect body = rowBody(extent, row);
+    const style::FilesStyle look = style::files();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -102,10 +103,10 @@ void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem
     if (viewModel->showsDeleteButton()) {
         const QRect button = deleteButtonRect(body);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(style::grey(51));
-        painter->drawRoundedRect(button, 4, 4);
+        painter->setBrush(look.deleteFill);
+        painter->drawRoundedRect(button, look.deleteCornerRadius, look.deleteCornerRadius);
         painter->setFont(fontOfSize(option.font, 11));
-        painter->setPen(style::white());
+        painter->setPen(look.deleteTitle);
         painter->drawText(button, Qt::AlignCenter, deleteButtonTitle);
         textRight = button.left() - gap;
     }
@@ -115,7 +116,7 @@ void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem
         const int detailWidth = QFontMetrics(detailFont).horizontalAdvance(detail);
         const QRect detailRect(textRight - detailWidth + 1, body.top(), detailWidth, body.height());
         painter->setFont(detailFont);
-        painter->setPen(style::grey(110));
+        painter->setPen(look.detail);
         painter->drawText(detailRect, Qt::AlignVCenter | Qt::AlignRight, detail);
         textRight = detailRect.left() - gap;
     }
@@ -123,7 +124,7 @@ void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem
     const QFont titleFont = fontOfSize(option.font, 13);
     const QRect titleRect(body.left() + titleLeft, body.top(), std::max(0, textRight - body.left() - titleLeft + 1), body.height());
     painter->setFont(titleFont);
-    painter->setPen(viewModel->isMissing() ? style::grey(128) : style::white());
+    painter->setPen(viewModel->isMissing() ? look.missingTitle : look.title);
     painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(titleFont).elidedText(viewModel->title(), Qt::ElideMiddle, titleRect.width()));
     // The list's focus ring: around the row the keys act on.
@@ -159,7 +160,7 @@ QPixmap FileCollectionViewItem::iconPixmap(const FileRowIcon& icon, qreal device
     if (icon.isDimmed && !pixmap.isNull()) {
         QPixmap dimmed(pixmap.size());
         dimmed.setDevicePixelRatio(pixmap.devicePixelRatio());
-        dimmed.fill(Qt::transparent);
+        dimmed.fill(style::clear());
         QPainter painter(&dimmed);
         painter.setOpacity(dimmedOpacity);
         painter.drawPixmap(0, 0, pixmap);

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,9 +34,10 @@ HistoryRowItem::HistoryRowItem(QWidget* parent)
     m_iconImageView->setFixedSize(iconSize, iconSize);
     m_iconImageView->setAlignment(Qt::AlignCenter);
     m_primaryLabel->setObjectName(QStringLiteral("primaryLabel"));
-    m_primaryLabel->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
+    const style::HistoryRowStyle look = style::historyRow();
+    style::apply(*m_primaryLabel, look.primary);
     m_secondaryLabel->setObjectName(QStringLiteral("secondaryLabel"));
-    m_secondaryLabel->setStyleSheet(QStringLiteral("color: rgb(150, 150, 150); font-size: 12px;"));
+    style::apply(*m_secondaryLabel, look.secondary);
     for (QLabel* label : {m_primaryLabel, m_secondaryLabel}) {
         label->setTextFormat(Qt::PlainText);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -46,8 +48,7 @@ HistoryRowItem::HistoryRowItem(QWidget* parent)
     m_deleteButton->setToolTip(QStringLiteral("Delete"));
     m_deleteButton->setFixedSize(20, 20);
     m_deleteButton->setCursor(Qt::PointingHandCursor);
-    m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { background: rgb(51, 51, 51); border: none; border-radius: 4px; }"
-                                                 "QPushButton:pressed { background: rgb(80, 80, 80); }"));
+    style::apply(*m_deleteButton, look.deleteButton);
     if (const std::optional<QImage> close = ImageAssets::main().image(QStringLiteral("close"), 32))
         m_deleteButton->setIcon(QIcon(QPixmap::fromImage(*close)));
     m_deleteButton->setIconSize(QSize(10, 10));

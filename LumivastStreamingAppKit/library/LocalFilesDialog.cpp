@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/library/FilesViewController.h"
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -41,8 +41,8 @@ LocalFilesDialog::LocalFilesDialog(QWidget* window, std::weak_ptr<NavigationServ
     resize(dialogWidth, dialogHeight);
     setAutoFillBackground(true);
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, style::grey(40));
-    dark.setColor(QPalette::WindowText, style::white());
+    dark.setColor(QPalette::Window, style::files().dialogBackground);
+    dark.setColor(QPalette::WindowText, style::files().title);
     setPalette(dark);
 
     auto* bar = new QWidget;

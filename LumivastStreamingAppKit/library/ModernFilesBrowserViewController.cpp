@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QAbstractListModel>
 #include <QCursor>
@@ -38,12 +38,12 @@ private:
 
 QColor ModernFilesBrowserViewController::hoverColor()
 {
-    return style::grey(35);
+    return style::files().hover;
 }
 
 QColor ModernFilesBrowserViewController::pressedColor()
 {
-    return style::grey(58);
+    return style::files().pressed;
 }
 
 ModernFilesBrowserViewController::ModernFilesBrowserViewController(QWidget* parent)

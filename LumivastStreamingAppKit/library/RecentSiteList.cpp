@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -13,19 +14,6 @@
 #include <QVBoxLayout>
 
 namespace lumivast {
-
-namespace {
-
-// The desktop's named greys, as fractions of white.
-const QColor kDarkGray = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
-const QColor kGray = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
-const QColor kLightGray = QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3);
-
-const QColor kSelectedHighlight = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.8f);
-const QColor kMenuHighlight = QColor::fromRgbF(0.11f, 0.396f, 0.812f, 1.0f);
-const QColor kHoverHighlight = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.2f);
-
-} // namespace
 
 // ---- RecentSiteCellViewModel
 
@@ -79,10 +67,11 @@ void RecentSiteCellTableRowView::setSelected(bool selected)
 
 std::optional<QColor> RecentSiteCellTableRowView::highlightColor() const
 {
+    const style::RecentSitesStyle look = style::recentSites();
     if (m_showingMenu)
-        return m_selected ? kSelectedHighlight : kMenuHighlight;
+        return m_selected ? look.rowSelected : look.rowMenu;
     if (m_highlighted)
-        return m_selected ? kSelectedHighlight : kHoverHighlight;
+        return m_selected ? look.rowSelected : look.rowHover;
     return std::nullopt;
 }
 
@@ -101,12 +90,13 @@ RecentSiteCellView::RecentSiteCellView(QWidget* parent)
 {
     m_urlLabel->setObjectName(QStringLiteral("urlLabel"));
     m_urlLabel->setTextFormat(Qt::PlainText);
-    m_urlLabel->setStyleSheet(QStringLiteral("color: white;"));
+    const style::RecentSitesStyle look = style::recentSites();
+    style::apply(*m_urlLabel, style::SheetRule{.text = look.text});
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
     m_deleteButton->setToolTip(QStringLiteral("Delete"));
     m_deleteButton->setFixedSize(18, 18);
     m_deleteButton->setFlat(true);
-    m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; }"));
+    style::apply(*m_deleteButton, style::ButtonSheet{.normal = {.text = look.text}});
     m_deleteButton->hide();
     connect(m_deleteButton, &QPushButton::clicked, this, &RecentSiteCellView::deleteSiteIdentifer);
     auto* layout = new QHBoxLayout(this);
@@ -187,13 +177,14 @@ SiteSelectorCollectionViewItem::SiteSelectorCollectionViewItem(QWidget* parent)
       m_nameLabel(new QLabel(m_backgroundView))
 {
     m_backgroundView->setCornerRadius(6);
-    m_backgroundView->setBackgroundColor(kDarkGray);
+    const style::RecentSitesStyle look = style::recentSites();
+    m_backgroundView->setBackgroundColor(look.siteTile.resting);
     m_iconImageView->setObjectName(QStringLiteral("iconImageView"));
     m_iconImageView->setAlignment(Qt::AlignCenter);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setAlignment(Qt::AlignCenter);
-    m_nameLabel->setStyleSheet(QStringLiteral("color: white;"));
+    style::apply(*m_nameLabel, style::SheetRule{.text = look.text});
     auto* inner = new QVBoxLayout(m_backgroundView);
     inner->addWidget(m_iconImageView, 1);
     inner->addWidget(m_nameLabel);
@@ -211,13 +202,14 @@ void SiteSelectorCollectionViewItem::prepareForReuse()
 void SiteSelectorCollectionViewItem::hoverChanged(bool hovered)
 {
     m_mouseInTrackingArea = hovered;
-    m_backgroundView->animateBackgroundColor(hovered ? kGray : kDarkGray, hoverMilliseconds);
+    const style::HighlightStyle fill = style::recentSites().siteTile;
+    m_backgroundView->animateBackgroundColor(hovered ? fill.hover : fill.resting, hoverMilliseconds);
 }
 
 void SiteSelectorCollectionViewItem::mousePressEvent(QMouseEvent* event)
 {
     platform::CollectionViewItem::mousePressEvent(event);
-    m_backgroundView->animateBackgroundColor(kLightGray, pressMilliseconds);
+    m_backgroundView->animateBackgroundColor(style::recentSites().siteTile.pressed, pressMilliseconds);
 }
 
 } // namespace lumivast

@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/EscapeClaim.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHideEvent>
 #include <QLabel>
@@ -63,7 +63,7 @@ RecentsCollectionViewHeader::RecentsCollectionViewHeader(QWidget* parent)
 {
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: bold;"));
+    style::apply(*m_titleLabel, style::recents().header);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 8, 24, 4);
     layout->addWidget(m_titleLabel, 0, Qt::AlignBottom | Qt::AlignLeft);
@@ -83,7 +83,7 @@ RecentsViewController::RecentsViewController(QWidget* parent)
     auto* emptyLayout = new QVBoxLayout(m_emptyRecentSitesView);
     auto* emptyLabel = new QLabel(QStringLiteral("No recent history"), m_emptyRecentSitesView);
     emptyLabel->setObjectName(QStringLiteral("emptyRecentSitesLabel"));
-    emptyLabel->setStyleSheet(QStringLiteral("color: rgb(150, 150, 150); font-size: 15px;"));
+    style::apply(*emptyLabel, style::recents().empty);
     emptyLayout->addWidget(emptyLabel, 0, Qt::AlignCenter);
     m_emptyRecentSitesView->hide();
 
@@ -219,7 +219,7 @@ bool RecentsViewController::event(QEvent* event)
 void RecentsViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), colorFromHexString(QStringLiteral("#282828")));
+    painter.fillRect(rect(), style::recents().background);
 }
 
 void RecentsViewController::hideEvent(QHideEvent* event)

@@ -3,10 +3,10 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +41,7 @@ const UserItemsSection* sectionAt(const UserItemsViewControllerViewModel* model,
 
 UserItemsRecentsCollectionViewItem::UserItemsRecentsCollectionViewItem(QWidget* parent) : HistoryRowItem(parent)
 {
-    iconImageView()->setStyleSheet(QStringLiteral("border-radius: 2px;"));
+    style::apply(*iconImageView(), style::SheetRule{.cornerRadius = style::savedMedia().recentIconCornerRadius});
     connect(this, &HistoryRowItem::deleteClicked, this, [this] {
         if (m_viewModel)
             m_viewModel->deleteHistoryEntry();
@@ -99,7 +99,7 @@ SavedMediaItemCollectionViewItem::SavedMediaItemCollectionViewItem(QWidget* pare
     m_posterImageView->setObjectName(QStringLiteral("posterImageView"));
     m_posterImageView->setAutoFillBackground(true);
     QPalette palette = m_posterImageView->palette();
-    palette.setColor(QPalette::Window, colorFromHexString(QStringLiteral("3a393a")));
+    palette.setColor(QPalette::Window, style::tileBackground());
     m_posterImageView->setPalette(palette);
     m_posterImageView->setScaledContents(true);
     m_posterImageView->setAlignment(Qt::AlignCenter);
@@ -107,13 +107,14 @@ SavedMediaItemCollectionViewItem::SavedMediaItemCollectionViewItem(QWidget* pare
     // The poster is dimmed by a veil rather than its own opacity: an effect on it would not be
     // drawn inside the tile's lift.
     m_posterDimView->setObjectName(QStringLiteral("posterDimView"));
-    auto dim = [this](qreal alpha) { m_posterDimView->setBackgroundColor(QColor::fromRgbF(0, 0, 0, float(1 - alpha))); };
+    auto dim = [this](qreal alpha) { m_posterDimView->setBackgroundColor(style::posterVeil(alpha)); };
     dim(m_hoverLift->alpha());
     connect(m_hoverLift, &HoverLift::alphaChanged, this, dim);
 
     m_mediaTitleLabel->setObjectName(QStringLiteral("mediaTitleLabel"));
     m_mediaTitleLabel->setTextFormat(Qt::PlainText);
-    m_mediaTitleLabel->setStyleSheet(QStringLiteral("color: white; font-size: 12px;"));
+    const style::SavedMediaStyle look = style::savedMedia();
+    style::apply(*m_mediaTitleLabel, look.tileTitle);
     m_mediaTitleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_mediaTitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -121,7 +122,7 @@ SavedMediaItemCollectionViewItem::SavedMediaItemCollectionViewItem(QWidget* pare
     m_deleteButton->setToolTip(QStringLiteral("Delete"));
     m_deleteButton->setFixedSize(22, 22);
     m_deleteButton->setCursor(Qt::PointingHandCursor);
-    m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { background: #28282A; border: none; border-radius: 11px; }"));
+    style::apply(*m_deleteButton, look.deleteButton);
     if (const std::optional<QImage> close = ImageAssets::main().image(QStringLiteral("close"), 32))
         m_deleteButton->setIcon(QIcon(QPixmap::fromImage(*close)));
     m_deleteButton->setIconSize(QSize(10, 10));
@@ -214,7 +215,7 @@ UserItemsMessageCollectionViewItem::UserItemsMessageCollectionViewItem(QWidget* 
 {
     m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
     m_messageLabel->setTextFormat(Qt::PlainText);
-    m_messageLabel->setStyleSheet(QStringLiteral("color: rgb(150, 150, 150); font-size: 13px;"));
+    style::apply(*m_messageLabel, style::savedMedia().message);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);
     layout->addWidget(m_messageLabel);
@@ -229,7 +230,7 @@ UserItemsCollectionViewSectionHeader::UserItemsCollectionViewSectionHeader(QWidg
     m_headerIconImageView->setFixedSize(16, 16);
     m_headerTitleLabel->setObjectName(QStringLiteral("headerTitleLabel"));
     m_headerTitleLabel->setTextFormat(Qt::PlainText);
-    m_headerTitleLabel->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: bold; letter-spacing: 1px;"));
+    style::apply(*m_headerTitleLabel, style::savedMedia().sectionTitle);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 10, 24, 6);
     layout->setSpacing(8);
@@ -258,7 +259,7 @@ UserItemsCollectionFooterView::UserItemsCollectionFooterView(QWidget* parent)
     : platform::CollectionReusableView(parent), m_dividerView(new LayerView(this))
 {
     m_dividerView->setObjectName(QStringLiteral("dividerView"));
-    static_cast<LayerView*>(m_dividerView)->setBackgroundColor(colorFromHexString(QStringLiteral("#343434")));
+    static_cast<LayerView*>(m_dividerView)->setBackgroundColor(style::savedMedia().divider);
 }
 
 void UserItemsCollectionFooterView::resizeEvent(QResizeEvent* event)

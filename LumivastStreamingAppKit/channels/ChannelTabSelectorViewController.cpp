@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
@@ -13,10 +14,7 @@ namespace lumivast {
 
 namespace {
 
-const QColor kBoxBorder(151, 151, 151);
-const QColor kSeparator(80, 80, 80);
-const QColor kSelected(85, 85, 85);
-const QColor kHover(51, 51, 51);
+const style::TabSelectorStyle kLook = style::tabSelector();
 constexpr int kIconSize = 14;
 
 // Our own small line drawings, white, in a square of kIconSize.
@@ -102,9 +100,9 @@ void SegmentedControlButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (m_hovered)
-        painter.fillRect(rect(), kHover);
+        painter.fillRect(rect(), kLook.hover);
     if (isChecked())
-        painter.fillRect(rect(), kSelected);
+        painter.fillRect(rect(), kLook.selected);
     // Icon beside the title, the pair centred.
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
@@ -142,7 +140,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(kBoxBorder, 1));
+        painter.setPen(QPen(kLook.box, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
@@ -201,7 +199,7 @@ void SelectorSegmentedControl::setUpButtons()
             separator->setGeometry(offset - 1, 4, 2, 28);
             separator->setAutoFillBackground(true);
             QPalette palette = separator->palette();
-            palette.setColor(QPalette::Window, kSeparator);
+            palette.setColor(QPalette::Window, kLook.separator);
             separator->setPalette(palette);
             m_separators << separator;
         }

@@ -14,9 +14,7 @@ namespace lumivast {
 
 namespace {
 
-const QColor kHoverColor(35, 35, 35);
-const QColor kPressColor(58, 58, 58);
-const QColor kClear(0, 0, 0, 0);
+const style::HighlightStyle kRow = style::historyRow().row;
 
 } // namespace
 
@@ -108,18 +106,18 @@ void HistoryRowItem::updateHighlight()
 {
     if (!highlights()) {
         m_deleteButton->hide();
-        m_highlightView->setBackgroundColor(kClear);
+        m_highlightView->setBackgroundColor(kRow.resting);
         return;
     }
     m_deleteButton->setVisible(m_mouseInTrackingArea && deletable());
-    m_highlightView->animateBackgroundColor(m_mouseInTrackingArea ? kHoverColor : kClear, hoverMilliseconds);
+    m_highlightView->animateBackgroundColor(m_mouseInTrackingArea ? kRow.hover : kRow.resting, hoverMilliseconds);
 }
 
 void HistoryRowItem::mousePressEvent(QMouseEvent* event)
 {
     platform::CollectionViewItem::mousePressEvent(event);
     if (highlights())
-        m_highlightView->animateBackgroundColor(kPressColor, pressMilliseconds);
+        m_highlightView->animateBackgroundColor(kRow.pressed, pressMilliseconds);
 }
 
 void HistoryRowItem::resizeEvent(QResizeEvent* event)

@@ -104,7 +104,13 @@ HistoryRowStyle historyRow()
     return {.primary = {.text = text(), .fontPixelSize = 13},
             .secondary = {.text = secondaryText(), .fontPixelSize = 12},
             .deleteButton = {.normal = {.background = grey(51), .border = Border{}, .cornerRadius = 4},
-                             .pressed = SheetRule{.background = grey(80)}}};
+                             .pressed = SheetRule{.background = grey(80)}},
+            .row = {.resting = clear(), .hover = grey(35), .pressed = grey(58)}};
+}
+
+TabSelectorStyle tabSelector()
+{
+    return {.box = grey(151), .separator = grey(80), .selected = grey(85), .hover = grey(51)};
 }
 
 RecentSitesStyle recentSites()

@@ -114,8 +114,19 @@ struct HistoryRowStyle {
     TextStyle primary;
     TextStyle secondary;
     ButtonSheet deleteButton;
+    HighlightStyle row;
 };
 HistoryRowStyle historyRow();
+
+// The channel selector's tab bar: the box around the tabs, the lines between them, and the
+// fill of the chosen tab and of the tab under the pointer.
+struct TabSelectorStyle {
+    QColor box;
+    QColor separator;
+    QColor selected;
+    QColor hover;
+};
+TabSelectorStyle tabSelector();
 
 // The recent sites' list rows and their tiles.
 struct RecentSitesStyle {

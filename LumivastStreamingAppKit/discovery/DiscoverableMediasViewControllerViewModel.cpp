@@ -35,7 +35,7 @@ DiscoverableMediasViewControllerViewModel::DiscoverableMediasViewControllerViewM
     std::shared_ptr<tavrin::TavrinClient> client, MediasFilter mediasFilter,
     platform::Property<DiscoverableMediasState> discoverableMediasState, std::shared_ptr<PersistenceService> channelStore,
     SiteURLLocalization localization, std::shared_ptr<di::Resolver> resolver)
-    : m_paging(std::make_shared<MediasPagingModel>(std::move(client), LateMediasAnswers::ofEveryEarlierRequest, std::nullopt)),
+    : m_paging(std::make_shared<MediasPagingModel>(std::move(client), MediasPagingModel::LateAnswers::ofEveryEarlierRequest, std::nullopt)),
       m_mediasFilter(std::move(mediasFilter)),
       m_discoverableMediasState(std::move(discoverableMediasState)),
       m_channelStore(std::move(channelStore)),
@@ -82,7 +82,7 @@ void DiscoverableMediasViewControllerViewModel::retry()
 void DiscoverableMediasViewControllerViewModel::fetchMedias(std::optional<qint64> pageOnFailure)
 {
     m_paging->fetch(makeDiscoveryFilter(), m_mediasFilter.filterFetchType, pageSize, pageOnFailure,
-                    [self = weak_from_this()](const MediasPage& answer) {
+                    [self = weak_from_this()](const MediasPagingModel::Page& answer) {
                         const auto model = self.lock();
                         if (!model)
                             return;
@@ -93,7 +93,7 @@ void DiscoverableMediasViewControllerViewModel::fetchMedias(std::optional<qint64
                     });
 }
 
-void DiscoverableMediasViewControllerViewModel::receive(const MediasPage& answer)
+void DiscoverableMediasViewControllerViewModel::receive(const MediasPagingModel::Page& answer)
 {
     if (answer.items.isEmpty() && m_medias.value().isEmpty()) {
         m_loadingStatus.setValue(MediasLoadingStatus::noResults);

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasState.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
+#include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
 #include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
@@ -106,7 +107,7 @@ public:
 private:
     void fetchMedias(std::optional<qint64> pageOnFailure);
     void receiveChannels(const QList<Channel>& channels);
-    void receive(const MediasPage& answer);
+    void receive(const MediasPagingModel::Page& answer);
     void receiveFailure();
     void receiveDetail(const std::shared_ptr<const tavrin::MediaItem>& item);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
+#include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
 
 #include <QString>
 

@@ -11,14 +11,14 @@ namespace lumivast {
 
 namespace {
 
-MediasPage popularPage(const tavrin::MediaCollection& collection)
+MediasPagingModel::Page popularPage(const tavrin::MediaCollection& collection)
 {
-    return MediasPage{collection.items, collection.page, collection.hasNextPage, !collection.items.isEmpty(), collection.failed};
+    return MediasPagingModel::Page{collection.items, collection.page, collection.hasNextPage, !collection.items.isEmpty(), collection.failed};
 }
 
-MediasPage newMediasPage(const tavrin::TimedMediaCollection& collection)
+MediasPagingModel::Page newMediasPage(const tavrin::TimedMediaCollection& collection)
 {
-    MediasPage answer{{}, collection.page, collection.hasNextPage, !collection.timedCollection.isEmpty(), collection.failed};
+    MediasPagingModel::Page answer{{}, collection.page, collection.hasNextPage, !collection.timedCollection.isEmpty(), collection.failed};
     for (const tavrin::TimedMedia& day : collection.timedCollection)
         answer.items.append(day.collection.items);
     return answer;
@@ -26,7 +26,7 @@ MediasPage newMediasPage(const tavrin::TimedMediaCollection& collection)
 
 } // namespace
 
-MediasPagingModel::MediasPagingModel(std::shared_ptr<tavrin::TavrinClient> client, LateMediasAnswers lateAnswers,
+MediasPagingModel::MediasPagingModel(std::shared_ptr<tavrin::TavrinClient> client, LateAnswers lateAnswers,
                                      std::optional<qint64> currentPage)
     : m_client(std::move(client)), m_lateAnswers(lateAnswers), m_currentPage(currentPage)
 {
@@ -47,7 +47,7 @@ void MediasPagingModel::dropEarlierAnswers()
 MediasPagingModel::Delivery MediasPagingModel::beginRequest()
 {
     m_isFetching = true;
-    if (m_lateAnswers == LateMediasAnswers::ofEveryEarlierRequest)
+    if (m_lateAnswers == LateAnswers::ofEveryEarlierRequest)
         ++m_generation;
     // The answer may come on another thread: only the weak pointer crosses it.
     return [self = weak_from_this(), generation = m_generation](std::function<void(MediasPagingModel&)> work) {
@@ -74,7 +74,7 @@ void MediasPagingModel::fetch(const tavrin::TavrinFilter& filter, DiscoverableMe
         return;
     const Delivery deliver = beginRequest();
     const bool askedForFirstPage = filter.page() == 1;
-    auto answered = [deliver, handler = std::move(handler), pageOnFailure, askedForFirstPage](MediasPage answer) {
+    auto answered = [deliver, handler = std::move(handler), pageOnFailure, askedForFirstPage](Page answer) {
         answer.askedForFirstPage = askedForFirstPage;
         deliver([handler, pageOnFailure, answer = std::move(answer)](MediasPagingModel& model) {
             model.m_isFetching = false;
@@ -107,7 +107,7 @@ std::optional<MediasPagingModel::PageStep> MediasPagingModel::stepToNextPageIfDu
     return PageStep{std::exchange(m_currentPage, nextPage)};
 }
 
-void MediasPagingModel::followAnswer(const MediasPage& answer)
+void MediasPagingModel::followAnswer(const Page& answer)
 {
     const tavrin::ListingPaging paging = tavrin::pagingAfterAnswer(m_currentPage, answer.page, answer.hasNextPage);
     m_currentPage = paging.currentPage;

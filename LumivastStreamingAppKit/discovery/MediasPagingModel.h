@@ -21,39 +21,11 @@ class TavrinClient;
 class PersistenceService;
 struct Channel;
 
-// What a grid of titles shows in place of its titles. `failed`: the catalogue could not be
-// reached (or its answer not read) for the titles asked for, which is no empty result.
-enum class MediasLoadingStatus { loading, populated, noResults, failed };
-
-// Which earlier answers a request makes late.
-enum class LateMediasAnswers {
-    // Only those before the last dropEarlierAnswers(): a grid that asks for no page while one is on
-    // its way, and whose first requests all count.
-    beforeTheLastRestart,
-    // Those of every earlier request, the reading of the channels included.
-    ofEveryEarlierRequest,
-};
-
-// One answer of the catalogue to a listing request, read on the main thread.
-struct MediasPage {
-    // The new titles' days are laid end to end, in the catalogue's order.
-    QList<std::shared_ptr<const tavrin::MediaItem>> items;
-    std::optional<qint64> page;
-    bool hasNextPage = false;
-    // The catalogue answered the filter with titles: some titles, or for new titles some day
-    // (even a day without titles).
-    bool broughtTitles = false;
-    // The request did not come through; the paging step it made was given back.
-    bool failed = false;
-    // The request asked for page 1.
-    bool askedForFirstPage = false;
-};
-
 // A catalogue listing asked for page by page: the current page, whether the catalogue announced
 // another, whether a request is on its way, and which answers have come too late to count.
 //
 // - fetch() asks for the filter's page; its answer reaches the handler on the main queue, and
-//   a late one (see LateMediasAnswers), or one for a model that is gone, is dropped.
+//   a late one (see LateAnswers), or one for a model that is gone, is dropped.
 // - The next page is due when the grid makes the cell `distance` before the end and the
 //   catalogue announced one, unless a request is still on its way (a cell made again would ask
 //   for the same page twice, and pages could arrive out of order). Paging ends at a page with
@@ -64,10 +36,34 @@ struct MediasPage {
 // Main thread only; the client may answer on any thread.
 class MediasPagingModel : public std::enable_shared_from_this<MediasPagingModel> {
 public:
-    using PageHandler = std::function<void(const MediasPage& answer)>;
+    // Which earlier answers a request makes late.
+    enum class LateAnswers {
+        // Only those before the last dropEarlierAnswers(): a grid that asks for no page while one
+        // is on its way, and whose first requests all count.
+        beforeTheLastRestart,
+        // Those of every earlier request, the reading of the channels included.
+        ofEveryEarlierRequest,
+    };
+
+    // One answer of the catalogue to a listing request, read on the main thread.
+    struct Page {
+        // The new titles' days are laid end to end, in the catalogue's order.
+        QList<std::shared_ptr<const tavrin::MediaItem>> items;
+        std::optional<qint64> page;
+        bool hasNextPage = false;
+        // The catalogue answered the filter with titles: some titles, or for new titles some day
+        // (even a day without titles).
+        bool broughtTitles = false;
+        // The request did not come through; the paging step it made was given back.
+        bool failed = false;
+        // The request asked for page 1.
+        bool askedForFirstPage = false;
+    };
+
+    using PageHandler = std::function<void(const Page& answer)>;
     using ChannelsHandler = std::function<void(const QList<Channel>& channels)>;
 
-    MediasPagingModel(std::shared_ptr<tavrin::TavrinClient> client, LateMediasAnswers lateAnswers, std::optional<qint64> currentPage);
+    MediasPagingModel(std::shared_ptr<tavrin::TavrinClient> client, LateAnswers lateAnswers, std::optional<qint64> currentPage);
     MediasPagingModel(const MediasPagingModel&) = delete;
     MediasPagingModel& operator=(const MediasPagingModel&) = delete;
 
@@ -96,7 +92,7 @@ public:
     };
     std::optional<PageStep> stepToNextPageIfDue(int index, int count, int distance);
     // Where the paging stands after an answer that came through (see tavrin::pagingAfterAnswer()).
-    void followAnswer(const MediasPage& answer);
+    void followAnswer(const Page& answer);
 
 private:
     // Hands an answer's work, from any thread, to the main queue, where it runs unless the request
@@ -105,7 +101,7 @@ private:
     Delivery beginRequest();
 
     std::shared_ptr<tavrin::TavrinClient> m_client;
-    LateMediasAnswers m_lateAnswers;
+    LateAnswers m_lateAnswers;
     std::optional<qint64> m_currentPage;
     bool m_hasNextPage = false;
     bool m_isFetching = false;

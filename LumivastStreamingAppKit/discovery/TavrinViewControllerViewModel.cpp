@@ -38,7 +38,7 @@ TavrinViewControllerViewModel::TavrinViewControllerViewModel(std::shared_ptr<tav
                                                              platform::Property<MediasFilterState> mediasFilterState,
                                                              platform::Property<bool> userChannelsResultsOnly,
                                                              SiteURLLocalization localization)
-    : m_paging(std::make_shared<MediasPagingModel>(std::move(client), LateMediasAnswers::beforeTheLastRestart, 1)),
+    : m_paging(std::make_shared<MediasPagingModel>(std::move(client), MediasPagingModel::LateAnswers::beforeTheLastRestart, 1)),
       m_persistenceService(std::move(persistenceService)),
       m_mediasFilterState(std::move(mediasFilterState)),
       m_userChannelsResultsOnly(std::move(userChannelsResultsOnly)),
@@ -84,13 +84,13 @@ void TavrinViewControllerViewModel::fetchMedias(std::optional<qint64> pageOnFail
     const qint64 pageSize =
         m_mediasFilter.filterFetchType == DiscoverableMediaFetchType::popular ? popularPageSize : newMediasPageSize;
     m_paging->fetch(makeDiscoveryFilter(), m_mediasFilter.filterFetchType, pageSize, pageOnFailure,
-                    [self = weak_from_this()](const MediasPage& answer) {
+                    [self = weak_from_this()](const MediasPagingModel::Page& answer) {
                         if (const auto model = self.lock())
                             model->receive(answer);
                     });
 }
 
-void TavrinViewControllerViewModel::receive(const MediasPage& answer)
+void TavrinViewControllerViewModel::receive(const MediasPagingModel::Page& answer)
 {
     if (answer.failed)
         applyFailure(answer.askedForFirstPage);
@@ -98,7 +98,7 @@ void TavrinViewControllerViewModel::receive(const MediasPage& answer)
         applyAnswer(answer);
 }
 
-void TavrinViewControllerViewModel::applyAnswer(const MediasPage& answer)
+void TavrinViewControllerViewModel::applyAnswer(const MediasPagingModel::Page& answer)
 {
     QList<DiffableMediaItem> items;
     items.reserve(answer.items.size());

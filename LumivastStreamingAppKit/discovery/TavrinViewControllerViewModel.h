@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
+#include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
 #include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
 #include "LumivastStreamingAppKit/platform/ListDifference.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
@@ -118,8 +119,8 @@ public:
 private:
     void receiveChannels(const QList<Channel>& channels);
     void fetchMedias(std::optional<qint64> pageOnFailure);
-    void receive(const MediasPage& answer);
-    void applyAnswer(const MediasPage& answer);
+    void receive(const MediasPagingModel::Page& answer);
+    void applyAnswer(const MediasPagingModel::Page& answer);
     void applyFailure(bool firstPage);
     void sendBatchUpdates(const QList<DiffableMediaItem>& previous);
 

@@ -23,19 +23,19 @@ TEST(MediasPagingModel, aNewerRequestMakesTheOlderAnswerLateOnlyWhereEveryReques
 {
     struct Row {
         const char* name;
-        LateMediasAnswers lateAnswers;
+        MediasPagingModel::LateAnswers lateAnswers;
         bool olderAnswerCounts;
     };
     const Row rows[] = {
-        {"before the last restart", LateMediasAnswers::beforeTheLastRestart, true},
-        {"of every earlier request", LateMediasAnswers::ofEveryEarlierRequest, false},
+        {"before the last restart", MediasPagingModel::LateAnswers::beforeTheLastRestart, true},
+        {"of every earlier request", MediasPagingModel::LateAnswers::ofEveryEarlierRequest, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto client = std::make_shared<ListingTavrinClient>();
         auto paging = std::make_shared<MediasPagingModel>(client, row.lateAnswers, 1);
         QList<std::optional<qint64>> answered;
-        const auto record = [&answered](const MediasPage& answer) { answered << answer.page; };
+        const auto record = [&answered](const MediasPagingModel::Page& answer) { answered << answer.page; };
         paging->fetch(pageFilter(1), DiscoverableMediaFetchType::popular, 20, 1, record);
         paging->fetch(pageFilter(2), DiscoverableMediaFetchType::popular, 20, 1, record);
         client->answer(0, page(1, titles(0, 2), true));

@@ -31,12 +31,14 @@ std::optional<BaseDomain> BaseDomain::fromHost(const std::optional<QString>& hos
     return domain;
 }
 
-bool BaseDomain::matches(const BaseDomain& pattern) const
+bool BaseDomain::matches(const BaseDomain& pattern, BaseDomainLabels compared) const
 {
     if (topLevelDomain == kWildcard || pattern.topLevelDomain == kWildcard)
         return firstSubdomain == pattern.firstSubdomain;
     if (isWildcard(firstSubdomain) || isWildcard(pattern.firstSubdomain))
         return topLevelDomain == pattern.topLevelDomain;
+    if (compared == BaseDomainLabels::lastTwo)
+        return topLevelDomain == pattern.topLevelDomain && firstSubdomain == pattern.firstSubdomain;
     return *this == pattern;
 }
 
@@ -52,7 +54,7 @@ bool matches(const QList<BaseDomain>& patterns, const platform::Url& url)
     return false;
 }
 
-bool sharesBaseDomain(const platform::Url& url, const platform::Url& other, bool ignoringTLD)
+bool sharesBaseDomain(const platform::Url& url, const platform::Url& other, bool ignoringTLD, BaseDomainLabels compared)
 {
     const std::optional<BaseDomain> otherDomain = BaseDomain::fromHost(other.host());
     if (!otherDomain)
@@ -62,7 +64,7 @@ bool sharesBaseDomain(const platform::Url& url, const platform::Url& other, bool
         return false;
     if (ignoringTLD)
         return domain->matches(BaseDomain{kWildcard, otherDomain->firstSubdomain, {}});
-    return domain->matches(*otherDomain);
+    return domain->matches(*otherDomain, compared);
 }
 
 } // namespace lumivast

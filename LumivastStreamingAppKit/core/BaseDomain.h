@@ -10,6 +10,10 @@
 
 namespace lumivast {
 
+// The labels two base domains are compared by. The catalogue's provider codes look at the last
+// two alone, so to them "m.site.example" is "site.example".
+enum class BaseDomainLabels { all, lastTwo };
+
 // A host split at its dots: the last label, the label before it and the chain of labels
 // before the last one. A plain split: it knows nothing of multi-label public suffixes (see
 // PublicSuffix for that). In a pattern, "*" as top-level domain or first subdomain is a
@@ -26,7 +30,9 @@ struct BaseDomain {
     static std::optional<BaseDomain> fromHost(const std::optional<QString>& host);
 
     // Called on a host's base domain with a pattern; the lower-case labels compare exactly.
-    bool matches(const BaseDomain& pattern) const;
+    // Symmetric: either top-level label "*" compares the first subdomains alone (two absent ones
+    // are equal); else either first subdomain "*" compares the top-level labels alone.
+    bool matches(const BaseDomain& pattern, BaseDomainLabels compared = BaseDomainLabels::all) const;
 
     bool operator==(const BaseDomain&) const = default;
 };
@@ -35,7 +41,8 @@ struct BaseDomain {
 bool matches(const QList<BaseDomain>& patterns, const platform::Url& url);
 
 // Whether both hosts have the same base domain (so "www.a.com" and "a.com" do); ignoring the
-// top-level domain compares only the labels before it.
-bool sharesBaseDomain(const platform::Url& url, const platform::Url& other, bool ignoringTLD);
+// top-level domain compares only the first subdomains. False when either has no host.
+bool sharesBaseDomain(const platform::Url& url, const platform::Url& other, bool ignoringTLD,
+                      BaseDomainLabels compared = BaseDomainLabels::all);
 
 } // namespace lumivast

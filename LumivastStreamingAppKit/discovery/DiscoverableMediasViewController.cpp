@@ -77,13 +77,16 @@ QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString
 DiscoverableMediasViewController::DiscoverableMediasViewController(QWidget* parent)
     : GridScreen(parent),
       m_discoverableMediasCollectionView(new CustomKeyEventColletionView(this)),
-      m_progressIndicator(new CircularIndicatorView(this)),
       m_mediasFilterButton(makeMediasFilterButton(this)),
       m_collectionViewLeftArrow(makeArrow(this, QStringLiteral("collectionViewLeftArrow"), QStringLiteral("back_chevron_button"))),
       m_collectionViewRightArrow(makeArrow(this, QStringLiteral("collectionViewRightArrow"), QStringLiteral("forward_chevron_button"))),
       m_additionalMediasLoadingIndicatorView(new QWidget(this)),
       m_additionalMediasProgressIndicator(new CircularIndicatorView(m_additionalMediasLoadingIndicatorView)),
-      m_noResultsLabel(makeMediasMessageLabel(this, QStringLiteral("noResultsLabel"), QStringLiteral("No titles to show.")))
+      m_loadingViews(this, m_discoverableMediasCollectionView, QStringLiteral("No titles to show."), QStringLiteral("Could not load titles."),
+                     [this] {
+                         if (m_viewModel)
+                             m_viewModel->retry();
+                     })
 {
     setObjectName(QStringLiteral("DiscoverableMediasViewController"));
     fillGrey(this);
@@ -112,26 +115,14 @@ DiscoverableMediasViewController::DiscoverableMediasViewController(QWidget* pare
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->hide();
 
-    m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
-    m_progressIndicator->setBackgroundIsHidden(true);
-    m_progressIndicator->hide();
+    m_loadingViews.progressIndicator()->hide();
 
     m_additionalMediasLoadingIndicatorView->setObjectName(QStringLiteral("additionalMediasLoadingIndicatorView"));
     fillGrey(m_additionalMediasLoadingIndicatorView);
     m_additionalMediasProgressIndicator->setBackgroundIsHidden(true);
     m_additionalMediasLoadingIndicatorView->hide();
 
-    m_noResultsLabel->hide();
-    const MediasFailureView failure = makeMediasFailureView(this, QStringLiteral("Could not load titles."));
-    m_failureView = failure.view;
-    m_retryButton = failure.retryButton;
-    m_failureView->hide();
-
     const QPointer<DiscoverableMediasViewController> self(this);
-    connect(m_retryButton, &QPushButton::clicked, this, [self] {
-        if (self && self->m_viewModel)
-            self->m_viewModel->retry();
-    });
     connect(m_mediasFilterButton, &QAbstractButton::clicked, this, [self] {
         if (self)
             self->filterButtonClicked();
@@ -211,32 +202,16 @@ void DiscoverableMediasViewController::layoutSubviews()
     m_collectionViewLeftArrow->setGeometry(0, headerHeight, arrowWidth, int(cellHeight));
     m_collectionViewRightArrow->setGeometry(width() - arrowWidth, headerHeight, arrowWidth, int(cellHeight));
     m_mediasFilterButton->move(width() - arrowWidth - m_mediasFilterButton->width(), (headerHeight - m_mediasFilterButton->height()) / 2);
-    m_progressIndicator->setGeometry(row);
-    m_noResultsLabel->setGeometry(row);
-    m_failureView->setGeometry(row);
+    m_loadingViews.setGeometry(row, row);
     m_additionalMediasLoadingIndicatorView->setGeometry(row.right() - 60, headerHeight, 60, int(cellHeight));
     m_additionalMediasProgressIndicator->setGeometry(m_additionalMediasLoadingIndicatorView->rect());
 }
 
 void DiscoverableMediasViewController::applyLoadingStatus(MediasLoadingStatus status)
 {
-    const bool loading = status == MediasLoadingStatus::loading;
-    m_progressIndicator->setVisible(loading);
-    if (loading) {
-        m_progressIndicator->raise();
-        m_progressIndicator->startAnimating();
-    } else {
-        m_progressIndicator->stopAnimating();
-    }
-    m_discoverableMediasCollectionView->setVisible(status == MediasLoadingStatus::populated);
+    m_loadingViews.show(status);
     m_additionalMediasLoadingIndicatorView->hide();
     m_additionalMediasProgressIndicator->stopAnimating();
-    m_noResultsLabel->setVisible(status == MediasLoadingStatus::noResults);
-    m_failureView->setVisible(status == MediasLoadingStatus::failed);
-    if (status == MediasLoadingStatus::noResults)
-        m_noResultsLabel->raise();
-    if (status == MediasLoadingStatus::failed)
-        m_failureView->raise();
     if (status != MediasLoadingStatus::populated) {
         // Nothing to page through: the arrows would page an empty row.
         m_collectionViewLeftArrow->hide();

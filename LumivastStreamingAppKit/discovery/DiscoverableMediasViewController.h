@@ -3,6 +3,7 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/discovery/MediasLoadingViews.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
@@ -17,8 +18,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QLabel;
-class QPushButton;
 
 namespace lumivast {
 
@@ -96,14 +95,14 @@ public:
     bool isViewLoaded() const { return m_viewLoaded; }
 
     CustomKeyEventColletionView* discoverableMediasCollectionView() const { return m_discoverableMediasCollectionView; }
-    CircularIndicatorView* progressIndicator() const { return m_progressIndicator; }
+    CircularIndicatorView* progressIndicator() const { return m_loadingViews.progressIndicator(); }
     CustomHiglightButton* mediasFilterButton() const { return m_mediasFilterButton; }
     QAbstractButton* collectionViewLeftArrow() const { return m_collectionViewLeftArrow; }
     QAbstractButton* collectionViewRightArrow() const { return m_collectionViewRightArrow; }
     QWidget* additionalMediasLoadingIndicatorView() const { return m_additionalMediasLoadingIndicatorView; }
-    QLabel* noResultsLabel() const { return m_noResultsLabel; }
-    QWidget* failureView() const { return m_failureView; }
-    QPushButton* retryButton() const { return m_retryButton; }
+    QLabel* noResultsLabel() const { return m_loadingViews.noResultsLabel(); }
+    QWidget* failureView() const { return m_loadingViews.failureView(); }
+    QPushButton* retryButton() const { return m_loadingViews.retryButton(); }
 
     const platform::Property<std::optional<platform::IndexPath>>& firstVisibleIndexPath() const { return m_firstVisibleIndexPath; }
     const platform::Property<std::optional<platform::IndexPath>>& lastVisibleIndexPath() const { return m_lastVisibleIndexPath; }
@@ -130,15 +129,12 @@ private:
     void didSelectItems(platform::CollectionView& collectionView, const QList<platform::IndexPath>& indexPaths) override;
 
     CustomKeyEventColletionView* m_discoverableMediasCollectionView;
-    CircularIndicatorView* m_progressIndicator;
     CustomHiglightButton* m_mediasFilterButton;
     QAbstractButton* m_collectionViewLeftArrow;
     QAbstractButton* m_collectionViewRightArrow;
     QWidget* m_additionalMediasLoadingIndicatorView;
     CircularIndicatorView* m_additionalMediasProgressIndicator;
-    QLabel* m_noResultsLabel;
-    QWidget* m_failureView;
-    QPushButton* m_retryButton;
+    MediasLoadingViews m_loadingViews;
     platform::Property<std::optional<platform::IndexPath>> m_firstVisibleIndexPath{std::nullopt};
     platform::Property<std::optional<platform::IndexPath>> m_lastVisibleIndexPath{std::nullopt};
     int m_numberOfVisibleItems = 0;

@@ -35,7 +35,7 @@ DiscoverableMediasViewControllerViewModel::DiscoverableMediasViewControllerViewM
     std::shared_ptr<tavrin::TavrinClient> client, MediasFilter mediasFilter,
     platform::Property<DiscoverableMediasState> discoverableMediasState, std::shared_ptr<PersistenceService> channelStore,
     SiteURLLocalization localization, std::shared_ptr<di::Resolver> resolver)
-    : m_client(std::move(client)),
+    : m_paging(std::make_shared<MediasPagingModel>(std::move(client), MediasPagingModel::LateAnswers::ofEveryEarlierRequest, std::nullopt)),
       m_mediasFilter(std::move(mediasFilter)),
       m_discoverableMediasState(std::move(discoverableMediasState)),
       m_channelStore(std::move(channelStore)),
@@ -46,13 +46,7 @@ DiscoverableMediasViewControllerViewModel::DiscoverableMediasViewControllerViewM
 
 tavrin::TavrinFilter DiscoverableMediasViewControllerViewModel::makeDiscoveryFilter() const
 {
-    QList<tavrin::MediaGenre> genres;
-    for (const MediaFilterGenre& genre : m_mediasFilter.mediaGenres) {
-        if (genre.isSelected)
-            genres.append(genre.genre);
-    }
-    return tavrin::TavrinFilter(QStringLiteral("en_US"), QStringLiteral("US"), m_savedDomains, m_mediasFilter.mediaType, genres,
-                                m_mediasFilter.releaseYearFrom, m_mediasFilter.releaseYearUntil, m_currentPage.value_or(1), {});
+    return mediasRequestFilter(m_mediasFilter, m_savedDomains, m_paging->currentPage().value_or(1), {});
 }
 
 void DiscoverableMediasViewControllerViewModel::loadMedias()
@@ -61,29 +55,22 @@ void DiscoverableMediasViewControllerViewModel::loadMedias()
         fetchMedias();
         return;
     }
-    const quint64 generation = ++m_generation;
-    m_isFetching = true;
-    std::weak_ptr<DiscoverableMediasViewControllerViewModel> self = weak_from_this();
-    m_channelStore->getChannels([self, generation](const QList<Channel>& channels) {
-        platform::MainQueue::async([self, generation, channels] {
-            const auto model = self.lock();
-            if (!model || model->m_generation != generation)
-                return;
-            QList<platform::Url> domains;
-            for (const Channel& channel : channels) {
-                if (const std::optional<platform::Url> url = channel.channelURL.url(model->m_localization))
-                    domains.append(*url);
-            }
-            model->m_savedDomains = domains;
-            model->m_savedDomainsRead = true;
-            model->fetchMedias();
-        });
+    m_paging->readChannels(*m_channelStore, [self = weak_from_this()](const QList<Channel>& channels) {
+        if (const auto model = self.lock())
+            model->receiveChannels(channels);
     });
+}
+
+void DiscoverableMediasViewControllerViewModel::receiveChannels(const QList<Channel>& channels)
+{
+    m_savedDomains = channelAddresses(channels, m_localization);
+    m_savedDomainsRead = true;
+    fetchMedias();
 }
 
 void DiscoverableMediasViewControllerViewModel::fetchMedias()
 {
-    fetchMedias(m_currentPage);
+    fetchMedias(m_paging->currentPage());
 }
 
 void DiscoverableMediasViewControllerViewModel::retry()
@@ -94,72 +81,33 @@ void DiscoverableMediasViewControllerViewModel::retry()
 
 void DiscoverableMediasViewControllerViewModel::fetchMedias(std::optional<qint64> pageOnFailure)
 {
-    if (!m_client)
-        return;
-    m_isFetching = true;
-    const quint64 generation = ++m_generation;
-    std::weak_ptr<DiscoverableMediasViewControllerViewModel> self = weak_from_this();
-    // The answer may come on the client's own thread: only the weak pointer crosses it.
-    auto current = [self, generation]() -> std::shared_ptr<DiscoverableMediasViewControllerViewModel> {
-        auto model = self.lock();
-        return model && model->m_generation == generation ? model : nullptr;
-    };
-    const tavrin::TavrinFilter filter = makeDiscoveryFilter();
-    switch (m_mediasFilter.filterFetchType) {
-    case DiscoverableMediaFetchType::popular:
-        m_client->fetchPopularMedias(filter, pageSize, [current, pageOnFailure](tavrin::MediaCollection collection) {
-            platform::MainQueue::async([current, pageOnFailure, collection = std::move(collection)] {
-                const auto model = current();
-                if (!model)
-                    return;
-                if (collection.failed)
-                    model->receiveFailure(pageOnFailure);
-                else
-                    model->receive(collection.items, collection.page, collection.hasNextPage);
-            });
-        });
-        break;
-    case DiscoverableMediaFetchType::newMedias:
-        m_client->fetchNewMedias(filter, pageSize, [current, pageOnFailure](tavrin::TimedMediaCollection collection) {
-            platform::MainQueue::async([current, pageOnFailure, collection = std::move(collection)] {
-                const auto model = current();
-                if (!model)
-                    return;
-                if (collection.failed) {
-                    model->receiveFailure(pageOnFailure);
-                    return;
-                }
-                QList<std::shared_ptr<const tavrin::MediaItem>> items;
-                for (const tavrin::TimedMedia& day : collection.timedCollection)
-                    items.append(day.collection.items);
-                model->receive(std::move(items), collection.page, collection.hasNextPage);
-            });
-        });
-        break;
-    }
+    m_paging->fetch(makeDiscoveryFilter(), m_mediasFilter.filterFetchType, pageSize, pageOnFailure,
+                    [self = weak_from_this()](const MediasPagingModel::Page& answer) {
+                        const auto model = self.lock();
+                        if (!model)
+                            return;
+                        if (answer.failed)
+                            model->receiveFailure();
+                        else
+                            model->receive(answer);
+                    });
 }
 
-void DiscoverableMediasViewControllerViewModel::receive(QList<std::shared_ptr<const tavrin::MediaItem>> items,
-                                                        std::optional<qint64> page, bool hasNextPage)
+void DiscoverableMediasViewControllerViewModel::receive(const MediasPagingModel::Page& answer)
 {
-    m_isFetching = false;
-    if (items.isEmpty() && m_medias.value().isEmpty()) {
+    if (answer.items.isEmpty() && m_medias.value().isEmpty()) {
         m_loadingStatus.setValue(MediasLoadingStatus::noResults);
         m_medias.setValue({});
         return;
     }
-    const tavrin::ListingPaging paging = tavrin::pagingAfterAnswer(m_currentPage, page, hasNextPage);
-    m_currentPage = paging.currentPage;
-    m_hasNextPage = paging.hasNextPage;
+    m_paging->followAnswer(answer);
     m_loadingStatus.setValue(MediasLoadingStatus::populated);
-    if (!items.isEmpty())
-        m_medias.setValue(m_medias.value() + items);
+    if (!answer.items.isEmpty())
+        m_medias.setValue(m_medias.value() + answer.items);
 }
 
-void DiscoverableMediasViewControllerViewModel::receiveFailure(std::optional<qint64> pageOnFailure)
+void DiscoverableMediasViewControllerViewModel::receiveFailure()
 {
-    m_isFetching = false;
-    m_currentPage = pageOnFailure;
     if (m_medias.value().isEmpty())
         m_loadingStatus.setValue(MediasLoadingStatus::failed);
 }
@@ -176,14 +124,8 @@ std::shared_ptr<DiscoverableMediasCollectionViewItemViewModel> DiscoverableMedia
 
 void DiscoverableMediasViewControllerViewModel::loadNextPageIfNeeded(int index)
 {
-    if (index != numberOfItems() - pagingDistance || !m_hasNextPage || m_isFetching)
-        return;
-    const std::optional<qint64> nextPage = tavrin::pageAfter(m_currentPage);
-    if (!nextPage) {
-        m_hasNextPage = false;
-        return;
-    }
-    fetchMedias(std::exchange(m_currentPage, nextPage));
+    if (const std::optional<MediasPagingModel::PageStep> step = m_paging->stepToNextPageIfDue(index, numberOfItems(), pagingDistance))
+        fetchMedias(step->pageBefore);
 }
 
 void DiscoverableMediasViewControllerViewModel::openMedia(int index)
@@ -196,11 +138,11 @@ void DiscoverableMediasViewControllerViewModel::openMedia(int index)
 
 void DiscoverableMediasViewControllerViewModel::openMedia(const std::shared_ptr<const tavrin::MediaItem>& item)
 {
-    if (!m_client || !item)
+    if (!client() || !item)
         return;
     const quint64 request = ++m_detailRequest;
     std::weak_ptr<DiscoverableMediasViewControllerViewModel> self = weak_from_this();
-    m_client->fetchMediaDetail(*item, [self, request](tavrin::MediaDetailResult result) {
+    client()->fetchMediaDetail(*item, [self, request](tavrin::MediaDetailResult result) {
         platform::MainQueue::async([self, request, result = std::move(result)] {
             if (!result) {
                 platform::standardOutput(QStringLiteral("Error fetching media detail: ") + result.error().description);

@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasState.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
-#include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
+#include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
+#include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/Property.h"
@@ -20,14 +20,7 @@ namespace di {
 class Resolver;
 }
 
-namespace tavrin {
-class MediaItem;
-class TavrinClient;
-} // namespace tavrin
-
 class DiscoverableMediasCollectionViewItemViewModel;
-class PersistenceService;
-struct Channel;
 
 // The owner of the home page's discovery strip opens the play address picked for a title.
 class DiscoverableMediasViewControllerViewModelDelegate
@@ -49,10 +42,8 @@ std::optional<platform::Url> playURLOnSavedSites(const QList<platform::Url>& pla
 //   resolves them, become the saved domains), then asks for a page; fetchMedias() asks at once.
 // - The request carries the filter's listing, type, selected genres and years but no scoring
 //   filters, 20 titles a page for either listing.
-// - The next page is asked for when the strip makes the cell three before the end and the
-//   catalogue announced one, unless a request is still on its way. Paging ends at a page with
-//   no next number (tavrin::pageAfter()), and at an answer that names a page below 1, which
-//   does not become the current page.
+// - The next page is asked for when the strip makes the cell three before the end (see
+//   MediasPagingModel for when a page is due and when paging ends).
 // - Every answer is appended, page 1 too. An empty answer while nothing is shown gives
 //   `noResults` and leaves page and flag as they were.
 // - An answer marked failed keeps titles, page (a paging step is given back) and flag; with
@@ -79,16 +70,16 @@ public:
     DiscoverableMediasViewControllerViewModel(const DiscoverableMediasViewControllerViewModel&) = delete;
     DiscoverableMediasViewControllerViewModel& operator=(const DiscoverableMediasViewControllerViewModel&) = delete;
 
-    const std::shared_ptr<tavrin::TavrinClient>& client() const { return m_client; }
+    const std::shared_ptr<tavrin::TavrinClient>& client() const { return m_paging->client(); }
     platform::Property<DiscoverableMediasState>& discoverableMediasState() { return m_discoverableMediasState; }
     const MediasFilter& mediasFilter() const { return m_mediasFilter; }
     const platform::Property<QList<std::shared_ptr<const tavrin::MediaItem>>>& medias() const { return m_medias; }
     const platform::Property<MediasLoadingStatus>& loadingStatus() const { return m_loadingStatus; }
-    bool hasNextPage() const { return m_hasNextPage; }
-    std::optional<qint64> currentPage() const { return m_currentPage; }
+    bool hasNextPage() const { return m_paging->hasNextPage(); }
+    std::optional<qint64> currentPage() const { return m_paging->currentPage(); }
     const QList<platform::Url>& savedDomains() const { return m_savedDomains; }
     void setSavedDomains(QList<platform::Url> domains) { m_savedDomains = std::move(domains); }
-    bool isFetching() const { return m_isFetching; }
+    bool isFetching() const { return m_paging->isFetching(); }
     int numberOfItems() const { return int(m_medias.value().size()); }
 
     DiscoverableMediasViewControllerViewModelDelegate* delegate() const { return m_delegate.get(); }
@@ -115,11 +106,12 @@ public:
 
 private:
     void fetchMedias(std::optional<qint64> pageOnFailure);
-    void receive(QList<std::shared_ptr<const tavrin::MediaItem>> items, std::optional<qint64> page, bool hasNextPage);
-    void receiveFailure(std::optional<qint64> pageOnFailure);
+    void receiveChannels(const QList<Channel>& channels);
+    void receive(const MediasPagingModel::Page& answer);
+    void receiveFailure();
     void receiveDetail(const std::shared_ptr<const tavrin::MediaItem>& item);
 
-    std::shared_ptr<tavrin::TavrinClient> m_client;
+    std::shared_ptr<MediasPagingModel> m_paging;
     MediasFilter m_mediasFilter;
     platform::Property<DiscoverableMediasState> m_discoverableMediasState;
     std::shared_ptr<PersistenceService> m_channelStore;
@@ -127,14 +119,10 @@ private:
     std::shared_ptr<di::Resolver> m_resolver;
     platform::Property<QList<std::shared_ptr<const tavrin::MediaItem>>> m_medias{{}};
     platform::Property<MediasLoadingStatus> m_loadingStatus{MediasLoadingStatus::loading};
-    bool m_hasNextPage = false;
-    std::optional<qint64> m_currentPage;
     QList<platform::Url> m_savedDomains;
     bool m_savedDomainsRead = false;
     platform::WeakReference<DiscoverableMediasViewControllerViewModelDelegate> m_delegate;
-    quint64 m_generation = 0;
     quint64 m_detailRequest = 0;
-    bool m_isFetching = false;
 };
 
 } // namespace lumivast

@@ -27,34 +27,6 @@ const StoryboardScene<TavrinViewController> scene(QStringLiteral("Tavrin"));
 
 } // namespace
 
-QLabel* makeMediasMessageLabel(QWidget* parent, const QString& objectName, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(13);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgb(185, 185, 185);"));
-    return label;
-}
-
-MediasFailureView makeMediasFailureView(QWidget* parent, const QString& message)
-{
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("failureView"));
-    auto* retry = new QPushButton(QStringLiteral("Retry"), view);
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch();
-    layout->addWidget(makeMediasMessageLabel(view, QStringLiteral("failureLabel"), message));
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(retry, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return {view, retry};
-}
-
 CustomHiglightButton* makeMediasFilterButton(QWidget* parent)
 {
     auto* button = new CustomHiglightButton(parent);
@@ -72,10 +44,10 @@ CustomHiglightButton* makeMediasFilterButton(QWidget* parent)
 TavrinViewController::TavrinViewController(QWidget* parent)
     : GridScreen(parent),
       m_mediasCollectionView(new CustomKeyEventColletionView(this)),
-      m_progressIndicator(new CircularIndicatorView(this)),
-      m_noResultsLabel(makeMediasMessageLabel(this, QStringLiteral("noResultsLabel"), QStringLiteral("No results"))),
-      m_failureView(nullptr),
-      m_retryButton(nullptr)
+      m_loadingViews(this, m_mediasCollectionView, QStringLiteral("No results"), QStringLiteral("Could not reach the catalogue."), [this] {
+          if (m_viewModel)
+              m_viewModel->retry();
+      })
 {
     setObjectName(QStringLiteral("TavrinViewController"));
     auto* layout = new QVBoxLayout(this);
@@ -97,20 +69,6 @@ TavrinViewController::TavrinViewController(QWidget* parent)
     grid->setSelectable(true);
     grid->useDarkPageLook();
     grid->hide();
-
-    m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
-    m_progressIndicator->setBackgroundIsHidden(true);
-
-    m_noResultsLabel->hide();
-
-    const MediasFailureView failure = makeMediasFailureView(this, QStringLiteral("Could not reach the catalogue."));
-    m_failureView = failure.view;
-    m_retryButton = failure.retryButton;
-    connect(m_retryButton, &QPushButton::clicked, this, [this] {
-        if (m_viewModel)
-            m_viewModel->retry();
-    });
-    m_failureView->hide();
 }
 
 TavrinViewController::~TavrinViewController()
@@ -198,27 +156,12 @@ void TavrinViewController::resizeEvent(QResizeEvent* event)
 
 void TavrinViewController::placeOverlays()
 {
-    m_progressIndicator->setGeometry(rect());
-    m_noResultsLabel->setGeometry(rect().adjusted(24, 0, -24, 0));
-    m_failureView->setGeometry(rect().adjusted(24, 0, -24, 0));
+    m_loadingViews.setGeometry(rect(), rect().adjusted(24, 0, -24, 0));
 }
 
 void TavrinViewController::applyLoadingStatus(MediasLoadingStatus status)
 {
-    m_progressIndicator->setVisible(status == MediasLoadingStatus::loading);
-    if (status == MediasLoadingStatus::loading) {
-        m_progressIndicator->raise();
-        m_progressIndicator->startAnimating();
-    } else {
-        m_progressIndicator->stopAnimating();
-    }
-    m_mediasCollectionView->setVisible(status == MediasLoadingStatus::populated);
-    m_noResultsLabel->setVisible(status == MediasLoadingStatus::noResults);
-    m_failureView->setVisible(status == MediasLoadingStatus::failed);
-    if (status == MediasLoadingStatus::noResults)
-        m_noResultsLabel->raise();
-    if (status == MediasLoadingStatus::failed)
-        m_failureView->raise();
+    m_loadingViews.show(status);
 }
 
 void TavrinViewController::applyFilterState(MediasFilterState state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
+#include "LumivastStreamingAppKit/discovery/MediasLoadingViews.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
@@ -12,16 +13,12 @@
 
 #include <memory>
 
-class QLabel;
-class QPushButton;
-
 namespace lumivast {
 
 namespace platform {
 class ImageLoader;
 }
 
-class CircularIndicatorView;
 class CustomHiglightButton;
 class CustomKeyEventColletionView;
 
@@ -59,11 +56,11 @@ public:
     bool isViewLoaded() const { return m_viewLoaded; }
 
     CustomKeyEventColletionView* mediasCollectionView() const { return m_mediasCollectionView; }
-    CircularIndicatorView* progressIndicator() const { return m_progressIndicator; }
-    QLabel* noResultsLabel() const { return m_noResultsLabel; }
+    CircularIndicatorView* progressIndicator() const { return m_loadingViews.progressIndicator(); }
+    QLabel* noResultsLabel() const { return m_loadingViews.noResultsLabel(); }
     // The message and Retry shown when the catalogue could not be reached.
-    QWidget* failureView() const { return m_failureView; }
-    QPushButton* retryButton() const { return m_retryButton; }
+    QWidget* failureView() const { return m_loadingViews.failureView(); }
+    QPushButton* retryButton() const { return m_loadingViews.retryButton(); }
     // " Filter", 80 x 30, made on first use; the page owns it wherever the toolbar puts it.
     CustomHiglightButton* filterButton() const;
     QList<QAbstractButton*> items() const override;
@@ -91,26 +88,13 @@ private:
     std::optional<QSizeF> sizeForItem(platform::CollectionView& collectionView, const platform::IndexPath& indexPath) override;
 
     CustomKeyEventColletionView* m_mediasCollectionView;
-    CircularIndicatorView* m_progressIndicator;
-    QLabel* m_noResultsLabel;
-    QWidget* m_failureView;
-    QPushButton* m_retryButton;
+    MediasLoadingViews m_loadingViews;
     mutable platform::OwnedWidget<CustomHiglightButton> m_filterButton;
     std::shared_ptr<TavrinViewControllerViewModel> m_viewModel;
     const platform::ImageLoader* m_imageLoader = nullptr;
     bool m_viewLoaded = false;
     platform::DisposeBag m_disposeBag;
 };
-
-// The grey centred message of the discovery screens ("No results" and the like), 13 points.
-QLabel* makeMediasMessageLabel(QWidget* parent, const QString& objectName, const QString& text);
-// A message with "Retry" under it, centred in `view` (named "failureView"); the button is
-// "retryButton".
-struct MediasFailureView {
-    QWidget* view;
-    QPushButton* retryButton;
-};
-MediasFailureView makeMediasFailureView(QWidget* parent, const QString& message);
 
 // " Filter" with the sliders icon, 80 x 30: the filter button of the discovery screens.
 CustomHiglightButton* makeMediasFilterButton(QWidget* parent = nullptr);

@@ -2,7 +2,8 @@
 
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
-#include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
+#include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
+#include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
 #include "LumivastStreamingAppKit/platform/ListDifference.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
@@ -16,18 +17,7 @@
 
 namespace lumivast {
 
-namespace tavrin {
-class MediaItem;
-class TavrinClient;
-} // namespace tavrin
-
 class DiscoverableMediasCollectionViewItemViewModel;
-class PersistenceService;
-struct Channel;
-
-// What a grid of titles shows in place of its titles. `failed`: the catalogue could not be
-// reached (or its answer not read) for the titles asked for, which is no empty result.
-enum class MediasLoadingStatus { loading, populated, noResults, failed };
 
 // Whether a filter other than the default one is in force.
 enum class MediasFilterState { on, off };
@@ -67,11 +57,8 @@ public:
 //   restriction off forgets them.
 // - Page 1 replaces the list (and marks the grid for a full reload), any other page, or an
 //   answer without a page, is appended. A difference goes out for every answer applied.
-// - The next page is asked for when the grid makes the cell before the last one and the
-//   catalogue announced one, unless a request is still on its way (a cell made again would
-//   ask for the same page twice, and pages could arrive out of order). Paging ends at a page
-//   with no next number (tavrin::pageAfter()), and at an answer that names a page below 1,
-//   which does not become the current page.
+// - The next page is asked for when the grid makes the cell before the last one (see
+//   MediasPagingModel for when a page is due and when paging ends).
 // - A filter update and retry() begin a new generation: answers and channel lists of an older
 //   one are dropped, so a slow answer for the previous filter never replaces the new titles.
 // - A request that did not come through (an answer marked failed) changes neither the titles
@@ -94,15 +81,15 @@ public:
     TavrinViewControllerViewModel(const TavrinViewControllerViewModel&) = delete;
     TavrinViewControllerViewModel& operator=(const TavrinViewControllerViewModel&) = delete;
 
-    const std::shared_ptr<tavrin::TavrinClient>& client() const { return m_client; }
+    const std::shared_ptr<tavrin::TavrinClient>& client() const { return m_paging->client(); }
     const std::shared_ptr<PersistenceService>& persistenceService() const { return m_persistenceService; }
     platform::Property<MediasFilterState>& mediasFilterState() { return m_mediasFilterState; }
     platform::Property<bool>& userChannelsResultsOnly() { return m_userChannelsResultsOnly; }
     const platform::Property<MediasLoadingStatus>& loadingStatus() const { return m_loadingStatus; }
     const platform::PassthroughSubject<platform::ListDifference>& batchUpdates() const { return m_batchUpdates; }
 
-    bool hasNextPage() const { return m_hasNextPage; }
-    std::optional<qint64> currentPage() const { return m_currentPage; }
+    bool hasNextPage() const { return m_paging->hasNextPage(); }
+    std::optional<qint64> currentPage() const { return m_paging->currentPage(); }
     const MediasFilter& mediasFilter() const { return m_mediasFilter; }
     void setMediasFilter(MediasFilter filter) { m_mediasFilter = std::move(filter); }
     const QList<platform::Url>& savedDomains() const { return m_savedDomains; }
@@ -111,7 +98,7 @@ public:
     // True when the last answer applied was page 1.
     bool shouldReloadCollectionView() const { return m_shouldReloadCollectionView; }
     // A request of the current generation is on its way.
-    bool isFetching() const { return m_isFetching; }
+    bool isFetching() const { return m_paging->isFetching(); }
 
     TavrinControllerViewModelDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(platform::WeakReference<TavrinControllerViewModelDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -132,28 +119,23 @@ public:
 private:
     void receiveChannels(const QList<Channel>& channels);
     void fetchMedias(std::optional<qint64> pageOnFailure);
-    void receivePopularMedias(const tavrin::MediaCollection& collection, bool firstPage, std::optional<qint64> pageOnFailure);
-    void receiveNewMedias(const tavrin::TimedMediaCollection& collection, bool firstPage, std::optional<qint64> pageOnFailure);
-    void applyAnswer(QList<DiffableMediaItem> items, std::optional<qint64> page, bool hasNextPage, bool broughtTitles);
-    void applyFailure(bool firstPage, std::optional<qint64> pageOnFailure);
+    void receive(const MediasPagingModel::Page& answer);
+    void applyAnswer(const MediasPagingModel::Page& answer);
+    void applyFailure(bool firstPage);
     void sendBatchUpdates(const QList<DiffableMediaItem>& previous);
 
-    std::shared_ptr<tavrin::TavrinClient> m_client;
+    std::shared_ptr<MediasPagingModel> m_paging;
     std::shared_ptr<PersistenceService> m_persistenceService;
     platform::Property<MediasFilterState> m_mediasFilterState;
     platform::Property<bool> m_userChannelsResultsOnly;
     platform::Property<MediasLoadingStatus> m_loadingStatus{MediasLoadingStatus::loading};
     SiteURLLocalization m_localization;
-    bool m_hasNextPage = false;
-    std::optional<qint64> m_currentPage = 1;
     MediasFilter m_mediasFilter;
     QList<platform::Url> m_savedDomains;
     QList<DiffableMediaItem> m_mediaItems;
     platform::PassthroughSubject<platform::ListDifference> m_batchUpdates;
     bool m_shouldReloadCollectionView = false;
     platform::WeakReference<TavrinControllerViewModelDelegate> m_delegate;
-    quint64 m_generation = 0;
-    bool m_isFetching = false;
 };
 
 // The difference from one list of titles to the next, paired by identifier.

@@ -12,7 +12,7 @@ InMemoryPersistenceService::InMemoryPersistenceService(SiteImageProvider siteIma
 
 void InMemoryPersistenceService::channelsChanged()
 {
-    m_persistenceServiceChannelChange.send(m_channels);
+    sendChannelChange(m_channels);
 }
 
 void InMemoryPersistenceService::setIndex(qsizetype position, int index)
@@ -115,7 +115,7 @@ void InMemoryPersistenceService::deleteSavedMediaItem(const SavedMediaItem& save
     const auto removed = m_savedMediaItems.removeIf(
         [&savedMediaItem](const SavedMediaItem& stored) { return stored.id == savedMediaItem.id; });
     if (removed > 0)
-        m_persistenceServiceSavedMediaItemChange.send(m_savedMediaItems);
+        sendSavedMediaItemChange(m_savedMediaItems);
 }
 
 void InMemoryPersistenceService::toggleSaved(const SavedMediaItem& savedMediaItem)
@@ -124,7 +124,7 @@ void InMemoryPersistenceService::toggleSaved(const SavedMediaItem& savedMediaIte
         deleteSavedMediaItem(savedMediaItem);
     else
         m_savedMediaItems.prepend(savedMediaItem);
-    m_persistenceServiceSavedMediaItemChange.send(m_savedMediaItems);
+    sendSavedMediaItemChange(m_savedMediaItems);
 }
 
 void InMemoryPersistenceService::getSavedMediaItems(const std::function<void(const QList<SavedMediaItem>&)>& callback) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
-#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/core/persistence/ChangeNoticingPersistenceService.h"
 
 #include <QDateTime>
 
@@ -13,18 +13,9 @@ namespace lumivast {
 // of the channel list (append, remove, insert, replace, one index set, the whole list
 // replaced) sends the whole list at once, so observers also see the intermediate lists. The
 // channel list keeps the order of the operations; it is never sorted by index.
-class InMemoryPersistenceService final : public PersistenceService {
+class InMemoryPersistenceService final : public ChangeNoticingPersistenceService {
 public:
     explicit InMemoryPersistenceService(SiteImageProvider siteImages = bundledSiteImage);
-
-    platform::PassthroughSubject<QList<Channel>> persistenceServiceChannelChange() const override
-    {
-        return m_persistenceServiceChannelChange;
-    }
-    platform::PassthroughSubject<QList<SavedMediaItem>> persistenceServiceSavedMediaItemChange() const override
-    {
-        return m_persistenceServiceSavedMediaItemChange;
-    }
 
     void getChannels(const std::function<void(const QList<Channel>&)>& callback) const override;
     QList<Channel> getChannels() const override;
@@ -51,8 +42,6 @@ private:
     void setIndex(qsizetype position, int index);
 
     QList<Channel> m_channels;
-    platform::PassthroughSubject<QList<Channel>> m_persistenceServiceChannelChange;
-    platform::PassthroughSubject<QList<SavedMediaItem>> m_persistenceServiceSavedMediaItemChange;
     QList<SavedMediaItem> m_savedMediaItems; // newest first
     SiteImageProvider m_siteImages;
 };

@@ -297,12 +297,12 @@ void RealmPersistenceService::changed(bool channels, bool savedItems)
 
 void RealmPersistenceService::sendChannels()
 {
-    m_persistenceServiceChannelChange.send(m_channels);
+    sendChannelChange(m_channels);
 }
 
 void RealmPersistenceService::sendSavedMediaItems()
 {
-    m_persistenceServiceSavedMediaItemChange.send(getSavedMediaItems());
+    sendSavedMediaItemChange(getSavedMediaItems());
 }
 
 void RealmPersistenceService::getChannels(const std::function<void(const QList<Channel>&)>& callback) const

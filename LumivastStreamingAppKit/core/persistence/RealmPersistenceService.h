@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
-#include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/core/persistence/ChangeNoticingPersistenceService.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceStore.h"
 
 #include <QDateTime>
@@ -22,7 +22,7 @@ namespace lumivast {
 // stays in memory and is stored when it can, and the window hears of the problem through a
 // StorageFailure notice. What could not be stored when the service goes is kept beside the
 // file and taken in at the next start.
-class RealmPersistenceService final : public PersistenceService {
+class RealmPersistenceService final : public ChangeNoticingPersistenceService {
 public:
     using Clock = std::function<QDateTime()>;
 
@@ -49,15 +49,6 @@ public:
 
     // What the window calls this store in its messages.
     static QString storeName() { return QStringLiteral("Channels and saved titles"); }
-
-    platform::PassthroughSubject<QList<Channel>> persistenceServiceChannelChange() const override
-    {
-        return m_persistenceServiceChannelChange;
-    }
-    platform::PassthroughSubject<QList<SavedMediaItem>> persistenceServiceSavedMediaItemChange() const override
-    {
-        return m_persistenceServiceSavedMediaItemChange;
-    }
 
     void getChannels(const std::function<void(const QList<Channel>&)>& callback) const override;
     QList<Channel> getChannels() const override;
@@ -117,8 +108,6 @@ private:
     bool m_finished = false;
     quint64 m_changesAtFinish = 0;
     QList<std::pair<quint64, StoreCompletion>> m_completions;
-    platform::PassthroughSubject<QList<Channel>> m_persistenceServiceChannelChange;
-    platform::PassthroughSubject<QList<SavedMediaItem>> m_persistenceServiceSavedMediaItemChange;
     SiteImageProvider m_siteImages;
     Clock m_now;
 };

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchRequestBody.h"
 
+#include "LumivastStreamingAppKit/core/BaseDomain.h"
 #include "LumivastStreamingAppKit/core/SiteHostPattern.h"
-#include "LumivastStreamingAppKit/discovery/content-client/BaseDomain.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchTables.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
@@ -179,7 +179,7 @@ QStringList JustWatchRequestBody::providerCodes(const QList<platform::Url>& doma
         if (!domain)
             continue;
         for (const ProviderCodePattern& pattern : providerCodePatterns()) {
-            if (!domain->matches(pattern.domain))
+            if (!domain->matches(pattern.domain, BaseDomainLabels::lastTwo))
                 continue;
             if (pattern.code)
                 codes << QString::fromLatin1(pattern.code);

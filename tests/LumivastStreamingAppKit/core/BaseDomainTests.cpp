@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using lumivast::BaseDomain;
+using lumivast::BaseDomainLabels;
 using lumivast::platform::Url;
 
 namespace {
@@ -132,6 +133,90 @@ TEST(BaseDomain, sharesBaseDomainComparesBothHosts)
     for (const Case& c : cases) {
         SCOPED_TRACE((c.url + " / " + c.other).toStdString());
         EXPECT_EQ(lumivast::sharesBaseDomain(url(c.url), url(c.other), c.ignoringTLD), c.shares);
+    }
+}
+
+TEST(BaseDomainLastTwoLabels, keepsTheLastTwoLabelsInLowerCase)
+{
+    struct Case {
+        QString host;
+        QString topLevelDomain;
+        std::optional<QString> firstSubdomain;
+    };
+    const Case cases[] = {
+        {"intranet", "intranet", std::nullopt},
+        {"", "", std::nullopt},
+        {"site.example", "example", "site"},
+        {"m.site.example", "example", "site"},
+        {"a.b.site.example", "example", "site"},
+        {"www.site.example", "example", "site"},
+        {"shop.co.example", "example", "co"},
+        {"a..example", "example", ""},
+        {"Site.EXAMPLE", "example", "site"},
+        {"site.*", "*", "site"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        const BaseDomain split = domain(c.host);
+        EXPECT_EQ(split.topLevelDomain, c.topLevelDomain);
+        EXPECT_EQ(split.firstSubdomain, c.firstSubdomain);
+    }
+    EXPECT_EQ(BaseDomain::fromHost(std::nullopt), std::nullopt);
+}
+
+TEST(BaseDomainLastTwoLabels, matchesWithWildcardsInEitherOrder)
+{
+    struct Case {
+        QString host;
+        QString pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"intranet", "intranet", true},
+        {"intranet", "*", true}, // one label each: both name labels absent
+        {"intranet", "intranet.*", false},
+        {"m.site.example", "site.*", true},
+        {"site.test", "site.*", true},
+        {"site.co.example", "site.*", false},
+        {"mysite.example", "site.*", false},
+        {"m.site.example", "site.example", true},
+        {"site.test", "site.example", false},
+        {"a.b.example", "*.example", true},
+        {"example", "*.example", true}, // its only label is the top-level one
+        {"example.test", "*.example", false},
+        {"SITE.example", "site.*", true},
+        {"M.Site.Example", "site.example", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.host + " ~ " + c.pattern).toStdString());
+        EXPECT_EQ(domain(c.host).matches(domain(c.pattern), BaseDomainLabels::lastTwo), c.matches);
+        EXPECT_EQ(domain(c.pattern).matches(domain(c.host), BaseDomainLabels::lastTwo), c.matches);
+    }
+}
+
+TEST(BaseDomainLastTwoLabels, addressesShareABaseDomainOnlyWithHosts)
+{
+    struct Case {
+        const char* url;
+        const char* other;
+        bool ignoringTLD;
+        bool shares;
+    };
+    const Case cases[] = {
+        {"https://m.site.example/a", "https://site.test/b", true, true},
+        {"https://m.site.example/a", "https://site.test/b", false, false},
+        {"https://m.site.example/a", "http://www.site.example", false, true},
+        {"https://other.example/a", "https://site.example", true, false},
+        {"file:///tmp/a.mp4", "file:///tmp/b.mp4", true, false},
+        {"file:///tmp/a.mp4", "file:///tmp/b.mp4", false, false},
+        {"https://site.example", "file:///tmp/b.mp4", true, false},
+        {"file:///tmp/a.mp4", "https://site.example", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " ~ " + c.other);
+        EXPECT_EQ(lumivast::sharesBaseDomain(*Url::fromString(c.url), *Url::fromString(c.other), c.ignoringTLD,
+                                             BaseDomainLabels::lastTwo),
+                  c.shares);
     }
 }
 

@@ -98,7 +98,7 @@ protected:
 };
 
 ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* parent)
-    : platform::CollectionViewItem(parent),
+    : HoverTile(parent),
       m_highlightView(new LayerView(this)),
       m_backgroundView(new LayerView(this)),
       m_iconImageView(new ImageView(m_backgroundView)),
@@ -271,12 +271,6 @@ void ChannelSelectorCollectionViewItem::prepareForReuse()
     m_channelActionButton->hide();
     m_mouseInTrackingArea = false;
     m_highlightView->setBackgroundColor(style::clear());
-    updateHighlight();
-}
-
-void ChannelSelectorCollectionViewItem::hoverChanged(bool hovered)
-{
-    m_mouseInTrackingArea = hovered;
     updateHighlight();
 }
 

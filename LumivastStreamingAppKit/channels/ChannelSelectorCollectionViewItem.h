@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
+#include "LumivastStreamingAppKit/widgets/HoverTile.h"
 
 #include <QLabel>
 #include <QRect>
@@ -33,7 +34,7 @@ class LayerView;
 // (scrolled back, reused, rebuilt) has its icon at once. A channel without bytes, or with bytes
 // that decode to nothing, shows the lettermark of its name.
 // Main thread only.
-class ChannelSelectorCollectionViewItem : public platform::CollectionViewItem {
+class ChannelSelectorCollectionViewItem : public HoverTile {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("ChannelSelectorCollectionViewItem");
@@ -91,7 +92,6 @@ public:
     LayerView* highlightView() const { return m_highlightView; }
     QAbstractButton* channelActionButton() const { return m_channelActionButton; }
 
-    bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
     bool mouseInActionButtonTrackingArea() const { return m_mouseInActionButtonTrackingArea; }
 
     // The overlay's colours.
@@ -99,7 +99,6 @@ public:
     static QColor pressColor();
 
 protected:
-    void hoverChanged(bool hovered) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -110,7 +109,7 @@ private:
     bool showsChannel() const;
     void layoutParts();
     void showName();
-    void updateHighlight();
+    void updateHighlight() override;
     void applyEditMode(EditMode mode);
     void updateActionButtonImage();
     void showIcon();
@@ -127,7 +126,6 @@ private:
     std::shared_ptr<ChannelSelectorCollectionViewItemViewModel> m_viewModel;
     platform::DisposeBag m_disposeBag;
     EditMode m_editMode = EditMode::off;
-    bool m_mouseInTrackingArea = false;
     bool m_mouseInActionButtonTrackingArea = false;
     // The cache key of the icon the tile waits for or shows.
     QString m_iconKey;

@@ -32,7 +32,7 @@ constexpr int kIconSide = 86;
 // ---- ChannelSuggestionCollectionViewItem
 
 ChannelSuggestionCollectionViewItem::ChannelSuggestionCollectionViewItem(QWidget* parent)
-    : platform::CollectionViewItem(parent),
+    : HoverTile(parent),
       m_backgroundView(new LayerView(this)),
       m_iconBackground(new LayerView(this)),
       m_suggestionImageView(new ImageView(m_iconBackground)),
@@ -91,12 +91,6 @@ void ChannelSuggestionCollectionViewItem::prepareForReuse()
     configure();
     m_mouseInTrackingArea = false;
     m_backgroundView->setBackgroundColor(style::channelTile::suggestion().fill.resting);
-}
-
-void ChannelSuggestionCollectionViewItem::hoverChanged(bool hovered)
-{
-    m_mouseInTrackingArea = hovered;
-    updateHighlight();
 }
 
 void ChannelSuggestionCollectionViewItem::updateHighlight()

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/widgets/HoverTile.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -25,7 +26,7 @@ struct ChannelSuggestionCollectionViewItemViewModel {
 // One suggested site: its icon, white, on a dark grey square, its title below. The pointer turns
 // the tile grey 71 over 0.25 s, a press grey over 0.2 s; after a click the tile keeps the hover
 // colour. Clicks select through the grid.
-class ChannelSuggestionCollectionViewItem : public platform::CollectionViewItem {
+class ChannelSuggestionCollectionViewItem : public HoverTile {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("ChannelSuggestionCollectionViewItem");
@@ -41,26 +42,23 @@ public:
     ImageView* suggestionImageView() const { return m_suggestionImageView; }
     QLabel* suggestionTitle() const { return m_suggestionTitle; }
     LayerView* backgroundView() const { return m_backgroundView; }
-    bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
 
     void prepareForReuse() override;
 
 protected:
-    void hoverChanged(bool hovered) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void configure();
-    void updateHighlight();
+    void updateHighlight() override;
 
     LayerView* m_backgroundView;
     LayerView* m_iconBackground;
     ImageView* m_suggestionImageView;
     QLabel* m_suggestionTitle;
     std::optional<ChannelSuggestionCollectionViewItemViewModel> m_viewModel;
-    bool m_mouseInTrackingArea = false;
 };
 
 // The grid of suggested sites under the channel editor's name field, under the header

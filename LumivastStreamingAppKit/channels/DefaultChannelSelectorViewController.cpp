@@ -107,7 +107,7 @@ void DefaultChannelSelectorViewModel::defaultChannelItemViewModelDidSelect(const
 // ---- DefaultChannelCollectionViewItem
 
 DefaultChannelCollectionViewItem::DefaultChannelCollectionViewItem(QWidget* parent)
-    : platform::CollectionViewItem(parent),
+    : HoverTile(parent),
       m_backgroundView(new LayerView(this)),
       m_iconImagView(new ImageView(this)),
       m_nameLabel(new QLabel(this))
@@ -162,12 +162,6 @@ void DefaultChannelCollectionViewItem::prepareForReuse()
 void DefaultChannelCollectionViewItem::updateHighlight()
 {
     m_backgroundView->animateBackgroundColor(m_mouseInTrackingArea ? hoverColor() : restingColor(), kHighlightMilliseconds);
-}
-
-void DefaultChannelCollectionViewItem::hoverChanged(bool hovered)
-{
-    m_mouseInTrackingArea = hovered;
-    updateHighlight();
 }
 
 void DefaultChannelCollectionViewItem::mousePressEvent(QMouseEvent* event)

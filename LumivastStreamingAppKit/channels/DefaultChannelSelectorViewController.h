@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/widgets/HoverTile.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -79,7 +80,7 @@ private:
 // A chooser tile, 86 x 86: the icon over the name. Channels on dark grey, "Other" clear; the
 // pointer turns it grey 71 over 0.25 s, a press grey; a release inside picks it (the grid's own
 // selection is not used).
-class DefaultChannelCollectionViewItem : public platform::CollectionViewItem {
+class DefaultChannelCollectionViewItem : public HoverTile {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("DefaultChannelCollectionViewItem");
@@ -93,7 +94,6 @@ public:
     LayerView* backgroundView() const { return m_backgroundView; }
     ImageView* iconImagView() const { return m_iconImagView; }
     QLabel* nameLabel() const { return m_nameLabel; }
-    bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
     // The colour at rest: dark grey for a channel, clear for an action or without a model.
     QColor restingColor() const;
 
@@ -103,19 +103,17 @@ public:
     bool activateFromKeyboard() override;
 
 protected:
-    void hoverChanged(bool hovered) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updateHighlight();
+    void updateHighlight() override;
 
     LayerView* m_backgroundView;
     ImageView* m_iconImagView;
     QLabel* m_nameLabel;
     std::shared_ptr<DefaultChannelCollectionViewItemViewModel> m_viewModel;
-    bool m_mouseInTrackingArea = false;
 };
 
 class DefaultChannelSelectorControllerDelegate : public platform::WeaklyReferenced<DefaultChannelSelectorControllerDelegate> {

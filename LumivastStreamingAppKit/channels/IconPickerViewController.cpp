@@ -31,7 +31,7 @@ constexpr int kHighlightMilliseconds = 250;
 // ---- IconPickerCollectionViewItem
 
 IconPickerCollectionViewItem::IconPickerCollectionViewItem(QWidget* parent)
-    : platform::CollectionViewItem(parent),
+    : HoverTile(parent),
       m_backgroundView(new LayerView(this)),
       m_iconImageView(new ImageView(this)),
       m_highlightView(new LayerView(this))
@@ -64,10 +64,9 @@ void IconPickerCollectionViewItem::prepareForReuse()
     m_highlightView->setBackgroundColor(style::channelTile::iconPicker().fill.resting);
 }
 
-void IconPickerCollectionViewItem::hoverChanged(bool hovered)
+void IconPickerCollectionViewItem::updateHighlight()
 {
-    m_mouseInTrackingArea = hovered;
-    m_highlightView->animateBackgroundColor(hovered ? highlightColor() : style::channelTile::iconPicker().fill.resting,
+    m_highlightView->animateBackgroundColor(m_mouseInTrackingArea ? highlightColor() : style::channelTile::iconPicker().fill.resting,
                                             kHighlightMilliseconds);
 }
 

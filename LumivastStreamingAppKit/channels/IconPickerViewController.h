@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/widgets/HoverTile.h"
 
 #include <QWidget>
 
@@ -28,7 +29,7 @@ struct IconPickerCollectionViewItemViewModel {
 
 // One offered icon on a dark grey rounded square; the pointer lays grey 71 at alpha 0.2 over it
 // in 0.25 s.
-class IconPickerCollectionViewItem : public platform::CollectionViewItem {
+class IconPickerCollectionViewItem : public HoverTile {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("IconPickerCollectionViewItem");
@@ -41,20 +42,19 @@ public:
     void setViewModel(std::optional<IconPickerCollectionViewItemViewModel> viewModel);
     ImageView* iconImageView() const { return m_iconImageView; }
     LayerView* highlightView() const { return m_highlightView; }
-    bool mouseInTrackingArea() const { return m_mouseInTrackingArea; }
 
     void prepareForReuse() override;
 
 protected:
-    void hoverChanged(bool hovered) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateHighlight() override;
+
     LayerView* m_backgroundView;
     ImageView* m_iconImageView;
     LayerView* m_highlightView;
     std::optional<IconPickerCollectionViewItemViewModel> m_viewModel;
-    bool m_mouseInTrackingArea = false;
 };
 
 // The icon picker's sheet: the sections of icons, the "Black & White" switch, a spinner while the

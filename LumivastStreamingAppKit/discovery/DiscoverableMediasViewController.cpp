@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -52,7 +53,7 @@ void fillGrey(QWidget* widget)
 {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, style::grey(33)); // white 0.13
+    palette.setColor(QPalette::Window, style::catalogueGrid().arrowGround);
     widget->setPalette(palette);
 }
 
@@ -66,8 +67,7 @@ QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString
     arrow->setIconSize(QSize(kArrowIconSide, kArrowIconSide));
     if (std::optional<QPixmap> chevron = platform::vectorImage(image, arrow->iconSize(), arrow->devicePixelRatioF()))
         arrow->setIcon(QIcon(*chevron));
-    arrow->setStyleSheet(QStringLiteral("QPushButton { background: rgb(33, 33, 33); border: none; }"
-                                        "QPushButton:pressed { background: rgb(45, 45, 45); }"));
+    style::apply(*arrow, style::catalogueGrid().arrow);
     fillGrey(arrow);
     return arrow;
 }

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/MediasLoadingViews.h"
 
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +21,7 @@ QLabel* makeMediasMessageLabel(QWidget* parent, const QString& objectName, const
     QFont font = label->font();
     font.setPointSizeF(13);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgb(185, 185, 185);"));
+    style::apply(*label, style::catalogueGrid().message);
     return label;
 }
 

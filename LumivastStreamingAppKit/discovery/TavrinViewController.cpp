@@ -3,10 +3,10 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
-#include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHideEvent>
 #include <QLabel>
@@ -35,7 +35,7 @@ CustomHiglightButton* makeMediasFilterButton(QWidget* parent)
     button->setFixedSize(80, 30);
     QIcon icon;
     if (const std::optional<QImage> image = ImageAssets::main().image(QStringLiteral("slider_icon"), 32))
-        icon = QIcon(QPixmap::fromImage(tinted(*image, QColor(185, 185, 185))));
+        icon = QIcon(QPixmap::fromImage(tinted(*image, style::catalogueGrid().filterIcon)));
     button->setIcon(icon);
     button->setIconSize(QSize(14, 14));
     return button;
@@ -168,7 +168,7 @@ void TavrinViewController::applyFilterState(MediasFilterState state)
 {
     CustomHiglightButton* button = filterButton();
     const std::optional<QColor> background =
-        state == MediasFilterState::on ? std::optional<QColor>(colorFromHexString(QStringLiteral("3456D4"))) : std::nullopt;
+        state == MediasFilterState::on ? std::optional<QColor>(style::catalogueGrid().filterOn) : std::nullopt;
     button->configure(background, button->icon(), button->shouldUpdateBorderColor());
     button->update();
 }

@@ -19,6 +19,15 @@ CatalogueHomeStyle catalogueHome()
     return {.page = grey(23), .channelStrip = pageBackground()};
 }
 
+CatalogueGridStyle catalogueGrid()
+{
+    return {.arrowGround = grey(33),
+            .arrow = {.normal = {.background = grey(33), .border = Border{}}, .pressed = SheetRule{.background = grey(45)}},
+            .message = {.text = grey(185)},
+            .filterIcon = grey(185),
+            .filterOn = QColor(0x34, 0x56, 0xd4)};
+}
+
 namespace tile {
 
 PosterTileStyle popular()

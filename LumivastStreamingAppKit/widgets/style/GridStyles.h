@@ -35,6 +35,17 @@ struct CatalogueHomeStyle {
 };
 CatalogueHomeStyle catalogueHome();
 
+// A catalogue grid's own parts: the ground of the strip's arrows, the arrows' sheet, the message
+// shown instead of titles, the filter button's icon and its fill while a filter is on.
+struct CatalogueGridStyle {
+    QColor arrowGround;
+    ButtonSheet arrow;
+    TextStyle message;
+    QColor filterIcon;
+    QColor filterOn;
+};
+CatalogueGridStyle catalogueGrid();
+
 // A poster tile of a catalogue grid: the poster's place while it loads, the title under it and
 // the save chip over it.
 struct PosterTileStyle {

@@ -195,8 +195,12 @@ void VLCMediaPlayerAdapter::mediaPlayerStateChanged(const vlc::PlayerNotificatio
 
 void VLCMediaPlayerAdapter::mediaPlayerTimeChanged(const vlc::PlayerNotification& notification)
 {
-    if (auto* player = qobject_cast<vlc::Player*>(notification.object.data()); player && player->time().value_or(vlc::Time()).milliseconds() > 0)
-        m_awaitingPlayback = false;
+    // Asked only until playback is seen to run: time reports come several times a second.
+    if (m_awaitingPlayback) {
+        auto* player = qobject_cast<vlc::Player*>(notification.object.data());
+        if (player && player->time().value_or(vlc::Time()).milliseconds() > 0)
+            m_awaitingPlayback = false;
+    }
     if (MediaPlayerDelegate* delegate = m_delegate.get())
         delegate->playerTimeDidChange(relayed(notification));
 }

@@ -62,7 +62,6 @@ class ChannelEditorViewController : public QWidget, public Storyboardable<Channe
     Q_OBJECT
 public:
     static QColor iconBackgroundColor() { return style::channelEditor().iconFill; }
-    static QColor editIconColor() { return style::channelEditor().editIcon; }
     static QColor storeFailureColor() { return style::channelEditor().storeFailure; }
 
     explicit ChannelEditorViewController(QWidget* parent = nullptr);

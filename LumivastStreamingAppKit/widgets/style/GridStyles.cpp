@@ -14,41 +14,46 @@ constexpr int kBold = 700;
 
 // ---- The catalogue's pages
 
-CatalogueHomeStyle catalogueHome()
+const CatalogueHomeStyle& catalogueHome()
 {
-    return {.page = grey(23), .channelStrip = pageBackground()};
+    static const CatalogueHomeStyle look{.page = grey(23), .channelStrip = pageBackground()};
+    return look;
 }
 
-CatalogueGridStyle catalogueGrid()
+const CatalogueGridStyle& catalogueGrid()
 {
-    return {.arrowGround = grey(33),
-            .arrow = {.normal = {.background = grey(33), .border = Border{}}, .pressed = SheetRule{.background = grey(45)}},
-            .message = {.text = grey(185)},
-            .filterIcon = grey(185),
-            .filterOn = QColor(0x34, 0x56, 0xd4)};
+    static const CatalogueGridStyle look{.arrowGround = grey(33),
+                                         .arrow = {.normal = {.background = grey(33), .border = Border{}}, .pressed = SheetRule{.background = grey(45)}},
+                                         .message = {.text = grey(185)},
+                                         .filterIcon = grey(185),
+                                         .filterOn = QColor(0x34, 0x56, 0xd4)};
+    return look;
 }
 
 namespace tile {
 
-PosterTileStyle popular()
+const PosterTileStyle& popular()
 {
-    return {.posterPlaceholder = tileBackground(), .title = {.text = grey(220)}};
+    static const PosterTileStyle look{.posterPlaceholder = tileBackground(), .title = {.text = grey(220)}};
+    return look;
 }
 
-PosterTileStyle discoverable()
+const PosterTileStyle& discoverable()
 {
-    return {.posterPlaceholder = tileBackground(),
-            .title = {.text = bodyText()},
-            .saveChipBackground = gray().darker(250),
-            .savedChip = savedAccent(),
-            .unsavedChip = QColor(0x2a, 0x2a, 0x2a)};
+    static const PosterTileStyle look{.posterPlaceholder = tileBackground(),
+                                      .title = {.text = bodyText()},
+                                      .saveChipBackground = gray().darker(250),
+                                      .savedChip = savedAccent(),
+                                      .unsavedChip = QColor(0x2a, 0x2a, 0x2a)};
+    return look;
 }
 
 } // namespace tile
 
-ClipTileStyle clipTile()
+const ClipTileStyle& clipTile()
 {
-    return {.stillPlaceholder = QColor(0x37, 0x36, 0x38), .playMarkFill = QColor(26, 26, 26, 153), .playMarkRing = white()};
+    static const ClipTileStyle look{.stillPlaceholder = QColor(0x37, 0x36, 0x38), .playMarkFill = QColor(26, 26, 26, 153), .playMarkRing = white()};
+    return look;
 }
 
 SheetRule playMark(const ClipTileStyle& style, int side)
@@ -61,23 +66,24 @@ QColor clipPlayerBackground()
     return videoBackground();
 }
 
-TitlePageStyle titlePage()
+const TitlePageStyle& titlePage()
 {
-    return {.background = QColor(0x1c, 0x1c, 0x1e),
-            .posterPlaceholder = QColor(0x2a, 0x2a, 0x2c),
-            .title = text(),
-            .season = QColor(0xe0, 0xe0, 0xe0),
-            .description = QColor(0xb0, 0xb0, 0xb0),
-            .synopsis = QColor(0xe8, 0xe8, 0xe8),
-            .scoreSite = QColor(0xb0, 0xb0, 0xb0),
-            .failure = QColor(0xe0, 0xe0, 0xe0),
-            .icon = white(),
-            .arrowFill = QColor(10, 10, 10),
-            .arrowShadow = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.95f),
-            .scoreText = text(),
-            .scoreHover = QColor(31, 31, 36),
-            .savedChip = QColor(0x40, 0x41, 0x40),
-            .watchButton = savedAccent()};
+    static const TitlePageStyle look{.background = QColor(0x1c, 0x1c, 0x1e),
+                                     .posterPlaceholder = QColor(0x2a, 0x2a, 0x2c),
+                                     .title = text(),
+                                     .season = QColor(0xe0, 0xe0, 0xe0),
+                                     .description = QColor(0xb0, 0xb0, 0xb0),
+                                     .synopsis = QColor(0xe8, 0xe8, 0xe8),
+                                     .scoreSite = QColor(0xb0, 0xb0, 0xb0),
+                                     .failure = QColor(0xe0, 0xe0, 0xe0),
+                                     .icon = white(),
+                                     .arrowFill = QColor(10, 10, 10),
+                                     .arrowShadow = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.95f),
+                                     .scoreText = text(),
+                                     .scoreHover = QColor(31, 31, 36),
+                                     .savedChip = QColor(0x40, 0x41, 0x40),
+                                     .watchButton = savedAccent()};
+    return look;
 }
 
 ButtonSheet titleScore(const TitlePageStyle& style, bool hovered)
@@ -96,58 +102,64 @@ QColor filterSheetBackground()
 
 // ---- Local files, recents and saved media
 
-FilesStyle files()
+const FilesStyle& files()
 {
-    return {.title = white(),
-            .missingTitle = gray(),
-            .detail = grey(110),
-            .deleteFill = grey(51),
-            .deleteTitle = white(),
-            .hover = grey(35),
-            .pressed = grey(58),
-            .dialogBackground = grey(40)};
+    static const FilesStyle look{.title = white(),
+                                 .missingTitle = gray(),
+                                 .detail = grey(110),
+                                 .deleteFill = grey(51),
+                                 .deleteTitle = white(),
+                                 .hover = grey(35),
+                                 .pressed = grey(58),
+                                 .dialogBackground = grey(40)};
+    return look;
 }
 
-HistoryRowStyle historyRow()
+const HistoryRowStyle& historyRow()
 {
-    return {.primary = {.text = text(), .fontPixelSize = 13},
-            .secondary = {.text = secondaryText(), .fontPixelSize = 12},
-            .deleteButton = {.normal = {.background = grey(51), .border = Border{}, .cornerRadius = 4},
-                             .pressed = SheetRule{.background = grey(80)}},
-            .row = {.resting = clear(), .hover = grey(35), .pressed = grey(58)}};
+    static const HistoryRowStyle look{.primary = {.text = text(), .fontPixelSize = 13},
+                                      .secondary = {.text = secondaryText(), .fontPixelSize = 12},
+                                      .deleteButton = {.normal = {.background = grey(51), .border = Border{}, .cornerRadius = 4},
+                                                       .pressed = SheetRule{.background = grey(80)}},
+                                      .row = {.resting = clear(), .hover = grey(35), .pressed = grey(58)}};
+    return look;
 }
 
-TabSelectorStyle tabSelector()
+const TabSelectorStyle& tabSelector()
 {
-    return {.box = grey(151), .separator = grey(80), .selected = grey(85), .hover = grey(51)};
+    static const TabSelectorStyle look{.box = grey(151), .separator = grey(80), .selected = grey(85), .hover = grey(51)};
+    return look;
 }
 
-RecentSitesStyle recentSites()
+const RecentSitesStyle& recentSites()
 {
-    return {.rowSelected = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.8f),
-            .rowMenu = QColor::fromRgbF(0.11f, 0.396f, 0.812f, 1.0f),
-            .rowHover = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.2f),
-            .text = text(),
-            // The desktop's named greys, as fractions of white.
-            .siteTile = {.resting = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3),
-                         .hover = QColor::fromRgbF(0.5f, 0.5f, 0.5f),
-                         .pressed = QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3)}};
+    static const RecentSitesStyle look{.rowSelected = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.8f),
+                                       .rowMenu = QColor::fromRgbF(0.11f, 0.396f, 0.812f, 1.0f),
+                                       .rowHover = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.2f),
+                                       .text = text(),
+                                       // The desktop's named greys, as fractions of white.
+                                       .siteTile = {.resting = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3),
+                                                    .hover = QColor::fromRgbF(0.5f, 0.5f, 0.5f),
+                                                    .pressed = QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3)}};
+    return look;
 }
 
-RecentsStyle recents()
+const RecentsStyle& recents()
 {
-    return {.background = sheetBackground(),
-            .header = {.text = text(), .fontPixelSize = 14, .fontWeight = kBold},
-            .empty = {.text = secondaryText(), .fontPixelSize = 15}};
+    static const RecentsStyle look{.background = sheetBackground(),
+                                   .header = {.text = text(), .fontPixelSize = 14, .fontWeight = kBold},
+                                   .empty = {.text = secondaryText(), .fontPixelSize = 15}};
+    return look;
 }
 
-SavedMediaStyle savedMedia()
+const SavedMediaStyle& savedMedia()
 {
-    return {.tileTitle = {.text = text(), .fontPixelSize = 12},
-            .deleteButton = {.normal = {.background = QColor(0x28, 0x28, 0x2a), .border = Border{}, .cornerRadius = 11}},
-            .message = {.text = secondaryText(), .fontPixelSize = 13},
-            .sectionTitle = {.text = text(), .fontPixelSize = 13, .fontWeight = kBold, .letterSpacing = 1},
-            .divider = QColor(0x34, 0x34, 0x34)};
+    static const SavedMediaStyle look{.tileTitle = {.text = text(), .fontPixelSize = 12},
+                                      .deleteButton = {.normal = {.background = QColor(0x28, 0x28, 0x2a), .border = Border{}, .cornerRadius = 11}},
+                                      .message = {.text = secondaryText(), .fontPixelSize = 13},
+                                      .sectionTitle = {.text = text(), .fontPixelSize = 13, .fontWeight = kBold, .letterSpacing = 1},
+                                      .divider = QColor(0x34, 0x34, 0x34)};
+    return look;
 }
 
 QColor posterVeil(qreal shown)
@@ -157,13 +169,14 @@ QColor posterVeil(qreal shown)
 
 // ---- The address bar and its suggestions
 
-AddressFieldStyle addressField()
+const AddressFieldStyle& addressField()
 {
-    return {.outline = QColor(142, 142, 147),
-            .text = white(),
-            .placeholder = QColor(142, 142, 147),
-            .selection = QColor(64, 110, 190),
-            .channelIconFill = QColor::fromRgbF(56 / 255.0, 56 / 255.0, 56 / 255.0)};
+    static const AddressFieldStyle look{.outline = QColor(142, 142, 147),
+                                        .text = white(),
+                                        .placeholder = QColor(142, 142, 147),
+                                        .selection = QColor(64, 110, 190),
+                                        .channelIconFill = QColor::fromRgbF(56 / 255.0, 56 / 255.0, 56 / 255.0)};
+    return look;
 }
 
 void applyAddressField(QWidget& frame, const AddressFieldStyle& style, const QString& frameSelector, const QString& fieldSelector)
@@ -184,49 +197,54 @@ SheetRule leadingIcon(const AddressFieldStyle& style, const QColor& fill)
     return {.background = fill, .cornerRadius = style.iconCornerRadius};
 }
 
-SuggestionListStyle suggestionList()
+const SuggestionListStyle& suggestionList()
 {
-    return {.background = QColor(32, 31, 32),
-            .text = white(),
-            .rowHighlight = QColor::fromRgbF(0.19, 0.19, 0.19),
-            // Grey 0.33 at 70 % opacity.
-            .separator = withAlpha(QColor::fromRgbF(0.33, 0.33, 0.33), 0.7),
-            .iconFill = QColor(56, 56, 56),
-            .autocompleteTerm = {.text = QColor(120, 120, 120), .fontPixelSize = 10},
-            .autocompleteBackground = QColor(24, 24, 24)};
+    static const SuggestionListStyle look{.background = QColor(32, 31, 32),
+                                          .text = white(),
+                                          .rowHighlight = QColor::fromRgbF(0.19, 0.19, 0.19),
+                                          // Grey 0.33 at 70 % opacity.
+                                          .separator = withAlpha(QColor::fromRgbF(0.33, 0.33, 0.33), 0.7),
+                                          .iconFill = QColor(56, 56, 56),
+                                          .autocompleteTerm = {.text = QColor(120, 120, 120), .fontPixelSize = 10},
+                                          .autocompleteBackground = QColor(24, 24, 24)};
+    return look;
 }
 
-MovieSuggestionStyle movieSuggestion()
+const MovieSuggestionStyle& movieSuggestion()
 {
-    return {.posterPlaceholder = QColor(56, 56, 56),
-            .releaseYear = QColor::fromRgbF(0.7, 0.7, 0.7),
-            .watchTitle = white(),
-            .movieBadge = QColor::fromRgbF(0.64, 0.24, 0.85),
-            .seriesBadge = QColor::fromRgbF(0.24, 0.54, 0.84),
-            .saved = QColor(0x40, 0x41, 0x40),
-            // A plain tag of our own: the letters on the score's yellow.
-            .scoreTag = {.text = black(), .background = QColor(0xe2, 0xb6, 0x16), .cornerRadius = 3, .padding = QMargins(3, 0, 3, 0)}};
+    static const MovieSuggestionStyle look{.posterPlaceholder = QColor(56, 56, 56),
+                                           .releaseYear = QColor::fromRgbF(0.7, 0.7, 0.7),
+                                           .watchTitle = white(),
+                                           .movieBadge = QColor::fromRgbF(0.64, 0.24, 0.85),
+                                           .seriesBadge = QColor::fromRgbF(0.24, 0.54, 0.84),
+                                           .saved = QColor(0x40, 0x41, 0x40),
+                                           // A plain tag of our own: the letters on the score's yellow.
+                                           .scoreTag = {.text = black(), .background = QColor(0xe2, 0xb6, 0x16), .cornerRadius = 3, .padding = QMargins(3, 0, 3, 0)}};
+    return look;
 }
 
-ChipStyle saveChip()
+const ChipStyle& saveChip()
 {
-    return {.outline = QColor::fromHsvF(0.3, 0.0, 0.6),
-            .restingOutline = white(),
-            .restingFill = clear(),
-            .pressedFill = QColor::fromRgbF(0.6, 0.6, 0.6, 0.5)};
+    static const ChipStyle look{.outline = QColor::fromHsvF(0.3, 0.0, 0.6),
+                                .restingOutline = white(),
+                                .restingFill = clear(),
+                                .pressedFill = QColor::fromRgbF(0.6, 0.6, 0.6, 0.5)};
+    return look;
 }
 
-SearchTileStyle searchTile()
+const SearchTileStyle& searchTile()
 {
-    return {.background = black(),
-            .title = {.text = text(), .fontPixelSize = 12, .fontWeight = kBold},
-            .description = {.text = QColor(190, 190, 190), .fontPixelSize = 10},
-            .focusRing = {.background = clear(), .border = Border{3, white()}, .cornerRadius = 3}};
+    static const SearchTileStyle look{.background = black(),
+                                      .title = {.text = text(), .fontPixelSize = 12, .fontWeight = kBold},
+                                      .description = {.text = QColor(190, 190, 190), .fontPixelSize = 10},
+                                      .focusRing = {.background = clear(), .border = Border{3, white()}, .cornerRadius = 3}};
+    return look;
 }
 
-SearchFieldStyle searchField()
+const SearchFieldStyle& searchField()
 {
-    return {.outline = white(), .fieldBase = clear(), .text = white(), .placeholder = white()};
+    static const SearchFieldStyle look{.outline = white(), .fieldBase = clear(), .text = white(), .placeholder = white()};
+    return look;
 }
 
 // ---- Channels
@@ -246,21 +264,22 @@ QColor channelIconTint()
     return white();
 }
 
-ChannelEditorStyle channelEditor()
+const ChannelEditorStyle& channelEditor()
 {
-    return {.fieldBox = {.background = clear(), .border = Border{1, white()}, .cornerRadius = 4},
-            .fieldText = {.text = white(), .background = clear(), .border = Border{}},
-            .placeholder = desktopGray(),
-            .title = white(),
-            .disabledTitle = QColor(255, 255, 255, 140),
-            .cancelOutline = white(),
-            .save = {QColor(0, 96, 223), QColor(0, 71, 165)},
-            .deleteChannel = {QColor(255, 59, 48), QColor(178, 47, 41)},
-            .cancel = {clear(), QColor(63, 63, 63)},
-            .iconFill = QColor(56, 56, 56),
-            .editIcon = accent(),
-            .storeFailure = QColor(255, 159, 10),
-            .lettermark = white()};
+    static const ChannelEditorStyle look{.fieldBox = {.background = clear(), .border = Border{1, white()}, .cornerRadius = 4},
+                                         .fieldText = {.text = white(), .background = clear(), .border = Border{}},
+                                         .placeholder = desktopGray(),
+                                         .title = white(),
+                                         .disabledTitle = QColor(255, 255, 255, 140),
+                                         .cancelOutline = white(),
+                                         .save = {QColor(0, 96, 223), QColor(0, 71, 165)},
+                                         .deleteChannel = {QColor(255, 59, 48), QColor(178, 47, 41)},
+                                         .cancel = {clear(), QColor(63, 63, 63)},
+                                         .iconFill = QColor(56, 56, 56),
+                                         .editIcon = accent(),
+                                         .storeFailure = QColor(255, 159, 10),
+                                         .lettermark = white()};
+    return look;
 }
 
 ButtonSheet editIconButton(const ChannelEditorStyle& style)
@@ -270,44 +289,49 @@ ButtonSheet editIconButton(const ChannelEditorStyle& style)
 
 namespace channelTile {
 
-ChannelTileStyle selector()
+const ChannelTileStyle& selector()
 {
-    return {.fill = {.resting = clear(), .hover = grey(71), .pressed = gray()},
-            .iconFill = grey(56),
-            .title = white(),
-            .editModeVeil = grey(26, 0.6), // white 0.1
-            .actionTint = grey(204)};      // white 0.8
+    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = grey(71), .pressed = gray()},
+                                       .iconFill = grey(56),
+                                       .title = white(),
+                                       .editModeVeil = grey(26, 0.6), // white 0.1
+                                       .actionTint = grey(204)};      // white 0.8
+    return look;
 }
 
-ChannelTileStyle suggestion()
+const ChannelTileStyle& suggestion()
 {
-    return {.fill = {.resting = clear(), .hover = QColor(71, 71, 71), .pressed = desktopGray()},
-            .iconFill = QColor(56, 56, 56),
-            .title = white()};
+    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = QColor(71, 71, 71), .pressed = desktopGray()},
+                                       .iconFill = QColor(56, 56, 56),
+                                       .title = white()};
+    return look;
 }
 
-ChannelTileStyle defaultChannel()
+const ChannelTileStyle& defaultChannel()
 {
-    return {.fill = {.resting = QColor(128, 128, 128), .hover = QColor(71, 71, 71), .pressed = desktopGray()}, .title = white()};
+    static const ChannelTileStyle look{.fill = {.resting = QColor(128, 128, 128), .hover = QColor(71, 71, 71), .pressed = desktopGray()}, .title = white()};
+    return look;
 }
 
-ChannelTileStyle iconPicker()
+const ChannelTileStyle& iconPicker()
 {
-    return {.fill = {.resting = clear(), .hover = QColor(71, 71, 71, 51)}, .iconFill = QColor(128, 128, 128)};
+    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = QColor(71, 71, 71, 51)}, .iconFill = QColor(128, 128, 128)};
+    return look;
 }
 
 } // namespace channelTile
 
-ChannelSheetStyle channelSheet()
+const ChannelSheetStyle& channelSheet()
 {
-    return {.background = QColor::fromRgbF(0.118f, 0.118f, 0.118f),
-            .panel = QColor(56, 56, 56),
-            .text = white(),
-            .sectionTitle = QColor(200, 200, 200),
-            .cancelOutline = white(),
-            .cancelFill = {clear(), QColor::fromRgbF(0.2f, 0.2f, 0.2f)},
-            .stripBackground = pageBackground(),
-            .disabledArrow = grey(90)};
+    static const ChannelSheetStyle look{.background = QColor::fromRgbF(0.118f, 0.118f, 0.118f),
+                                        .panel = QColor(56, 56, 56),
+                                        .text = white(),
+                                        .sectionTitle = QColor(200, 200, 200),
+                                        .cancelOutline = white(),
+                                        .cancelFill = {clear(), QColor::fromRgbF(0.2f, 0.2f, 0.2f)},
+                                        .stripBackground = pageBackground(),
+                                        .disabledArrow = grey(90)};
+    return look;
 }
 
 } // namespace lumivast::style

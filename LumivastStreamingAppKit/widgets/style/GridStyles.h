@@ -33,7 +33,7 @@ struct CatalogueHomeStyle {
     QColor page;
     QColor channelStrip;
 };
-CatalogueHomeStyle catalogueHome();
+const CatalogueHomeStyle& catalogueHome();
 
 // A catalogue grid's own parts: the ground of the strip's arrows, the arrows' sheet, the message
 // shown instead of titles, the filter button's icon and its fill while a filter is on.
@@ -44,7 +44,7 @@ struct CatalogueGridStyle {
     QColor filterIcon;
     QColor filterOn;
 };
-CatalogueGridStyle catalogueGrid();
+const CatalogueGridStyle& catalogueGrid();
 
 // A poster tile of a catalogue grid: the poster's place while it loads, the title under it and
 // the save chip over it.
@@ -57,8 +57,8 @@ struct PosterTileStyle {
     QColor unsavedChip = {};
 };
 namespace tile {
-PosterTileStyle popular();
-PosterTileStyle discoverable();
+const PosterTileStyle& popular();
+const PosterTileStyle& discoverable();
 } // namespace tile
 
 // A tile of the title page's clip strip: the still's place and the round play mark over it.
@@ -67,7 +67,7 @@ struct ClipTileStyle {
     QColor playMarkFill;
     QColor playMarkRing;
 };
-ClipTileStyle clipTile();
+const ClipTileStyle& clipTile();
 // The play mark's sheet for a mark of the given side: a disc with a ring.
 SheetRule playMark(const ClipTileStyle& style, int side);
 
@@ -97,7 +97,7 @@ struct TitlePageStyle {
     QColor watchButton;
     int watchButtonCornerRadius = 6;
 };
-TitlePageStyle titlePage();
+const TitlePageStyle& titlePage();
 // The score button's sheet, with or without the pointer over it.
 ButtonSheet titleScore(const TitlePageStyle& style, bool hovered);
 
@@ -118,7 +118,7 @@ struct FilesStyle {
     QColor pressed;
     QColor dialogBackground;
 };
-FilesStyle files();
+const FilesStyle& files();
 
 // A history row: its two lines, and the delete button shown under the pointer.
 struct HistoryRowStyle {
@@ -127,7 +127,7 @@ struct HistoryRowStyle {
     ButtonSheet deleteButton;
     HighlightStyle row;
 };
-HistoryRowStyle historyRow();
+const HistoryRowStyle& historyRow();
 
 // The channel selector's tab bar: the box around the tabs, the lines between them, and the
 // fill of the chosen tab and of the tab under the pointer.
@@ -137,7 +137,7 @@ struct TabSelectorStyle {
     QColor selected;
     QColor hover;
 };
-TabSelectorStyle tabSelector();
+const TabSelectorStyle& tabSelector();
 
 // The recent sites' list rows and their tiles.
 struct RecentSitesStyle {
@@ -147,7 +147,7 @@ struct RecentSitesStyle {
     QColor text;
     HighlightStyle siteTile;
 };
-RecentSitesStyle recentSites();
+const RecentSitesStyle& recentSites();
 
 // The recents popover: its ground, the section titles and the line shown when it is empty.
 struct RecentsStyle {
@@ -155,7 +155,7 @@ struct RecentsStyle {
     TextStyle header;
     TextStyle empty;
 };
-RecentsStyle recents();
+const RecentsStyle& recents();
 
 // The saved media page: its poster tiles, messages, section headers, the line under them and
 // the icons of its recent sites.
@@ -167,7 +167,7 @@ struct SavedMediaStyle {
     QColor divider;
     int recentIconCornerRadius = 2;
 };
-SavedMediaStyle savedMedia();
+const SavedMediaStyle& savedMedia();
 // The veil over a saved poster that is shown the given share of fully (1: no veil).
 QColor posterVeil(qreal shown);
 
@@ -184,7 +184,7 @@ struct AddressFieldStyle {
     int iconCornerRadius = 4;
     QColor channelIconFill;
 };
-AddressFieldStyle addressField();
+const AddressFieldStyle& addressField();
 // The outlined frame and the field inside it, as one sheet on the frame.
 void applyAddressField(QWidget& frame, const AddressFieldStyle& style, const QString& frameSelector, const QString& fieldSelector);
 // The leading icon's rounded ground in the given fill.
@@ -200,7 +200,7 @@ struct SuggestionListStyle {
     TextStyle autocompleteTerm;
     QColor autocompleteBackground;
 };
-SuggestionListStyle suggestionList();
+const SuggestionListStyle& suggestionList();
 
 // A film or series row of the suggestion list.
 struct MovieSuggestionStyle {
@@ -213,7 +213,7 @@ struct MovieSuggestionStyle {
     QColor saved;
     SheetRule scoreTag;
 };
-MovieSuggestionStyle movieSuggestion();
+const MovieSuggestionStyle& movieSuggestion();
 
 // The outlined chip that saves a suggested title.
 struct ChipStyle {
@@ -224,7 +224,7 @@ struct ChipStyle {
     qreal cornerRadius = 6;
     qreal borderWidth = 1;
 };
-ChipStyle saveChip();
+const ChipStyle& saveChip();
 
 // A tile of the web search's results: its ground, texts and the keyboard's ring.
 struct SearchTileStyle {
@@ -233,7 +233,7 @@ struct SearchTileStyle {
     TextStyle description;
     SheetRule focusRing;
 };
-SearchTileStyle searchTile();
+const SearchTileStyle& searchTile();
 
 // The home page's search field: a white capsule with white text over the page.
 struct SearchFieldStyle {
@@ -243,7 +243,7 @@ struct SearchFieldStyle {
     QColor text;
     QColor placeholder;
 };
-SearchFieldStyle searchField();
+const SearchFieldStyle& searchField();
 
 // ---- Channels
 
@@ -273,7 +273,7 @@ struct ChannelEditorStyle {
     QColor storeFailure;
     QColor lettermark;
 };
-ChannelEditorStyle channelEditor();
+const ChannelEditorStyle& channelEditor();
 // The flat "Edit Icon" button: the editor's accent on nothing.
 ButtonSheet editIconButton(const ChannelEditorStyle& style);
 
@@ -286,10 +286,10 @@ struct ChannelTileStyle {
     QColor actionTint = {};   // the selector tile's own button
 };
 namespace channelTile {
-ChannelTileStyle selector();
-ChannelTileStyle suggestion();
-ChannelTileStyle defaultChannel();
-ChannelTileStyle iconPicker();
+const ChannelTileStyle& selector();
+const ChannelTileStyle& suggestion();
+const ChannelTileStyle& defaultChannel();
+const ChannelTileStyle& iconPicker();
 } // namespace channelTile
 
 // The channel sheets: the ground of the add-channel sheet and the icon picker, the default
@@ -304,6 +304,6 @@ struct ChannelSheetStyle {
     QColor stripBackground;
     QColor disabledArrow;
 };
-ChannelSheetStyle channelSheet();
+const ChannelSheetStyle& channelSheet();
 
 } // namespace lumivast::style

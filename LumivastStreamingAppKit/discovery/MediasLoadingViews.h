@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QRect;
 class QWidget;
 
 namespace lumivast {

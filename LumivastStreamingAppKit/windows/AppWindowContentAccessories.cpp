@@ -9,6 +9,8 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
 
+#include <QAbstractButton>
+
 namespace lumivast {
 
 AppWindowContentAccessories::AppWindowContentAccessories(ViewControllerCoordinator& content,

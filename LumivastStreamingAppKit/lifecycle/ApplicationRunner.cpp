@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/platform/RuntimeDirectory.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/TerminationSignals.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowSystem.h"
 
 #include <QDir>
@@ -202,6 +203,12 @@ int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, [&session](int signalNumber) {
         platform::systemLog(QStringLiteral("Quitting on %1").arg(platform::TerminationSignals::name(signalNumber)));
         session.terminate();
+    });
+    // Only when the main thread no longer answers: the settings are the one thing that can
+    // still be written without it.
+    terminationSignals.setLastWords([] {
+        if (platform::UserDefaults* settings = platform::UserDefaults::madeStandardStore())
+            settings->writeUnlessBusy();
     });
 
     const std::optional<QString> directory =

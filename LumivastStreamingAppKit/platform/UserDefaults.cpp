@@ -461,6 +461,29 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
         return true;
     }
 
+    bool writeUnlessBusy()
+    {
+        constexpr int lockWaitMs = 200;
+        if (!writeMutex.tryLock(lockWaitMs))
+            return false;
+        const auto unlockWrites = qScopeGuard([this] { writeMutex.unlock(); });
+        QVariantMap snapshot;
+        UserDefaults::FileWriter fileWriter;
+        {
+            if (!mutex.tryLock(lockWaitMs))
+                return false;
+            const auto unlock = qScopeGuard([this] { mutex.unlock(); });
+            // A file not read yet is not written over with what little is known of it.
+            if (!loaded || keepFile)
+                return !dirty && changesBeforeLoad.isEmpty();
+            if (!dirty)
+                return true;
+            snapshot = stored;
+            fileWriter = writer;
+        }
+        return !write(snapshot, fileWriter);
+    }
+
     // Why it could not, when it could not.
     std::optional<QString> write(const QVariantMap& values, const UserDefaults::FileWriter& fileWriter) const
     {
@@ -522,6 +545,11 @@ UserDefaults& UserDefaults::standard()
         return created;
     }();
     return *store;
+}
+
+UserDefaults* UserDefaults::madeStandardStore()
+{
+    return const_cast<UserDefaults*>(madeStandard.load());
 }
 
 QString UserDefaults::standardFilePath()
@@ -809,6 +837,11 @@ QVariantMap UserDefaults::storedValues() const
 bool UserDefaults::synchronize()
 {
     return m_state->flush();
+}
+
+bool UserDefaults::writeUnlessBusy()
+{
+    return m_state->writeUnlessBusy();
 }
 
 } // namespace lumivast::platform

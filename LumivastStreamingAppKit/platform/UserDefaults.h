@@ -41,6 +41,8 @@ class UserDefaults {
 public:
     // The application's store: standardFilePath(). Lives to the end of the process.
     static UserDefaults& standard();
+    // The standard store when it has been made, else null; never makes it.
+    static UserDefaults* madeStandardStore();
     // $XDG_CONFIG_HOME/Lumivast/<bundle identifier>.plist
     static QString standardFilePath();
     // Whether this is standard(), without making it.
@@ -119,6 +121,11 @@ public:
     // Writes pending changes now; false when the file could not be written (the changes stay
     // pending and the next write tries again) or when the store keeps its changes in memory.
     bool synchronize();
+
+    // For a process that ends while its main thread does not answer: writes what changed unless
+    // another thread holds the store (it waits a fifth of a second for each lock, never more).
+    // False when something stays unwritten.
+    bool writeUnlessBusy();
 
     // How long a change waits for others to join its write, and a failed write before it is
     // tried again.

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -835,6 +836,47 @@ TEST_F(UserDefaultsTest, changesFromOtherThreadsAreAllWritten)
         return written && written->size() == 4 * 225;
     }));
     EXPECT_TRUE(sameValue(*storedSettings(path), defaults.storedValues()));
+}
+
+// What a process ended for not answering can still keep: never more than a short wait, and never
+// a file written over before it was read.
+TEST_F(UserDefaultsTest, writingUnlessBusyKeepsWhatChangedWithoutWaitingForAnotherWrite)
+{
+    {
+        UserDefaults defaults(path);
+        defaults.set(QStringLiteral("volume"), 3);
+        EXPECT_TRUE(defaults.writeUnlessBusy()) << "no turn of the main queue is needed";
+        EXPECT_EQ(storedSettings(path)->value(QStringLiteral("volume")), 3);
+        // Nothing left to write: the store's end finds the file as it is.
+    }
+
+    writeFile(path, *PropertyList::toXml(QVariantMap{{"kept", 1}}));
+    {
+        UserDefaults unread(path, UserDefaults::Reading::whenAsked);
+        unread.set(QStringLiteral("added"), 2);
+        EXPECT_FALSE(unread.writeUnlessBusy()) << "the change waits for a file never read";
+        EXPECT_EQ(storedSettings(path), std::optional<QVariantMap>(QVariantMap{{"kept", 1}}));
+    } // its end reads the file, then writes both
+
+    // Another thread in the middle of a write that never ends (a hung disk).
+    std::atomic<bool> writing = false;
+    std::atomic<bool> release = false;
+    UserDefaults defaults(path);
+    defaults.setFileWriter([&](const QString& file, const QByteArray& bytes) -> std::optional<QString> {
+        writing = true;
+        while (!release)
+            QThread::msleep(5);
+        return UserDefaults::writeFileAtomically(file, bytes);
+    });
+    defaults.set(QStringLiteral("volume"), 4);
+    std::thread hung([&] { defaults.synchronize(); });
+    ASSERT_TRUE(spinUntil([&] { return writing.load(); }));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(defaults.writeUnlessBusy());
+    EXPECT_LT(waited.elapsed(), 2000);
+    release = true;
+    hung.join();
 }
 
 TEST(UserDefaultsStandard, livesInTheLumivastFolderOfTheConfigHomeUnderTheBundleIdentifier)

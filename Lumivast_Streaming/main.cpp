@@ -2,6 +2,7 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/StallProbe.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     lumivast::platform::keepFreedMemoryReturnable();
     // The web engine shares its GL contexts with the widgets; Qt asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    lumivast::platform::chooseQtPlatform();
     QApplication application(argc, argv);
     QApplication::setStyle(new lumivast::ApplicationStyle);
     // Ties the windows to the installed desktop entry (name and icon in the task bar).

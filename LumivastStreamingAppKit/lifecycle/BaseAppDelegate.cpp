@@ -41,6 +41,7 @@
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/FirstScreen.h"
+#include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowSystem.h"
@@ -322,6 +323,7 @@ void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification
 
     mark("did-finish: mouse monitors");
     m_mouseOverMonitors = addMouseMovedMonitors([](const platform::Point&) { return pipWindows(); });
+    platform::forwardShortcutsToOwnerWindows();
 
     mark("did-finish: periodic analytics");
     if (const std::optional<BaseAppDelegateConfig> config = baseAppDelegateConfig()) {

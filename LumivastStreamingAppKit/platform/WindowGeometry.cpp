@@ -63,11 +63,13 @@ Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, boo
     return {x, maxY(a) + 10};
 }
 
-Rect channelSelectorFrame(const Rect& mainContentFrame, bool fullScreen)
+Rect channelSelectorFrame(const Rect& mainContentFrame, bool fullScreen, const std::optional<Rect>& room)
 {
     constexpr double width = 594;
-    constexpr double height = 610;
     const double top = fullScreen ? maxY(mainContentFrame) : maxY(mainContentFrame) - 48;
+    double height = channelSelectorHeight;
+    if (room)
+        height = std::clamp(top - minY(*room), minimumChannelSelectorHeight, channelSelectorHeight);
     return {mainContentFrame.x + mainContentFrame.width * 0.5 - width * 0.5, top - height, width, height};
 }
 

@@ -76,8 +76,13 @@ Point originRelativeTo(const Rect& window, const ReferenceWindow& reference, boo
 // The frame of a main window's channel selector, 594 x 610: centred on the main window's
 // content (its frame without the window manager's title bar, where its toolbar starts), the
 // top edge 48 points below the content's top edge, clear of the toolbar; in full screen at
-// that top edge itself.
-Rect channelSelectorFrame(const Rect& mainContentFrame, bool fullScreen);
+// that top edge itself. Given the room it may take (the visible frame of the screen, or the
+// main window when the selector is a part of it), it is shortened to end at the room's bottom
+// edge, to minimumChannelSelectorHeight at the least: on a small screen it stays under the
+// toolbar rather than rise over it.
+constexpr double channelSelectorHeight = 610;
+constexpr double minimumChannelSelectorHeight = 320;
+Rect channelSelectorFrame(const Rect& mainContentFrame, bool fullScreen, const std::optional<Rect>& room = std::nullopt);
 
 // Origin for a child window of the given size hanging from a view: `viewOnScreen` is the
 // view's frame in screen coordinates, `windowFrame` the frame of the view's window. The child's

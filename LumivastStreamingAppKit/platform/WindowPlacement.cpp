@@ -1,13 +1,10 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 
+#include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
+
 #include <QApplication>
-#include <QAction>
-#include <QCoreApplication>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QMargins>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -383,32 +380,17 @@ void positionRelativeTo(QWidget* child, QWidget* view)
 
 namespace {
 
-// An enabled action of the window, or of its menu bar's menus, that the keys trigger.
-QAction* shortcutAction(const QWidget* window, const QKeySequence& keys)
-{
-    QList<QAction*> actions = window->actions();
-    for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
-        actions += bar->actions();
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        QAction* action = actions[i];
-        if (QMenu* menu = action->menu())
-            actions += menu->actions();
-        else if (action->isEnabled() && action->shortcuts().contains(keys))
-            return action;
-    }
-    return nullptr;
-}
-
 // What makes a pop-up window a popover of its view (a toolbar button). A press outside closes it
 // and goes on to what lies there, except a press on the view, which would open it again. Keys
 // with Control or Alt, which a pop-up would keep from every other window, are its window's
-// shortcuts: they go on to that window.
+// shortcuts (forwardShortcutsToOwnerWindows()).
 class PopoverBehaviour : public QObject {
 public:
     PopoverBehaviour(QWidget* popover, QWidget* view) : QObject(popover), m_popover(popover), m_view(view)
     {
         setObjectName(QString::fromLatin1(kPopoverBehaviour));
         popover->installEventFilter(this);
+        forwardShortcutsToOwnerWindows();
     }
 
 protected:
@@ -425,21 +407,7 @@ protected:
             m_popover->close();
             return true;
         }
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* window = m_popover->parentWidget() ? m_popover->parentWidget()->window() : nullptr;
-        const bool modifierAlone = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt || key->key() == Qt::Key_Shift
-                                   || key->key() == Qt::Key_Meta;
-        if (!window || modifierAlone || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        if (QAction* action = shortcutAction(window, QKeySequence(key->keyCombination()))) {
-            action->trigger();
-            return true;
-        }
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-        QCoreApplication::sendEvent(window, &copy);
-        return true;
+        return false;
     }
 
 private:

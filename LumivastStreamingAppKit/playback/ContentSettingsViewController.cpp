@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewController.h"
 
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QCheckBox>
@@ -115,6 +116,12 @@ QAbstractButton* makeResetButton(QWidget* parent, const QString& name)
     return button;
 }
 
+QString transparencyUnavailableReason()
+{
+    return QStringLiteral("Wayland does not let a program make its windows see-through. Started without "
+                          "LUMIVAST_WAYLAND=1, Lumivast Streaming runs through XWayland, where it can.");
+}
+
 } // namespace
 
 ContentSettingsViewController::ContentSettingsViewController(QWidget* parent) : QWidget(parent)
@@ -153,6 +160,11 @@ ContentSettingsViewController::ContentSettingsViewController(QWidget* parent) : 
         ++line;
     }
     grid->addWidget(m_videoOnlyCheckbox, line, 1, 1, 2);
+    if (!platform::canSetWindowOpacity()) {
+        // A slider that moves and changes nothing would leave the user guessing.
+        m_transparencySlider->setEnabled(false);
+        m_transparencySlider->setToolTip(transparencyUnavailableReason());
+    }
 
     connect(m_transparencySlider, &QSlider::valueChanged, this, &ContentSettingsViewController::transparencySliderValueChanged);
     connect(m_videoBrightnessSlider, &QSlider::valueChanged, this, &ContentSettingsViewController::videoBrightnessSliderValueChanged);

@@ -71,7 +71,8 @@ public:
 // The panel of a window's viewing adjustments: transparency, brightness, saturation and
 // contrast with their reset buttons, and whether the colour filter is for the video only. It
 // shows the delegate's values every time it shows (neutral ones without a delegate) and writes
-// every move at once; without a delegate it writes nothing. Main thread only.
+// every move at once; without a delegate it writes nothing. Where windows cannot be see-through
+// (Wayland itself), the transparency slider is disabled and its tooltip says why. Main thread only.
 class ContentSettingsViewController : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/playback/OverlayWindow.h"
 
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
 
 #include <QEvent>
@@ -7,12 +8,25 @@
 
 namespace lumivast {
 
+namespace {
+
+Qt::WindowFlags overlayWindowFlags()
+{
+    // A Wayland compositor places a top-level window where it likes; a pop-up of the host's
+    // window it places against that window, and one of this type never takes the keyboard.
+    if (platform::isNativeWayland())
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+}
+
+} // namespace
+
 OverlayWindow::OverlayWindow(QWidget* overlay, QWidget* host)
     : QObject(host),
       // A window made for the overlay, of no parent widget, only transient for the host's
       // window: a widget that was ever inside a window composing web views through the GPU is
       // not painted as a window of its own.
-      m_window(new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)),
+      m_window(new QWidget(nullptr, overlayWindowFlags())),
       m_overlay(overlay),
       m_host(host)
 {

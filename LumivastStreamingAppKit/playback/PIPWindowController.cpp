@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
@@ -104,7 +105,8 @@ void PIPWindowController::applyWindowOpacity(double opacity)
     const bool opaque = opacity == 1.0;
     window->setBackgroundColor(opaque ? style::videoBackground() : style::clear());
     window->setHasShadow(opaque);
-    window->setWindowOpacity(opacity);
+    if (platform::canSetWindowOpacity())
+        window->setWindowOpacity(opacity);
 }
 
 const platform::TouchBar& PIPWindowController::touchBar()

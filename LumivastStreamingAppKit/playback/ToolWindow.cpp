@@ -1,9 +1,11 @@
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
@@ -30,10 +32,19 @@ constexpr double accessoryGraceX = 5;
 constexpr double accessoryGraceY = 8;
 constexpr double anchorLeftGrace = 5;
 
-const Qt::WindowFlags floatingWindowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+Qt::WindowFlags floatingWindowFlags()
+{
+    // A Wayland compositor places a top-level window where it likes and keeps no window above
+    // the others for a program; a pop-up it places against its parent window and keeps over it,
+    // and one of this type never takes the keyboard.
+    if (platform::isNativeWayland())
+        return Qt::ToolTip | Qt::FramelessWindowHint;
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
 
 void configureFloatingWindow(QWidget* window)
 {
+    platform::forwardShortcutsToOwnerWindows();
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(window);
@@ -110,6 +121,8 @@ void fadeIn(ToolWindow* toolWindow)
 {
     if (auto* running = toolWindow->findChild<QPropertyAnimation*>(fadeAnimationName, Qt::FindDirectChildrenOnly))
         running->stop(); // deletes itself when stopped
+    if (!platform::canSetWindowOpacity())
+        return;
     toolWindow->setWindowOpacity(0);
     auto* fade = new QPropertyAnimation(toolWindow, "windowOpacity", toolWindow);
     fade->setObjectName(fadeAnimationName);
@@ -162,7 +175,7 @@ void pointerOver(QWidget* window, WindowToolProvider& provider)
 
 } // namespace
 
-ToolWindow::ToolWindow(QWidget* parentWindow) : QWidget(parentWindow, floatingWindowFlags)
+ToolWindow::ToolWindow(QWidget* parentWindow) : QWidget(parentWindow, floatingWindowFlags())
 {
     configureFloatingWindow(this);
     // A control bar that pops up under the pointer must not take the focus from the page.
@@ -179,7 +192,7 @@ void ToolWindow::setContentViewController(QWidget* controller)
     putContent(this, m_contentViewController, controller);
 }
 
-ToolAccessoryWindow::ToolAccessoryWindow(QWidget* parentWindow) : QWidget(parentWindow, floatingWindowFlags)
+ToolAccessoryWindow::ToolAccessoryWindow(QWidget* parentWindow) : QWidget(parentWindow, floatingWindowFlags())
 {
     configureFloatingWindow(this);
 }
@@ -472,12 +485,14 @@ platform::Point pointerLocation()
     return platform::flippedPoint({double(position.x()), double(position.y())}, platform::primaryScreenHeight());
 }
 
-MouseMovedMonitors::MouseMovedMonitors(WindowsAtPoint handler) : m_handler(std::move(handler))
+MouseMovedMonitors::MouseMovedMonitors(WindowsAtPoint handler)
+    : m_handler(std::move(handler)), m_polls(!platform::isNativeWayland())
 {
     m_poll.setInterval(pollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, &MouseMovedMonitors::poll);
     qApp->installEventFilter(this);
-    m_poll.start();
+    if (m_polls)
+        m_poll.start();
 }
 
 MouseMovedMonitors::~MouseMovedMonitors()
@@ -490,12 +505,24 @@ bool MouseMovedMonitors::eventFilter(QObject* watched, QEvent* event)
 {
     // A QWindow sees every pointer move over it, before the widgets (web views too) take it.
     if (event->type() == QEvent::MouseMove && watched->isWindowType()) {
+        m_pointerOverWindows = true;
         const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
         handle(platform::flippedPoint({global.x(), global.y()}, platform::primaryScreenHeight()));
+    } else if (event->type() == QEvent::Enter && watched->isWindowType()) {
+        m_pointerOverWindows = true;
+    } else if (event->type() == QEvent::Leave && watched->isWindowType() && !m_polls) {
+        // Without the poll, leaving the program's windows is the last word on the pointer. It
+        // leaves one window for another (the picture for its control bar) too: only a pointer
+        // still over none of them a moment later has gone.
+        m_pointerOverWindows = false;
+        QTimer::singleShot(pollIntervalMs, this, [this] {
+            if (!m_pointerOverWindows)
+                handle(nowhere);
+        });
     } else if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
         // A window that opens under a resting pointer is hovered too: the next poll looks again.
         m_lastPoint.reset();
-        if (!m_poll.isActive())
+        if (m_polls && !m_poll.isActive())
             m_poll.start();
     }
     return false;

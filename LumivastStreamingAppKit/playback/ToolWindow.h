@@ -69,8 +69,10 @@ public:
 };
 
 // A frameless floating window that shows a window's control bar below (or above) it. It
-// belongs to its parent window (Qt parent, Qt::Tool), has a transparent background, does not
-// take the focus when shown, and owns the widget it shows. Prints "Deinit tool window" when
+// belongs to its parent window (Qt parent, Qt::Tool; on Wayland a pop-up of it, which the
+// compositor places against it), has a transparent background, does not take the focus when
+// shown, and owns the widget it shows. Keys with Control or Alt that reach it are its owner
+// window's (platform::forwardShortcutsToOwnerWindows()). Prints "Deinit tool window" when
 // destroyed.
 class ToolWindow : public QWidget {
     Q_OBJECT
@@ -166,11 +168,16 @@ platform::Point pointerLocation();
 // global one polls the pointer position while the handler returns windows (X11 tells a
 // program nothing of the pointer outside its windows), and sleeps from when it returns none
 // until a window is shown. Each new position goes to handleMouseMovedEvent(), and the same
-// position again once a window was shown. Removed when destroyed.
+// position again once a window was shown. On Wayland, which tells a program nothing of the
+// pointer once it has left its windows, there is no poll: a pointer that left the program's
+// windows and entered none of them again within a poll interval is `nowhere`. Removed when
+// destroyed.
 class MouseMovedMonitors : public QObject {
     Q_OBJECT
 public:
     static constexpr int pollIntervalMs = 50;
+    // Where a pointer that left the program's windows is, as far as the tool windows care.
+    static constexpr platform::Point nowhere{-1e9, -1e9};
 
     explicit MouseMovedMonitors(WindowsAtPoint handler);
     ~MouseMovedMonitors() override;
@@ -187,6 +194,8 @@ private:
     WindowsAtPoint m_handler;
     QTimer m_poll;
     std::optional<platform::Point> m_lastPoint;
+    bool m_polls;
+    bool m_pointerOverWindows = false;
 };
 
 std::unique_ptr<MouseMovedMonitors> addMouseMovedMonitors(WindowsAtPoint handler);

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
@@ -17,9 +18,21 @@
 
 namespace lumivast {
 
+namespace {
+
+bool hasSystemMove()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 WindowBackgroundDrag::WindowBackgroundDrag(QWidget* window, Condition dragsNow, ServiceSource pipService)
     : QObject(window), m_window(window), m_dragsNow(std::move(dragsNow)), m_pipService(std::move(pipService))
 {
+    if (hasSystemMove())
+        m_systemMove = [](QWindow& handle) { return handle.startSystemMove(); };
 }
 
 void WindowBackgroundDrag::watchWindowHandle()
@@ -31,6 +44,19 @@ bool WindowBackgroundDrag::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_watchedHandle)
         return false;
+    if (m_movedBySystem) {
+        // The window system gives the pointer back without the release it kept: whatever comes
+        // first from the pointer ends the move.
+        const QEvent::Type type = event->type();
+        const bool buttonHeld = type == QEvent::MouseMove && (static_cast<const QMouseEvent*>(event)->buttons() & Qt::LeftButton);
+        const bool pointerBack = type == QEvent::Enter || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                                 || (type == QEvent::MouseMove && !buttonHeld);
+        if (!pointerBack)
+            return false;
+        mouseReleased();
+        if (type != QEvent::MouseButtonPress)
+            return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
@@ -97,8 +123,10 @@ void WindowBackgroundDrag::mouseDown(const QPointF& globalPosition, const QPoint
 {
     m_mouseUp = false;
     m_isDragPress = m_dragsNow() && !startsSystemResize(localPosition);
+    m_systemMoveAsked = false;
     if (!m_isDragPress)
         return;
+    m_pressPosition = globalPosition;
     const platform::Rect frame = platform::windowFrame(m_window);
     const platform::Point pointer =
         platform::flippedPoint({globalPosition.x(), globalPosition.y()}, platform::primaryScreenHeight());
@@ -109,17 +137,40 @@ void WindowBackgroundDrag::mouseDragged(const QPointF& globalPosition)
 {
     if (!m_isDragPress || !m_dragsNow())
         return;
+    if (m_systemMove && !m_systemMoveAsked) {
+        if (handsDragToSystem(globalPosition)) {
+            m_dragState.setDragging(true);
+            giveMovementNotice();
+            return;
+        }
+        if (!m_systemMoveAsked)
+            return; // not yet the drag distance: it may still be a click
+    }
     platform::dragFrame(m_window, m_dragState, globalPosition);
     giveMovementNotice();
+}
+
+bool WindowBackgroundDrag::handsDragToSystem(const QPointF& globalPosition)
+{
+    // A click's jitter stays a click: a window system that takes the pointer would keep the
+    // release from the page under it.
+    if ((globalPosition - m_pressPosition).manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+        return false;
+    m_systemMoveAsked = true;
+    QWindow* handle = m_window->windowHandle();
+    m_movedBySystem = handle && m_systemMove(*handle);
+    return m_movedBySystem;
 }
 
 void WindowBackgroundDrag::mouseReleased()
 {
     m_mouseUp = true;
+    m_movedBySystem = false;
     const bool wasDragPress = std::exchange(m_isDragPress, false);
     if (!wasDragPress || !m_dragsNow())
         return;
-    platform::constrainFrameToScreen(m_window);
+    if (!platform::isNativeWayland())
+        platform::constrainFrameToScreen(m_window);
     m_dragState.setDragging(false);
     giveMovementNotice();
 }

@@ -99,9 +99,15 @@ void WindowOverlayView::setAlpha(qreal alpha)
 
 bool WindowOverlayView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType() && m_monitoredWindow
-        && watched == m_monitoredWindow->windowHandle())
-        handleClick();
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWindowType() || !m_monitoredWindow
+        || watched != m_monitoredWindow->windowHandle())
+        return false;
+    if (m_sparedView && m_sparedView->isVisible()) {
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (m_sparedView->rect().contains(m_sparedView->mapFromGlobal(global)))
+            return false;
+    }
+    handleClick();
     return false;
 }
 

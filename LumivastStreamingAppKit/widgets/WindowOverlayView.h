@@ -43,6 +43,10 @@ public:
     // Starts listening for clicks and fades in. A regular overlay listens to the window it is in
     // at this moment; one that is not in a window yet never calls onClick.
     void installClickHandling();
+    // A part of the same window laid over a regular overlay (a panel shown inside the window where
+    // it cannot be a window of its own): presses on it, while it shows, are its own and call
+    // nothing.
+    void setSparedView(QWidget* view) { m_sparedView = view; }
 
     // Fades to the alpha over 0.1 s, easing in; the completion runs at the end (never when the
     // overlay is destroyed first, or when another fade replaces this one).
@@ -71,6 +75,7 @@ private:
     qreal m_alpha = 1.0;
     bool m_appearanceReady = false;
     QPointer<QWidget> m_monitoredWindow;
+    QPointer<QWidget> m_sparedView;
     bool m_clickRecognizerInstalled = false;
     bool m_pressedOnOverlay = false;
     QPropertyAnimation* m_fade;

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
@@ -250,7 +251,8 @@ void AppWindowController::bindViewModel()
     }));
     m_disposeBag.add(model.addressBarTextChange.observe([this](const QString& text) { m_toolbarController->setAddressFieldTitle(text); }));
     m_disposeBag.add(model.transparencyValueChange.observe([this](const double& opacity) {
-        if (QWidget* window = isWindowLoaded() ? this->window() : nullptr)
+        QWidget* window = isWindowLoaded() ? this->window() : nullptr;
+        if (window && platform::canSetWindowOpacity())
             window->setWindowOpacity(opacity);
     }));
     m_disposeBag.add(model.browserVideoStateObserver.observe(
@@ -260,7 +262,8 @@ void AppWindowController::bindViewModel()
     if (AppWindow* window = getWindow()) {
         window->setPIPService(model.pipService());
         // A window that takes content back from picture-in-picture shows it as it was set.
-        window->setWindowOpacity(model.contentSettingService()->windowOpacity());
+        if (platform::canSetWindowOpacity())
+            window->setWindowOpacity(model.contentSettingService()->windowOpacity());
     }
     // A content taken back from picture-in-picture reports again only when its video changes: the
     // toolbar starts from what it does now.

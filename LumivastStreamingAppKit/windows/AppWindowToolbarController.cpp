@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
@@ -63,6 +64,15 @@ QWidget* makeSpace(const QString& identifier, int width, bool stretches)
     else
         space->setFixedSize(width, itemHeight);
     return space;
+}
+
+QString pipToolTip()
+{
+    // Wayland keeps no program's window above the others: said before the user counts on it.
+    if (platform::isNativeWayland())
+        return QStringLiteral("Enter PiP (on Wayland other windows can cover it; started without LUMIVAST_WAYLAND=1 "
+                              "it stays on top)");
+    return QStringLiteral("Enter PiP");
 }
 
 } // namespace
@@ -256,7 +266,7 @@ QWidget* AppWindowToolbarController::makeItem(const QString& identifier)
     if (identifier == contentSettingsButton)
         return makeImageItem(identifier, 34, QStringLiteral("slider_icon"), QStringLiteral("Filters"), Kind::contentSettings, {});
     if (identifier == pipButton)
-        return makeImageItem(identifier, 34, QStringLiteral("pip_enter"), QStringLiteral("Enter PiP"), Kind::pip, {});
+        return makeImageItem(identifier, 34, QStringLiteral("pip_enter"), pipToolTip(), Kind::pip, {});
     if (identifier == addressField)
         return makeAddressField();
     if (identifier == openFileButton)

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/windows/ChannelSelectorWindowController.h"
 
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
+#include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
@@ -7,8 +9,23 @@
 
 namespace lumivast {
 
-SiteSelectorWindow::SiteSelectorWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint)
+namespace {
+
+Qt::WindowFlags selectorWindowFlags()
 {
+    // A Wayland compositor puts a window of its own wherever it likes, and a window whose parent
+    // is a pop-up would break Qt (the selector's sheets): there the selector is a part of its
+    // main window.
+    if (platform::isNativeWayland())
+        return Qt::Widget;
+    return Qt::Tool | Qt::FramelessWindowHint;
+}
+
+} // namespace
+
+SiteSelectorWindow::SiteSelectorWindow(QWidget* mainWindow) : QWidget(mainWindow, selectorWindowFlags())
+{
+    platform::forwardShortcutsToOwnerWindows();
     setObjectName(QStringLiteral("SiteSelectorWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
     // Closing hides it: its controller deletes it.
@@ -18,6 +35,12 @@ SiteSelectorWindow::SiteSelectorWindow(QWidget* mainWindow) : QWidget(mainWindow
 
 void SiteSelectorWindow::keyPressEvent(QKeyEvent* event)
 {
+    // Inside its main window, the keys with Control or Alt go on to the window's own (Ctrl+P);
+    // as a window of its own, they went there before reaching this.
+    if (!isWindow() && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->ignore();
+        return;
+    }
     event->accept();
     ChannelSelectorWindowControllerDelegate* delegate = m_delegate.get();
     if (!delegate)

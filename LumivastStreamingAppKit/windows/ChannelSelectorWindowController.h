@@ -18,7 +18,9 @@ public:
 };
 
 // The channel selector's window: frameless and see-through round its rounded content, a tool
-// window of the main window (it stays above it and goes with it). No key it gets goes further.
+// window of the main window (it stays above it and goes with it); on Wayland, which places a
+// program's windows itself, a part of the main window laid over its page. No key it gets goes
+// further, but for keys with Control or Alt: its main window's shortcuts.
 class SiteSelectorWindow : public QWidget {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 
 namespace lumivast {
@@ -145,6 +146,8 @@ void ChannelSelectorWindowControllerCoordinator::layClickOverlay()
     m_clickOverlay = overlay;
     // The overlay stops calling once its monitor is removed, which every teardown does first.
     overlay->onClick = [this](WindowOverlayView&) { stop(); };
+    if (SiteSelectorWindow* selector = selectorWindow(); selector && !selector->isWindow())
+        overlay->setSparedView(selector);
     overlay->installClickHandling();
 }
 
@@ -154,6 +157,10 @@ void ChannelSelectorWindowControllerCoordinator::place()
     SiteSelectorWindow* window = selectorWindow();
     if (!mainWindow || !window)
         return;
+    if (!window->isWindow()) {
+        placeInside(*mainWindow, *window);
+        return;
+    }
     // Inside the screen's visible frame, as every secondary window: under a narrow main window
     // near a screen edge the selector would reach past that edge.
     const QPointer<QWidget> main(mainWindow);
@@ -161,11 +168,25 @@ void ChannelSelectorWindowControllerCoordinator::place()
         if (!main)
             return std::nullopt;
         const bool fullScreen = main->windowState() & Qt::WindowFullScreen;
-        return platform::WindowPlace{platform::channelSelectorFrame(platform::contentFrame(main), fullScreen), std::nullopt};
+        const QScreen* screen = main->screen();
+        const std::optional<platform::Rect> room = screen ? std::optional(platform::visibleFrame(*screen)) : std::nullopt;
+        return platform::WindowPlace{platform::channelSelectorFrame(platform::contentFrame(main), fullScreen, room), std::nullopt};
     });
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void ChannelSelectorWindowControllerCoordinator::placeInside(QWidget& mainWindow, QWidget& selector)
+{
+    // The same frame, measured in the main window (y up from its bottom edge), which is its room.
+    const QSize size = mainWindow.size();
+    const platform::Rect inside{0, 0, double(size.width()), double(size.height())};
+    const platform::Rect frame = platform::channelSelectorFrame(inside, mainWindow.windowState() & Qt::WindowFullScreen, inside);
+    const QRect placed(qRound(frame.x), qRound(inside.height - frame.y - frame.height), qRound(frame.width), qRound(frame.height));
+    selector.setGeometry(placed.intersected(mainWindow.rect()));
+    selector.show();
+    selector.raise();
 }
 
 void ChannelSelectorWindowControllerCoordinator::stop()

@@ -120,6 +120,8 @@ private:
 
     void layClickOverlay();
     void place();
+    // As a part of the main window (Wayland): the same frame, measured in the window.
+    static void placeInside(QWidget& mainWindow, QWidget& selector);
     void tearDown();
 
     std::shared_ptr<ChannelSelectorWindowControllerFactory> m_factory;

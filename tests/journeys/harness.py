@@ -179,20 +179,11 @@ class Window:
 class Desktop:
     """An X server of its own with openbox and a tray. Tools run with its DISPLAY."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, screen=SCREEN):
         self.folder = folder
+        self.screen = screen
         self.processes = []
-        read, write = os.pipe()
-        self.processes.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=self._log("xvfb")))
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        check(number, "Xvfb did not start")
-        self.display = f":{number}"
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        self._start_x_server()
         self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=self._log("openbox")))
         wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.tool("xprop", "-root", check=False),
@@ -202,6 +193,19 @@ class Desktop:
              "--SetDockType", "true", "--transparent", "false", "--tint", "0x333333"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=self._log("trayer")))
         self.tray_windows = set(wait_until(lambda: self.search("--class", "trayer"), "the tray"))
+
+    def _start_x_server(self):
+        read, write = os.pipe()
+        self.processes.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=self._log("xvfb")))
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        check(number, "Xvfb did not start")
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
 
     def _log(self, name):
         return open(os.path.join(self.folder, f"{name}.log"), "wb")
@@ -339,6 +343,81 @@ class Desktop:
                 process.wait(5)
 
 
+class Surface:
+    """A window as the Wayland compositor shows it: its role (xdg_toplevel, xdg_popup), title,
+    process, and place and size on the screen."""
+
+    def __init__(self, role, pid, title, x, y, x2, y2):
+        self.role, self.pid, self.title = role, pid, title
+        self.x, self.y, self.width, self.height = x, y, x2 - x, y2 - y
+
+    @property
+    def geometry(self):
+        return (self.x, self.y, self.width, self.height)
+
+    def __repr__(self):
+        return f"Surface({self.role}, {self.geometry}, {self.title!r})"
+
+
+class WaylandDesktop(Desktop):
+    """weston nested in an X server of its own, filling its screen: the program runs on Wayland
+    itself, keys and clicks go through weston's window, and the compositor's scene graph tells
+    where its windows are. Desktop's X window tools see weston's window alone."""
+
+    SOCKET = "wayland-journey"
+
+    def __init__(self, folder, screen=SCREEN):
+        self.folder = folder
+        self.screen = screen
+        self.processes = []
+        self._start_x_server()
+        self.runtime = os.path.join(folder, "weston-run")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        self.weston_env = dict(self.env, XDG_RUNTIME_DIR=self.runtime)
+        config = os.path.join(folder, "weston.ini")
+        with open(config, "w") as ini:
+            # No on-screen keyboard over the windows when a text field takes the keyboard.
+            ini.write("[input-method]\npath=\n")
+        self.processes.append(subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", f"--width={screen[0]}", f"--height={screen[1]}", "--idle-time=0",
+             f"--socket={self.SOCKET}", "--debug", f"--config={config}"],
+            env=self.weston_env, stdout=self._log("weston"), stderr=subprocess.STDOUT))
+        self.wayland_display = os.path.join(self.runtime, self.SOCKET)
+        wait_until(lambda: os.path.exists(self.wayland_display) and self.surfaces() is not None, "weston")
+        self.output = wait_until(lambda: next(iter(self.search("--class", "Weston Compositor")), None), "weston's window")
+        self.tray_windows = set()
+        # weston gives the keyboard to the windows it shows only while its own window has it.
+        self.focus_output()
+
+    def surfaces(self, pid=None):
+        """The compositor's windows (of the process `pid` only, when given), bottom-most last; None
+        when the compositor does not answer."""
+        done = subprocess.run(["weston-debug", "scene-graph"], env=dict(self.weston_env, WAYLAND_DISPLAY=self.SOCKET),
+                              capture_output=True, text=True, timeout=15)
+        if done.returncode != 0 or "Weston scene graph" not in done.stdout:
+            return None
+        found = []
+        for view in re.finditer(r"View \d+ \(role (\S+), PID (\d+), surface ID \d+, (.*?), 0x[0-9a-f]+\):\n"
+                                r"\s+position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", done.stdout):
+            role, owner, description = view.group(1), int(view.group(2)), view.group(3)
+            title = re.match(r"top-level window '(.*)' of ", description)
+            found.append(Surface(role, owner, title.group(1) if title else "", *map(int, view.groups()[3:])))
+        return [surface for surface in found if pid is None or surface.pid == pid]
+
+    def focus_output(self):
+        """Keys typed on the X server go to weston's window, which hands them to the window it
+        has focused."""
+        self.tool("xdotool", "windowfocus", "--sync", str(self.output), check=False)
+
+    def press(self, *keys):
+        self.focus_output()
+        self.tool("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.focus_output()
+        super().type(text)
+
+
 # ---- the program -------------------------------------------------------------------------------
 
 def process_tree(pid):
@@ -399,6 +478,11 @@ class Program:
                         LUMIVAST_STORE_HOST=host, LUMIVAST_HULU_AUTH_HOST=host, LUMIVAST_HULU_HOME_HOST=host)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"):
             self.env.pop(name, None)
+        if isinstance(desktop, WaylandDesktop):
+            # Wayland itself, as a user asks for it; without an X server to fall back to.
+            for name in ("DISPLAY", "QT_QPA_PLATFORM"):
+                self.env.pop(name, None)
+            self.env.update(WAYLAND_DISPLAY=desktop.wayland_display, LUMIVAST_WAYLAND="1")
         if os.geteuid() == 0:
             # The web engine's sandbox refuses to run as root.
             self.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
@@ -514,11 +598,11 @@ class Program:
 class Session:
     """One journey's world: desktop, site, program, and where its pictures go."""
 
-    def __init__(self, executable, artifacts, name):
+    def __init__(self, executable, artifacts, name, screen=SCREEN, wayland=False):
         self.name = name
         self.artifacts = artifacts
         self.folder = tempfile.mkdtemp(prefix=f"journey-{name}-")
-        self.desktop = Desktop(self.folder)
+        self.desktop = (WaylandDesktop if wayland else Desktop)(self.folder, screen)
         self.site = Site()
         self.program = Program(executable, self.desktop, self.site, os.path.join(self.folder, "user"))
 

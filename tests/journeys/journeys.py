@@ -35,9 +35,10 @@ from harness import SCREEN, JourneyFailure, Session, check, page, process_tree, 
 JOURNEYS = {}
 
 
-def journey(name, checks):
+def journey(name, checks, screen=None, wayland=False):
+    """A row of the table; `screen` asks for a screen of that size, `wayland` for a Wayland desktop."""
     def register(steps):
-        JOURNEYS[name] = (checks, steps)
+        JOURNEYS[name] = (checks, steps, {"screen": screen or SCREEN, "wayland": wayland})
         return steps
     return register
 
@@ -2886,13 +2887,184 @@ def _(s):
     s.screenshot()
 
 
+# ---- a Wayland desktop and a small screen -------------------------------------------------------
+
+def toplevels(s):
+    """The program's windows of its own on the Wayland desktop (not its pop-ups)."""
+    return [v for v in s.desktop.surfaces(s.program.pid) or [] if v.role == "xdg_toplevel"]
+
+
+def toplevel_titled(s, title):
+    return wait_until(lambda: next((v for v in toplevels(s) if v.title == title), None),
+                      f"a window titled {title!r} on the Wayland desktop")
+
+
+def wayland_pip(s):
+    """The picture-in-picture window, alone: a small window of the program and no page's window."""
+    windows = toplevels(s)
+    small = [v for v in windows if v.width < 600]
+    return small[0] if len(windows) == 1 and small else None
+
+
+def wayland_bar(s, pip):
+    """The control bar: a pop-up of the program, placed by the compositor just below or above the
+    picture-in-picture window and overlapping it sideways."""
+    for popup in (v for v in s.desktop.surfaces(s.program.pid) or [] if v.role == "xdg_popup"):
+        beside = abs(popup.y - (pip.y + pip.height)) <= 40 or abs(popup.y + popup.height - pip.y) <= 40
+        if beside and popup.x < pip.x + pip.width and popup.x + popup.width > pip.x:
+            return popup
+    return None
+
+
+@journey("picture-in-picture-drag", "a drag anywhere in the picture-in-picture window moves it (the window manager's "
+                                    "move), its control bar comes back beside it, and its new frame is stored")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    pip = enter_pip(s, window)
+    pip = settled(s, pip, "the picture-in-picture window to stay in place")
+    start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
+    s.desktop.move_pointer(*start)
+    s.desktop.tool("xdotool", "mousedown", "1")
+    for step in range(1, 11):
+        s.desktop.tool("xdotool", "mousemove", str(start[0] + 20 * step), str(start[1] - 12 * step))
+        time.sleep(0.05)  # a hand's pace
+    s.desktop.tool("xdotool", "mouseup", "1")
+    moved = wait_until(lambda: (lambda now: now if now and now.x > pip.x + 60 and now.y < pip.y - 30 else None)(
+        s.desktop.window(pip.id)), "the picture-in-picture window to move with the drag")
+    s.screenshot("dragged")
+    known = {w.id for w in s.program.windows()}
+    known.discard(pip.id)
+    bar = bar_under_the_pointer(s, moved, known | {pip.id})
+    check(bar.y >= moved.y + moved.height or bar.y + bar.height <= moved.y,
+          f"the bar at {bar.geometry} lies over the moved window at {moved.geometry}")
+    # Stored a second after the move, in y-up coordinates: the window's left edge as it is now.
+    def stored_x():
+        found = re.match(r"\{\{(-?[\d.]+),", s.program.preference("pipWindowFrame") or "")
+        return found and abs(float(found.group(1)) - moved.x) <= 2
+
+    wait_until(stored_x, "the moved frame to be stored")
+    s.screenshot()
+
+
+def wayland_selector_shown(s, window):
+    """Whether the channel selector shows in the window: on Wayland a part of it, whose grey lies
+    where the page (blue, under its veil) would be, in the middle, below the toolbar."""
+    pixel = s.desktop.pixels(window.x + window.width // 2, window.y + 300, 1, 1)
+    r, g, b = pixel[0], pixel[1], pixel[2]
+    return abs(r - g) <= 4 and abs(g - b) <= 4 and 20 <= r <= 80
+
+
+def open_wayland_selector(s, window):
+    """Ctrl+L, pressed again as a user does while the window is still taking the keyboard."""
+    pressed = [0.0]
+
+    def shown():
+        if time.monotonic() - pressed[0] >= 3:
+            s.desktop.press("ctrl+l")
+            pressed[0] = time.monotonic()
+        return wayland_selector_shown(s, window)
+
+    wait_until(shown, "the channel selector inside its window")
+
+
+@journey("wayland", "on Wayland itself (weston): an address typed into the channel selector opens; Ctrl+P goes into "
+                    "picture-in-picture and back, also from the control bar; a drag moves the picture-in-picture "
+                    "window; the selector opens inside its window; nothing asks for a see-through window",
+         wayland=True)
+def _(s):
+    s.program.start()
+    # The onboarding by its keys: Right leafs through the pages, Return is Get Started on the last.
+    wait_until(lambda: toplevels(s), "the onboarding window on the Wayland desktop")
+    for key in ("Right", "Right", "Right"):
+        s.desktop.press(key)
+    # Return on the last page once it has slid in: pressed again, as a user does, until it is taken.
+    pressed = [0.0]
+
+    def started():
+        if time.monotonic() - pressed[0] >= 2:
+            s.desktop.press("Return")
+            pressed[0] = time.monotonic()
+        return next((v for v in toplevels(s) if v.title == "/home"), None)
+
+    home = wait_until(started, "Get Started to open the main window on the Wayland desktop")
+
+    open_wayland_selector(s, home)
+    s.screenshot("selector")
+    s.desktop.type(s.site.url("/typed"))
+    s.desktop.press("Return")
+    window = toplevel_titled(s, "/typed")
+    check(abs(window.x - home.x) <= 1 and abs(window.y - home.y) <= 1, f"the window moved from {home} to {window}")
+
+    s.desktop.press("ctrl+p")
+    pip = wait_until(lambda: wayland_pip(s), "the picture-in-picture window alone")
+    # The pointer over it brings its control bar, a pop-up the compositor keeps against it.
+    nudge = [0]
+
+    def bar():
+        # From outside onto it, as a hand comes: weston hears of the pointer only as it moves.
+        nudge[0] = 1 - nudge[0]
+        s.desktop.move_pointer(pip.x - 40, pip.y - 40 - nudge[0])
+        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+        return wayland_bar(s, pip)
+
+    wait_until(bar, "the control bar against the picture-in-picture window", interval=0.5)
+    s.screenshot("bar")
+
+    # A drag anywhere in it moves it.
+    start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
+    s.desktop.move_pointer(*start)
+    s.desktop.tool("xdotool", "mousedown", "1")
+    for step in range(1, 11):
+        s.desktop.tool("xdotool", "mousemove", str(start[0] - 16 * step), str(start[1] - 9 * step))
+        time.sleep(0.05)
+    s.desktop.tool("xdotool", "mouseup", "1")
+    moved = wait_until(lambda: next((v for v in [wayland_pip(s)] if v and (v.x, v.y) != (pip.x, pip.y)), None),
+                       "the picture-in-picture window to move with the drag")
+    check(moved.x < pip.x - 60 and moved.y < pip.y - 30, f"the drag moved the window from {pip} to {moved} only")
+    s.screenshot("dragged")
+
+    # Ctrl+P with the pointer over the window, its bar shown.
+    s.desktop.move_pointer(moved.x + moved.width // 2, moved.y + moved.height // 2)
+    s.desktop.press("ctrl+p")
+    window = toplevel_titled(s, "/typed")
+    wait_until(lambda: len(toplevels(s)) == 1, "the picture-in-picture window to go")
+    check(not wayland_selector_shown(s, window), "the selector showed before it was asked for")
+    check(s.site.count("/typed") == 1, "the page loaded again instead of coming back")
+
+    open_wayland_selector(s, window)
+    s.screenshot()
+    s.desktop.type(s.site.url("/again"))
+    s.desktop.press("Return")
+    toplevel_titled(s, "/again")
+    check("does not support setting window opacity" not in s.program.output(),
+          "the program asked the compositor for a see-through window")
+
+
+@journey("small-screen-selector", "on a 1366 x 768 screen the channel selector opens below its main window's toolbar, "
+                                  "shortened to fit the screen", screen=(1366, 768))
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: next((w for w in s.program.windows() if w.width == 594 and w.height > 200), None),
+                          "the channel selector")
+    selector = settled(s, selector, "the selector to stay in place")
+    window = s.desktop.window(window.id)
+    s.screenshot()
+    check(selector.y - window.y >= 48, f"the selector at {selector.geometry} rises over the toolbar of {window.geometry}")
+    check(selector.y + selector.height <= 768, f"the selector at {selector.geometry} reaches past the screen")
+    check(abs(selector.x + 297 - (window.x + window.width // 2)) <= 1,
+          f"the selector at {selector.geometry} is not centred on {window.geometry}")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):
-    checks, steps = JOURNEYS[name]
+    checks, steps, desktop = JOURNEYS[name]
     print(f"journey {name}: {checks}", flush=True)
     started = time.monotonic()
-    session = Session(executable, artifacts, name)
+    session = Session(executable, artifacts, name, **desktop)
     failed = True
     try:
         steps(session)

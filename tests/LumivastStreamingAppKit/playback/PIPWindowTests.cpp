@@ -7,14 +7,17 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
+#include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingWindowSystem.h"
 #include "support/TestArtifacts.h"
 
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -473,6 +476,116 @@ TEST_F(PIPWindowFixture, writingTheContentStateOnlyStoresIt)
     window->setContentState(PIPContentState::dimmed);
     EXPECT_EQ(window->contentState(), PIPContentState::dimmed);
     EXPECT_EQ(window->grab().toImage(), before.toImage());
+}
+
+// Where the window system moves windows (X11, Wayland), a drag is its move: a Wayland program
+// cannot place its own windows.
+TEST_F(PIPWindowFixture, aDragPastTheDragDistanceIsTheWindowSystemsMoveUntilThePointerComesBack)
+{
+    struct Row {
+        const char* name;
+        std::function<void(PIPWindowFixture&)> pointerBack;
+    };
+    const Row rows[] = {
+        {"the release", [](PIPWindowFixture& f) { f.releaseAt(f.pointer); }},
+        {"the pointer entering the window",
+         [](PIPWindowFixture& f) {
+             QEnterEvent enter(QPointF(60, 60), QPointF(60, 60), f.window->pos() + QPointF(60, 60));
+             QCoreApplication::sendEvent(f.window->windowHandle(), &enter);
+         }},
+        {"a move without the button",
+         [](PIPWindowFixture& f) {
+             QMouseEvent move(QEvent::MouseMove, QPointF(60, 60), f.window->pos() + QPointF(60, 60), Qt::NoButton, Qt::NoButton,
+                              Qt::NoModifier);
+             QCoreApplication::sendEvent(f.window->windowHandle(), &move);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeWindow();
+        showToolWindow(window.get());
+        auto* drag = window->findChild<WindowBackgroundDrag*>();
+        ASSERT_NE(drag, nullptr);
+        QList<QWindow*> asked;
+        drag->setSystemMove([&](QWindow& handle) {
+            asked << &handle;
+            return true;
+        });
+        const QPoint start = window->pos();
+
+        pressAt({50, 50});
+        jumpTo(start + QPoint(53, 52));
+        EXPECT_TRUE(asked.isEmpty()) << "a click's jitter is no drag";
+        EXPECT_FALSE(window->isDragging());
+        dragTo(start + QPoint(150, 130));
+        EXPECT_EQ(asked, QList<QWindow*>{window->windowHandle()}) << "asked once, for the window";
+        EXPECT_EQ(window->pos(), start) << "the window system moves it, not the program";
+        EXPECT_TRUE(window->isDragging());
+        EXPECT_TRUE(pip->pipWindowIsMoving());
+        EXPECT_TRUE(visibleToolWindows(window.get()).isEmpty()) << "hidden while the window moves";
+
+        window->move(start + QPoint(100, 80)); // where the window system put it
+        row.pointerBack(*this);
+        EXPECT_FALSE(window->isDragging());
+        EXPECT_FALSE(pip->pipWindowIsMoving());
+        EXPECT_EQ(window->mouseUp(), true);
+        EXPECT_TRUE(runMainQueueUntil([&] { return !visibleToolWindows(window.get()).isEmpty(); })) << "the bar comes back";
+        EXPECT_EQ(window->pos(), start + QPoint(100, 80));
+        releaseAt(pointer);
+        EXPECT_EQ(asked.size(), 1) << "the drag is over";
+    }
+}
+
+TEST_F(PIPWindowFixture, aWindowSystemThatRefusesToMoveTheWindowLeavesTheDragToIt)
+{
+    makeWindow();
+    int asked = 0;
+    window->findChild<WindowBackgroundDrag*>()->setSystemMove([&](QWindow&) {
+        ++asked;
+        return false;
+    });
+    pressAt({50, 50});
+    dragTo({200, 180});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window->pos(), QPoint(150, 130)) << "the window follows the pointer";
+    EXPECT_TRUE(window->isDragging());
+    releaseAt({200, 180});
+    EXPECT_FALSE(window->isDragging());
+    EXPECT_EQ(asked, 1);
+}
+
+// A window system may give the keyboard to the control bar, or to a panel opened from it.
+TEST_F(PIPWindowFixture, ctrlPInItsControlBarOrAPanelOfTheBarEndsPictureInPicture)
+{
+    struct Row {
+        const char* name;
+        std::function<QWidget*(ToolWindow& bar)> target;
+    };
+    const Row rows[] = {
+        {"the control bar", [](ToolWindow& bar) -> QWidget* { return &bar; }},
+        {"a panel of the bar",
+         [](ToolWindow& bar) -> QWidget* {
+             auto* panel = new ToolAccessoryWindow(&bar);
+             auto* button = new QPushButton(QStringLiteral("1x"));
+             panel->setContentViewController(button);
+             panel->show();
+             return button;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeWindow();
+        showToolWindow(window.get());
+        ASSERT_EQ(visibleToolWindows(window.get()).size(), 1);
+        QWidget* target = row.target(*visibleToolWindows(window.get()).first());
+        ASSERT_TRUE(runMainQueueUntil([&] { return target->isVisible(); }));
+        pip->setPIPState(PIPState::on(PIPMode::theater));
+
+        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_TRUE(pip->pipState().isOn()) << "only Ctrl+P";
+        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(pip->pipState().isOff());
+    }
 }
 
 } // namespace

@@ -74,6 +74,32 @@ TEST(ChannelSelectorFrame, liesCentredUnderTheToolbarOrAtTheTopInFullScreen)
     }
 }
 
+TEST(ChannelSelectorFrame, isShortenedToTheRoomBelowTheToolbarRatherThanRiseOverIt)
+{
+    struct Row {
+        const char* name;
+        platform::Rect content;
+        platform::Rect room;
+        platform::Rect expected;
+    };
+    const platform::Rect small{0, 0, 1366, 768};
+    const Row rows[] = {
+        // A 820 x 500 window 154 points from the top of a 1366 x 768 screen: 566 points below its toolbar.
+        {"a small screen", {273, 114, 820, 500}, small, {273 + 410 - 297, 0, 594, 566}},
+        {"room enough", {100, 200, 1000, 600}, {0, 0, 1440, 900}, {100 + 500 - 297, 200 + 600 - 48 - 610, 594, 610}},
+        {"a room ending above the screen's bottom (a panel)", {100, 300, 1000, 600}, {0, 400, 1440, 500},
+         {100 + 500 - 297, 400, 594, 452}},
+        // Lower than that it would be of no use: it keeps its least height and goes onto the screen
+        // as every window does.
+        {"a window low on the screen", {0, 0, 800, 300}, small, {400 - 297, 252 - 320, 594, 320}},
+        {"inside its window", {0, 0, 800, 500}, {0, 0, 800, 500}, {400 - 297, 0, 594, 452}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(platform::channelSelectorFrame(row.content, false, row.room), row.expected);
+    }
+}
+
 TEST(SelectorSegmentedControl, separatorsBesideAButton)
 {
     struct Row {

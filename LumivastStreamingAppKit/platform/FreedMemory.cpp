@@ -1,5 +1,8 @@
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 
+// Any C library header says which library this is: without one, __GLIBC__ is not yet defined.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     // The web engine shares its GL contexts with the widgets; Qt asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    QApplication::setStyle(new lumivast::ApplicationStyle);
+    lumivast::applyApplicationLook();
     // Ties the windows to the installed desktop entry (name and icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
     // A returning user's settings are read while the web engine starts; a long history once the

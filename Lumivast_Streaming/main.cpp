@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     lumivast::platform::chooseQtPlatform();
     QApplication application(argc, argv);
-    QApplication::setStyle(new lumivast::ApplicationStyle);
+    lumivast::applyApplicationLook();
     // Ties the windows to the installed desktop entry (name and icon in the task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("lumivast-streaming"));
     // A returning user's settings are read while the web engine starts; a long history once the

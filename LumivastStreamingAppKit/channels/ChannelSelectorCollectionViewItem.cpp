@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -356,6 +357,23 @@ bool ChannelSelectorCollectionViewItem::activateFromKeyboard()
             delegate->didSelect(m_viewModel->channel());
     }
     return true;
+}
+
+bool ChannelSelectorCollectionViewItem::keyPressedWhileCurrent(const QKeyEvent& event)
+{
+    if (!m_viewModel)
+        return false;
+    switch (m_viewModel->keyAction(event.key())) {
+    case ChannelTileKeyAction::edit:
+        handleEditAction();
+        return true;
+    case ChannelTileKeyAction::remove:
+        handleDeleteAction();
+        return true;
+    case ChannelTileKeyAction::none:
+        return false;
+    }
+    return false;
 }
 
 void ChannelSelectorCollectionViewItem::actionButtonClicked()

@@ -78,6 +78,8 @@ public:
 
     // Opens the tile as a click does.
     bool activateFromKeyboard() override;
+    // F2 and Delete, as the view model's keyAction() says.
+    bool keyPressedWhileCurrent(const QKeyEvent& event) override;
 
     // Edit mode off: the view model's delegate is asked to edit the tile's item; on: to delete it.
     void actionButtonClicked();

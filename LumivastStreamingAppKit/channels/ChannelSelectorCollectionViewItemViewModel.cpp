@@ -37,4 +37,15 @@ QColor ChannelSelectorCollectionViewItemViewModel::backgroundColor() const
     return m_channel.asAction() == ChannelActionType::add ? style::clear() : style::darkGray();
 }
 
+ChannelTileKeyAction ChannelSelectorCollectionViewItemViewModel::keyAction(int key) const
+{
+    if (!m_channel.asChannel())
+        return ChannelTileKeyAction::none;
+    if (key == Qt::Key_F2)
+        return ChannelTileKeyAction::edit;
+    if (key == Qt::Key_Delete && m_editMode.value() == EditMode::on)
+        return ChannelTileKeyAction::remove;
+    return ChannelTileKeyAction::none;
+}
+
 } // namespace lumivast

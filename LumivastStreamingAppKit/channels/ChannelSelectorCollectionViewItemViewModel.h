@@ -17,6 +17,9 @@ namespace lumivast {
 
 enum class ChannelSelectorCellHighlightState { highlighted, unHighligted };
 
+// What a key does to a tile that has the grid's keyboard, besides a click (Return, Enter, Space).
+enum class ChannelTileKeyAction { none, edit, remove };
+
 // What a tile reports of the user's gestures, with the tile's own item. The grid model that
 // made the tile's view model implements it.
 class ChannelSelectorCollectionViewItemViewModelDelegate
@@ -58,6 +61,11 @@ public:
     QString name() const;
     // A channel: grey 56/255; `add`: clear; `other`: the desktop's dark grey (white 1/3).
     QColor backgroundColor() const;
+
+    // The keys of the tile's action button, for a channel only: F2 edits the channel, as the button
+    // does outside edit mode; Delete deletes it in edit mode, as the button does there, and outside
+    // edit mode does nothing, so that a stray key costs no channel.
+    ChannelTileKeyAction keyAction(int key) const;
 
 private:
     ChannelCollectionViewItem m_channel;

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WebAddress.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
@@ -17,13 +18,14 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace lumivast {
 
 namespace {
 
 const StoryboardScene<TitleViewController> scene(QStringLiteral("OnBoarding"));
 
-constexpr int kIconSize = 80;
 // The room the container's controls take at the bottom of every page.
 constexpr int kControlsHeight = 64;
 
@@ -33,14 +35,15 @@ TitleViewController::TitleViewController(QWidget* parent)
     : QWidget(parent),
       m_backgroundView(new onboarding::GradientView(onboarding::backgroundFirstColor(), onboarding::backgroundSecondColor(), this)),
       m_contentStackView(new QWidget(this)),
+      m_logoView(new QLabel),
       m_privacyLinkButton(nullptr)
 {
     setObjectName(QStringLiteral("TitleViewController"));
 
-    auto* icon = new QLabel;
-    icon->setAlignment(Qt::AlignCenter);
-    if (const std::optional<QImage> image = ImageAssets::main().image(QStringLiteral("lumivastStreaming")))
-        icon->setPixmap(QPixmap::fromImage(*image).scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_logoView->setObjectName(QStringLiteral("logoView"));
+    m_logoView->setAlignment(Qt::AlignCenter);
+    m_logoView->setFixedSize(logoSide, logoSide);
+    showLogo();
     auto* title = onboarding::makeTitleLabel(QStringLiteral("Welcome to %1").arg(platform::Bundle::main().name()), nullptr);
     auto* subtitle = onboarding::makeSubtitleLabel(QStringLiteral("Your streaming sites in a window of their own."), nullptr);
 
@@ -56,7 +59,7 @@ TitleViewController::TitleViewController(QWidget* parent)
     auto* stack = new QVBoxLayout(m_contentStackView);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    stack->addWidget(icon, 0, Qt::AlignHCenter);
+    stack->addWidget(m_logoView, 0, Qt::AlignHCenter);
     stack->addSpacing(4);
     stack->addWidget(title);
     stack->addWidget(subtitle);
@@ -111,6 +114,35 @@ void TitleViewController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutPage();
+}
+
+void TitleViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window's screen, and so its pixel density, is known once it is shown.
+    showLogo();
+}
+
+void TitleViewController::showLogo()
+{
+    // As many pixels as the screen shows in its place: a picture of fewer, stretched by the
+    // screen's scale, comes out blurred.
+    const qreal ratio = devicePixelRatioF();
+    const int pixels = int(std::ceil(logoSide * ratio));
+    if (const QPixmap shown = m_logoView->pixmap(); !shown.isNull() && shown.width() == pixels && shown.devicePixelRatio() == ratio)
+        return;
+    const QString name = QStringLiteral("lumivastStreaming");
+    std::optional<QImage> image = platform::vectorImagePixels(name, QSize(pixels, pixels));
+    if (!image) {
+        image = ImageAssets::main().image(name);
+        if (image)
+            *image = image->scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (!image)
+        return;
+    QPixmap pixmap = QPixmap::fromImage(*image);
+    pixmap.setDevicePixelRatio(ratio);
+    m_logoView->setPixmap(pixmap);
 }
 
 void TitleViewController::layoutPage()

@@ -14,6 +14,8 @@
 class QAbstractButton;
 class QVariantAnimation;
 
+class QLabel;
+
 namespace lumivast {
 
 namespace platform {
@@ -44,6 +46,9 @@ public:
     QWidget* backgroundView() const;
     QWidget* contentStackView() const { return m_contentStackView; }
     QAbstractButton* privacyLinkButton() const { return m_privacyLinkButton; }
+    // The program's picture at the top, drawn for the screen's pixel density when shown.
+    QLabel* logoView() const { return m_logoView; }
+    static constexpr int logoSide = 80;
     // The content's offset below its centred place.
     qreal stackViewCenterYConstant() const { return m_stackViewCenterYConstant; }
 
@@ -52,12 +57,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void layoutPage();
+    void showLogo();
 
     onboarding::GradientView* m_backgroundView;
     QWidget* m_contentStackView;
+    QLabel* m_logoView;
     QAbstractButton* m_privacyLinkButton;
     qreal m_stackViewCenterYConstant = stackViewIniatialConstant;
     QPointer<QVariantAnimation> m_slide;

@@ -69,6 +69,14 @@ RecentsCollectionViewHeader::RecentsCollectionViewHeader(QWidget* parent)
     layout->addWidget(m_titleLabel, 0, Qt::AlignBottom | Qt::AlignLeft);
 }
 
+void RecentsCollectionViewHeader::setTitle(const QString& title)
+{
+    // A left-to-right isolate: the text's own order inside, the label's alignment outside.
+    constexpr QChar leftToRightIsolate(0x2066);
+    constexpr QChar popDirectionalIsolate(0x2069);
+    m_titleLabel->setText(leftToRightIsolate + title + popDirectionalIsolate);
+}
+
 // ---- RecentsViewController
 
 RecentsViewController::RecentsViewController(QWidget* parent)
@@ -265,7 +273,7 @@ platform::CollectionReusableView* RecentsViewController::viewForSupplementaryEle
         return nullptr;
     platform::CollectionReusableView* view = collectionView.makeSupplementaryView(kind, RecentsCollectionViewHeader::identifier, indexPath);
     if (auto* header = qobject_cast<RecentsCollectionViewHeader*>(view))
-        header->titleLabel()->setText(m_viewModel->sections().value(indexPath.section).title);
+        header->setTitle(m_viewModel->sections().value(indexPath.section).title);
     return view;
 }
 

@@ -58,6 +58,9 @@ public:
 
     explicit RecentsCollectionViewHeader(QWidget* parent = nullptr);
     QLabel* titleLabel() const { return m_titleLabel; }
+    // The day's title, kept left to right as one piece: in a right-to-left window the bidirectional
+    // algorithm would otherwise move the year and the day's number about the month's name.
+    void setTitle(const QString& title);
 
 private:
     QLabel* m_titleLabel;

@@ -25,8 +25,19 @@ QDateTime dateOf(const HistoryEntry& entry, const QDateTime& now)
 
 } // namespace
 
+QLocale headerDateLocale(const QLocale& locale)
+{
+    if (locale.language() == QLocale::English)
+        return locale;
+    const QLocale regional(QLocale::English, locale.territory());
+    // A region without an English of its own gets the United States' form from QLocale, whose
+    // month-first order is that country's alone.
+    return regional.territory() == locale.territory() ? regional : QLocale(QLocale::English, QLocale::World);
+}
+
 QList<RecentHistorySection> recentHistorySections(const QList<HistoryEntry>& entries, const QDateTime& now, const QLocale& locale)
 {
+    const QLocale dateLocale = headerDateLocale(locale);
     const QDate today = now.toLocalTime().date();
     // Newest day first; inside a day the stored order until the sort below.
     std::map<QDate, QList<HistoryEntry>, std::greater<>> days;
@@ -39,7 +50,7 @@ QList<RecentHistorySection> recentHistorySections(const QList<HistoryEntry>& ent
         std::stable_sort(dayEntries.begin(), dayEntries.end(), [&now](const HistoryEntry& a, const HistoryEntry& b) {
             return dateOf(a, now) > dateOf(b, now);
         });
-        const QString formatted = locale.toString(day, QLocale::LongFormat);
+        const QString formatted = dateLocale.toString(day, QLocale::LongFormat);
         QString title = formatted;
         if (day == today)
             title = QStringLiteral("Today - ") + formatted;

@@ -30,10 +30,17 @@ struct RecentHistorySection {
 
 // The history by local calendar day, newest day first, each day newest first; an entry without
 // a date counts as `now`, and entries of equal dates keep their stored order. Today's and
-// yesterday's headers say so before the locale's long date.
+// yesterday's headers say so before the long date. The headers are in the program's language,
+// English, in the form English takes in the locale's region (headerDateLocale()).
 QList<RecentHistorySection> recentHistorySections(const QList<HistoryEntry>& entries,
                                                   const QDateTime& now = QDateTime::currentDateTime(),
                                                   const QLocale& locale = QLocale());
+
+// English as written in the locale's region ("Wednesday, 16 December 2026" for de_DE), or as
+// written internationally where English has no form of that region; an English locale itself.
+// The headers' "Today - " and "Yesterday - " are English: a date in the locale's own language
+// after them would give one header two languages.
+QLocale headerDateLocale(const QLocale& locale);
 
 // The history the service keeps in its store, newest first, read anew.
 QList<HistoryEntry> storedHistoryEntries(SiteService& siteService, di::Resolver& resolver);

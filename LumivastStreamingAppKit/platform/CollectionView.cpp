@@ -4,6 +4,8 @@
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QSet>
 #include <QScopeGuard>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -530,8 +533,11 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(const QPointF& 
 void CollectionView::updateHover(bool afterDrag)
 {
     std::optional<IndexPath> hovered;
-    if (m_pointer && viewport()->rect().contains(*m_pointer))
-        hovered = indexPathForItemAtPoint(*m_pointer);
+    if (m_pointer) {
+        const QPoint pointer = viewport()->mapFromGlobal(*m_pointer);
+        if (viewport()->rect().contains(pointer))
+            hovered = indexPathForItemAtPoint(pointer);
+    }
     setHovered(hovered, afterDrag);
 }
 
@@ -560,8 +566,8 @@ void CollectionView::setHovered(std::optional<IndexPath> indexPath, bool afterDr
 void CollectionView::pointerBackAfterDrag()
 {
     // No move reached the viewport while the drag ran.
-    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
-    m_pointer = viewport()->rect().contains(pointer) ? std::optional<QPoint>(pointer) : std::nullopt;
+    const QPoint pointer = QCursor::pos();
+    m_pointer = viewport()->rect().contains(viewport()->mapFromGlobal(pointer)) ? std::optional<QPoint>(pointer) : std::nullopt;
     updateHover(true);
 }
 
@@ -741,13 +747,21 @@ bool CollectionView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseMove:
-        m_pointer = static_cast<QMouseEvent*>(event)->position().toPoint();
+        m_pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         updateHover();
         break;
     case QEvent::Enter:
-        m_pointer = static_cast<QEnterEvent*>(event)->position().toPoint();
+        m_pointer = static_cast<QEnterEvent*>(event)->globalPosition().toPoint();
         updateHover();
         break;
+    case QEvent::Wheel: {
+        // Where the pointer is now, which the last move seen may not tell: the grid may have moved
+        // under it since, or the move ended in a part of a tile that does not follow the pointer.
+        m_pointer = static_cast<QWheelEvent*>(event)->globalPosition().toPoint();
+        const bool handled = QAbstractScrollArea::viewportEvent(event);
+        updateHover();
+        return handled;
+    }
     case QEvent::Leave:
         m_pointer.reset();
         setHovered(std::nullopt, false);
@@ -779,7 +793,7 @@ bool CollectionView::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        m_pointer = item->mapTo(viewport(), mouse->position().toPoint());
+        m_pointer = mouse->globalPosition().toPoint();
         if (mouse->buttons() & Qt::LeftButton)
             m_dragAndDrop.moveWithButton(mouse->globalPosition().toPoint());
         else
@@ -882,9 +896,56 @@ void CollectionView::keyPressEvent(QKeyEvent* event)
             return event->ignore();
         event->accept();
         return activateCurrentItem();
+    case Qt::Key_Menu:
+        // The desktop turns the key into a context-menu event of its own (contextMenuEvent()).
+        return event->accept();
     default:
-        return QAbstractScrollArea::keyPressEvent(event);
+        break;
     }
+    const std::optional<IndexPath> current = m_selection.current();
+    if (current && isValidIndexPath(*current)) {
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+            showCurrentItemsContextMenu(event->modifiers());
+            return event->accept();
+        }
+        if (CollectionViewItem* item = itemAtIndexPath(*current); item && item->keyPressedWhileCurrent(*event))
+            return event->accept();
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool CollectionView::showCurrentItemsContextMenu(Qt::KeyboardModifiers modifiers)
+{
+    const std::optional<IndexPath> current = m_selection.current();
+    if (!current || !isValidIndexPath(*current))
+        return false;
+    scrollToItems({*current}, ScrollPosition::nearest);
+    CollectionViewItem* item = itemAtIndexPath(*current);
+    if (!item)
+        return false;
+    const QPoint middle = item->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, item->mapToGlobal(middle), modifiers);
+    // An item without a menu passes the event on to its parents, the grid first, which takes it
+    // back here: it goes no further up, and no item's menu was shown.
+    m_itemsContextMenu = ItemsContextMenu::asked;
+    QCoreApplication::sendEvent(item, &menu);
+    const bool shown = m_itemsContextMenu == ItemsContextMenu::asked && menu.isAccepted();
+    m_itemsContextMenu = ItemsContextMenu::none;
+    return shown;
+}
+
+void CollectionView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_itemsContextMenu == ItemsContextMenu::asked) {
+        m_itemsContextMenu = ItemsContextMenu::cameBack;
+        return event->accept();
+    }
+    // A click's menu belongs to what was clicked; the keyboard's to the current item, and to
+    // nothing else while there is one, whether it has a menu or not.
+    if (event->reason() != QContextMenuEvent::Keyboard || !m_selection.current() || !isValidIndexPath(*m_selection.current()))
+        return event->ignore();
+    showCurrentItemsContextMenu(event->modifiers());
+    event->accept();
 }
 
 void CollectionView::focusInEvent(QFocusEvent* event)

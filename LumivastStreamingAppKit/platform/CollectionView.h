@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class QContextMenuEvent;
+class QKeyEvent;
 class QMimeData;
 
 namespace lumivast::platform {
@@ -68,6 +70,9 @@ public:
     // what a click does and answers true; otherwise the grid clicks it as the pointer would
     // (selecting it in a selectable grid).
     virtual bool activateFromKeyboard() { return false; }
+    // A key the grid has no use for of its own (Delete, F2, ...), pressed while the item is the
+    // current one: an item that acts on it answers true, and the key goes no further.
+    virtual bool keyPressedWhileCurrent(const QKeyEvent& event) { return false; }
 
 protected:
     // The pointer came over the item (true) or left it. Also sent when the item moves from under
@@ -204,7 +209,9 @@ public:
 // Keys: while the grid has the keyboard one item is current, the selected one or else the first
 // in view when the grid gets it. Left and Right move it to the item before or after (across
 // sections), Up and Down to the nearest item of the line above or below; the grid scrolls to
-// show it. Return, Enter and Space activate it (CollectionViewItem::activateFromKeyboard()).
+// show it. Return, Enter and Space activate it (CollectionViewItem::activateFromKeyboard()); other
+// keys go to it first (CollectionViewItem::keyPressedWhileCurrent()), and the context-menu key (or
+// Shift+F10) gives it a context-menu event at its middle, which opens its menu if it has one.
 // While the user works by keys (FocusRing) a ring in the palette's highlight colour marks the
 // current item. Page keys scroll; subclasses may take keys over. Main thread only.
 //
@@ -345,6 +352,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class CollectionViewLayout;
@@ -355,6 +363,7 @@ private:
     std::optional<IndexPath> firstItemInView();
     std::optional<IndexPath> itemForArrow(int key);
     void activateCurrentItem();
+    bool showCurrentItemsContextMenu(Qt::KeyboardModifiers modifiers);
     void updateCurrentItemRing();
 
     void setNeedsLayout(bool invalidate);
@@ -384,7 +393,9 @@ private:
     QHash<std::pair<int, int>, QPointer<CollectionReusableView>> m_visibleSupplementaryViews; // (kind, section)
     CollectionViewSelection m_selection;
     std::optional<IndexPath> m_hovered;
-    std::optional<QPoint> m_pointer; // in the viewport, while over it
+    // On the screen, while over the viewport: mapped into the viewport when used, so that it
+    // stays true when the grid moves in its window (a page laid out anew, a panel sliding in).
+    std::optional<QPoint> m_pointer;
 
     QMarginsF m_contentInsets;
     QSizeF m_contentSize;
@@ -398,6 +409,10 @@ private:
     std::unique_ptr<CollectionViewBatchUpdate> m_batch;
     CollectionViewDragAndDrop m_dragAndDrop;
     CurrentItemRing* m_currentItemRing = nullptr;
+    // While the current item is given a context-menu event by the keys: asked, then cameBack
+    // when it reached the grid unanswered.
+    enum class ItemsContextMenu { none, asked, cameBack };
+    ItemsContextMenu m_itemsContextMenu = ItemsContextMenu::none;
 };
 
 } // namespace lumivast::platform

@@ -2,6 +2,8 @@
 
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 
+#include <QWidget>
+
 namespace lumivast::platform {
 
 namespace {
@@ -16,6 +18,13 @@ View* takeWaiting(QList<QPointer<View>>& waiting)
         }
     }
     return nullptr;
+}
+
+void followPointerThroughout(QWidget* widget)
+{
+    widget->setMouseTracking(true);
+    for (QWidget* part : widget->findChildren<QWidget*>())
+        part->setMouseTracking(true);
 }
 
 } // namespace
@@ -46,8 +55,10 @@ CollectionViewItem* CollectionViewReusePool::makeItem(const QString& identifier)
     CollectionViewItem* item = (*factory)();
     item->m_reuseIdentifier = identifier;
     item->setParent(m_viewport);
-    // Moves without a button reach an item only while it tracks the pointer.
-    item->setMouseTracking(true);
+    // Moves without a button reach an item only while it tracks the pointer, and pass through a
+    // part of it only while that part does: one that does not ends them there, and the grid would
+    // not know where the pointer is (a poster's card covers nearly all of its tile).
+    followPointerThroughout(item);
     item->installEventFilter(m_itemEventFilter);
     return item;
 }

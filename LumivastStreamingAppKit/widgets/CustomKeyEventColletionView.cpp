@@ -38,6 +38,14 @@ void CustomKeyEventColletionView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Space:
         platform::CollectionView::keyPressEvent(event);
         break;
+    case Qt::Key_Delete:
+    case Qt::Key_F2:
+    case Qt::Key_F10:
+    case Qt::Key_Menu:
+        // For the current tile; a tile that has no use for the key lets it end here all the same.
+        platform::CollectionView::keyPressEvent(event);
+        event->accept();
+        break;
     default:
         event->accept();
         break;

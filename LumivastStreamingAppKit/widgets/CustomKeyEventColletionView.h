@@ -6,8 +6,9 @@ namespace lumivast {
 
 // The grid of the channel selector's pages (channels, saved items, discovery, channel
 // suggestions, the icon picker, and the strips and sheets shown over them). The arrow keys move
-// its current tile and Return, Enter or Space open it, as in every grid (CollectionView); there
-// is no typing to a tile, and page keys do not scroll it.
+// its current tile and Return, Enter or Space open it, as in every grid (CollectionView); Delete
+// and F2 go to the current tile, and the context-menu key (or Shift+F10) opens the tile's menu if
+// it has one. There is no typing to a tile, and page keys do not scroll it.
 //
 // Escape is passed on to the widgets around the grid and so reaches the window that shows it: in
 // the channel selector, the selector's window, which closes the selector through its

@@ -3058,6 +3058,275 @@ def _(s):
           f"the selector at {selector.geometry} is not centred on {window.geometry}")
 
 
+# ---- the program's look ------------------------------------------------------------------------
+
+def relative_luminance(rgb):
+    def linear(channel):
+        value = channel / 255
+        return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(one, other):
+    """The contrast of two colours as the accessibility guidelines (WCAG 2) define it: 1 to 21."""
+    a, b = relative_luminance(one), relative_luminance(other)
+    return (max(a, b) + 0.05) / (min(a, b) + 0.05)
+
+
+def strongest_contrast(pixels, ground):
+    return max(contrast(tuple(pixels[i:i + 3]), ground) for i in range(0, len(pixels) - 2, 3))
+
+
+def mean_brightness(pixels):
+    return sum(pixels) / max(1, len(pixels))
+
+
+# A desktop theme with a light palette and another style, as KDE's settings give one to every
+# program of the session that asks the desktop (what a light qt6ct scheme does too).
+LIGHT_KDE_GLOBALS = """[Colors:Window]
+BackgroundNormal=239,240,241
+ForegroundNormal=35,38,41
+[Colors:View]
+BackgroundNormal=252,252,252
+ForegroundNormal=35,38,41
+[Colors:Button]
+BackgroundNormal=239,240,241
+ForegroundNormal=35,38,41
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+[KDE]
+widgetStyle=Windows
+"""
+
+
+def light_desktop(s):
+    s.program.env.update(XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5", KDE_FULL_SESSION="true")
+    with open(os.path.join(s.program.folder, "config", "kdeglobals"), "w") as settings:
+        settings.write(LIGHT_KDE_GLOBALS)
+
+
+def open_preferences(s):
+    s.desktop.key(showing(s, "/home"), "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    # Its boxes are drawn once its window is mapped; a picture only after that.
+    wait_until(lambda: colour_count(s.desktop.pixels(preferences.x, preferences.y + 60, preferences.width, 200)) > 8,
+               "the Preferences window's boxes")
+    return preferences
+
+
+@journey("preferences-boxes-stand-out", "in the Preferences window an unticked box's edge stands out from the window "
+                                        "at 3:1 or more, so the user sees that there is a box to tick")
+def _(s):
+    first_start(s)
+    preferences = open_preferences(s)
+    s.screenshot("preferences", preferences)
+    x, y = REMEMBER_PIP_SIZE_BOX
+    check(not s.program.preference("savePipResizing"), "the box is ticked on a fresh profile")
+    ground = colour_at(s, preferences, preferences.width - 8, y)
+    box = s.desktop.pixels(preferences.x + x - 10, preferences.y + y - 10, 20, 20)
+    edge = strongest_contrast(box, ground)
+    check(edge >= 3, f"the unticked box stands out at only {edge:.2f}:1 from the window's {ground}")
+
+
+@journey("light-desktop-stays-dark", "under a desktop theme with a light palette and style the program's menus, "
+                                     "Preferences and boxes are as dark as its window: no light menu under the dark menu bar")
+def _(s):
+    light_desktop(s)
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.activate(window)
+    main_ids = {w.id for w in s.program.main_windows()}
+    s.desktop.click_in(window, *APPLICATION_MENU)
+    menu = wait_until(lambda: next((w for w in s.program.windows() if w.id not in main_ids and w.width > 50), None),
+                      "the application menu to open", timeout=15)
+    wait_until(lambda: colour_count(s.desktop.pixels(menu.x, menu.y, menu.width, menu.height)) > 8, "the menu's entries")
+    s.screenshot("menu")
+    brightness = mean_brightness(s.desktop.pixels(menu.x, menu.y, menu.width, menu.height))
+    check(brightness < 90, f"the menu under the dark menu bar is light (mean brightness {brightness:.0f})")
+    s.desktop.tool("xdotool", "key", "Escape")
+    wait_until(lambda: all(w.id in main_ids for w in s.program.windows()), "the menu to close")
+
+    preferences = open_preferences(s)
+    s.screenshot("preferences", preferences)
+    brightness = mean_brightness(s.desktop.pixels(preferences.x, preferences.y, preferences.width, preferences.height))
+    check(brightness < 90, f"the Preferences window is light (mean brightness {brightness:.0f})")
+    x, y = REMEMBER_PIP_SIZE_BOX
+    ground = colour_at(s, preferences, preferences.width - 8, y)
+    edge = strongest_contrast(s.desktop.pixels(preferences.x + x - 10, preferences.y + y - 10, 20, 20), ground)
+    check(edge >= 3, f"an unticked box stands out at only {edge:.2f}:1")
+
+
+def blends(pixels, one, other, slack=24):
+    """How many of the pixels lie between two colours, near neither: the width of a soft edge."""
+    count = 0
+    for i in range(0, len(pixels) - 2, 3):
+        pixel = tuple(pixels[i:i + 3])
+        if not near(pixel, one, slack) and not near(pixel, other, slack):
+            count += 1
+    return count
+
+
+LOGO_BLUE = (31, 111, 235)
+
+
+@journey("onboarding-logo-sharp", "at a screen scale of 2 the onboarding's first page draws the program's picture "
+                                  "with a pixel of its own for each pixel of the screen: the play mark's edge is sharp")
+def _(s):
+    s.program.env["QT_SCALE_FACTOR"] = "2"
+    s.program.start()
+    # The onboarding window, 560 × 400 points: twice as many pixels of the screen.
+    onboarding = wait_until(lambda: next((w for w in s.program.windows() if (w.width, w.height) == (1120, 800)), None),
+                            "the onboarding window at a scale of 2")
+
+    def logo():
+        """The rows of the page's upper half that cross the picture's blue square, or nothing."""
+        width, height = onboarding.width, onboarding.height // 2
+        half = s.desktop.pixels(onboarding.x, onboarding.y, width, height)
+        rows = [half[r * width * 3:(r + 1) * width * 3] for r in range(height)]
+        crossing = [row for row in rows
+                    if sum(1 for i in range(0, len(row) - 2, 3) if near(tuple(row[i:i + 3]), LOGO_BLUE, 30)) > 60]
+        return crossing if len(crossing) > 100 else None
+    rows = wait_until(logo, "the program's picture on the first page")
+    s.screenshot("title-page", onboarding)
+    # The play mark's widest row, the middle of the picture.
+    white = lambda row: sum(1 for i in range(0, len(row) - 2, 3) if near(tuple(row[i:i + 3]), (255, 255, 255), 10))
+    row = max(rows, key=white)
+    blue = [i for i in range(0, len(row) - 2, 3) if near(tuple(row[i:i + 3]), LOGO_BLUE, 30)]
+    soft = blends(row[blue[0]:blue[-1] + 3], LOGO_BLUE, (255, 255, 255))
+    # Two edges of the mark on the row: a sharp one shades a pixel or two each, one stretched
+    # from half as many pixels four or more.
+    check(soft <= 4, f"the play mark's edges are blurred across {soft} pixels")
+
+
+HISTORY_HEADER = (0, 100, 594, 48)  # the full history's first day header, across the selector
+
+
+@journey("history-headers-in-english", "the full history's day headers are in the program's language whatever the "
+                                        "desktop's: a German desktop shows the very header a British one does")
+def _(s):
+    s.program.env.pop("LC_ALL", None)
+    s.program.env.pop("LC_TIME", None)
+
+    def history_header(language):
+        s.program.env["LANG"] = language
+        s.program.start()
+        window = showing(s, "/other")
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        s.desktop.click_in(selector, *MY_STREAMING_TAB)
+        wait_until(lambda: row_drawn(s, selector, RECENT_ROW[1] + 2 * RECENT_ROW[2]), "\"See all...\" under the visits")
+        point_and_click(s, selector, RECENT_ROW[0], RECENT_ROW[1] + 2 * RECENT_ROW[2])
+        wait_until(lambda: row_drawn(s, selector, HISTORY_FIRST_ROW[1]), "the history's first visit")
+        time.sleep(0.5)  # the history's entrance
+        s.screenshot(f"history-{language.split('.')[0]}", selector)
+        x, y, width, height = HISTORY_HEADER
+        header = s.desktop.pixels(selector.x + x, selector.y + y, width, height)
+        quit_cleanly(s, "ctrl+q")
+        return header
+
+    s.program.env["LANG"] = "en_GB.UTF-8"
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    s.desktop.has_keyboard(wait_until(lambda: channel_selector(s), "the channel selector"))
+    s.desktop.type(s.site.url("/other"))
+    s.desktop.tool("xdotool", "key", "Return")
+    showing(s, "/other")
+    wait_until(lambda: visit_stored(s, "/other"), "the visit of /other to be stored")
+    quit_cleanly(s, "ctrl+q")
+
+    british = history_header("en_GB.UTF-8")
+    check(colour_count(british) > 8, "no header drawn")
+    german = history_header("de_DE.UTF-8")
+    check(german == british, "the day header under a German desktop differs from the British one's")
+
+
+@journey("channel-tile-keys", "on a stored channel's tile in the channel selector F2 opens its editor; Delete deletes "
+                              "the channel only in edit mode (Tab to Edit, Space), as the tile's badge does")
+def _(s):
+    window = returning_with_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
+    before = stored_channels(s)
+    check(len(before) == 3, f"three channels stored: {before}")
+
+    def open_selector():
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        s.desktop.has_keyboard(selector)
+        time.sleep(1)  # the grid may still be filling
+        return selector
+
+    selector = open_selector()
+    selector_tile_on_keys(s, selector, 0)
+    press(s, "Delete")
+    time.sleep(0.5)
+    check(stored_channels(s) == before, "Delete outside edit mode deleted a channel")
+    press(s, "Right", "F2")
+    wait_until(lambda: near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "F2 to open the channel's editor")
+    s.screenshot("editor", selector)
+    press(s, "Escape")
+    wait_until(lambda: not near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "Escape to leave the editor")
+    press(s, "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
+
+    selector = open_selector()
+    selector_tile_on_keys(s, selector, 0)
+    # From the tiles, Tab goes to the tab bar and then to the Edit button under the page.
+    press(s, "Tab", "Tab", "space", "shift+Tab", "shift+Tab")
+    s.screenshot("edit-mode", selector)
+    press(s, "Delete")
+    wait_until(lambda: stored_channels(s) == before[1:], "Delete in edit mode to delete the first channel")
+    s.screenshot("deleted", selector)
+
+
+POSTER_RED = (200, 60, 60)
+
+
+@journey("hover-follows-the-wheel", "in the Discover grid, the poster the pointer rests on after a wheel scroll is the "
+                                    "one raised, however the pointer came onto it")
+def _(s):
+    serve_catalogue(s, 60)
+    for n in range(1, 61):
+        s.site.files[f"/poster/{n}/s332"] = ("image/png", png(50, 75, POSTER_RED))
+    selector = open_discover(s)
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 11)), "the first rows' posters")
+    # The posters' rows down the middle of the second column: where the red of a poster at rest is.
+    x = 594 // 2 - 100
+
+    def rows():
+        column = s.desktop.pixels(selector.x + x, selector.y, 1, selector.height)
+        red = [i // 3 for i in range(0, len(column) - 2, 3) if column[i] > 150 and column[i + 1] < 80]
+        runs = []
+        for y in red:
+            if runs and y == runs[-1][1] + 1:
+                runs[-1][1] = y
+            else:
+                runs.append([y, y])
+        return [run for run in runs if run[1] - run[0] > 60] or None
+    posters = wait_until(lambda: (lambda found: found if found and len(found) >= 2 else None)(rows()), "two rows of posters")
+    # Down a little first, so that the wheel can take the grid back up later.
+    s.desktop.move_pointer(selector.x + x, selector.y + (posters[0][1] + posters[1][0]) // 2)
+    s.desktop.tool("xdotool", "click", "5", "click", "5")
+    time.sleep(0.5)
+    posters = wait_until(lambda: (lambda found: found if found and len(found) >= 2 else None)(rows()), "two rows of posters")
+    second = posters[1]
+    # Onto the second row's posters from just above them, straight down into one.
+    s.desktop.move_pointer(selector.x + x, selector.y + second[0] - 4)
+    time.sleep(0.3)
+    at = (selector.x + x, selector.y + second[0] + 100)
+    s.desktop.move_pointer(*at)
+    time.sleep(0.5)
+    # One notch of the wheel up: three lines of 20 points, not enough to take the poster from under the pointer.
+    s.desktop.tool("xdotool", "click", "4")
+
+    def raised():
+        pixel = tuple(s.desktop.pixels(*at, 1, 1)[:3])
+        return pixel if near(pixel, POSTER_RED, 6) else None
+    wait_until(raised, "the poster under the pointer to be raised after the wheel", timeout=10)
+    s.screenshot("raised", selector)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
+#include "LumivastStreamingAppKit/widgets/style/ApplicationLook.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 namespace lumivast::style {
@@ -113,19 +114,11 @@ const NavigationBar standard{
 
 QPalette vibrantDarkAppearance()
 {
-    QPalette palette;
-    const QColor background(40, 40, 40, 235);
-    const QColor text(235, 235, 235);
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::Base, QColor(30, 30, 30));
-    palette.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
-    palette.setColor(QPalette::Button, QColor(60, 60, 60));
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::PlaceholderText, secondaryText());
-    palette.setColor(QPalette::Highlight, accent());
-    palette.setColor(QPalette::HighlightedText, white());
+    // The program's palette over a translucent window ground.
+    QPalette palette = applicationPalette();
+    const QColor background = withAlpha(sheetBackground(), 235 / 255.0);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Window, background);
     return palette;
 }
 
@@ -147,7 +140,7 @@ const OverlayPanel pipControls{
 
 namespace levelSlider {
 const LevelSlider standard{
-    .track = QColor(0x63, 0x63, 0x66),
+    .track = controlEdge(),
     .fill = accent(),
 };
 }

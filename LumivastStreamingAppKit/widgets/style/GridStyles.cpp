@@ -104,9 +104,10 @@ QColor filterSheetBackground()
 
 const FilesStyle& files()
 {
+    // The greys of a missing folder's name and of a detail line still read at 4.5:1 on the dialog.
     static const FilesStyle look{.title = white(),
-                                 .missingTitle = gray(),
-                                 .detail = grey(110),
+                                 .missingTitle = secondaryText(),
+                                 .detail = secondaryText(),
                                  .deleteFill = grey(51),
                                  .deleteTitle = white(),
                                  .hover = grey(35),
@@ -205,7 +206,7 @@ const SuggestionListStyle& suggestionList()
                                           // Grey 0.33 at 70 % opacity.
                                           .separator = withAlpha(QColor::fromRgbF(0.33, 0.33, 0.33), 0.7),
                                           .iconFill = QColor(56, 56, 56),
-                                          .autocompleteTerm = {.text = QColor(120, 120, 120), .fontPixelSize = 10},
+                                          .autocompleteTerm = {.text = QColor(140, 140, 140), .fontPixelSize = 10},
                                           .autocompleteBackground = QColor(24, 24, 24)};
     return look;
 }

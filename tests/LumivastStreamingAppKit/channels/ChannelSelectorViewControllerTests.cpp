@@ -9,9 +9,13 @@
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "support/Keyboard.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
 #include <QScrollBar>
+
+#include <functional>
 
 using namespace channel_grid_test;
 using platform::IndexPath;
@@ -281,6 +285,56 @@ TEST_F(ChannelsPageTest, theArrowKeysWalkTheTilesReturnOpensOneAndEscapeGoesOnTo
 
     QTest::keyClick(grid(), Qt::Key_Escape);
     EXPECT_EQ(host->keys, QList<int>{Qt::Key_Escape}) << "the selector's window closes the selector on it";
+}
+
+TEST_F(ChannelsPageTest, onAStoredChannelsTileDeleteInEditModeDeletesItF2EditsItAndItHasNoContextMenu)
+{
+    test::ScopedFocusRing focusRing;
+    storeNamed(3);
+    start();
+    ASSERT_TRUE(test::showActive(host.get()));
+    grid()->setFocus(Qt::TabFocusReason);
+    // As the desktop sends the context-menu key: to the widget with the keyboard.
+    const auto menuKey = [this] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), grid()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(grid(), &event);
+    };
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [key, modifiers] { test::pressKey(key, modifiers); };
+    };
+
+    const struct {
+        const char* what;
+        EditMode mode;
+        int tile;
+        std::function<void()> keys;
+        QStringList calls;
+        QStringList stored;
+    } cases[] = {
+        {"Delete outside edit mode keeps the channel", EditMode::off, 0, key(Qt::Key_Delete), {}, {"c0", "c1", "c2"}},
+        {"F2 in edit mode opens the editor", EditMode::on, 1, key(Qt::Key_F2), {"editor c1"}, {"c0", "c1", "c2"}},
+        {"F2 outside edit mode: as the action button there", EditMode::off, 1, key(Qt::Key_F2), {"editor c1"}, {"c0", "c1", "c2"}},
+        {"Return in edit mode opens the editor", EditMode::on, 2, key(Qt::Key_Return), {"editor c2"}, {"c0", "c1", "c2"}},
+        {"Return outside edit mode opens the channel", EditMode::off, 2, key(Qt::Key_Return), {"close"}, {"c0", "c1", "c2"}},
+        {"Delete on the add tile", EditMode::on, 3, key(Qt::Key_Delete), {}, {"c0", "c1", "c2"}},
+        {"F2 on the add tile", EditMode::off, 3, key(Qt::Key_F2), {}, {"c0", "c1", "c2"}},
+        {"the context-menu key: a tile has no menu", EditMode::on, 0, menuKey, {}, {"c0", "c1", "c2"}},
+        {"Shift+F10 neither", EditMode::off, 0, key(Qt::Key_F10, Qt::ShiftModifier), {}, {"c0", "c1", "c2"}},
+        {"Delete in edit mode: as the badge's button", EditMode::on, 0, key(Qt::Key_Delete), {}, {"c1", "c2"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        editMode.setValue(row.mode);
+        container.calls.clear();
+        grid()->setFocus(Qt::TabFocusReason);
+        grid()->setCurrentIndexPath(IndexPath{0, row.tile});
+        row.keys();
+        EXPECT_EQ(container.calls, row.calls);
+        EXPECT_EQ(storedNames(), row.stored);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+        EXPECT_TRUE(host->keys.isEmpty()) << "the key went no further than the grid";
+        host->keys.clear();
+    }
 }
 
 TEST_F(ChannelsPageTest, everyShowScrollsBackToTheFirstTileAndOnlyTilesNearTheViewExist)

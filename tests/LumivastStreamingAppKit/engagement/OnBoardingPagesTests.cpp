@@ -19,7 +19,12 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QWindow>
+
+#include <cmath>
 
 #include <map>
 
@@ -105,6 +110,41 @@ TEST(TitlePage, theTermsLinkOpensTheTermsPageOnTheWebHost)
         page.privacyLinkButton()->click();
         EXPECT_EQ(opener->opened, QStringList({row.opened}));
         EXPECT_EQ(page.privacyLinkButton()->text(), "Terms of Service");
+    }
+}
+
+// The page at the screen scale its parent test sets (QT_SCALE_FACTOR), in a process of its own:
+// the scale is read once, when the application starts.
+TEST(TitlePage, DISABLED_theLogoAtThisProcesssScale)
+{
+    const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    ASSERT_GT(scale, 0);
+    const auto page = shownPage<TitleViewController>();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return page->windowHandle() && page->windowHandle()->isExposed(); }));
+    EXPECT_EQ(page->devicePixelRatioF(), scale);
+    const QPixmap logo = page->logoView()->pixmap();
+    const int pixels = int(std::ceil(TitleViewController::logoSide * scale));
+    EXPECT_EQ(logo.size(), QSize(pixels, pixels)) << "one pixel of the picture to each pixel of the screen";
+    EXPECT_EQ(logo.devicePixelRatio(), scale);
+    EXPECT_EQ(logo.deviceIndependentSize(), QSizeF(TitleViewController::logoSide, TitleViewController::logoSide));
+    platform::setViewAlpha(page->contentStackView(), 1.0);
+    savePicture(*page->logoView(), QStringLiteral("page-1-title-logo-at-%1").arg(scale));
+}
+
+TEST(TitlePage, theLogoIsDrawnFromAsManyPixelsAsTheScreenShowsAtEveryScale)
+{
+    for (const char* scale : {"1", "1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", scale);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=TitlePage.DISABLED_theLogoAtThisProcesssScale"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
     }
 }
 

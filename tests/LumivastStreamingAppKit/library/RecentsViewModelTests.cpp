@@ -125,6 +125,33 @@ TEST(RecentHistorySections, groupsByLocalDayNewestFirstWithTodayAndYesterdayName
     }
 }
 
+TEST(RecentHistorySections, headersAreInEnglishWrittenAsTheLocalesRegionWritesIt)
+{
+    FixedTimeZone zone;
+    const QDateTime now = local(2026, 12, 16, 10, 30);
+    const QList<HistoryEntry> threeDays{visit("today.example", now), visit("yesterday.example", local(2026, 12, 15, 9)),
+                                        visit("older.example", local(2026, 11, 2, 12))};
+    const struct {
+        const char* locale;
+        QStringList titles;
+    } cases[] = {
+        {"en_US", {"Today - Wednesday, December 16, 2026", "Yesterday - Tuesday, December 15, 2026", "Monday, November 2, 2026"}},
+        {"en_GB", {"Today - Wednesday, 16 December 2026", "Yesterday - Tuesday, 15 December 2026", "Monday, 2 November 2026"}},
+        // Not "Today - Mittwoch, 16. Dezember 2026": one language, the day before the month as there.
+        {"de_DE", {"Today - Wednesday, 16 December 2026", "Yesterday - Tuesday, 15 December 2026", "Monday, 2 November 2026"}},
+        // Neither Hebrew words nor a right-to-left run inside an English header.
+        {"he_IL", {"Today - Wednesday, 16 December 2026", "Yesterday - Tuesday, 15 December 2026", "Monday, 2 November 2026"}},
+        {"ar_EG", {"Today - Wednesday, 16 December 2026", "Yesterday - Tuesday, 15 December 2026", "Monday, 2 November 2026"}},
+        {"en_IN", {"Today - Wednesday, 16 December, 2026", "Yesterday - Tuesday, 15 December, 2026", "Monday, 2 November, 2026"}},
+        // A region English has no form of keeps the international one, not the United States' month first.
+        {"fr_FR", {"Today - Wednesday, 16 December 2026", "Yesterday - Tuesday, 15 December 2026", "Monday, 2 November 2026"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.locale);
+        EXPECT_EQ(titlesOf(recentHistorySections(threeDays, now, QLocale(QString::fromLatin1(row.locale)))), row.titles);
+    }
+}
+
 TEST_F(RecentsModelTest, readsTheStoredHistoryOnceAndIsEmptyWithoutIt)
 {
     auto empty = makeModel();

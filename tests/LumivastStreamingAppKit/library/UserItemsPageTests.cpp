@@ -25,6 +25,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace lumivast;
@@ -392,6 +394,48 @@ TEST_F(UserItemsPageTest, theHistoryScreenListsDaysDeletesClearsAndOnCloseThePag
     const QPointer<RecentsViewController> closed(screen);
     history.reset();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return closed.isNull(); }, 3000)) << "the screen goes once its fade is over";
+}
+
+TEST_F(UserItemsPageTest, underAHebrewLocaleInARightToLeftWindowTheDayHeadersReadInEnglishFromLeftToRight)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Hebrew, QLocale::Israel));
+    host->setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    storeHistory(threeDays());
+    start();
+    coordinator->show(UserItemsContext::allRecentHistory());
+    RecentsViewController* screen = recents()->recentsViewController();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return screen->isVisible(); }));
+    CustomKeyEventColletionView* days = screen->recentsCollectionView();
+    days->layoutIfNeeded();
+    auto* header = qobject_cast<RecentsCollectionViewHeader*>(
+        days->supplementaryView(platform::SupplementaryElementKind::sectionHeader, 0));
+    ASSERT_TRUE(header);
+    QLabel* label = header->titleLabel();
+    const QString shown = label->text();
+    const QString expected = QStringLiteral("Today - ") + QLocale(QLocale::English, QLocale::Israel).toString(QDate::currentDate(), QLocale::LongFormat);
+    EXPECT_EQ(shown.trimmed().remove(QChar(0x2066)).remove(QChar(0x2069)), expected);
+
+    // Laid out as the label lays it out, right to left: each word stands right of the one before
+    // (measured inside the word: its first edge meets the label's own direction).
+    QTextLayout layout(shown, label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qreal previousX = -1;
+    for (const QString& word : expected.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype at = shown.indexOf(word);
+        ASSERT_GE(at, 0) << word.toStdString();
+        const qreal x = layout.lineAt(0).cursorToX(int(at + word.size() / 2));
+        EXPECT_GT(x, previousX) << word.toStdString() << " does not stand right of the word before it";
+        previousX = x;
+    }
+    test::runMainQueueFor(300);
+    savePicture("recents-hebrew-locale-right-to-left.png");
 }
 
 TEST_F(UserItemsPageTest, openingAVisitFromTheHistoryScreenClosesTheSelectorOnce)

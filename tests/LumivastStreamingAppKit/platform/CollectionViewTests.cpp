@@ -16,6 +16,11 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QContextMenuEvent>
+
+#include <functional>
 
 #include <memory>
 
@@ -54,8 +59,55 @@ public:
         return opensItself;
     }
 
+    // Keys a tile takes while current, and a menu it may have.
+    static inline QList<int> keysTaken;
+    static inline int keyTaken = 0;
+    static inline int hasMenu = -1; // the number of the tile with a menu
+    static inline QStringList menus;
+    bool keyPressedWhileCurrent(const QKeyEvent& event) override
+    {
+        if (event.key() != keyTaken)
+            return false;
+        keysTaken << number;
+        return true;
+    }
+
 protected:
     void hoverChanged(bool hovered) override { hovers << hovered; }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (number != hasMenu)
+            return event->ignore();
+        menus << QString("%1 %2 at %3,%4")
+                     .arg(number)
+                     .arg(event->reason() == QContextMenuEvent::Keyboard ? "by keys" : "by pointer")
+                     .arg(event->pos().x())
+                     .arg(event->pos().y());
+        event->accept();
+    }
+};
+
+// A tile with a part over all but its margin, made following no pointer (as a poster tile's card).
+class CoveredTile : public NumberTile {
+public:
+    CoveredTile()
+    {
+        auto* part = new QWidget(this);
+        part->setGeometry(4, 4, 92, 92);
+    }
+};
+
+// The window of a grid, which says whether a context menu reached it.
+class MenuRecordingWindow : public QWidget {
+public:
+    int menus = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        ++menus;
+        event->accept();
+    }
 };
 
 class Header : public platform::CollectionReusableView {};
@@ -147,19 +199,20 @@ QList<int> range(int count, int first = 0)
 
 // A grid of 100 x 100 tiles in rows without spacing, 400 x 300 (four tiles a row).
 struct GridFixture {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<MenuRecordingWindow> window = std::make_unique<MenuRecordingWindow>();
     CollectionView* grid = new CollectionView(window.get());
     Numbers numbers;
     CollectionViewFlowLayout* flow = nullptr;
 
-    explicit GridFixture(QList<QList<int>> sections, QSize size = {400, 300})
+    explicit GridFixture(QList<QList<int>> sections, QSize size = {400, 300},
+                         CollectionView::ItemFactory tiles = [] { return new NumberTile; })
     {
         numbers.sections = std::move(sections);
         grid->setGeometry(QRect(QPoint(0, 0), size));
         window->resize(size);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->registerItem("number", [] { return new NumberTile; });
+        grid->registerItem("number", std::move(tiles));
         grid->registerSupplementaryView(SupplementaryElementKind::sectionHeader, "header", [] { return new Header; });
         auto layout = std::make_unique<CollectionViewFlowLayout>();
         layout->setItemSize({100, 100});
@@ -373,6 +426,38 @@ TEST(CollectionView, theTileUnderThePointerIsHoveredAlsoWhenTheGridScrollsUnderI
     QCoreApplication::sendEvent(fixture.grid->viewport(), &leave);
     EXPECT_FALSE(fixture.grid->hoveredIndexPath());
     EXPECT_FALSE(fixture.tile(6)->isHovered());
+}
+
+TEST(CollectionView, theTileUnderThePointerIsHoveredAfterAWheelScrollAndAMoveOfTheGridWhereverThePointerLastMoved)
+{
+    GridFixture fixture({range(40)}, {400, 300}, [] { return new CoveredTile; });
+    fixture.window->resize(500, 300);
+    fixture.window->show();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return fixture.window->windowHandle() && fixture.window->isVisible(); }));
+
+    // Into tile 1 over its margin, then deep into its part.
+    test::mouseInWindow(fixture.window.get(), QEvent::MouseMove, QPoint(150, 2));
+    ASSERT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 1}));
+    const QPoint deep(150, 90);
+    test::mouseInWindow(fixture.window.get(), QEvent::MouseMove, deep);
+    ASSERT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 1}));
+
+    // One notch of the wheel scrolls three lines of 20: the pointer now lies over the row below.
+    // As the parts under the pointer pass it on to the grid's viewport.
+    const QPointF inViewport = fixture.grid->viewport()->mapFrom(fixture.window.get(), QPointF(deep));
+    QWheelEvent wheel(inViewport, fixture.window->mapToGlobal(QPointF(deep)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(fixture.grid->viewport(), &wheel);
+    ASSERT_EQ(fixture.grid->contentOffset(), QPointF(0, 60));
+    EXPECT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 5})) << "the tile under the pointer, not the one it left";
+    EXPECT_TRUE(fixture.tile(5)->isHovered());
+    EXPECT_FALSE(fixture.tile(1)->isHovered());
+
+    // The grid moves right in its window under the resting pointer, and lays out at its new size.
+    fixture.grid->setGeometry(QRect(100, 0, 400, 290));
+    fixture.grid->layoutIfNeeded();
+    EXPECT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 4})) << "the tile to the left now lies under the pointer";
+    fixture.window->grab().save(QDir(test::testArtifactsFolder("platform")).filePath("CollectionView-hover-after-moves.png"));
 }
 
 // ---- dragging and dropping -----------------------------------------------------------------------
@@ -750,6 +835,53 @@ TEST(CollectionViewKeys, aRingMarksTheCurrentItemWhileTheUserWorksByKeys)
     // The grid without the keyboard shows no ring.
     before->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(fixture.grid->currentItemRing());
+}
+
+TEST(CollectionViewKeys, otherKeysGoToTheCurrentTileAndTheMenuKeyOpensItsContextMenuIfItHasOne)
+{
+    GridFixture fixture({range(8)});
+    ASSERT_TRUE(showActive(fixture.window.get()));
+    fixture.grid->setFocus(Qt::TabFocusReason);
+    const auto reset = qScopeGuard([] {
+        NumberTile::keyTaken = 0;
+        NumberTile::keysTaken.clear();
+        NumberTile::hasMenu = -1;
+        NumberTile::menus.clear();
+    });
+    NumberTile::keyTaken = Qt::Key_Delete;
+    NumberTile::hasMenu = 2;
+    // As the desktop sends it for the context-menu key: to the widget with the keyboard.
+    const auto menuKey = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), fixture.grid->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(fixture.grid, &event);
+    };
+
+    const struct {
+        const char* what;
+        int current;
+        std::function<void()> keys;
+        QList<int> taken;
+        QStringList menus;
+        int windowMenus;
+    } cases[] = {
+        {"a key the tile takes", 1, [] { pressKey(Qt::Key_Delete); }, {1}, {}, 0},
+        {"one it does not", 1, [] { pressKey(Qt::Key_F2); }, {}, {}, 0},
+        {"the menu key: the tile's menu, at its middle", 2, menuKey, {}, {"2 by keys at 49,49"}, 0},
+        {"Shift+F10 the same", 2, [] { pressKey(Qt::Key_F10, Qt::ShiftModifier); }, {}, {"2 by keys at 49,49"}, 0},
+        {"the menu key's press itself: nothing more", 2, [] { pressKey(Qt::Key_Menu); }, {}, {}, 0},
+        {"a tile without a menu: nothing, and no other menu", 3, menuKey, {}, {}, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        NumberTile::keysTaken.clear();
+        NumberTile::menus.clear();
+        fixture.window->menus = 0;
+        fixture.grid->setCurrentIndexPath(IndexPath{0, row.current});
+        row.keys();
+        EXPECT_EQ(NumberTile::keysTaken, row.taken);
+        EXPECT_EQ(NumberTile::menus, row.menus);
+        EXPECT_EQ(fixture.window->menus, row.windowMenus);
+    }
 }
 
 TEST(CollectionViewKeys, theCurrentItemStaysInTheGridWhenItemsGo)

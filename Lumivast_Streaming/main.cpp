@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
 #include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
+#include "LumivastStreamingAppKit/platform/SessionBus.h"
 #include "LumivastStreamingAppKit/platform/StallProbe.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StartupWarmUp.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     // The web engine shares its GL contexts with the widgets; Qt asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     lumivast::platform::chooseQtPlatform();
+    lumivast::platform::chooseSessionBus();
     QApplication application(argc, argv);
     lumivast::applyApplicationLook();
     // Ties the windows to the installed desktop entry (name and icon in the task bar).

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     lumivast::platform::chooseQtPlatform();
     lumivast::platform::chooseSessionBus();
+    lumivast::setWebEngineEnvironment();
     QApplication application(argc, argv);
     lumivast::applyApplicationLook();
     // Ties the windows to the installed desktop entry (name and icon in the task bar).

@@ -55,6 +55,13 @@ QPointer<BrowserWebPage>& pageMadeAtStart()
 
 } // namespace
 
+void setWebEngineEnvironment()
+{
+    // The engine asks the graphics library for compressed textures this way; the same value.
+    if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
+        qputenv("force_s3tc_enable", "true");
+}
+
 void startWebEngine()
 {
     {

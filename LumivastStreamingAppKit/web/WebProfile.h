@@ -12,6 +12,13 @@ namespace lumivast {
 // lives as long as the engine; main thread only, once a QApplication exists.
 QWebEngineProfile* applicationWebProfile();
 
+// Sets what the engine would add to the environment as it starts. The engine adds it on the main
+// thread while the program's other threads may read the environment (the first window's warm-up
+// reads the fonts' settings); adding a variable can move the environment's table from under such a
+// reader, which then crashes. Called before the program starts its first thread, it leaves the
+// engine a value to replace, which moves nothing.
+void setWebEngineEnvironment();
+
 // Starts the engine with that profile, and the website data store that hears of every cookie
 // pages set, so that the first window's page finds both running. The engine's start is most of
 // the time before the first request; made at the program's start, its processes come up while

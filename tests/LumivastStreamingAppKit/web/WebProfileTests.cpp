@@ -15,7 +15,13 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 
+#include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 using namespace lumivast;
 using lumivast::test::ScopedEnvironment;
@@ -66,4 +72,43 @@ TEST_F(WebProfileTest, aFirstScreenWithoutAWebPageLetsThePageMadeAtTheStartGo)
     platform::NotificationCenter::defaultCenter().post(platform::pageDidFinishLoadingNotification);
     QCoreApplication::processEvents();
     EXPECT_EQ(takePageMadeAtStart(applicationWebProfile()), nullptr) << "a later window makes a page of its own";
+}
+
+namespace {
+
+std::set<std::string> environmentNames()
+{
+    std::set<std::string> names;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        names.emplace(variable.substr(0, variable.find('=')));
+    }
+    return names;
+}
+
+// Starts the engine in a process where it has not started yet, and ends telling whether it added
+// a variable to the environment meanwhile (1) or not (0).
+[[noreturn]] void startTheEngineAndSayWhetherItAddedToTheEnvironment(bool setFirst)
+{
+    const QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    qunsetenv("force_s3tc_enable");
+    if (setFirst)
+        setWebEngineEnvironment();
+    const std::set<std::string> before = environmentNames();
+    startWebEngine();
+    std::_Exit(environmentNames() == before ? 0 : 1);
+}
+
+} // namespace
+
+// A variable added while another thread reads the environment can crash that thread; the
+// program's threads are running by the time the engine starts.
+TEST(WebEngineEnvironmentDeathTest, theEngineAddsNothingToTheEnvironmentOnceItsVariablesAreSet)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(startTheEngineAndSayWhetherItAddedToTheEnvironment(false), ::testing::ExitedWithCode(1), "")
+        << "left to itself the engine adds to the environment as it starts: the fault this guards against";
+    EXPECT_EXIT(startTheEngineAndSayWhetherItAddedToTheEnvironment(true), ::testing::ExitedWithCode(0), "");
 }

@@ -388,7 +388,8 @@ TEST_F(BaseAppDelegateTest, servicesKeepTheirStateInTheDelegatesStoresAndHosts)
     ASSERT_EQ(localFiles->bookmarkedFolders().size(), 1);
     EXPECT_EQ(localFiles->bookmarkedFolders()[0]->data, "grant");
     ASSERT_NE(container->require<FavoritesSiteService>(), nullptr);
-    EXPECT_EQ(container->require<PersistenceService>()->getChannels().size(), 1);
+    // The program's database never holds the window: its lists come once read.
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return container->require<PersistenceService>()->getChannels().size() == 1; }));
     EXPECT_TRUE(QFile::exists(databasePath));
 
     // Suggestions ask the host of the setting, in a session of their own.

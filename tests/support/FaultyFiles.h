@@ -6,20 +6,23 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace lumivast::test {
 
 // The database engine's file layer, with faults on demand: while a fault is set, every write
 // to a file whose path starts with the watched prefix fails as a full disk or an I/O error
-// would, opening such a file fails as a file that cannot be opened, or the watched folder is
-// read-only: the journal a write needs cannot be made there. It wraps the engine's
+// would, opening such a file fails as a file that cannot be opened, the watched folder is
+// read-only (the journal a write needs cannot be made there), or every read takes a tenth of a
+// second, as on a disk that is slow to wake. It wraps the engine's
 // default file system and stands in as the default while it lives (one at a time); the files
 // of other paths are untouched.
 class FaultyFiles {
 public:
-    enum class Fault { none, diskFull, ioError, cannotOpen, readOnlyFolder };
+    enum class Fault { none, diskFull, ioError, cannotOpen, readOnlyFolder, slowReads };
 
     explicit FaultyFiles(const QString& watchedPrefix) : m_prefix(watchedPrefix.toUtf8())
     {
@@ -91,11 +94,15 @@ private:
                 return result;
             },
             [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+                FaultyFiles* self = instance();
+                if (self && file(f)->watched && self->m_fault == Fault::slowReads)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return file(f)->real()->pMethods->xRead(file(f)->real(), data, amount, offset);
             },
             [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
                 FaultyFiles* self = instance();
-                if (self && file(f)->watched && self->m_fault != Fault::none && self->m_fault != Fault::readOnlyFolder) {
+                if (self && file(f)->watched
+                    && (self->m_fault == Fault::diskFull || self->m_fault == Fault::ioError || self->m_fault == Fault::cannotOpen)) {
                     ++self->m_failedWrites;
                     return self->m_fault == Fault::diskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
                 }

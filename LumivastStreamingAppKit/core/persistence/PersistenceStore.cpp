@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -446,6 +447,7 @@ bool PersistenceStore::attemptOpening(std::unique_lock<std::mutex>& lock)
     m_database->setBusyTimeout(m_timing.lockWait);
     m_outbox.notices << notices;
     m_outbox.lines << lines;
+    platform::startTrace::markFirst("channel database read (its thread)");
     m_opened = true;
     m_openingTried = true;
     m_outbox.loaded = std::move(loaded);

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StorageFailure.h"
 
 #include <QDeadlineTimer>
@@ -107,6 +108,7 @@ RealmPersistenceService::RealmPersistenceService(const QString& databasePath, Si
       m_siteImages(std::move(siteImages)),
       m_now(std::move(now))
 {
+    platform::startTrace::markFirst("channel service made");
     livingServices().append(this);
     m_store->setNotify([inbox = std::weak_ptr<Inbox>(m_inbox)] {
         platform::MainQueue::async([inbox] {
@@ -339,6 +341,7 @@ void RealmPersistenceService::takeStoreReport()
         const StoredLists lists = sessionChanges ? mergedOver(*report.loaded, currentLists()) : *report.loaded;
         adopt(lists);
         m_loaded = true;
+        platform::startTrace::markFirst("channel lists taken by the window");
         // Changes of earlier runs are in the lists, not yet in the file.
         bool changedHere = sessionChanges || report.loadedFromSideFiles;
         if (m_defaultSitesOnceLoaded && m_channels.isEmpty()) {

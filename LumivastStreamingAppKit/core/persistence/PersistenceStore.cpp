@@ -92,6 +92,29 @@ std::optional<SqliteError> readLists(const SqliteDatabase& database, StoredLists
         });
 }
 
+// A side file holds what the program wrote, but is read as anything a file may hold: a row whose
+// id came before counts once.
+template <class Row>
+void dropRepeatedIds(QList<Row>& rows)
+{
+    QSet<QString> seen;
+    rows.removeIf([&seen](const Row& row) {
+        if (seen.contains(row.id))
+            return true;
+        seen.insert(row.id);
+        return false;
+    });
+}
+
+// Removes a file the store wrote or took in, when it is still that: a regular file of the user's.
+void removeOwnFile(const QString& path)
+{
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        ::unlink(native.constData());
+}
+
 StoredLists withPositions(StoredLists lists)
 {
     for (qsizetype i = 0; i < lists.channels.size(); ++i)
@@ -473,6 +496,8 @@ bool PersistenceStore::takeInSideFiles(StoredLists& lists, QStringList& notices,
         case UnsavedFileRead::State::absent:
             break;
         case UnsavedFileRead::State::taken:
+            dropRepeatedIds(read.unsaved->lists.channels);
+            dropRepeatedIds(read.unsaved->lists.mediaItems);
             found.append({path, std::move(*read.unsaved)});
             break;
         case UnsavedFileRead::State::refused:
@@ -539,12 +564,8 @@ void PersistenceStore::removeSideFilesUpTo(quint64 generation)
             ++it;
         }
     }
-    for (const QString& path : std::as_const(removed)) {
-        struct stat status {};
-        const QByteArray native = QFile::encodeName(path);
-        if (::lstat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
-            ::unlink(native.constData());
-    }
+    for (const QString& path : std::as_const(removed))
+        removeOwnFile(path);
 }
 
 void PersistenceStore::keep(std::unique_lock<std::mutex>& lock)
@@ -620,7 +641,7 @@ PersistenceStore::KeptAside PersistenceStore::keepAsideNow(const KeepRequest& re
         if (!request.unsaved.merge) {
             for (const QString& taken : std::as_const(m_takenSideFiles)) {
                 if (taken != path)
-                    ::unlink(QFile::encodeName(taken).constData());
+                    removeOwnFile(taken);
             }
             m_takenSideFiles.clear();
         }

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 using namespace lumivast;
 using namespace lumivast::test;
 
@@ -69,7 +71,8 @@ protected:
 
     QTemporaryDir folder;
     QMainWindow window;
-    bool readOnly = false;
+    // Read on the store's thread.
+    std::atomic<bool> readOnly = false;
 };
 
 QStringList namesOf(const QList<Channel>& channels)

@@ -201,10 +201,22 @@ TEST(UnsavedChanges, whateverIsAtTheSideFilesPathTheChangesOfEveryLockedQuitCome
         return -1;
     };
 
+    QByteArray twice;
+    {
+        UnsavedLists unsaved;
+        unsaved.merge = true;
+        const StoredChannelRow row{uuidText(QUuid::createUuid()), "earlier", 0, "https://earlier.example/", std::nullopt};
+        unsaved.lists.channels = {row, row};
+        twice = encodeUnsavedLists(unsaved);
+    }
+
     QList<SideFileCase> cases{
         {"two runs that quit while the database is locked from their start",
          [](const Profile& profile) { quitWhileLocked(profile, "earlier", true); }, {}, true, {"c0", "earlier", "kept"},
          [](const Profile& profile) { EXPECT_FALSE(QFileInfo::exists(profile.sidePath())); }},
+        {"a side file that lists one channel twice",
+         [twice](const Profile& profile) { ASSERT_TRUE(writeFile(profile.sidePath(), twice)); }, {}, false,
+         {"c0", "earlier", "kept"}, [](const Profile& profile) { EXPECT_FALSE(QFileInfo::exists(profile.sidePath())); }},
         {"a FIFO",
          [](const Profile& profile) { ASSERT_EQ(::mkfifo(QFile::encodeName(profile.sidePath()).constData(), 0600), 0); },
          "is a FIFO", false, {"c0", "kept"},

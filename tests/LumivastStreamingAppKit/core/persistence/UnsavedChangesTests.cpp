@@ -334,6 +334,37 @@ TEST(UnsavedChanges, changesTakenFromASideFileAreStoredOnlyOnceTheFileHoldsThem)
     }
     quitWhileLocked(profile, "kept", true);
     ASSERT_TRUE(QFileInfo::exists(profile.sidePath()));
+    const QByteArray sideFile = readFile(profile.sidePath());
+
+    {
+        // Another program reads the database, so the first writes cannot go through: whenever done
+        // is said, the file is looked at that moment.
+        std::optional<SqliteDatabase> reader = profile.raw();
+        ASSERT_FALSE(reader->execute("BEGIN"));
+        ASSERT_FALSE(reader->query(R"(SELECT count(*) FROM "RealmChannel")", {}, [](const SqliteRow&) {}));
+        const auto service = profile.open();
+        ASSERT_TRUE(service->hasReadTheFile());
+        bool failed = false;
+        std::optional<QStringList> storedWhenDone;
+        service->whenStored([&](const std::optional<QString>& failure) {
+            if (failure)
+                failed = true;
+            else
+                storedWhenDone = profile.storedNames();
+        });
+        ASSERT_TRUE(runUntil([&] { return failed || storedWhenDone; }, *service));
+        if (!storedWhenDone) {
+            ASSERT_FALSE(reader->execute("COMMIT"));
+            reader.reset();
+            ASSERT_TRUE(runUntil([&] { return storedWhenDone.has_value(); }, *service));
+        }
+        EXPECT_EQ(*storedWhenDone, QStringList({"c0", "kept"})) << "reported stored before the rows were in the file";
+    }
+
+    // Again, with the file refusing every write until the fault goes.
+    ASSERT_EQ(profile.storedNames(), QStringList({"c0", "kept"}));
+    ASSERT_FALSE(profile.raw().execute(R"(DELETE FROM "RealmChannel" WHERE "name" = 'kept')"));
+    ASSERT_TRUE(writeFile(profile.sidePath(), sideFile));
 
     test::FaultyFiles faults(QFileInfo(profile.path()).absolutePath() + "/");
     faults.set(test::FaultyFiles::Fault::ioError);

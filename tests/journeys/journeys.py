@@ -2216,43 +2216,73 @@ def read_only(*folders):
             os.chmod(folder, mode)
 
 
+def read_only_profile(s):
+    """The program started as an ordinary user with a visit stored; its main window, the channels
+    stored so far, its data folders and its settings folder."""
+    s.program.run_as_ordinary_user()
+    window = first_start(s)
+    showing(s, "/home")
+    wait_until(lambda: visit_stored(s, "/home"), "the visit stored")
+    data = [os.path.join(s.program.folder, "data", "Lumivast"), os.path.dirname(channel_store_path(s))]
+    settings = [os.path.join(s.program.folder, "config", "Lumivast")]
+    return window, stored_channels(s), data, settings
+
+
+def add_channel_the_database_refuses(s, window, before, name):
+    """Adds the channel `name` from the selector's add tile while the database cannot take it, and
+    takes note of the window's message that says so."""
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    add_tile = tile_centre(selector, len(before), len(before) + 1)
+
+    def editor_open():
+        if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
+            return True
+        s.desktop.click_in(selector, *add_tile)
+        return False
+    wait_until(editor_open, "the channel editor from the add tile")
+    s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
+    s.desktop.type(name)
+    s.desktop.click_in(selector, *EDITOR_URL_FIELD)
+    s.desktop.type(s.site.url("/" + name.lower()))
+    wait_until(lambda: s.site.requested("/" + name.lower()), "the favicon lookup on the typed site")
+    s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+    alert = wait_until(lambda: storage_alerts(s), "the window to say the channel database cannot be written")[0]
+    s.screenshot("not-stored")
+    s.desktop.key(alert, "Return")
+    wait_until(lambda: not storage_alerts(s), "the message to go with its OK")
+
+
+def side_files_in(folder):
+    """The files of changes kept for a later start in `folder`."""
+    return [name for name in os.listdir(folder) if ".unsaved" in name] if os.path.isdir(folder) else []
+
+
+def state_folder(s):
+    """Where the program keeps what its data folder cannot take."""
+    return os.path.join(s.program.folder, "home", ".local", "state", "Lumivast", "Lumivast Streaming")
+
+
+def has_the_channel_after_a_new_start(s, expected):
+    s.program.start()
+    only_main_window(s)
+    # Changes kept for this start are stored as it reads the database.
+    wait_until(lambda: stored_channels(s) == expected, f"the channels {expected} after a new start")
+    wait_until(lambda: not side_files_in(os.path.dirname(channel_store_path(s))) and not side_files_in(state_folder(s)),
+               "the side files to go once their changes are stored")
+    s.screenshot()
+
+
 @journey("channel-added-on-read-only-folders",
          "a channel added while the settings and data folders are read-only is kept in memory; Ctrl+Q says the change "
          "is not stored and offers to keep running, which Return chooses; once the folders can be written again the "
          "channel is stored, Ctrl+Q quits without asking, and the next start has the channel")
 def _(s):
-    s.program.run_as_ordinary_user()
-    window = first_start(s)
-    showing(s, "/home")
-    wait_until(lambda: visit_stored(s, "/home"), "the visit stored")
-    before = stored_channels(s)
-    data = [os.path.join(s.program.folder, "data", "Lumivast"), os.path.dirname(channel_store_path(s))]
-    # The settings folder turns read-only once the channel is typed: the settings' own message,
-    # which comes up whenever they are written, would take the keys meant for the editor.
-    settings = [os.path.join(s.program.folder, "config", "Lumivast")]
+    window, before, data, settings = read_only_profile(s)
     with read_only(*data):
-        s.desktop.key(window, "ctrl+l")
-        selector = wait_until(lambda: channel_selector(s), "the channel selector")
-        add_tile = tile_centre(selector, len(before), len(before) + 1)
-
-        def editor_open():
-            if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
-                return True
-            s.desktop.click_in(selector, *add_tile)
-            return False
-        wait_until(editor_open, "the channel editor from the add tile")
-        s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
-        s.desktop.type("Osprey")
-        s.desktop.click_in(selector, *EDITOR_URL_FIELD)
-        s.desktop.type(s.site.url("/osprey"))
-        wait_until(lambda: s.site.requested("/osprey"), "the favicon lookup on the typed site")
-        s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
-        # The window says the change cannot be stored yet; the user takes note of it.
-        alert = wait_until(lambda: storage_alerts(s), "the window to say the channel database cannot be written")[0]
-        s.screenshot("not-stored")
-        s.desktop.key(alert, "Return")
-        wait_until(lambda: not storage_alerts(s), "the message to go with its OK")
-
+        add_channel_the_database_refuses(s, window, before, "Osprey")
+        # The settings folder turns read-only only now: the settings' own message, which comes up
+        # whenever they are written, would take the keys meant for the editor.
         with read_only(*settings):
             s.desktop.key(window, "ctrl+q")
             question = wait_until(lambda: unstored_changes_question(s), "Ctrl+Q to say the change is not stored")
@@ -2266,12 +2296,24 @@ def _(s):
     wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the channel stored once the folders can be written")
     s.screenshot("stored")
     quit_cleanly(s, "ctrl+q")
-    s.program.start()
-    only_main_window(s)
-    check(stored_channels(s) == before + ["Osprey"], f"after a new start the channels are {stored_channels(s)}")
-    side_files = [name for name in os.listdir(os.path.dirname(channel_store_path(s))) if ".unsaved" in name]
-    check(not side_files, f"side files left beside the database: {side_files}")
-    s.screenshot()
+    has_the_channel_after_a_new_start(s, before + ["Osprey"])
+
+
+@journey("read-only-folders-sigterm",
+         "a channel added while the data folders are read-only, then SIGTERM, which cannot ask: the program ends at "
+         "once, keeping the change elsewhere, and once the folders can be written again the next start stores it")
+def _(s):
+    window, before, data, _ = read_only_profile(s)
+    with read_only(*data):
+        add_channel_the_database_refuses(s, window, before, "Osprey")
+        processes = s.program.processes()
+        s.program.terminate()
+        check(s.program.wait_for_exit("SIGTERM to end the program", processes=processes) == 0,
+              "the program ended badly at SIGTERM")
+        check(unstored_changes_question(s) is None, "a question was left behind")
+        check(stored_channels(s) == before, f"the read-only database holds {stored_channels(s)}")
+        check(side_files_in(state_folder(s)), "nothing kept in the state folder")
+    has_the_channel_after_a_new_start(s, before + ["Osprey"])
 
 
 def narrowed_at_left_edge(s, window):

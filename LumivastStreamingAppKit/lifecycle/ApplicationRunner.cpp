@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <memory>
 #include <utility>
 
 namespace lumivast {
@@ -95,10 +96,21 @@ public:
 
     void startActiveState() { m_active = QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
-    // Every way of quitting comes here: Quit in a menu or the tray (QCoreApplication::quit()),
-    // the last window closing, a termination signal. The termination steps run while the windows
-    // are still there, so the current window can save its selection; Qt's own quit would close
-    // them first, and a window could refuse.
+    // A quit the user asked for: Quit in a menu or the tray (QCoreApplication::quit()), the last
+    // window closing. The delegate may keep the program running (changes not stored yet).
+    void requestQuit()
+    {
+        if (m_terminated)
+            return;
+        m_delegate.applicationShouldTerminate([this, alive = std::weak_ptr<bool>(m_alive)](bool quit) {
+            if (quit && alive.lock())
+                terminate();
+        });
+    }
+
+    // Every way of quitting ends here: a quit request the delegate let go on, a termination
+    // signal. The termination steps run while the windows are still there, so the current window
+    // can save its selection; Qt's own quit would close them first, and a window could refuse.
     void terminate()
     {
         willTerminate();
@@ -169,6 +181,8 @@ private:
     bool m_active = false;
     bool m_terminated = false;
     QList<InstanceRequest> m_pending;
+    // A reply that comes after run() returned finds no session.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Turns the application's quit requests into the session's termination.
@@ -181,7 +195,7 @@ protected:
     {
         if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
             return false;
-        m_session.terminate();
+        m_session.requestQuit();
         return true;
     }
 

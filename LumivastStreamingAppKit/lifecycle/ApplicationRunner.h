@@ -20,8 +20,9 @@ class BaseAppDelegate;
 // start's own URLs and text. The requests of later starts reach the delegate (reopen with whether
 // a window is visible, opened URLs, dropped text) once did-finish has run, each with a line in the
 // system log. Every way of quitting takes one road: a quit request (QCoreApplication::quit(), from
-// a menu, the tray or the last window closing) and SIGTERM or SIGINT (after a line in the system
-// log) run will-terminate at once, with every window still open, then end the event loop with 0;
+// a menu, the tray or the last window closing) once the delegate's should-terminate lets it go on,
+// and SIGTERM or SIGINT (after a line in the system log) at once, run will-terminate, with every
+// window still open, then end the event loop with 0;
 // an event loop ended otherwise runs will-terminate as it ends. Will-terminate runs once. After
 // the loop the delegate lets go of its windows, which are deleted before run() returns.
 // Application-state changes become did-become-active and will-/did-resign-active. A

@@ -24,6 +24,7 @@
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
+#include "LumivastStreamingAppKit/lifecycle/UnstoredChangesAtQuit.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
@@ -67,6 +68,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+
+#include <chrono>
 
 namespace lumivast {
 
@@ -140,12 +143,14 @@ std::optional<BaseAppDelegateConfig> BaseAppDelegate::baseAppDelegateConfig() co
 void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notification&)
 {
     // Before any store is made: a problem found while opening one is shown too.
-    m_storageFailureAlerts = std::make_unique<StorageFailureAlerts>([weakSelf = std::weak_ptr<BaseAppDelegate*>(m_self)]() -> QWidget* {
+    const auto currentWindow = [weakSelf = std::weak_ptr<BaseAppDelegate*>(m_self)]() -> QWidget* {
         const std::shared_ptr<BaseAppDelegate*> self = weakSelf.lock();
         const std::shared_ptr<AppWindowControllerCoordinator> main =
             self && (*self)->m_appCoordinator ? (*self)->m_appCoordinator->currentAppWindowCoordinator() : nullptr;
         return main && main->windowController ? main->windowController->window() : nullptr;
-    });
+    };
+    m_storageFailureAlerts = std::make_unique<StorageFailureAlerts>(currentWindow);
+    m_unstoredChangesAtQuit = std::make_unique<UnstoredChangesAtQuit>(currentWindow);
     // The container keeps the factories: holding it strongly from them would keep it for good.
     const std::weak_ptr<di::Container> weakContainer = m_container;
     const std::weak_ptr<BaseAppDelegate*> weakSelf = m_self;
@@ -230,7 +235,12 @@ void BaseAppDelegate::applicationWillFinishLaunching(const platform::Notificatio
     }));
     scope->define<UserAgentService>(traced("UserAgentService", [](di::Resolver&) { return std::make_shared<BaseUserAgentService>(); }));
     scope->define<PersistenceService>(traced("PersistenceService", [databasePath = m_databasePath](di::Resolver&) {
-        return std::make_shared<RealmPersistenceService>(databasePath.value_or(RealmPersistenceService::defaultDatabasePath()));
+        // The window never waits for the file: the lists come when read (at a start, the store
+        // opened ahead has read them long before).
+        PersistenceStoreTiming timing;
+        timing.firstReadWait = std::chrono::milliseconds(0);
+        return std::make_shared<RealmPersistenceService>(databasePath.value_or(RealmPersistenceService::defaultDatabasePath()),
+                                                         bundledSiteImage, &QDateTime::currentDateTimeUtc, timing);
     }));
     scope->define<FavIconDownloadService>(traced("FavIconDownloadService", [](di::Resolver&) { return std::make_shared<BaseFavIconDownloadService>(); }));
     scope->define<WebAutocompleteService>(traced("WebAutocompleteService", [](di::Resolver&) {
@@ -411,8 +421,29 @@ void BaseAppDelegate::finishLaunchingAfterFirstScreen()
     mark("after first screen: done");
 }
 
+void BaseAppDelegate::applicationShouldTerminate(std::function<void(bool terminate)> reply)
+{
+    if (!m_unstoredChangesAtQuit) {
+        reply(true);
+        return;
+    }
+    m_unstoredChangesAtQuit->confirmQuit([weakSelf = std::weak_ptr<BaseAppDelegate*>(m_self), reply](bool quit) {
+        const std::shared_ptr<BaseAppDelegate*> self = weakSelf.lock();
+        // Kept running from the last window's closing: the user gets a window to go on in.
+        if (!quit && self && (*self)->m_appCoordinator && !(*self)->m_appCoordinator->isAnyMainWindowVisible())
+            (*self)->m_appCoordinator->showAllWindows();
+        reply(quit);
+    });
+}
+
 void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)
 {
+    // A message shown now would only flash as the program ends: what the user needed to know
+    // before quitting was asked before.
+    m_storageFailureAlerts.reset();
+    const bool quitWithoutStoring = m_unstoredChangesAtQuit && m_unstoredChangesAtQuit->quitWithoutStoring();
+    if (m_unstoredChangesAtQuit)
+        m_unstoredChangesAtQuit->dismiss();
     if (m_appCoordinator) {
         // A window moved or resized within the last second still waits to store its frame;
         // from here on the windows are only deleted, never closed.
@@ -430,8 +461,10 @@ void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)
     if (const std::shared_ptr<AnalyticsHelper> analytics = AnalyticsHelper::sharedInstance())
         analytics->handleApplicationWillClose();
     userDefaults().synchronize();
-    // Channel changes still on their way to the file are stored now, or kept beside it.
-    RealmPersistenceService::storeEveryChangeBeforeQuitting();
+    // Channel changes still on their way to the file are stored now, or kept in a side file;
+    // the user who chose to quit without them was told where, and waits no longer.
+    RealmPersistenceService::storeEveryChangeBeforeQuitting(quitWithoutStoring ? std::chrono::milliseconds(0)
+                                                                               : RealmPersistenceService::lastWriteWait);
 }
 
 void BaseAppDelegate::applicationDidBecomeActive(const platform::Notification&)

@@ -16,6 +16,7 @@
 namespace lumivast {
 
 class StorageFailureAlerts;
+class UnstoredChangesAtQuit;
 
 namespace api {
 class UrlSession;
@@ -104,8 +105,11 @@ struct BaseAppDelegateConfig {
 // built-in sites are indexed for the desktop's search; the Share menu is updated again and the
 // Channels menu rebuilt.
 //
-// Will-terminate: the current main window saves its selected navigation, the analytics client
-// records the close and saves what it holds, the user defaults are written.
+// A quit the user asks for first asks applicationShouldTerminate(), which may keep the program
+// running. Will-terminate: the storage messages go, the current main window saves its selected
+// navigation, the analytics client records the close and saves what it holds, the user defaults
+// are written, and the changes to channels and saved titles not stored yet are stored, or kept in
+// a side file for the next start.
 class BaseAppDelegate {
 public:
     struct Dependencies {
@@ -145,6 +149,12 @@ public:
     virtual void applicationWillFinishLaunching(const platform::Notification& notification);
     virtual void applicationDidFinishLaunching(const platform::Notification& notification);
     virtual void applicationWillTerminate(const platform::Notification& notification);
+    // A quit the user asked for (a menu, Ctrl+Q, the tray, the last window closing); a signal
+    // does not ask. `reply` with true ends the program. While changes to channels and saved
+    // titles are not stored, the user is told and chooses (UnstoredChangesAtQuit); keeping the
+    // program running with no main window shown brings one back. True at once before
+    // will-finish.
+    virtual void applicationShouldTerminate(std::function<void(bool terminate)> reply);
 
     // Reports the program in the foreground.
     virtual void applicationDidBecomeActive(const platform::Notification& notification);
@@ -291,6 +301,7 @@ private:
     QString m_urlCacheDirectory;
     std::function<void()> m_showUnableToOpenAlert;
     std::unique_ptr<StorageFailureAlerts> m_storageFailureAlerts;
+    std::unique_ptr<UnstoredChangesAtQuit> m_unstoredChangesAtQuit;
     // Pointer moves over picture-in-picture windows; installed during did-finish.
     std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
     // What waits for the first screen goes with the delegate.

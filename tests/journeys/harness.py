@@ -13,6 +13,7 @@ import contextlib
 import http.server
 import os
 import plistlib
+import pwd
 import re
 import shutil
 import signal
@@ -30,6 +31,10 @@ TIMEOUT = 60.0
 
 class JourneyFailure(AssertionError):
     pass
+
+
+class JourneySkipped(Exception):
+    """What the journey needs cannot be had here; it is left out, not failed."""
 
 
 def wait_until(condition, what, timeout=TIMEOUT, interval=0.1):
@@ -461,6 +466,8 @@ class Program:
         self.executable, self.desktop, self.site, self.folder = executable, desktop, site, folder
         self.process = None
         self.runs = 0
+        # (uid, gid) the program runs as; None: the journeys' own user.
+        self.user = None
         for name in ("run", "config", "data", "cache", "home"):
             os.makedirs(os.path.join(folder, name), exist_ok=True)
         os.chmod(os.path.join(folder, "run"), 0o700)
@@ -489,13 +496,42 @@ class Program:
 
     # -- running
 
+    def run_as_ordinary_user(self):
+        """From now on the program runs as an ordinary user, for whom file modes count: as nobody
+        when the journeys run as root (whom no mode stops), else as the journeys' own user. Its
+        folders become that user's. Skips the journey where no such user can run it."""
+        if os.geteuid() != 0:
+            return
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            raise JourneySkipped("there is no user nobody to run the program as")
+        self.user = (nobody.pw_uid, nobody.pw_gid)
+        # The way in: the session's folder is root's own.
+        session = os.path.dirname(self.folder)
+        os.chmod(session, os.stat(session).st_mode | 0o711)
+        for root, folders, files in os.walk(self.folder):
+            for name in [root] + [os.path.join(root, entry) for entry in folders + files]:
+                os.lchown(name, *self.user)
+        # Chromium's sandbox needs what a container seldom gives an ordinary user.
+        self.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        done = subprocess.run(["xdpyinfo"], env=self.env, user=self.user[0], group=self.user[1], extra_groups=[],
+                              capture_output=True)
+        if done.returncode != 0:
+            raise JourneySkipped(f"the user nobody cannot reach the display: {done.stderr.decode(errors='replace')}")
+
+    def _as_user(self):
+        if not self.user:
+            return {}
+        return {"user": self.user[0], "group": self.user[1], "extra_groups": []}
+
     def start(self, *arguments):
         check(not self.running, "the program is already running")
         self.runs += 1
         self.output_path = os.path.join(self.folder, f"run-{self.runs}.log")
         self._output = open(self.output_path, "wb")
         self.process = subprocess.Popen([self.executable, *arguments], env=self.env, cwd=self.folder,
-                                        stdout=self._output, stderr=subprocess.STDOUT)
+                                        stdout=self._output, stderr=subprocess.STDOUT, **self._as_user())
         return self
 
     @property
@@ -509,7 +545,7 @@ class Program:
     def start_again(self, *arguments):
         """A later start while the program runs: it hands its arguments over and ends."""
         done = subprocess.run([self.executable, *arguments], env=self.env, cwd=self.folder, capture_output=True,
-                              text=True, timeout=TIMEOUT)
+                              text=True, timeout=TIMEOUT, **self._as_user())
         check(done.returncode == 0, f"the later start ended with {done.returncode}: {done.stdout}{done.stderr}")
 
     def processes(self):

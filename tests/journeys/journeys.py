@@ -30,7 +30,7 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import SCREEN, JourneyFailure, Session, check, page, process_tree, wait_until  # noqa: E402
+from harness import SCREEN, JourneyFailure, JourneySkipped, Session, check, page, process_tree, wait_until  # noqa: E402
 
 JOURNEYS = {}
 
@@ -2199,6 +2199,124 @@ def _(s):
     check(stored_channels(s) == before + ["Osprey"], f"after a new start the channels are {stored_channels(s)}")
 
 
+def unstored_changes_question(s):
+    """The question a quit meets while changes to the channels are not stored."""
+    return next((w for w in (s.desktop.window(wid) for wid in s.desktop.search("--name", "Changes Not Stored")) if w), None)
+
+
+@contextlib.contextmanager
+def read_only(*folders):
+    """The folders made read-only (555), as a user's chmod would, until given back."""
+    modes = [os.stat(folder).st_mode for folder in folders]
+    for folder in folders:
+        os.chmod(folder, 0o555)
+    try:
+        yield
+    finally:
+        for folder, mode in zip(folders, modes):
+            os.chmod(folder, mode)
+
+
+def read_only_profile(s):
+    """The program started as an ordinary user with a visit stored; its main window, the channels
+    stored so far, its data folders and its settings folder."""
+    s.program.run_as_ordinary_user()
+    window = first_start(s)
+    showing(s, "/home")
+    wait_until(lambda: visit_stored(s, "/home"), "the visit stored")
+    data = [os.path.join(s.program.folder, "data", "Lumivast"), os.path.dirname(channel_store_path(s))]
+    settings = [os.path.join(s.program.folder, "config", "Lumivast")]
+    return window, stored_channels(s), data, settings
+
+
+def add_channel_the_database_refuses(s, window, before, name):
+    """Adds the channel `name` from the selector's add tile while the database cannot take it, and
+    takes note of the window's message that says so."""
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    add_tile = tile_centre(selector, len(before), len(before) + 1)
+
+    def editor_open():
+        if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
+            return True
+        s.desktop.click_in(selector, *add_tile)
+        return False
+    wait_until(editor_open, "the channel editor from the add tile")
+    s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
+    s.desktop.type(name)
+    s.desktop.click_in(selector, *EDITOR_URL_FIELD)
+    s.desktop.type(s.site.url("/" + name.lower()))
+    wait_until(lambda: s.site.requested("/" + name.lower()), "the favicon lookup on the typed site")
+    s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+    alert = wait_until(lambda: storage_alerts(s), "the window to say the channel database cannot be written")[0]
+    s.screenshot("not-stored")
+    s.desktop.key(alert, "Return")
+    wait_until(lambda: not storage_alerts(s), "the message to go with its OK")
+
+
+def side_files_in(folder):
+    """The files of changes kept for a later start in `folder`."""
+    return [name for name in os.listdir(folder) if ".unsaved" in name] if os.path.isdir(folder) else []
+
+
+def state_folder(s):
+    """Where the program keeps what its data folder cannot take."""
+    return os.path.join(s.program.folder, "home", ".local", "state", "Lumivast", "Lumivast Streaming")
+
+
+def has_the_channel_after_a_new_start(s, expected):
+    s.program.start()
+    only_main_window(s)
+    # Changes kept for this start are stored as it reads the database.
+    wait_until(lambda: stored_channels(s) == expected, f"the channels {expected} after a new start")
+    wait_until(lambda: not side_files_in(os.path.dirname(channel_store_path(s))) and not side_files_in(state_folder(s)),
+               "the side files to go once their changes are stored")
+    s.screenshot()
+
+
+@journey("channel-added-on-read-only-folders",
+         "a channel added while the settings and data folders are read-only is kept in memory; Ctrl+Q says the change "
+         "is not stored and offers to keep running, which Return chooses; once the folders can be written again the "
+         "channel is stored, Ctrl+Q quits without asking, and the next start has the channel")
+def _(s):
+    window, before, data, settings = read_only_profile(s)
+    with read_only(*data):
+        add_channel_the_database_refuses(s, window, before, "Osprey")
+        # The settings folder turns read-only only now: the settings' own message, which comes up
+        # whenever they are written, would take the keys meant for the editor.
+        with read_only(*settings):
+            s.desktop.key(window, "ctrl+q")
+            question = wait_until(lambda: unstored_changes_question(s), "Ctrl+Q to say the change is not stored")
+            s.screenshot("question")
+            check(s.program.running, "the program ended while it asked")
+            s.desktop.key(question, "Return")
+            wait_until(lambda: unstored_changes_question(s) is None, "Return to close the question")
+            stays_running(s, "the program ended although the user chose to keep it running")
+            check(stored_channels(s) == before, f"the read-only database holds {stored_channels(s)}")
+
+    wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the channel stored once the folders can be written")
+    s.screenshot("stored")
+    quit_cleanly(s, "ctrl+q")
+    has_the_channel_after_a_new_start(s, before + ["Osprey"])
+
+
+@journey("read-only-folders-sigterm",
+         "a channel added while the data folders are read-only, then SIGTERM, which cannot ask: the program ends at "
+         "once, keeping the change elsewhere, and once the folders can be written again the next start stores it")
+def _(s):
+    window, before, data, _ = read_only_profile(s)
+    with read_only(*data):
+        add_channel_the_database_refuses(s, window, before, "Osprey")
+        processes = s.program.processes()
+        s.program.terminate()
+        check(s.program.wait_for_exit("SIGTERM to end the program", processes=processes) == 0,
+              "the program ended badly at SIGTERM")
+        check(unstored_changes_question(s) is None, "a question was left behind")
+        check(stored_channels(s) == before, f"the read-only database holds {stored_channels(s)}")
+        check(side_files_in(state_folder(s)), "nothing kept in the state folder")
+    has_the_channel_after_a_new_start(s, before + ["Osprey"])
+
+
 def narrowed_at_left_edge(s, window):
     """The main window made 500 wide at the screen's left edge, where a panel centred on it would
     reach past the screen; as the desktop shows it now."""
@@ -3338,6 +3456,9 @@ def run(name, executable, artifacts, keep):
     try:
         steps(session)
         failed = False
+    except JourneySkipped as reason:
+        print(f"journey {name}: skipped: {reason}", flush=True)
+        failed = None
     except Exception:
         traceback.print_exc()
         with contextlib.suppress(Exception):
@@ -3346,7 +3467,9 @@ def run(name, executable, artifacts, keep):
             print(f"---- the program's last output ({session.program.output_path}):")
             print(session.program.output()[-6000:])
     finally:
-        session.close(keep=keep or failed)
+        session.close(keep=keep or bool(failed))
+    if failed is None:
+        return None
     print(f"journey {name}: {'FAILED' if failed else 'passed'} in {time.monotonic() - started:.1f} s", flush=True)
     return not failed
 
@@ -3370,9 +3493,13 @@ def main():
         parser.error(f"no journey named {', '.join(unknown)}")
     names = arguments.names or list(JOURNEYS)
     results = [run(name, os.path.abspath(arguments.program), arguments.artifacts, arguments.keep) for name in names]
-    passed = sum(results)
-    print(f"{passed} passed, {len(results) - passed} failed")
-    return 0 if all(results) else 1
+    passed = results.count(True)
+    skipped = results.count(None)
+    print(f"{passed} passed, {results.count(False)} failed, {skipped} skipped")
+    if False in results:
+        return 1
+    # What ctest counts as skipped.
+    return 77 if skipped == len(results) else 0
 
 
 if __name__ == "__main__":

@@ -6,19 +6,23 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace lumivast::test {
 
 // The database engine's file layer, with faults on demand: while a fault is set, every write
 // to a file whose path starts with the watched prefix fails as a full disk or an I/O error
-// would, and opening such a file fails as a file that cannot be opened. It wraps the engine's
+// would, opening such a file fails as a file that cannot be opened, the watched folder is
+// read-only (the journal a write needs cannot be made there), or every read takes a tenth of a
+// second, as on a disk that is slow to wake. It wraps the engine's
 // default file system and stands in as the default while it lives (one at a time); the files
 // of other paths are untouched.
 class FaultyFiles {
 public:
-    enum class Fault { none, diskFull, ioError, cannotOpen };
+    enum class Fault { none, diskFull, ioError, cannotOpen, readOnlyFolder, slowReads };
 
     explicit FaultyFiles(const QString& watchedPrefix) : m_prefix(watchedPrefix.toUtf8())
     {
@@ -70,6 +74,11 @@ private:
         wrapped->watched = name && std::strncmp(name, self->m_prefix.constData(), size_t(self->m_prefix.size())) == 0;
         if (wrapped->watched && self->m_fault == Fault::cannotOpen)
             return SQLITE_CANTOPEN;
+        // What the engine's own file layer answers when a folder refuses a new journal.
+        if (wrapped->watched && self->m_fault == Fault::readOnlyFolder && (flags & SQLITE_OPEN_MAIN_JOURNAL)) {
+            ++self->m_failedWrites;
+            return SQLITE_READONLY_DIRECTORY;
+        }
         const int result = self->m_real->xOpen(self->m_real, name, wrapped->real(), flags, outFlags);
         if (result == SQLITE_OK && wrapped->real()->pMethods)
             wrapped->base.pMethods = &methods();
@@ -85,11 +94,15 @@ private:
                 return result;
             },
             [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+                FaultyFiles* self = instance();
+                if (self && file(f)->watched && self->m_fault == Fault::slowReads)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return file(f)->real()->pMethods->xRead(file(f)->real(), data, amount, offset);
             },
             [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
                 FaultyFiles* self = instance();
-                if (self && file(f)->watched && self->m_fault != Fault::none) {
+                if (self && file(f)->watched
+                    && (self->m_fault == Fault::diskFull || self->m_fault == Fault::ioError || self->m_fault == Fault::cannotOpen)) {
                     ++self->m_failedWrites;
                     return self->m_fault == Fault::diskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
                 }

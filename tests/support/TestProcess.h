@@ -20,7 +20,7 @@ inline void prepareTestProcess(const QTemporaryDir& home)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(variable, (home.path() + "/" + variable).toUtf8());
     for (const char* variable : {"LUMIVAST_CATALOGUE_URL", "LUMIVAST_CATALOGUE_DETAIL_URL", "LUMIVAST_CATALOGUE_IMAGE_URL",
                                  "LUMIVAST_SEARCH_SUGGESTION_HOST"}) {

@@ -2,73 +2,29 @@
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 
-#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
-#include <QSet>
 
 #include <sqlite3.h>
 
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 namespace lumivast {
 
-// For the side file of unsaved lists; found by the list operators through the row types.
-static QDataStream& operator<<(QDataStream& stream, const StoredChannelRow& row)
-{
-    return stream << row.id << row.name << row.index << row.urlString << bool(row.iconImageData)
-                  << row.iconImageData.value_or(QByteArray());
-}
-
-static QDataStream& operator>>(QDataStream& stream, StoredChannelRow& row)
-{
-    bool hasIcon = false;
-    QByteArray icon;
-    stream >> row.id >> row.name >> row.index >> row.urlString >> hasIcon >> icon;
-    row.iconImageData = hasIcon ? std::optional<QByteArray>(icon) : std::nullopt;
-    return stream;
-}
-
-static QDataStream& operator<<(QDataStream& stream, const StoredMediaItemRow& row)
-{
-    return stream << row.id << row.title << row.posterUrlString << row.dateSaved;
-}
-
-static QDataStream& operator>>(QDataStream& stream, StoredMediaItemRow& row)
-{
-    return stream >> row.id >> row.title >> row.posterUrlString >> row.dateSaved;
-}
-
 namespace {
 
-const QString kUnsavedSuffix = QStringLiteral(".unsaved");
-constexpr quint32 kUnsavedMagic = 0x4c565553; // "LVUS"
-constexpr quint32 kUnsavedVersion = 1;
-
-struct UnsavedLists {
-    StoredLists lists;
-    bool merge = false;
-};
-
-std::optional<UnsavedLists> readUnsaved(const QString& databasePath)
-{
-    QFile file(databasePath + kUnsavedSuffix);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    quint32 version = 0;
-    UnsavedLists unsaved;
-    stream >> magic >> version >> unsaved.merge >> unsaved.lists.channels >> unsaved.lists.mediaItems;
-    if (magic != kUnsavedMagic || version != kUnsavedVersion || stream.status() != QDataStream::Ok)
-        return std::nullopt;
-    return unsaved;
-}
+// Indexes at or past this, or below 0, are no list positions of any real list: an unreadable
+// row holding one cannot meet a readable channel's index, and the channels need not go past it.
+constexpr qint64 kLargestPlausibleIndex = qint64(1) << 40;
 
 SqliteValue optionalBytes(const std::optional<QByteArray>& bytes)
 {
@@ -113,15 +69,20 @@ std::optional<SqliteError> canonicalizeChannelIds(const SqliteDatabase& database
 }
 
 // Channels whose address cannot be read back are left out: the program never sees them, so
-// it never writes them either, and they stay in the file as they are.
-std::optional<SqliteError> readLists(const SqliteDatabase& database, StoredLists& lists)
+// it never writes them either, and they stay in the file as they are. `indexBase` is one past
+// the largest index such a row holds (0 when there is none).
+std::optional<SqliteError> readLists(const SqliteDatabase& database, StoredLists& lists, qint64& indexBase)
 {
     lists = {};
+    indexBase = 0;
     if (auto error = database.query(
             QStringLiteral(R"(SELECT "id", "name", "index", "urlString", "iconImageData" FROM "RealmChannel" ORDER BY "index", rowid)"),
-            {}, [&lists](const SqliteRow& row) {
+            {}, [&lists, &indexBase](const SqliteRow& row) {
+                const qint64 index = row.integer(2);
                 if (channelURLFromStoredString(row.text(3)))
-                    lists.channels.append({row.text(0), row.text(1), row.integer(2), row.text(3), row.bytes(4)});
+                    lists.channels.append({row.text(0), row.text(1), index, row.text(3), row.bytes(4)});
+                else if (index >= 0 && index < kLargestPlausibleIndex)
+                    indexBase = std::max(indexBase, index + 1);
             }))
         return error;
     return database.query(
@@ -129,6 +90,36 @@ std::optional<SqliteError> readLists(const SqliteDatabase& database, StoredLists
         {}, [&lists](const SqliteRow& row) {
             lists.mediaItems.append({row.text(0), row.text(1), row.text(2), row.integer(3)});
         });
+}
+
+// A side file holds what the program wrote, but is read as anything a file may hold: a row whose
+// id came before counts once.
+template <class Row>
+void dropRepeatedIds(QList<Row>& rows)
+{
+    QSet<QString> seen;
+    rows.removeIf([&seen](const Row& row) {
+        if (seen.contains(row.id))
+            return true;
+        seen.insert(row.id);
+        return false;
+    });
+}
+
+// Removes a file the store wrote or took in, when it is still that: a regular file of the user's.
+void removeOwnFile(const QString& path)
+{
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        ::unlink(native.constData());
+}
+
+StoredLists withPositions(StoredLists lists)
+{
+    for (qsizetype i = 0; i < lists.channels.size(); ++i)
+        lists.channels[i].index = i;
+    return lists;
 }
 
 template <class Row>
@@ -216,6 +207,75 @@ QString openingFailureMessage(const PersistenceOpening& opening)
         .arg(opening.failure ? opening.failure->message : QString());
 }
 
+// What stands in the way, in words a user can act on.
+QString plainCause(const SqliteError& error, const QString& databasePath)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(databasePath).absolutePath());
+    switch (error.primaryCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program holds the channel database locked");
+    case SQLITE_FULL:
+        return QStringLiteral("the disk is full");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("the folder \"%1\" cannot be written").arg(folder);
+    default:
+        return error.message.isEmpty() ? QStringLiteral("the channel database cannot be written") : error.message;
+    }
+}
+
+QString damagedPathFor(const QString& path)
+{
+    const QString base = path + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base;
+    struct stat status {};
+    for (int counter = 2; ::lstat(QFile::encodeName(candidate).constData(), &status) == 0; ++counter)
+        candidate = base + QLatin1Char('-') + QString::number(counter);
+    return candidate;
+}
+
+// A side file that cannot be read is kept under another name, never deleted: it may hold the
+// user's work in a form a later version reads.
+std::optional<QString> moveAside(const QString& path)
+{
+    const QString target = damagedPathFor(path);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return std::nullopt;
+    return target;
+}
+
+void tellRefused(const QString& path, const UnsavedFileRead& read, QStringList& lines)
+{
+    lines << QStringLiteral("The side file \"%1\" %2; it was left as it is.").arg(path, read.problem);
+}
+
+// Something at a side file's path that is not a side file the program can read. A file of the
+// user's is moved aside; anything else is left as it is.
+void tellUnusable(const QString& path, const UnsavedFileRead& read, QStringList& notices, QStringList& lines)
+{
+    if (read.state == UnsavedFileRead::State::refused) {
+        notices << QStringLiteral("\"%1\", where the program keeps changes it could not store for the next start, %2, so "
+                                  "the program neither read nor changed it.")
+                       .arg(path, read.problem);
+        tellRefused(path, read, lines);
+        return;
+    }
+    if (const std::optional<QString> kept = moveAside(path)) {
+        notices << QStringLiteral("Changes an earlier run could not store, kept in \"%1\", could not be taken in: it %2. "
+                                  "The file was kept as \"%3\".")
+                       .arg(path, read.problem, *kept);
+        lines << QStringLiteral("The side file \"%1\" %2; it was kept as \"%3\".").arg(path, read.problem, *kept);
+    } else {
+        notices << QStringLiteral("Changes an earlier run could not store, kept in \"%1\", could not be taken in: it %2. "
+                                  "The file was left as it is.")
+                       .arg(path, read.problem);
+        lines << QStringLiteral("The side file \"%1\" %2; it could not be moved aside.").arg(path, read.problem);
+    }
+}
+
 } // namespace
 
 StoredLists mergedOver(const StoredLists& stored, const StoredLists& session)
@@ -239,8 +299,12 @@ StoredLists mergedOver(const StoredLists& stored, const StoredLists& session)
     return merged;
 }
 
-PersistenceStore::PersistenceStore(QString path, Timing timing)
-    : m_path(std::move(path)), m_timing(timing), m_loadedFuture(m_loadedPromise.get_future().share())
+PersistenceStore::PersistenceStore(QString path, Timing timing, UnsavedFilePlaces unsavedPlaces)
+    : m_path(std::move(path)),
+      m_timing(timing),
+      m_unsavedPlaces(std::move(unsavedPlaces)),
+      m_unsavedPaths(unsavedFilePaths(m_path, m_unsavedPlaces.fallbackFolders)),
+      m_loadedFuture(m_loadedPromise.get_future().share())
 {
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "PersistenceStore");
@@ -290,6 +354,15 @@ void PersistenceStore::write(StoredLists lists, quint64 generation)
     m_wake.notify_all();
 }
 
+void PersistenceStore::keepAside(StoredLists lists, bool merge, quint64 generation)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_keepRequest = KeepRequest{{std::move(lists), merge, QDateTime::currentMSecsSinceEpoch()}, generation};
+    }
+    m_wake.notify_all();
+}
+
 bool PersistenceStore::waitForFirstOpening(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
@@ -302,6 +375,12 @@ bool PersistenceStore::waitForGeneration(quint64 generation, std::chrono::millis
     const quint64 attempts = m_attempts;
     m_progress.wait_for(lock, timeout, [&] { return m_storedGeneration >= generation || m_attempts > attempts; });
     return m_storedGeneration >= generation;
+}
+
+bool PersistenceStore::waitForKeptAside(quint64 generation, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_progress.wait_for(lock, timeout, [&] { return !m_keepRequest && m_keptGeneration && *m_keptGeneration >= generation; });
 }
 
 void PersistenceStore::report()
@@ -319,23 +398,28 @@ void PersistenceStore::report()
 void PersistenceStore::run()
 {
     std::unique_lock lock(m_mutex);
-    while (!m_stopping) {
+    while (!m_stopping || m_keepRequest) {
+        if (m_keepRequest) {
+            keep(lock);
+            continue;
+        }
         bool done = true;
         if (!m_opened)
             done = attemptOpening(lock);
         else if (m_pending)
             done = attemptWrite(lock);
         if (m_stopping)
-            break;
+            continue;
         if (!done) {
             // Tried again after a pause that grows with each failure, or at once for a new write.
             m_retryPause = std::clamp(m_retryPause * 2, m_timing.firstRetryPause, m_timing.longestRetryPause);
             const std::chrono::milliseconds pause = m_retryPause;
             const quint64 generation = m_pendingGeneration;
-            m_wake.wait_for(lock, pause, [&] { return m_stopping || m_pendingGeneration != generation; });
+            m_wake.wait_for(lock, pause,
+                            [&] { return m_stopping || m_keepRequest || m_pendingGeneration != generation; });
             continue;
         }
-        m_wake.wait(lock, [this] { return m_stopping || (m_opened && m_pending); });
+        m_wake.wait(lock, [this] { return m_stopping || m_keepRequest || (m_opened && m_pending); });
     }
 }
 
@@ -353,8 +437,18 @@ bool PersistenceStore::attemptOpening(std::unique_lock<std::mutex>& lock)
         if (auto failure = canonicalizeChannelIds(*opening.database); failure && failure->primaryCode() != SQLITE_BUSY)
             error = failure;
         if (!error)
-            error = readLists(*opening.database, lists);
+            error = readLists(*opening.database, lists, m_fileIndexBase);
         opening.busy = error && (error->primaryCode() == SQLITE_BUSY || error->primaryCode() == SQLITE_LOCKED);
+    }
+    QStringList notices;
+    QStringList lines;
+    bool fromSideFiles = false;
+    StoredLists loaded;
+    if (!error && opening.database) {
+        m_written = lists;
+        loaded = withPositions(lists);
+        // Lists earlier runs could not store come in now; they are newer than the file's.
+        fromSideFiles = takeInSideFiles(loaded, notices, lines);
     }
     lock.lock();
     if (!opening.damagedKeptAs.isEmpty()) {
@@ -374,19 +468,13 @@ bool PersistenceStore::attemptOpening(std::unique_lock<std::mutex>& lock)
 
     m_database = std::move(opening.database);
     m_database->setBusyTimeout(m_timing.lockWait);
-    m_written = lists;
-    // Lists an earlier run could not store come in now; they are newer than the file's.
-    if (std::optional<UnsavedLists> unsaved = readUnsaved(m_path)) {
-        lists = unsaved->merge ? mergedOver(lists, unsaved->lists) : unsaved->lists;
-        if (!m_pending) {
-            m_pending = lists;
-            m_pendingGeneration = m_storedGeneration;
-        }
-        m_outbox.lines << QStringLiteral("Changes an earlier run could not store were taken from \"%1\".").arg(m_path + kUnsavedSuffix);
-    }
+    m_outbox.notices << notices;
+    m_outbox.lines << lines;
+    platform::startTrace::markFirst("channel database read (its thread)");
     m_opened = true;
     m_openingTried = true;
-    m_outbox.loaded = lists;
+    m_outbox.loaded = std::move(loaded);
+    m_outbox.loadedFromSideFiles = fromSideFiles;
     succeed();
     lock.unlock();
     m_loadedPromise.set_value();
@@ -395,16 +483,56 @@ bool PersistenceStore::attemptOpening(std::unique_lock<std::mutex>& lock)
     return true;
 }
 
+bool PersistenceStore::takeInSideFiles(StoredLists& lists, QStringList& notices, QStringList& lines)
+{
+    QList<std::pair<QString, UnsavedLists>> found;
+    for (const QString& path : m_unsavedPaths) {
+        // What this store kept before the file could be read holds only this run's changes,
+        // which its owner lays over the lists itself.
+        if (m_ownSideFiles.contains(path))
+            continue;
+        UnsavedFileRead read = readUnsavedFile(path, m_unsavedPlaces.access);
+        switch (read.state) {
+        case UnsavedFileRead::State::absent:
+            break;
+        case UnsavedFileRead::State::taken:
+            dropRepeatedIds(read.unsaved->lists.channels);
+            dropRepeatedIds(read.unsaved->lists.mediaItems);
+            found.append({path, std::move(*read.unsaved)});
+            break;
+        case UnsavedFileRead::State::refused:
+        case UnsavedFileRead::State::unreadable:
+            tellUnusable(path, read, notices, lines);
+            break;
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second.keptAt < b.second.keptAt; });
+    for (const auto& [path, unsaved] : std::as_const(found)) {
+        lists = unsaved.merge ? mergedOver(lists, unsaved.lists) : withPositions(unsaved.lists);
+        m_takenSideFiles.insert(path);
+        lines << QStringLiteral("Changes an earlier run could not store were taken from \"%1\".").arg(path);
+    }
+    return !found.isEmpty();
+}
+
+StoredLists PersistenceStore::withFileIndexes(const StoredLists& lists) const
+{
+    StoredLists file = lists;
+    for (qsizetype i = 0; i < file.channels.size(); ++i)
+        file.channels[i].index = m_fileIndexBase + i;
+    return file;
+}
+
 bool PersistenceStore::attemptWrite(std::unique_lock<std::mutex>& lock)
 {
-    const StoredLists lists = *m_pending;
+    const StoredLists lists = withFileIndexes(*m_pending);
     const quint64 generation = m_pendingGeneration;
     lock.unlock();
     const std::optional<SqliteError> error =
         m_database->transaction([&] { return writeDifference(*m_database, m_written, lists); });
     if (!error) {
         m_written = lists;
-        QFile::remove(m_path + kUnsavedSuffix);
+        removeSideFilesUpTo(generation);
     }
     lock.lock();
     if (error) {
@@ -422,11 +550,112 @@ bool PersistenceStore::attemptWrite(std::unique_lock<std::mutex>& lock)
     return true;
 }
 
+void PersistenceStore::removeSideFilesUpTo(quint64 generation)
+{
+    // Every list written after the opening holds what the side files taken in held; a side file
+    // this store kept of a later generation than the one written is still needed.
+    QStringList removed = QStringList(m_takenSideFiles.cbegin(), m_takenSideFiles.cend());
+    m_takenSideFiles.clear();
+    for (auto it = m_ownSideFiles.begin(); it != m_ownSideFiles.end();) {
+        if (it->generation <= generation) {
+            removed << it.key();
+            it = m_ownSideFiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QString& path : std::as_const(removed))
+        removeOwnFile(path);
+}
+
+void PersistenceStore::keep(std::unique_lock<std::mutex>& lock)
+{
+    const KeepRequest request = std::move(*m_keepRequest);
+    m_keepRequest.reset();
+    lock.unlock();
+    QStringList notices;
+    QStringList lines;
+    const KeptAside kept = keepAsideNow(request, notices, lines);
+    if (kept.path)
+        lines << QStringLiteral("Changes to channels and saved media that could not be stored were kept in \"%1\" for the "
+                                "next start.")
+                     .arg(*kept.path);
+    else
+        lines << QStringLiteral("Changes to channels and saved media that could not be stored cannot be kept for the next "
+                                "start either: %1.")
+                     .arg(kept.problem);
+    lock.lock();
+    m_keptGeneration = std::max(m_keptGeneration.value_or(0), request.generation);
+    m_outbox.keptAside = kept;
+    m_outbox.notices << notices;
+    m_outbox.lines << lines;
+    m_progress.notify_all();
+    lock.unlock();
+    report();
+    lock.lock();
+}
+
+PersistenceStore::KeptAside PersistenceStore::keepAsideNow(const KeepRequest& request, QStringList& notices, QStringList& lines)
+{
+    QStringList problems;
+    for (const QString& path : m_unsavedPaths) {
+        std::optional<UnsavedLists> before;
+        const auto own = m_ownSideFiles.constFind(path);
+        if (own != m_ownSideFiles.cend()) {
+            before = own->before;
+        } else {
+            UnsavedFileRead read = readUnsavedFile(path, m_unsavedPlaces.access);
+            switch (read.state) {
+            case UnsavedFileRead::State::absent:
+                break;
+            case UnsavedFileRead::State::taken:
+                before = std::move(read.unsaved);
+                break;
+            case UnsavedFileRead::State::refused:
+                tellRefused(path, read, lines);
+                problems << QStringLiteral("\"%1\" %2").arg(path, read.problem);
+                continue;
+            case UnsavedFileRead::State::unreadable:
+                // Never written over: a file that cannot be read may still hold a user's work.
+                tellUnusable(path, read, notices, lines);
+                if (struct stat status {}; ::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+                    problems << QStringLiteral("\"%1\" %2").arg(path, read.problem);
+                    continue;
+                }
+                break;
+            }
+        }
+        UnsavedLists unsaved = request.unsaved;
+        // Each run's changes are gathered until they are stored.
+        if (unsaved.merge && before) {
+            unsaved.lists = mergedOver(before->lists, unsaved.lists);
+            unsaved.merge = before->merge;
+        }
+        if (std::optional<QString> problem = m_unsavedPlaces.access.replace(path, encodeUnsavedLists(unsaved))) {
+            problems << QStringLiteral("\"%1\" cannot be written (%2)").arg(path, *problem);
+            continue;
+        }
+        m_ownSideFiles.insert(path, {before, request.generation});
+        // A whole list stands in for every side file taken in; they go, so that none is laid
+        // over it again.
+        if (!request.unsaved.merge) {
+            for (const QString& taken : std::as_const(m_takenSideFiles)) {
+                if (taken != path)
+                    removeOwnFile(taken);
+            }
+            m_takenSideFiles.clear();
+        }
+        return {request.generation, path, {}};
+    }
+    return {request.generation, std::nullopt, problems.join(QStringLiteral("; "))};
+}
+
 void PersistenceStore::fail(const SqliteError& error, const QString& message, std::unique_lock<std::mutex>& lock)
 {
     ++m_attempts;
     m_failing = true;
     m_outbox.failure = message;
+    m_outbox.failureCause = plainCause(error, m_path);
     m_outbox.failureCleared = false;
     // Said once per kind of failure, not at every attempt.
     const QString line = QStringLiteral("Error storing channels and saved media: %1").arg(error.message);
@@ -447,20 +676,10 @@ void PersistenceStore::succeed()
         m_failing = false;
         m_lastFailureLine.clear();
         m_outbox.failure.reset();
+        m_outbox.failureCause.clear();
         m_outbox.failureCleared = true;
     }
     m_progress.notify_all();
-}
-
-bool PersistenceStore::keepUnsaved(const QString& databasePath, const StoredLists& lists, bool merge)
-{
-    QSaveFile file(databasePath + kUnsavedSuffix);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_6_0);
-    stream << kUnsavedMagic << kUnsavedVersion << merge << lists.channels << lists.mediaItems;
-    return stream.status() == QDataStream::Ok && file.commit();
 }
 
 } // namespace lumivast

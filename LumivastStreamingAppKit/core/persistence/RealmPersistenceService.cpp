@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StorageFailure.h"
 
 #include <QDeadlineTimer>
@@ -48,7 +49,8 @@ StoresOpenedAhead& storesOpenedAhead()
     return ahead;
 }
 
-std::shared_ptr<PersistenceStore> takeOrOpenStore(const QString& path, PersistenceStore::Timing timing)
+std::shared_ptr<PersistenceStore> takeOrOpenStore(const QString& path, PersistenceStore::Timing timing,
+                                                   UnsavedFilePlaces unsavedPlaces)
 {
     {
         StoresOpenedAhead& ahead = storesOpenedAhead();
@@ -56,8 +58,11 @@ std::shared_ptr<PersistenceStore> takeOrOpenStore(const QString& path, Persisten
         if (ahead.store && ahead.store->path() == path)
             return std::exchange(ahead.store, nullptr);
     }
-    return std::make_shared<PersistenceStore>(path, timing);
+    return std::make_shared<PersistenceStore>(path, timing, std::move(unsavedPlaces));
 }
+
+// How long quitting waits for a side file to be written.
+constexpr std::chrono::milliseconds kKeepWait{5000};
 
 } // namespace
 
@@ -97,12 +102,13 @@ std::shared_future<void> RealmPersistenceService::openDatabaseAhead(const QStrin
 }
 
 RealmPersistenceService::RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages, Clock now,
-                                                 PersistenceStore::Timing timing)
-    : m_store(takeOrOpenStore(databasePath, timing)),
+                                                 PersistenceStore::Timing timing, UnsavedFilePlaces unsavedPlaces)
+    : m_store(takeOrOpenStore(databasePath, timing, std::move(unsavedPlaces))),
       m_inbox(std::make_shared<Inbox>(Inbox{this})),
       m_siteImages(std::move(siteImages)),
       m_now(std::move(now))
 {
+    platform::startTrace::markFirst("channel service made");
     livingServices().append(this);
     m_store->setNotify([inbox = std::weak_ptr<Inbox>(m_inbox)] {
         platform::MainQueue::async([inbox] {
@@ -110,60 +116,212 @@ RealmPersistenceService::RealmPersistenceService(const QString& databasePath, Si
                 target->service->takeStoreReport();
         });
     });
-    // A file that opens at once is read before the first caller asks; a locked or slow one
-    // does not hold the window: its lists are sent when they come.
-    m_store->waitForFirstOpening(timing.firstReadWait);
+    // Lists read already (the store opened ahead) are there at once; others are sent when they
+    // come. Only a caller that asks for it waits for them.
+    if (timing.firstReadWait > std::chrono::milliseconds(0))
+        m_store->waitForFirstOpening(timing.firstReadWait);
     takeStoreReport();
 }
 
 RealmPersistenceService::~RealmPersistenceService()
 {
-    finishStoring();
+    finishStoring(lastWriteWait);
     livingServices().removeOne(this);
     m_inbox->service = nullptr;
 }
 
-void RealmPersistenceService::storeEveryChangeBeforeQuitting()
+void RealmPersistenceService::storeEveryChangeBeforeQuitting(std::chrono::milliseconds wait)
 {
     for (RealmPersistenceService* service : std::as_const(livingServices()))
-        service->finishStoring();
+        service->finishStoring(wait);
 }
 
-void RealmPersistenceService::finishStoring()
+bool RealmPersistenceService::hasUnstoredChanges() const
+{
+    return m_loaded ? m_storedGeneration < m_generation : m_changedBeforeLoading;
+}
+
+bool RealmPersistenceService::anyUnstoredChanges()
+{
+    // A report taken in may tell observers, who may make or drop a service.
+    const QList<RealmPersistenceService*> services = livingServices();
+    return std::any_of(services.cbegin(), services.cend(), [](RealmPersistenceService* service) {
+        if (!livingServices().contains(service))
+            return false;
+        service->takeStoreReport();
+        return service->hasUnstoredChanges();
+    });
+}
+
+void RealmPersistenceService::storeNow()
+{
+    if (m_loaded && m_storedGeneration < m_generation)
+        m_store->write(currentLists(), m_generation);
+}
+
+void RealmPersistenceService::keepForNextStart(std::function<void(const PersistenceStore::KeptAside&)> done)
 {
     takeStoreReport();
-    // Once kept beside the file, the same lists are not waited for a second time.
+    m_keepCallbacks.append({m_generation, std::move(done)});
+    m_store->keepAside(currentLists(), !m_loaded, m_generation);
+}
+
+namespace {
+
+// One service's part in settling before a quit.
+struct SettlingService {
+    std::weak_ptr<void> inbox;
+    RealmPersistenceService* service = nullptr;
+    bool stored = false;
+    bool keeping = false;
+    std::optional<PersistenceStore::KeptAside> kept;
+    QString cause;
+
+    bool gone() const { return inbox.expired() || !livingServices().contains(service); }
+};
+
+struct Settling {
+    QList<std::shared_ptr<SettlingService>> services;
+    std::function<void(const RealmPersistenceService::UnstoredAtQuit&)> answer;
+    std::function<void()> storedLater;
+    bool answered = false;
+    bool givenUp = false;
+
+    void keep(const std::shared_ptr<Settling>& self, const std::shared_ptr<SettlingService>& part)
+    {
+        if (part->keeping || part->stored || part->gone())
+            return;
+        part->keeping = true;
+        part->service->keepForNextStart([self, part](const PersistenceStore::KeptAside& kept) {
+            part->kept = kept;
+            self->reconsider();
+        });
+    }
+
+    void reconsider()
+    {
+        const auto done = [](const std::shared_ptr<SettlingService>& part) { return part->stored || part->gone(); };
+        if (std::all_of(services.cbegin(), services.cend(), done)) {
+            if (!answered) {
+                answered = true;
+                answer({});
+            } else if (storedLater) {
+                std::exchange(storedLater, nullptr)();
+            }
+            return;
+        }
+        if (answered)
+            return;
+        const auto decided = [&done](const std::shared_ptr<SettlingService>& part) { return done(part) || part->kept; };
+        if (!givenUp && !std::all_of(services.cbegin(), services.cend(), decided))
+            return;
+        answered = true;
+        RealmPersistenceService::UnstoredAtQuit result;
+        result.stored = false;
+        bool everyKept = true;
+        for (const std::shared_ptr<SettlingService>& part : std::as_const(services)) {
+            if (done(part))
+                continue;
+            if (result.cause.isEmpty())
+                result.cause = part->cause;
+            if (part->kept && part->kept->path) {
+                if (!result.keptIn)
+                    result.keptIn = part->kept->path;
+            } else {
+                everyKept = false;
+            }
+        }
+        if (!everyKept)
+            result.keptIn.reset();
+        answer(result);
+    }
+};
+
+} // namespace
+
+void RealmPersistenceService::settleBeforeQuitting(std::chrono::milliseconds patience,
+                                                   std::function<void(const UnstoredAtQuit&)> answer,
+                                                   std::function<void()> storedLater)
+{
+    auto settling = std::make_shared<Settling>();
+    settling->answer = std::move(answer);
+    settling->storedLater = std::move(storedLater);
+    const QList<RealmPersistenceService*> services = livingServices();
+    for (RealmPersistenceService* service : services) {
+        if (!livingServices().contains(service))
+            continue;
+        service->takeStoreReport();
+        if (!service->hasUnstoredChanges())
+            continue;
+        auto part = std::make_shared<SettlingService>();
+        part->inbox = service->m_inbox;
+        part->service = service;
+        settling->services.append(part);
+    }
+    for (const std::shared_ptr<SettlingService>& part : std::as_const(settling->services)) {
+        part->service->storeNow();
+        part->service->whenStored([settling, part](const std::optional<QString>& failure) {
+            if (part->gone())
+                return;
+            if (!failure) {
+                part->stored = true;
+                settling->reconsider();
+                return;
+            }
+            part->cause = part->service->m_failureCause;
+            settling->keep(settling, part);
+        });
+    }
+    if (settling->services.isEmpty() || settling->answered) {
+        settling->reconsider();
+        return;
+    }
+    // A write that neither goes through nor fails in time (a disk that hangs) is kept aside
+    // meanwhile; a side file that does not come either is given up on.
+    platform::MainQueue::asyncAfter(double(patience.count()) / 1000.0, [settling] {
+        for (const std::shared_ptr<SettlingService>& part : std::as_const(settling->services))
+            settling->keep(settling, part);
+    });
+    platform::MainQueue::asyncAfter(double((patience + kKeepWait).count()) / 1000.0, [settling] {
+        settling->givenUp = true;
+        settling->reconsider();
+    });
+}
+
+void RealmPersistenceService::finishStoring(std::chrono::milliseconds wait)
+{
+    takeStoreReport();
+    // Once kept, the same lists are not kept a second time.
     if (m_finished && m_changesAtFinish == m_generation)
         return;
     m_finished = true;
     m_changesAtFinish = m_generation;
-    const StoredLists lists = currentLists();
-    bool kept = true;
-    if (m_loaded && m_storedGeneration < m_generation) {
-        kept = waitUntilStored(lastWriteWait) || PersistenceStore::keepUnsaved(m_store->path(), lists, false);
-        if (kept && m_storedGeneration < m_generation)
-            platform::standardOutput(QStringLiteral("Changes to channels and saved media that could not be stored were kept in \"%1\" "
-                                                    "for the next start.")
-                                         .arg(m_store->path() + QStringLiteral(".unsaved")));
-    } else if (!m_loaded && m_changedBeforeLoading) {
-        kept = PersistenceStore::keepUnsaved(m_store->path(), lists, true);
-        if (kept)
-            platform::standardOutput(QStringLiteral("Changes to channels and saved media that could not be stored were kept in \"%1\" "
-                                                    "for the next start.")
-                                         .arg(m_store->path() + QStringLiteral(".unsaved")));
-    }
+    if (!hasUnstoredChanges())
+        return;
+    if (m_loaded && wait > std::chrono::milliseconds(0) && waitUntilStored(wait))
+        return;
+    m_store->keepAside(currentLists(), !m_loaded, m_generation);
+    // The store says where they went, or why nowhere.
+    const bool kept = m_store->waitForKeptAside(m_generation, kKeepWait);
+    takeStoreReport();
     if (!kept)
-        platform::standardOutput(QStringLiteral("The latest changes to channels and saved media could not be stored."));
+        platform::standardOutput(QStringLiteral("The latest changes to channels and saved media could not be stored, nor kept "
+                                                "for the next start in time."));
 }
 
 bool RealmPersistenceService::waitUntilStored(std::chrono::milliseconds timeout)
 {
+    const QDeadlineTimer deadline(timeout);
+    takeStoreReport();
+    while (!m_loaded && !deadline.hasExpired()) {
+        m_store->loaded().wait_for(std::min(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)),
+                                            std::chrono::milliseconds(50)));
+        takeStoreReport();
+    }
     if (!m_loaded)
         return false;
-    const QDeadlineTimer deadline(timeout);
     // A new write is tried at once, whatever pause the last failure began.
-    if (m_storedGeneration < m_generation)
-        m_store->write(currentLists(), m_generation);
+    storeNow();
     while (m_storedGeneration < m_generation && !deadline.hasExpired()) {
         m_store->waitForGeneration(m_generation, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
         takeStoreReport();
@@ -183,7 +341,9 @@ void RealmPersistenceService::takeStoreReport()
         const StoredLists lists = sessionChanges ? mergedOver(*report.loaded, currentLists()) : *report.loaded;
         adopt(lists);
         m_loaded = true;
-        bool changedHere = sessionChanges;
+        platform::startTrace::markFirst("channel lists taken by the window");
+        // Changes of earlier runs are in the lists, not yet in the file.
+        bool changedHere = sessionChanges || report.loadedFromSideFiles;
         if (m_defaultSitesOnceLoaded && m_channels.isEmpty()) {
             const QList<SiteIdentifier> sites = *std::exchange(m_defaultSitesOnceLoaded, std::nullopt);
             QList<Channel> channels;
@@ -221,6 +381,22 @@ void RealmPersistenceService::takeStoreReport()
         }
         for (const auto& [generation, completion] : std::as_const(done))
             completion(std::nullopt);
+    }
+    if (!report.failureCause.isEmpty())
+        m_failureCause = report.failureCause;
+    if (report.keptAside) {
+        const PersistenceStore::KeptAside kept = *report.keptAside;
+        QList<std::function<void(const PersistenceStore::KeptAside&)>> done;
+        for (auto it = m_keepCallbacks.begin(); it != m_keepCallbacks.end();) {
+            if (it->first <= kept.generation) {
+                done.append(std::move(it->second));
+                it = m_keepCallbacks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& callback : std::as_const(done))
+            callback(kept);
     }
     if (report.failureCleared && m_failure) {
         const QString message = *std::exchange(m_failure, std::nullopt);
@@ -262,8 +438,11 @@ void RealmPersistenceService::adopt(const StoredLists& lists)
 {
     m_channels.clear();
     for (const StoredChannelRow& row : lists.channels) {
-        if (std::optional<Channel> channel = channelFromRow(row))
+        if (std::optional<Channel> channel = channelFromRow(row)) {
+            // The index is the channel's place in the list; the store keeps the file's own.
+            channel->index = int(m_channels.size());
             m_channels.append(std::move(*channel));
+        }
     }
     m_savedEntries.clear();
     for (const StoredMediaItemRow& row : lists.mediaItems)

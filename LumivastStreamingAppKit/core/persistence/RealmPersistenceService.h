@@ -20,8 +20,8 @@ namespace lumivast {
 // transaction, so the file holds the state before it or after it, never a part of it; a
 // change that cannot be stored yet (a lock another program holds, a full disk, an I/O error)
 // stays in memory and is stored when it can, and the window hears of the problem through a
-// StorageFailure notice. What could not be stored when the service goes is kept beside the
-// file and taken in at the next start.
+// StorageFailure notice. What could not be stored when the service goes is kept in a side file
+// (beside the file, else in a fallback folder) and taken in at the next start.
 class RealmPersistenceService final : public ChangeNoticingPersistenceService {
 public:
     using Clock = std::function<QDateTime()>;
@@ -42,7 +42,7 @@ public:
     RealmPersistenceService();
     explicit RealmPersistenceService(const QString& databasePath, SiteImageProvider siteImages = bundledSiteImage,
                                      Clock now = &QDateTime::currentDateTimeUtc,
-                                     PersistenceStore::Timing timing = {});
+                                     PersistenceStore::Timing timing = {}, UnsavedFilePlaces unsavedPlaces = {});
     ~RealmPersistenceService() override;
     RealmPersistenceService(const RealmPersistenceService&) = delete;
     RealmPersistenceService& operator=(const RealmPersistenceService&) = delete;
@@ -67,11 +67,39 @@ public:
     QList<SavedMediaItem> getSavedMediaItems() const override;
 
     void whenStored(StoreCompletion completion) override;
-    // Waits at most `timeout` until every change made so far is in the file; true when it is.
+    // Waits at most `timeout` until every change made so far is in the file (the file read
+    // first, when it was not yet); true when it is.
     bool waitUntilStored(std::chrono::milliseconds timeout);
-    // Waits for every living service's last changes (at most lastWriteWait each) and keeps what
-    // could not be stored beside its file, to be taken in at the next start. At quitting.
-    static void storeEveryChangeBeforeQuitting();
+    // Whether changes made so far are not in the file yet.
+    bool hasUnstoredChanges() const;
+    // Keeps the changes not stored yet in a side file for the next start, at once (off this
+    // thread), and calls back on this thread with where, or why no place took them.
+    void keepForNextStart(std::function<void(const PersistenceStore::KeptAside&)> done);
+
+    // What became of the changes not stored yet when the user asked to quit.
+    struct UnstoredAtQuit {
+        // Every change is in its file by now: nothing stands in the way.
+        bool stored = true;
+        // What keeps them from the file, in plain words ("the disk is full"); empty while they
+        // are still being written.
+        QString cause;
+        // Where they are kept for the next start; none when they could not be kept anywhere (why
+        // is said on standard output).
+        std::optional<QString> keptIn;
+    };
+    // Whether any living service has changes not stored yet.
+    static bool anyUnstoredChanges();
+    // Gives every living service's changes not stored yet one more attempt, waiting at most
+    // `patience` for it while the event loop runs; keeps those it could not store for the next
+    // start; then answers. After an answer that they are not stored, `storedLater` is called once
+    // when they are after all. Both on this thread.
+    static void settleBeforeQuitting(std::chrono::milliseconds patience, std::function<void(const UnstoredAtQuit&)> answer,
+                                     std::function<void()> storedLater = {});
+    // Waits at most `wait` for every living service's last changes to be stored, and keeps what
+    // could not be stored in a side file, to be taken in at the next start. At quitting; a quit
+    // that cannot ask the user (a signal) waits lastWriteWait, one the user chose after being
+    // told the changes are not stored waits no longer.
+    static void storeEveryChangeBeforeQuitting(std::chrono::milliseconds wait = lastWriteWait);
     // Takes in what the store has reported (the event loop does this on its own).
     void takeStoreReport();
     // Whether the file's lists were read; until then the lists hold only this session's changes.
@@ -93,7 +121,9 @@ private:
     void appendChannels(QList<Channel> channels);
     void tellCompletions(const std::optional<QString>& failure);
     void postFailure(const QString& message, bool cleared);
-    void finishStoring();
+    void finishStoring(std::chrono::milliseconds wait);
+    // Asks the store to try the latest lists at once, whatever pause its last failure began.
+    void storeNow();
 
     std::shared_ptr<PersistenceStore> m_store;
     std::shared_ptr<Inbox> m_inbox;
@@ -105,6 +135,8 @@ private:
     quint64 m_generation = 0;
     quint64 m_storedGeneration = 0;
     std::optional<QString> m_failure;
+    QString m_failureCause;
+    QList<std::pair<quint64, std::function<void(const PersistenceStore::KeptAside&)>>> m_keepCallbacks;
     bool m_finished = false;
     quint64 m_changesAtFinish = 0;
     QList<std::pair<quint64, StoreCompletion>> m_completions;

@@ -67,8 +67,19 @@ public:
         act("open " + texts.join(' '));
     }
     void droppedText(const QString& text) override { act("text " + text); }
+    void applicationShouldTerminate(std::function<void(bool terminate)> reply) override
+    {
+        ++terminationsAsked;
+        if (shouldTerminate)
+            shouldTerminate(std::move(reply));
+        else
+            reply(true);
+    }
 
     QStringList calls;
+    // Answers should-terminate; true at once when none.
+    std::function<void(std::function<void(bool)>)> shouldTerminate;
+    int terminationsAsked = 0;
     std::function<void(const QString& call)> hook;
 
 private:
@@ -163,6 +174,45 @@ TEST_F(ApplicationRunnerTest, aQuitRequestRunsWillTerminateOnceWhileTheWindowsAr
     EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "willTerminate"}));
     EXPECT_TRUE(shownAtTermination);
     EXPECT_TRUE(log.isEmpty());
+}
+
+// A quit the user asks for waits for the delegate's answer, which may keep the program running;
+// a signal does not ask.
+TEST_F(ApplicationRunnerTest, aQuitRequestGoesOnOnlyOnceTheDelegateLetsIt)
+{
+    // The first quit is answered a moment later with "keep running", and the user quits again;
+    // the second is answered, later still, with "quit".
+    delegate.shouldTerminate = [this](std::function<void(bool)> reply) {
+        const bool first = delegate.terminationsAsked == 1;
+        QTimer::singleShot(50, [reply, first] {
+            reply(!first);
+            if (first)
+                QTimer::singleShot(50, [] { QCoreApplication::quit(); });
+        });
+    };
+    int askedAtTermination = 0;
+    delegate.hook = [&](const QString& call) {
+        if (call == "didFinish")
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        else if (call == "willTerminate")
+            askedAtTermination = delegate.terminationsAsked;
+    };
+
+    EXPECT_EQ(run({}), 0);
+    delegate.calls.removeAll("didBecomeActive");
+    EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "willTerminate"}));
+    EXPECT_EQ(askedAtTermination, 2) << "the program ended before the second answer";
+
+    // A signal cannot ask.
+    delegate.calls.clear();
+    delegate.terminationsAsked = 0;
+    delegate.hook = [](const QString& call) {
+        if (call == "didFinish")
+            std::raise(SIGTERM);
+    };
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "willTerminate"}));
+    EXPECT_EQ(delegate.terminationsAsked, 0);
 }
 
 TEST_F(ApplicationRunnerTest, whatTheProgramStartsEarlyRunsOnceBeforeWillFinish)

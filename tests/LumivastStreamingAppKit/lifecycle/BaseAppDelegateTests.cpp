@@ -17,6 +17,7 @@
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/core/persistence/PersistenceTestSupport.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
@@ -42,13 +43,16 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesService.h"
 
 #include "support/EventLoop.h"
+#include "support/FaultyFiles.h"
 #include "support/RecordingAppCoordinator.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTemporaryDir>
@@ -359,6 +363,31 @@ TEST_F(BaseAppDelegateTest, servicesHoldTheContainersInstancesOfTheirDependencie
     EXPECT_EQ(std::static_pointer_cast<test::RecordingAppCoordinator>(coordinator)->calls, QStringList{"showAllWindows"});
 }
 
+// The window never waits for the channel database, however slow the disk: its service is made
+// at once, and the channels come when read.
+TEST_F(BaseAppDelegateTest, theChannelDatabaseNeverHoldsTheMainThread)
+{
+    {
+        RealmPersistenceService stored(databasePath);
+        stored.add({"kept", *platform::Url::fromString("https://kept.example/"), std::nullopt});
+        ASSERT_TRUE(stored.waitUntilStored(std::chrono::seconds(10)));
+    }
+    test::FaultyFiles faults(QFileInfo(databasePath).absolutePath() + "/");
+    faults.set(test::FaultyFiles::Fault::slowReads);
+    makeDelegate();
+    willFinish();
+    defineTheProgramsServices();
+
+    QElapsedTimer clock;
+    clock.start();
+    const std::shared_ptr<PersistenceService> persistence = container->require<PersistenceService>();
+    EXPECT_LT(clock.elapsed(), 100) << "the main thread waited for the disk";
+    ASSERT_TRUE(persistence);
+    persistence_test::Recorder<QList<Channel>> sent(persistence->persistenceServiceChannelChange());
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return persistence->getChannels().size() == 1; }, 20000));
+    EXPECT_FALSE(sent.values.isEmpty()) << "the window hears of the channels when they come";
+}
+
 TEST_F(BaseAppDelegateTest, servicesKeepTheirStateInTheDelegatesStoresAndHosts)
 {
     defaults.set("favoriteSites", QStringList{"https://favourite.example/"});
@@ -388,7 +417,8 @@ TEST_F(BaseAppDelegateTest, servicesKeepTheirStateInTheDelegatesStoresAndHosts)
     ASSERT_EQ(localFiles->bookmarkedFolders().size(), 1);
     EXPECT_EQ(localFiles->bookmarkedFolders()[0]->data, "grant");
     ASSERT_NE(container->require<FavoritesSiteService>(), nullptr);
-    EXPECT_EQ(container->require<PersistenceService>()->getChannels().size(), 1);
+    // The program's database never holds the window: its lists come once read.
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return container->require<PersistenceService>()->getChannels().size() == 1; }));
     EXPECT_TRUE(QFile::exists(databasePath));
 
     // Suggestions ask the host of the setting, in a session of their own.

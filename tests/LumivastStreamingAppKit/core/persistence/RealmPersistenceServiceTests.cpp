@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 
+#include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
 #include "PersistenceTestSupport.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <future>
 #include <thread>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +178,51 @@ TEST_F(RealmPersistenceServiceTest, storedChannelsWithUnreadableAddressesAreLeft
     EXPECT_EQ(channels[1].id, service->getChannels()[1].id) << "an id that is no UUID text gets one that stays";
     ASSERT_TRUE(service->channel(url("https://other.example/")));
     EXPECT_EQ(service->channel(url("https://other.example/"))->name, "n1");
+}
+
+struct UnreadableRowsCase {
+    const char* name;
+    // Name, index and address of each stored row; an address that reads as no URL is unreadable.
+    QList<std::tuple<QString, qint64, QString>> rows;
+};
+
+// A channel added beside records the program cannot read never shares an index with one of
+// them: the file keeps one record per index, and the lists keep their order.
+TEST_F(RealmPersistenceServiceTest, aNewChannelBesideUnreadableRecordsTakesAnIndexPastEveryRecord)
+{
+    const QList<UnreadableRowsCase> cases{
+        {"an unreadable record last", {{"a", 0, "https://a.example/"}, {"b", 1, "https://b.example/"}, {"x", 2, "no url"}}},
+        {"one in the middle", {{"a", 0, "https://a.example/"}, {"x", 1, ""}, {"b", 2, "https://b.example/"}}},
+        {"one far past the others", {{"a", 0, "https://a.example/"}, {"b", 1, "https://b.example/"}, {"x", 9, "lumivastStreaming:"}}},
+        {"two, first", {{"x", 0, "no url"}, {"y", 1, "no url"}, {"a", 2, "https://a.example/"}}},
+    };
+    for (const UnreadableRowsCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(path());
+        open();
+        qint64 largest = 0;
+        QStringList readable;
+        QList<int> places;
+        for (const auto& [name, index, address] : test.rows) {
+            rawExecute(R"(INSERT INTO "RealmChannel" ("id", "name", "index", "urlString") VALUES (?, ?, ?, ?))",
+                       {uuidText(QUuid::createUuid()), name, index, address});
+            largest = std::max(largest, index);
+            if (address.startsWith("https")) {
+                places << int(readable.size());
+                readable << name;
+            }
+        }
+        {
+            const auto service = open();
+            EXPECT_EQ(indexesOf(service->getChannels()), places) << "the lists count their places";
+            service->add({"new", url("https://new.example/"), std::nullopt});
+            ASSERT_TRUE(service->waitUntilStored(kStoreWait));
+        }
+        EXPECT_GT(rawInteger(R"(SELECT "index" FROM "RealmChannel" WHERE "name" = 'new')"), largest);
+        EXPECT_EQ(rawInteger(R"(SELECT count(DISTINCT "index") FROM "RealmChannel")"), qint64(test.rows.size() + 1))
+            << "no two records share an index";
+        EXPECT_EQ(namesOf(open()->getChannels()), readable + QStringList({"new"}));
+    }
 }
 
 TEST_F(RealmPersistenceServiceTest, idsWrittenInAnotherFormAreFoundByDeleteAndUpdate)

@@ -509,4 +509,9 @@ void WKWebPageViewController::hidePreloadView()
     });
 }
 
+TransparentWKWebView* WKWebPageViewController::webView() const
+{
+    return m_webView;
+}
+
 } // namespace lumivast

@@ -129,7 +129,7 @@ public:
 
     // ---- WebPage
     QWidget* pageView() override { return this; }
-    TransparentWKWebView* webView() const override { return m_webView; }
+    TransparentWKWebView* webView() const override;
     platform::WeakReference<WebPageDelegate> delegate() const override { return m_delegate; }
     void setDelegate(platform::WeakReference<WebPageDelegate> delegate) override { m_delegate = std::move(delegate); }
     void setDismissFunction(DismissFunction dismissFunction) override { m_dismissFunction = std::move(dismissFunction); }

@@ -1,5 +1,8 @@
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 
+// Says which C library this is: without a header of it first, the test below sees none.
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -2424,6 +2424,8 @@ def _(s):
     with open(path, "rb") as stored:
         settings = plistlib.load(stored)
     settings.setdefault("preferences", {})["pipWindowFrame"] = "{{0, 0}, {1000000000000, 1000000000000}}"
+    # The stored size counts only when the user asked for it to be remembered.
+    settings["preferences"]["savePipResizing"] = True
     with open(path, "wb") as stored:
         plistlib.dump(settings, stored)
 

@@ -298,8 +298,7 @@ TEST_F(PipControls, inPictureInPictureTabReachesTheButtonsWhoseKeysPressThemAndT
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.control);
-        while (ringed() != row.control)
-            test::pressKey(Qt::Key_Tab);
+        ASSERT_TRUE(test::tabUntil([&] { return ringed() == row.control; })) << "Tab never brings the ring there";
         delegate.calls.clear();
         viewer.commands.clear();
         test::pressKey(row.key);
@@ -309,8 +308,7 @@ TEST_F(PipControls, inPictureInPictureTabReachesTheButtonsWhoseKeysPressThemAndT
     }
 
     // Return on the picture-in-picture button leaves it: the panel goes and the keyboard with it.
-    while (ringed() != "pipButton")
-        test::pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(test::tabUntil([&] { return ringed() == "pipButton"; }));
     test::pressKey(Qt::Key_Return);
     EXPECT_TRUE(pip->pipState().isOff());
     EXPECT_TRUE(runMainQueueUntil([&] { return hidden(); }));

@@ -619,8 +619,7 @@ TEST_F(PlayerScreen, tabVisitsEveryControlOfTheOverlayWithTheRingAroundIt)
         test::pressKey(Qt::Key_Backtab);
         EXPECT_EQ(nameOf(ringed()), row.order.last()) << "Shift+Tab goes back";
         if (row.width == 640) {
-            while (ringed() != player->mediaControlsHud()->playPauseButton())
-                test::pressKey(Qt::Key_Tab);
+            ASSERT_TRUE(test::tabUntil([&] { return ringed() == player->mediaControlsHud()->playPauseButton(); }));
             runMainQueueFor(100);
             player->grab().save(QDir(test::testArtifactsFolder("player")).filePath("keyboard-at-play.png"));
         }
@@ -666,10 +665,7 @@ TEST_F(PlayerScreen, theKeysOfEachControlCommandThePlayer)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        while (ringed() != row.control) {
-            test::pressKey(Qt::Key_Tab);
-            ASSERT_TRUE(ringed()) << "no ring after Tab";
-        }
+        ASSERT_TRUE(test::tabUntil([&] { return ringed() == row.control; })) << "Tab never brings the ring there";
         media.playing = row.playing;
         hud->videoTimeSlider()->setFloatValue(0.5f);
         hud->volumeSlider()->setValue(50);
@@ -681,8 +677,7 @@ TEST_F(PlayerScreen, theKeysOfEachControlCommandThePlayer)
     }
 
     // The open button asks for a file.
-    while (ringed() != hud->localFileButton())
-        test::pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(test::tabUntil([&] { return ringed() == hud->localFileButton(); }));
     bool asked = false;
     const auto watch = whenThePanelShows([&](QFileDialog& panel) {
         asked = true;

@@ -370,8 +370,7 @@ TEST_F(ContentCoordinatorFixture, theControlBarsButtonsAreReachedByTabFromTheWin
     bar->grab().save(QDir(testArtifactsFolder("window-content")).filePath("control-bar-by-keyboard.png"));
 
     // Space on its picture-in-picture button presses it.
-    while (platform::FocusRing::ringedWidget() != bar->pipButton())
-        test::pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(test::tabUntil([&] { return platform::FocusRing::ringedWidget() == bar->pipButton(); }));
     test::pressKey(Qt::Key_Space);
     EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
 

@@ -275,6 +275,7 @@ TEST_F(PipControls, inPictureInPictureTabReachesTheButtonsWhoseKeysPressThemAndT
     panel->setControlsHidden(true);
     runMainQueueFor(PipControlsViewController::fadeMs + 200);
     EXPECT_TRUE(shown());
+    root->grab().save(QDir(testArtifactsFolder("pip-controls")).filePath("keyboard-at-panel.png"));
 
     RecordingContentViewer viewer;
     viewer.state = ContentViewerVideoState::playing();

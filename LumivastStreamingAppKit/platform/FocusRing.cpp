@@ -136,6 +136,12 @@ void FocusRing::setTarget(QWidget* focusable, QWidget* target)
     focusable->setProperty(kTargetProperty, QVariant::fromValue(QPointer<QWidget>(target)));
 }
 
+void FocusRing::refresh()
+{
+    if (g_instance)
+        g_instance->update();
+}
+
 void FocusRing::setCornerRadius(QWidget* widget, qreal radius)
 {
     widget->setProperty(kRadiusProperty, radius);

@@ -32,6 +32,9 @@ public:
     // While `focusable` has the keyboard the ring goes around `target` instead (a frameless
     // field inside the outlined box that is its frame).
     static void setTarget(QWidget* focusable, QWidget* target);
+    // Draws the ring again where it belongs now: after a change it does not see (a target set
+    // while its widget has the keyboard).
+    static void refresh();
     // The ring follows the widget's rounded corners (4 by default).
     static void setCornerRadius(QWidget* widget, qreal radius);
     // The widget shows where its keyboard is itself: no ring around it.

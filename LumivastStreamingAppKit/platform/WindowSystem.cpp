@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumivast::platform {
@@ -83,6 +84,19 @@ void rewriteProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom
                         atoms.data());
 }
 
+// A window's CARDINAL property; none when it has none.
+std::optional<uint32_t> cardinalProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    if (window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
+        return std::nullopt;
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
+        || xcb_get_property_value_length(reply.get()) < int(sizeof(uint32_t)))
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
 // The connection Qt holds; none off X11.
 xcb_connection_t* x11Connection()
 {
@@ -93,20 +107,6 @@ xcb_connection_t* x11Connection()
 xcb_connection_t* x11Connection(QWidget* window)
 {
     return window && window->isWindow() ? x11Connection() : nullptr;
-}
-
-// Sets or clears one _NET_WM_STATE hint: asked of the window manager for a mapped window,
-// written into the property of one not yet mapped (Qt keeps it when it maps the window).
-void setStateHint(xcb_connection_t* connection, xcb_window_t id, const char* hintName, bool add)
-{
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t hint = atom(connection, hintName);
-    if (state == XCB_ATOM_NONE || hint == XCB_ATOM_NONE)
-        return;
-    if (isMapped(connection, id))
-        askWindowManager(connection, id, state, hint, add);
-    else
-        rewriteProperty(connection, id, state, hint, add);
 }
 
 bool isOwnWindow(xcb_window_t id)
@@ -141,6 +141,27 @@ xcb_window_t windowManagerWindow(xcb_connection_t* connection, xcb_window_t root
     if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
         return XCB_WINDOW_NONE;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Whether a window manager looks after the window's states: the window is mapped and a window
+// manager runs. Otherwise the window's properties are its states, and are written.
+bool isManaged(xcb_connection_t* connection, xcb_window_t window)
+{
+    return isMapped(connection, window) && windowManagerWindow(connection, rootOf(connection, window)) != XCB_WINDOW_NONE;
+}
+
+// Sets or clears one _NET_WM_STATE hint: asked of the window manager for a managed window,
+// written into the property of any other (Qt keeps it when it maps the window).
+void setStateHint(xcb_connection_t* connection, xcb_window_t id, const char* hintName, bool add)
+{
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t hint = atom(connection, hintName);
+    if (state == XCB_ATOM_NONE || hint == XCB_ATOM_NONE)
+        return;
+    if (isManaged(connection, id))
+        askWindowManager(connection, id, state, hint, add);
+    else
+        rewriteProperty(connection, id, state, hint, add);
 }
 
 } // namespace
@@ -182,12 +203,27 @@ void X11WindowSystem::setOnAllWorkspaces(QWidget* window, bool onAll)
     setStateHint(connection, id, "_NET_WM_STATE_STICKY", onAll);
     // Window managers that keep desktops apart read the desktop, not the sticky state.
     const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
-    if (onAll && desktop != XCB_ATOM_NONE) {
-        constexpr uint32_t allDesktops = 0xFFFFFFFF;
-        if (isMapped(connection, id))
+    if (desktop == XCB_ATOM_NONE) {
+        xcb_flush(connection);
+        return;
+    }
+    constexpr uint32_t allDesktops = 0xFFFFFFFF;
+    const bool managed = isManaged(connection, id);
+    if (onAll) {
+        if (managed)
             sendToWindowManager(connection, id, desktop, {allDesktops, 1, 0, 0, 0});
         else
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    } else if (cardinalProperty(connection, id, desktop) == allDesktops) {
+        // Off for a window on every desktop: it stays on the one the user looks at.
+        if (managed) {
+            const xcb_window_t root = rootOf(connection, id);
+            const uint32_t current =
+                cardinalProperty(connection, root, atom(connection, "_NET_CURRENT_DESKTOP")).value_or(0);
+            sendToWindowManager(connection, id, desktop, {current, 1, 0, 0, 0});
+        } else {
+            xcb_delete_property(connection, id, desktop);
+        }
     }
     xcb_flush(connection);
 }

@@ -16,8 +16,10 @@ public:
 
 // X11 through the connection Qt holds: the EWMH states _NET_WM_STATE_SKIP_TASKBAR and
 // _NET_WM_STATE_STICKY, asked of the window manager for a mapped window and written into the
-// property of one not yet mapped (Qt keeps it when it maps the window); on every workspace also
-// sets _NET_WM_DESKTOP to all desktops, the same way (off leaves the desktop to the window
+// property of one not yet mapped, or of any while no window manager runs (Qt keeps it when it
+// maps the window); on every workspace also
+// sets _NET_WM_DESKTOP to all desktops, the same way. Off, a window on all desktops is put on the
+// current one (a window not yet mapped loses the property; other desktops are left to the window
 // manager). Does nothing on other platforms (offscreen, Wayland).
 class X11WindowSystem : public WindowSystem {
 public:

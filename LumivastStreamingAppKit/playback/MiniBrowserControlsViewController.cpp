@@ -140,6 +140,13 @@ void MiniBrowserControlsViewControllerViewModel::toggleVideoMute()
 
 // ---- the bar
 
+QList<QWidget*> MiniBrowserControlsViewController::keyboardControls() const
+{
+    return {m_panicButton,        m_playPauseButton,   m_skipBackButton,        m_playbackRateButton, m_skipForwardButton,
+            m_volumeButton,       m_contentSettingsButton, m_browserModeButton, m_pipButton,          m_browserBackButton,
+            m_browserForwardButton, m_browserReloadButton, m_moreActionsButton};
+}
+
 MiniBrowserControlsViewController::MiniBrowserControlsViewController(
     std::unique_ptr<MiniBrowserControlsViewControllerViewModel> viewModel, QWidget* parent)
     : QWidget(parent), m_viewModel(std::move(viewModel))

@@ -131,6 +131,9 @@ public:
     ChromeMediaButton* skipBackButton() const { return m_skipBackButton; }
     ChromeMediaButton* skipForwardButton() const { return m_skipForwardButton; }
     ChromeMediaButton* volumeButton() const { return m_volumeButton; }
+    // The buttons in the order the keyboard visits them, as the bar reads; none takes the
+    // keyboard itself (the bar's window never does): stand-ins in the window it serves do.
+    QList<QWidget*> keyboardControls() const;
     // The name of the image each button shows last set by the bar.
     QString volumeImageName() const { return m_volumeImageName; }
     QString browserModeImageName() const { return m_browserModeImageName; }

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
+#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/platform/WindowSystem.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
@@ -9,6 +10,7 @@
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
@@ -39,13 +41,11 @@ PIPWindow::PIPWindow(std::shared_ptr<di::Resolver> resolver, std::shared_ptr<pla
     m_drag->setDoubleClickHandler([this] { leavePictureInPicture(); });
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { leavePictureInPicture(); });
 
-    const std::shared_ptr<PreferencesService> preferences = Requirement<PreferencesService>(std::move(resolver)).get();
-    m_isOnAllWorkspaces = BoolPreference(preferences, preference::windowSpaceSwitchingLocation).value();
-    if (!windowSystem)
-        windowSystem = std::make_shared<platform::X11WindowSystem>();
-    windowSystem->setOnAllWorkspaces(this, m_isOnAllWorkspaces);
+    m_preferences = Requirement<PreferencesService>(std::move(resolver)).get();
+    m_isOnAllWorkspaces = BoolPreference(m_preferences, preference::windowSpaceSwitchingLocation).value();
+    m_windowSystem = windowSystem ? std::move(windowSystem) : std::make_shared<platform::X11WindowSystem>();
     // The centre forgets the handler once the window is gone.
-    preferences->onChange(this, [](PIPWindow& window, PreferencesService* const&, const std::optional<QStringList>&) {
+    m_preferences->onChange(this, [](PIPWindow& window, PreferencesService* const&, const std::optional<QStringList>&) {
         window.preferencesDidChange();
     });
 }
@@ -97,8 +97,23 @@ void PIPWindow::snapToCorner(PIPDefaultPosition position)
 
 void PIPWindow::preferencesDidChange()
 {
+    const bool onAllWorkspaces = BoolPreference(m_preferences, preference::windowSpaceSwitchingLocation).value();
+    if (onAllWorkspaces != m_isOnAllWorkspaces) {
+        m_isOnAllWorkspaces = onAllWorkspaces;
+        // A window not on the display yet is told once it is.
+        if (m_workspacesApplied)
+            m_windowSystem->setOnAllWorkspaces(this, m_isOnAllWorkspaces);
+    }
     if (mouseUp() == true && m_pipService && !m_pipService->pipWindowIsMoving())
         clampIntoScreen();
+}
+
+void PIPWindow::applyWorkspaces()
+{
+    if (m_workspacesApplied)
+        return;
+    m_workspacesApplied = true;
+    m_windowSystem->setOnAllWorkspaces(this, m_isOnAllWorkspaces);
 }
 
 void PIPWindow::setContentView(QWidget* content)
@@ -134,6 +149,27 @@ void PIPWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_drag->watchWindowHandle();
+    // The show event comes before the window is on the display: what a window manager is asked
+    // of a window it does not manage yet may be lost (it takes a window's hints when it maps it,
+    // and the toolkit may rewrite them then), so the hint waits for the first exposure.
+    platform::followOwnWindowHandle(m_windowHandle, this, this);
+    if (m_windowHandle && m_windowHandle->isExposed())
+        applyWorkspaces();
+}
+
+void PIPWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A window manager drops the states of a window that leaves the display.
+    if (!event->spontaneous())
+        m_workspacesApplied = false;
+}
+
+bool PIPWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_windowHandle && event->type() == QEvent::Expose && m_windowHandle->isExposed())
+        applyWorkspaces();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PIPWindow::keyPressEvent(QKeyEvent* event)

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@ namespace lumivast {
 
 enum class PIPDefaultPosition;
 class PIPService;
+class PreferencesService;
 class WindowBackgroundDrag;
 namespace platform {
 class WindowSystem;
@@ -27,11 +29,13 @@ class WindowSystem;
 // It is dragged by a press anywhere in it (WindowBackgroundDrag: the page under the pointer
 // still gets its clicks), and resized from a band of `resizeBand` pixels along its edges. The
 // release slides it back into its screen's visible frame; while it moves, its tool window is
-// hidden and its service says it is moving. When made it reads the preference
-// "windowSpaceSwitchingLocation" once (a missing preferences service stops the process): when
-// on, the window shows on every workspace. A preferences change slides it back into its screen
-// when the left button has been released in it at least once, it has a service and that
-// service says no window is moving. Corner positions published on its service's pipPosition
+// hidden and its service says it is moving. It follows the preference
+// "windowSpaceSwitchingLocation" (a missing preferences service stops the process): while on,
+// the window shows on every workspace. The window manager is told each time the window is on
+// the display (it forgets what a window asked for once the window is hidden), and at once when
+// the preference changes. A preferences change also slides it back into its screen when the
+// left button has been released in it at least once, it has a service and that service says no
+// window is moving. Corner positions published on its service's pipPosition
 // slide it into that corner of its screen's visible frame. Ctrl+P (exactly), the main window's
 // key for picture-in-picture, ends it from the window too: the menu bar is in the main window,
 // which is hidden now. Escape and a double click in the window (not on one of its buttons) end
@@ -63,7 +67,7 @@ public:
     std::optional<bool> mouseUp() const;
     // True from a drag event inside the window until the next one outside it or the release.
     bool isDragging() const;
-    // What the preference asked for when the window was made.
+    // What the preference asks for now.
     bool isOnAllWorkspaces() const { return m_isOnAllWorkspaces; }
 
     // What shows where the content lets it through (the content settings' opacity makes it
@@ -92,7 +96,9 @@ signals:
     void frameChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -102,7 +108,16 @@ private:
     // Back to the main window; nothing while the service is off (or missing).
     void leavePictureInPicture();
 
+    // Tells the window manager where the window shows, once the window is on the display.
+    void applyWorkspaces();
+
     PIPContentState m_contentState = PIPContentState::normal;
+    std::shared_ptr<PreferencesService> m_preferences;
+    std::shared_ptr<platform::WindowSystem> m_windowSystem;
+    // The window's own handle, whose exposure says it is on the display.
+    QPointer<QWindow> m_windowHandle;
+    // The window manager was told since the window was last put on the display.
+    bool m_workspacesApplied = false;
     std::shared_ptr<PIPService> m_pipService;
     platform::Disposable m_pipPositionSubscription;
     QPointer<QWidget> m_contentView;

@@ -110,10 +110,12 @@ platform::Rect BasePIPWindowManagerService::addPIPWindow(QWidget* window)
     const QList<platform::Rect> screens = platform::visibleFrames();
     const std::optional<qsizetype> storedScreen = stored ? platform::nearestFrameIndex(*stored, screens) : std::nullopt;
     const QSize minimum = window->minimumSize();
+    const bool restoresStoredSize =
+        m_preferencesService && BoolPreference(m_preferencesService, preference::savePipResizing).value();
     const platform::Rect frame =
         firstPIPWindowFrame({current.width, current.height}, stored,
                             storedScreen ? screens[*storedScreen] : platform::visibleFrame(*screen),
-                            {double(minimum.width()), double(minimum.height())});
+                            {double(minimum.width()), double(minimum.height())}, restoresStoredSize);
     m_pipFrames.push_back({window, frame});
     return frame;
 }

@@ -60,8 +60,9 @@ public:
 
     // The first window: records and returns its frame, firstPIPWindowFrame() of its size and
     // minimum size, the "pipWindowFrame" preference and the visible frame of the screen that
-    // preference overlaps most (else the window's own screen). A window without screen gets
-    // the zero rectangle and is not recorded.
+    // preference overlaps most (else the window's own screen); the stored size counts only while
+    // the preference "savePipResizing" is on. A window without screen gets the zero rectangle and
+    // is not recorded.
     virtual platform::Rect addPIPWindow(QWidget* window) = 0;
     // How a further window goes against `lastFrame` on a screen of visible frame `screenFrame`.
     virtual PIPVerticalPlacement verticalPlacement(const platform::Rect& lastFrame,

@@ -76,14 +76,20 @@ std::optional<Rect> beside(const Rect& reference, const Rect& visibleFrame, cons
 } // namespace
 
 Rect firstPIPWindowFrame(const platform::Size& windowSize, const std::optional<Rect>& storedFrame, const Rect& visibleFrame,
-                         const platform::Size& minimumSize)
+                         const platform::Size& minimumSize, bool restoresStoredSize)
 {
+    const Rect& v = visibleFrame;
+    const platform::Size defaultSize{std::min(windowSize.width, 0.25 * v.width), std::min(windowSize.height, 0.25 * v.height)};
     if (storedFrame) {
-        if (const std::optional<Rect> restored = platform::frameMovedOnto(*storedFrame, minimumSize, visibleFrame))
+        Rect stored = *storedFrame;
+        if (!restoresStoredSize) {
+            stored.width = defaultSize.width;
+            stored.height = defaultSize.height;
+        }
+        if (const std::optional<Rect> restored = platform::frameMovedOnto(stored, minimumSize, visibleFrame))
             return *restored;
     }
-    const Rect& v = visibleFrame;
-    Rect frame{0, 0, std::min(windowSize.width, 0.25 * v.width), std::min(windowSize.height, 0.25 * v.height)};
+    Rect frame{0, 0, defaultSize.width, defaultSize.height};
     if (frame.x < minX(v))
         frame.x = minX(v);
     else if (maxX(frame) > minX(v) + v.width)

@@ -19,10 +19,13 @@ constexpr double pipWindowPadding = 12;
 // The frame of the first picture-in-picture window on a screen with this visible frame: the
 // stored frame as platform::frameMovedOnto() brings it onto the visible frame (one off the
 // screen comes in at the nearest edge with its own size); else (nothing stored, or a frame of no
-// use) the window's size with each side capped at a quarter of the visible frame's, from the
-// origin, moved (not resized) into the visible frame, so that it starts in its bottom-left corner.
+// use) the default frame: the window's size with each side capped at a quarter of the visible
+// frame's, from the origin, moved (not resized) into the visible frame, so that it starts in its
+// bottom-left corner. Unless `restoresStoredSize` (the user asked for the size to be remembered),
+// only the stored origin counts: the stored frame comes back at the default size.
 platform::Rect firstPIPWindowFrame(const platform::Size& windowSize, const std::optional<platform::Rect>& storedFrame,
-                                   const platform::Rect& visibleFrame, const platform::Size& minimumSize = {});
+                                   const platform::Rect& visibleFrame, const platform::Size& minimumSize = {},
+                                   bool restoresStoredSize = true);
 
 // How a further window is placed against the reference frame (the oldest open window's).
 enum class PIPVerticalPlacement {

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
@@ -92,6 +93,13 @@ PipControlsViewController::PipControlsViewController(std::shared_ptr<PIPService>
             self->pipStateDidChange();
     });
 
+    // In the content: the panel itself is hidden while it is not wanted.
+    m_keyboardStandIns = new KeyboardStandIns(parent ? parent : this, m_contentView,
+                                              {m_playPauseButton, m_contentSettingsButton, m_hideWindowButton, m_pipButton},
+                                              [self] { return self && self->m_pipService->pipState().isOn(); });
+    connect(m_keyboardStandIns, &KeyboardStandIns::keyboardEntered, this, [this] { setControlsHidden(false); });
+    connect(m_keyboardStandIns, &KeyboardStandIns::keyboardLeft, this, &PipControlsViewController::keyboardLeft);
+
     // Hidden from the start, without a fade.
     m_playPauseButton->setEnabled(false);
     m_playPauseButton->hide();
@@ -102,10 +110,22 @@ PipControlsViewController::PipControlsViewController(std::shared_ptr<PIPService>
     fitContent();
 }
 
-PipControlsViewController::~PipControlsViewController() = default;
+PipControlsViewController::~PipControlsViewController()
+{
+    delete m_keyboardStandIns.data();
+}
+
+void PipControlsViewController::keyboardLeft()
+{
+    PipControlsViewControllerDelegate* delegate = this->delegate();
+    if (delegate && delegate->isMouseInside() == false)
+        setControlsHidden(true);
+}
 
 void PipControlsViewController::pipStateDidChange()
 {
+    if (m_keyboardStandIns)
+        m_keyboardStandIns->refresh();
     const bool off = m_pipService->pipState().isOff();
     setControlsHidden(off);
     const QPointer<PipControlsViewController> self(this);
@@ -123,6 +143,9 @@ void PipControlsViewController::setControlsHidden(bool hidden)
     if (m_pipContentSettingState != PipContentSettingState::notVisible)
         return;
     const bool hide = hidden || m_pipService->pipState().isOff();
+    // Hiding them would leave the keyboard at buttons no one sees.
+    if (hide && m_keyboardStandIns && m_keyboardStandIns->hasKeyboard() && m_pipService->pipState().isOn())
+        return;
     m_controlsHidden = hide;
     if (!hide) {
         show();

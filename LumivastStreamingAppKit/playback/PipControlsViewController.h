@@ -3,7 +3,9 @@
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/playback/PipControlsConfig.h"
+#include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -32,7 +34,13 @@ public:
 // disabled. It shows when the window's picture-in-picture turns on or the pointer enters, and
 // fades out when the pointer leaves, when picture-in-picture turns off, and 1 s after it turned
 // on unless the pointer is over the content then. While the content settings show, nothing
-// shows or hides it. Main thread only.
+// shows or hides it.
+//
+// During picture-in-picture Tab reaches its buttons (in the order above; play/pause only while
+// there is a video) through stand-ins in the content it lies on (its parent, else itself): the
+// keyboard brings the panel up, the panel stays while the keyboard is at one of its buttons, and
+// hides on leaving it as the pointer's leaving does (unless the pointer is over the content).
+// Main thread only.
 class PipControlsViewController : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +81,7 @@ public:
     QAbstractButton* contentSettingsButton() const { return m_contentSettingsButton; }
     QAbstractButton* hideWindowButton() const { return m_hideWindowButton; }
     QAbstractButton* pipButton() const { return m_pipButton; }
+    KeyboardStandIns* keyboardStandIns() const { return m_keyboardStandIns; }
 
     // The buttons' actions.
     void togglePlayPauseAction();
@@ -85,6 +94,7 @@ private:
     void refreshPlayPauseButton();
     void followViewer(ContentViewer& reporter);
     void fitContent();
+    void keyboardLeft();
 
     std::shared_ptr<PIPService> m_pipService;
     QWidget* m_contentView;
@@ -92,6 +102,8 @@ private:
     QAbstractButton* m_contentSettingsButton;
     QAbstractButton* m_hideWindowButton;
     QAbstractButton* m_pipButton;
+    // In the content, which may outlive the panel.
+    QPointer<KeyboardStandIns> m_keyboardStandIns;
     platform::NotificationToken m_pipServiceObserver;
     platform::WeakReference<PipControlsViewControllerDelegate> m_delegate;
     PipContentSettingState m_pipContentSettingState = PipContentSettingState::notVisible;

@@ -24,6 +24,7 @@ constexpr QSize playPauseIconSize{24, 24};
 constexpr QSize volumeIconSize{18, 18};
 constexpr int volumeSliderWidth = 90;
 constexpr int maximumVolume = 100;
+constexpr int volumeKeyStep = 5;
 
 void setImage(QAbstractButton* button, const QString& name, QSize size)
 {
@@ -114,7 +115,9 @@ void VLCPlayerControls::build()
     m_volumeSlider->setRange(0, maximumVolume);
     m_volumeSlider->setValue(maximumVolume);
     m_volumeSlider->setFixedWidth(volumeSliderWidth);
+    // The keyboard reaches the controls through stand-ins in the player, which keeps it.
     m_volumeSlider->setFocusPolicy(Qt::NoFocus);
+    m_volumeSlider->setSingleStep(volumeKeyStep);
     auto* volume = new QHBoxLayout(m_volumeStackView);
     volume->setContentsMargins(0, 0, 0, 0);
     volume->setSpacing(6);
@@ -166,6 +169,11 @@ void VLCPlayerControls::connectControls()
     connect(m_videoTimeSlider, &VLCPlayerTimeSlider::floatValueChangedByUser, this,
             forward(&VLCPlayerControlsDelegate::videoTimeSliderChanged));
     connect(m_volumeSlider, &QSlider::valueChanged, this, forward(&VLCPlayerControlsDelegate::volumeSliderChange));
+}
+
+QList<QWidget*> VLCPlayerControls::keyboardControls() const
+{
+    return {m_volumeSlider, m_rewindButton, m_playPauseButton, m_forwardButton, m_localFileButton, m_videoTimeSlider};
 }
 
 void VLCPlayerControls::sendToDelegate(void (VLCPlayerControlsDelegate::*action)())

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerTimeSlider.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -55,6 +56,9 @@ public:
     // 0 to 100 on libVLC's volume scale.
     QSlider* volumeSlider() const { return m_volumeSlider; }
     QWidget* volumeStackView() const { return m_volumeStackView; }
+    // The controls in the order the keyboard visits them, as they read: the volume slider, rewind,
+    // play/pause, forward, open file, then the time slider. None takes the keyboard itself.
+    QList<QWidget*> keyboardControls() const;
 
     // The image the play/pause button shows: "vlc_pause_button" while playing, else
     // "vlc_play_button".

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/playback/VLCPlayerTimeSlider.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVariantAnimation>
 #include <QStyle>
@@ -71,6 +72,29 @@ void VLCPlayerTimeSlider::takeValueAt(const QPoint& point)
     const float value = std::clamp(float(point.x() - start) / float(span), 0.0f, 1.0f);
     setFloatValue(value);
     emit floatValueChangedByUser(m_floatValue);
+}
+
+void VLCPlayerTimeSlider::keyPressEvent(QKeyEvent* event)
+{
+    float value = m_floatValue;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: value -= keyStep; break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: value += keyStep; break;
+    case Qt::Key_PageDown: value -= keyPageStep; break;
+    case Qt::Key_PageUp: value += keyPageStep; break;
+    case Qt::Key_Home: value = 0.0f; break;
+    case Qt::Key_End: value = 1.0f; break;
+    default: event->ignore(); return;
+    }
+    if (!isEnabled() || m_tracking) {
+        event->ignore();
+        return;
+    }
+    setFloatValue(value);
+    emit floatValueChangedByUser(m_floatValue);
+    event->accept();
 }
 
 void VLCPlayerTimeSlider::mousePressEvent(QMouseEvent* event)

@@ -22,13 +22,19 @@ protected:
 // is a value the user can reach and the player can set. A press anywhere on it takes the knob
 // there and tells the delegate that seeking begins before the value moves; moving and letting
 // go move it further and emit floatValueChangedByUser(); letting go then tells the delegate that
-// seeking ended. Programmatic changes emit nothing. Main thread only.
+// seeking ended. The arrows move it a hundredth of the way, Page Up and Down a tenth, Home and End
+// to either end, and emit floatValueChangedByUser() without a seek begun or ended (it takes no
+// keyboard focus of its own: a stand-in sends it the keys). Programmatic changes emit nothing.
+// Main thread only.
 class VLCPlayerTimeSlider : public QSlider {
     Q_OBJECT
 
 public:
     // The slider's resolution along its track.
     static constexpr int steps = 10'000;
+    // How far the keys move it.
+    static constexpr float keyStep = 0.01f;
+    static constexpr float keyPageStep = 0.1f;
 
     explicit VLCPlayerTimeSlider(QWidget* parent = nullptr);
 
@@ -49,6 +55,7 @@ signals:
     void floatValueChangedByUser(float value);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

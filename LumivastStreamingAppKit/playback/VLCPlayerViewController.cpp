@@ -13,6 +13,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/OverlayWindow.h"
+#include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QFileInfo>
@@ -56,6 +57,9 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     m_mediaControlsHud = new VLCPlayerControls(this);
     m_mediaControlsHud->setDelegate(VLCPlayerControlsDelegate::weakReference());
     timeSlider()->setDelegate(VLCPlayerTimeSliderDelegate::weakReference());
+    m_mediaControlsStandIns = new KeyboardStandIns(this, m_mediaControlsHud, m_mediaControlsHud->keyboardControls());
+    connect(m_mediaControlsStandIns, &KeyboardStandIns::keyboardEntered, this, &VLCPlayerViewController::showMediaControlsHud);
+    connect(m_mediaControlsStandIns, &KeyboardStandIns::keyboardLeft, this, &VLCPlayerViewController::showMediaControlsHud);
     refreshState();
 
     m_mediaHudAutoHideTimer.setSingleShot(true);
@@ -94,6 +98,13 @@ void VLCPlayerViewController::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
     if (m_hudWindow)
         showMediaControlsHud();
+}
+
+void VLCPlayerViewController::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    // A click on the video puts the pointer in charge again: Space goes back to the window.
+    m_mediaControlsStandIns->dropKeyboard();
 }
 
 void VLCPlayerViewController::setViewModel(std::shared_ptr<VLCPlayerViewControllerViewModel> viewModel)
@@ -486,6 +497,9 @@ void VLCPlayerViewController::timeSliderDidEndSeeking()
 
 void VLCPlayerViewController::setMediaControlsHudHidden(bool hidden)
 {
+    // Hiding them would leave the keyboard at controls no one sees.
+    if (hidden && m_mediaControlsStandIns->hasKeyboard())
+        return;
     if (!m_hudWindow) {
         m_mediaControlsHud->fade(hidden);
         return;

@@ -22,6 +22,7 @@ namespace lumivast {
 
 class ContentSettingService;
 class ContentViewerService;
+class KeyboardStandIns;
 class LocalFileAccessor;
 class Navigation;
 class NavigationService;
@@ -64,6 +65,12 @@ enum class MediaControlsHudConstraintPriority { width, leadingTrailing };
 // (mediaControlsHudWindow()), shaped to its controls, shown and hidden at the end of each fade
 // (a window's alpha needs a compositor) and brought back by the pointer moving over the video or
 // over itself.
+//
+// Tab reaches the overlay's controls (VLCPlayerControls::keyboardControls()) through stand-ins
+// in the player, in its own window or not, so that the window's keys keep working: the overlay
+// shows as the keyboard comes to it and stays while it is there, and fades 4 s after it left. A
+// click on the video or the overlay takes the keyboard from the controls; Space then plays and
+// pauses again, as the window has it.
 //
 // The view loads at its first show, so a window that never shows its player holds no media
 // player. Without a media service the overlay stays, disabled, and nothing plays. Main thread
@@ -123,7 +130,10 @@ public:
         return m_mediaControlsConstraintPriority;
     }
 
-    // Fades the overlay's alpha to 0 or 1 over 0.5 s; its hidden state follows when done.
+    // The overlay's Tab stops, in the player: the keyboard stays in the window.
+    KeyboardStandIns* mediaControlsStandIns() const { return m_mediaControlsStandIns; }
+    // Fades the overlay's alpha to 0 or 1 over 0.5 s; its hidden state follows when done. While
+    // the keyboard is at one of its controls the overlay stays.
     void setMediaControlsHudHidden(bool hidden);
     // Fades a hidden overlay in and restarts the automatic hiding.
     void showMediaControlsHud();
@@ -162,6 +172,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     VLCPlayerTimeSlider* timeSlider() const { return m_mediaControlsHud->videoTimeSlider(); }
@@ -188,6 +199,7 @@ private:
 
     QWidget* m_videoContainerView = nullptr;
     VLCPlayerControls* m_mediaControlsHud = nullptr;
+    KeyboardStandIns* m_mediaControlsStandIns = nullptr;
     QLabel* m_unplayableMessageLabel = nullptr;
 
     StateChangeCallback m_onContentViewerStateChange;

@@ -13,11 +13,15 @@
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
+#include "LumivastStreamingAppKit/playback/ToolWindow.h"
+#include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
+#include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewController.h"
@@ -117,6 +121,14 @@ void AppWindowContentViewControllerCoordinator::buildContent()
         controls->setDelegate(m_accessories.PipControlsViewControllerCoordinatorDelegate::weakReference());
         childCoordinators.append(controls);
         controls->start();
+        // The control bar comes with the pointer over the window, and with the keyboard at the
+        // overlay, which Tab reaches before it.
+        if (PipControlsViewController* panel = controls->pipControlsViewController()) {
+            QObject::connect(panel->keyboardStandIns(), &KeyboardStandIns::keyboardEntered, panel, [panel, pip = m_pipService] {
+                if (pip->pipState().isOn())
+                    showToolWindow(panel->window());
+            });
+        }
         bindPipControlsToSelectedTab();
     }
 }
@@ -302,6 +314,17 @@ void AppWindowContentViewControllerCoordinator::navigationDidChange(const Naviga
 {
     const SiteServiceTab before = m_siteService->activeTab();
     if (navigation.asLocalFile()) {
+        if (!isPlayerInFront()) {
+            QStackedWidget* tabs = contentTabView();
+            QWidget* front = tabs ? tabs->currentWidget() : nullptr;
+            const auto home = homePageCoordinator();
+            const bool isPage = front
+                                && (front == tabViewController(browserCoordinator().get())
+                                    || (home && front == tabViewController(home.get())));
+            m_tabBeforePlayer = isPage ? front : nullptr;
+            m_selectionBeforePlayer = m_siteService->storedSelectedNavigation();
+            m_selectionURLBeforePlayer = m_siteService->selectedNavigationFullURL();
+        }
         startPlayer();
         showScreen(playerCoordinator().get(), SiteServiceTab::videoPlayer);
         // The page behind keeps its own title for when it comes back.
@@ -311,9 +334,56 @@ void AppWindowContentViewControllerCoordinator::navigationDidChange(const Naviga
     } else {
         showScreen(browserCoordinator().get(), SiteServiceTab::browser);
     }
-    if (m_siteService->activeTab() == before)
+    if (m_siteService->activeTab() != before)
+        updateToolbar();
+    // The site service names a file only once it plays: until then the field would name the
+    // page behind.
+    if (navigation.asLocalFile())
+        showAddressFieldTitle();
+}
+
+std::optional<QString> AppWindowContentViewControllerCoordinator::addressFieldTitle() const
+{
+    if (isPlayerInFront())
+        return m_playerTitle;
+    return std::nullopt;
+}
+
+void AppWindowContentViewControllerCoordinator::showAddressFieldTitle()
+{
+    AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get();
+    AppWindowToolbarController* toolbar = delegate ? delegate->contentToolbarController() : nullptr;
+    if (const std::optional<QString> title = addressFieldTitle(); toolbar && title)
+        toolbar->setAddressFieldTitle(*title);
+}
+
+bool AppWindowContentViewControllerCoordinator::canLeavePlayer() const
+{
+    QStackedWidget* tabs = contentTabView();
+    return m_tabBeforePlayer && tabs && tabs->indexOf(m_tabBeforePlayer) >= 0;
+}
+
+void AppWindowContentViewControllerCoordinator::leavePlayer()
+{
+    if (!canLeavePlayer())
         return;
-    updateToolbar();
+    // As a site navigation does: the file stays loaded, paused.
+    if (VLCPlayerViewController* player = playerViewController(); player && player->videoContentState().isPlaying())
+        player->perform(ContentViewerCommand::pause());
+    const auto home = homePageCoordinator();
+    if (home && m_tabBeforePlayer == tabViewController(home.get())) {
+        m_homePage.show();
+        // The browser's page titles the window as it comes forward; the home page does not.
+        if (QWidget* window = m_windowController ? m_windowController->window() : nullptr)
+            window->setWindowTitle(windowTitle());
+    } else {
+        showScreen(browserCoordinator().get(), SiteServiceTab::browser);
+        updateToolbar();
+        // What the window reopens, and its address field, are the page's again.
+        if (m_selectionBeforePlayer)
+            m_siteService->setSelectedNavigation(*m_selectionBeforePlayer, m_selectionURLBeforePlayer, SiteServiceTab::browser);
+    }
+    m_tabBeforePlayer = nullptr;
 }
 
 void AppWindowContentViewControllerCoordinator::updateToolbar()
@@ -354,6 +424,11 @@ bool AppWindowContentViewControllerCoordinator::isPlayerInFront() const
 
 void AppWindowContentViewControllerCoordinator::handleNavigation(WebNavigationAction action)
 {
+    if (isPlayerInFront()) {
+        if (action == WebNavigationAction::back)
+            leavePlayer();
+        return;
+    }
     const auto browser = browserCoordinator();
     if (action == WebNavigationAction::back && m_homePage.isBehindBrowser()
         && !(browser && browser->canHandleNavigation(WebNavigationAction::back))) {
@@ -371,6 +446,8 @@ void AppWindowContentViewControllerCoordinator::handleNavigation(WebNavigationAc
 
 bool AppWindowContentViewControllerCoordinator::canHandleNavigation(WebNavigationAction action) const
 {
+    if (isPlayerInFront())
+        return action == WebNavigationAction::back && canLeavePlayer();
     const auto browser = browserCoordinator();
     if (browser && browser->canHandleNavigation(action))
         return true;

@@ -17,7 +17,11 @@
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewControllerCoordinator.h"
 
+#include <QPointer>
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class QStackedWidget;
 
@@ -105,8 +109,12 @@ public:
     // browser or videoPlayer (with the address bar) by the tab in front; homePage otherwise.
     ToolbarMode toolbarMode() const;
     // site and local bring the browser to the front, localFile the player; the toolbar follows
-    // when the active tab changed.
+    // when the active tab changed. The player in front shows its file's name in the address
+    // field, whether or not the file plays.
     void navigationDidChange(const Navigation& navigation);
+    // What the address field shows in place of the site service's selection: the file's name
+    // while the player is in front; none otherwise.
+    std::optional<QString> addressFieldTitle() const;
 
     // ---- the parts
     AppWindowContentHomePage& homePage() { return m_homePage; }
@@ -148,7 +156,10 @@ public:
     void decreasePlaybackRate();
 
     // ---- WebNavigationHandler, of the browser's current page; Back where the page has nothing
-    // to go back to returns to the home page that opened it, while that waits behind it
+    // to go back to returns to the home page that opened it, while that waits behind it. While
+    // the player is in front, Back pauses it and brings back the page (browser or home page) that
+    // was in front before it, with the window's selection then; forward and reload do nothing
+    // there, as the page they would act on is not shown.
     void handleNavigation(WebNavigationAction action) override;
     bool canHandleNavigation(WebNavigationAction action) const override;
 
@@ -175,6 +186,10 @@ private:
     void placeWindow();
     void loadInitialNavigation();
     void startPlayer();
+    // Whether Back from the player has a page to go to, and going there.
+    bool canLeavePlayer() const;
+    void leavePlayer();
+    void showAddressFieldTitle();
     void stepPlaybackRate(bool faster);
     // The viewer of the tab in front: the browser, the native player or the home page; none for
     // the blank page.
@@ -189,6 +204,11 @@ private:
     std::shared_ptr<NavigationService> m_navigationService;
     std::shared_ptr<SiteService> m_siteService;
     QString m_playerTitle;
+    // The page that was in front when the player came forward (the browser's or the home page),
+    // with the window's selection then: where Back from the player returns.
+    QPointer<QWidget> m_tabBeforePlayer;
+    std::optional<Navigation> m_selectionBeforePlayer;
+    std::optional<platform::Url> m_selectionURLBeforePlayer;
     std::shared_ptr<PIPService> m_pipService;
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     std::shared_ptr<WorkspaceService> m_workspaceService;

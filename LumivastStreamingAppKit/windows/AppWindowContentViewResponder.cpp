@@ -4,8 +4,11 @@
 #include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
+#include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
+
+#include <QPointer>
 
 namespace lumivast {
 
@@ -49,6 +52,12 @@ QWidget* AppWindowContentViewResponder::makeToolContentViewController()
     MiniBrowserControlsViewController* controls = m_content.appWindowContentControllerFactory()->makeMiniBrowserControlsViewController();
     controls->setNavigationStateChange(m_content.navigationStateChange);
     controls->setDelegate(m_toolControlsDelegate.weakReference());
+    // The bar's window never takes the keyboard: Tab reaches its buttons from the content's
+    // window, for as long as the bar is there.
+    if (QWidget* host = m_content.contentViewController()) {
+        QPointer<KeyboardStandIns> standIns = new KeyboardStandIns(host, controls->rootStackView(), controls->keyboardControls());
+        QObject::connect(controls, &QObject::destroyed, host, [standIns] { delete standIns.data(); });
+    }
     return controls;
 }
 

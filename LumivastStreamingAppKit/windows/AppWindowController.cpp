@@ -366,6 +366,12 @@ SiteService* AppWindowController::toolbarSiteService() const
     return m_viewModel->siteService().get();
 }
 
+std::optional<QString> AppWindowController::toolbarAddressFieldTitle() const
+{
+    const AppWindowContentViewControllerCoordinator* content = contentCoordinator();
+    return content ? content->addressFieldTitle() : std::nullopt;
+}
+
 WebNavigationHandler* AppWindowController::toolbarNavigationHandler() const
 {
     return contentCoordinator();

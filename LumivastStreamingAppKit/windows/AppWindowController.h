@@ -115,6 +115,7 @@ public:
     // ---- AppWindowToolbarControllerDelegate: the toolbar's actions, ignored in picture-in-picture.
     void toolbarControllerDidSelect(AppWindowToolbarController& controller, const AppWindowToolbarAction& action) override;
     SiteService* toolbarSiteService() const override;
+    std::optional<QString> toolbarAddressFieldTitle() const override;
     WebNavigationHandler* toolbarNavigationHandler() const override;
 
     // ---- actions of the menus and the touch bar

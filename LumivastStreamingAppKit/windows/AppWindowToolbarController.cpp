@@ -235,6 +235,9 @@ QStringList AppWindowToolbarController::toolbarDefaultItemIdentifiers() const
     QStringList identifiers;
     if (m_mode.kind() == ToolbarMode::Kind::browser)
         identifiers << backButton << forwardButton << reloadButton;
+    // The player's way back to the page it came in front of.
+    else if (m_mode.kind() == ToolbarMode::Kind::videoPlayer)
+        identifiers << backButton;
     identifiers << flexibleSpaceIdentifier;
     if (m_mode.showingAddressBar())
         identifiers << centreGroup << flexibleSpaceIdentifier;
@@ -356,7 +359,9 @@ QWidget* AppWindowToolbarController::makeAddressField()
     field->setProgressIndicator(progressIndicator());
     QString title;
     if (AppWindowToolbarControllerDelegate* delegate = m_delegate.get()) {
-        if (const SiteService* siteService = delegate->toolbarSiteService()) {
+        if (const std::optional<QString> shown = delegate->toolbarAddressFieldTitle()) {
+            title = *shown;
+        } else if (const SiteService* siteService = delegate->toolbarSiteService()) {
             if (const std::optional<Navigation> navigation = siteService->selectedNavigation())
                 title = navigation->displayName();
         }

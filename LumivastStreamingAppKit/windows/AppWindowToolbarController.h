@@ -104,6 +104,9 @@ public:
     // The site service of the window's view model: its selected navigation names the address
     // field when the field is made. Nullptr leaves the field empty.
     virtual SiteService* toolbarSiteService() const = 0;
+    // What names a new address field instead of that selection (a file in the player that
+    // the selection does not name); none leaves it to the selection.
+    virtual std::optional<QString> toolbarAddressFieldTitle() const { return std::nullopt; }
     // The window content coordinator (through the window coordinator), which says whether back
     // and forward are possible; nullptr while a link is missing.
     virtual WebNavigationHandler* toolbarNavigationHandler() const = 0;

@@ -2543,6 +2543,8 @@ def _(s):
     with open(path, "rb") as stored:
         settings = plistlib.load(stored)
     settings.setdefault("preferences", {})["pipWindowFrame"] = "{{0, 0}, {1000000000000, 1000000000000}}"
+    # The stored size counts only when the user asked for it to be remembered.
+    settings["preferences"]["savePipResizing"] = True
     with open(path, "wb") as stored:
         plistlib.dump(settings, stored)
 
@@ -3443,6 +3445,167 @@ def _(s):
         return pixel if near(pixel, POSTER_RED, 6) else None
     wait_until(raised, "the poster under the pointer to be raised after the wheel", timeout=10)
     s.screenshot("raised", selector)
+
+
+# ---- picture-in-picture on the desktop, the player's way back and its keys ----------------------
+
+ALL_DESKTOPS = 0xFFFFFFFF
+
+
+def store_preferences(s, values):
+    """Writes preferences into the stored settings of a program that is not running."""
+    check(not s.program.running, "the program still runs")
+    path = os.path.join(s.program.folder, "config", "Lumivast", "com.lumivast.streaming.plist")
+    with open(path, "rb") as stored:
+        settings = plistlib.load(stored)
+    settings.setdefault("preferences", {}).update(values)
+    with open(path, "wb") as stored:
+        plistlib.dump(settings, stored)
+
+
+def desktop_of(s, window):
+    """The desktop the window manager keeps the window on (ALL_DESKTOPS for every one); None when it says none."""
+    found = re.search(r"=\s*(\d+)", s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_DESKTOP", check=False))
+    return int(found.group(1)) if found else None
+
+
+def switch_desktop(s, number):
+    s.desktop.tool("xdotool", "set_desktop", str(number))
+    wait_until(lambda: s.desktop.tool("xdotool", "get_desktop").strip() == str(number), f"desktop {number + 1} in front")
+
+
+def back_from_pip_and_quit(s, pip):
+    s.desktop.key(pip, "ctrl+p")
+    wait_until(lambda: s.program.main_windows() and not pip_window(s), "a main window instead of the picture-in-picture one")
+    quit_cleanly(s, "ctrl+q")
+
+
+@journey("picture-in-picture-across-desktops", "the picture-in-picture window follows the user to another desktop; "
+                                               "with \"windowSpaceSwitchingLocation\" off it stays on its own desktop")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    pip = enter_pip(s, window)
+    wait_until(lambda: desktop_of(s, pip) == ALL_DESKTOPS, "the picture-in-picture window on every desktop")
+    switch_desktop(s, 1)
+    stays(lambda: s.desktop.window(pip.id) is not None, "the picture-in-picture window stayed behind on desktop 1")
+    s.screenshot("on-desktop-2")
+    switch_desktop(s, 0)
+    back_from_pip_and_quit(s, pip)
+
+    store_preferences(s, {"windowSpaceSwitchingLocation": False})
+    s.program.start()
+    window = showing(s, "/home")
+    pip = enter_pip(s, window)
+    wait_until(lambda: desktop_of(s, pip) == 0, "the picture-in-picture window on desktop 1 only")
+    switch_desktop(s, 1)
+    wait_until(lambda: s.desktop.window(pip.id) is None, "the picture-in-picture window to stay on desktop 1")
+    s.screenshot("desktop-2-without-it")
+    switch_desktop(s, 0)
+    wait_until(lambda: s.desktop.window(pip.id), "the picture-in-picture window on desktop 1 again")
+
+
+@journey("picture-in-picture-size-remembered-only-when-asked", "a picture-in-picture window opens where the last one "
+                                                               "was left; at its size only with \"Remember the "
+                                                               "picture-in-picture size\" on, else at the default size")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    # Stored y-up, as the window's frame is: 200 from the left, its bottom 300 above the screen's.
+    left, bottom, width, height = 200, 300, 560, 315
+    for remember in (False, True):
+        store_preferences(s, {"pipWindowFrame": f"{{{{{left}, {bottom}}}, {{{width}, {height}}}}}",
+                              "savePipResizing": remember})
+        s.program.start()
+        window = showing(s, "/home")
+        pip = enter_pip(s, window)
+        # Once the window is placed: it shows, then takes its frame.
+        pip = wait_until(lambda: (lambda w: w if w and w.x == left and w.y + w.height == SCREEN[1] - bottom else None)(
+            s.desktop.window(pip.id)), f"the picture-in-picture window where the last one was left ({'' if remember else 'not '}remembering its size)")
+        s.screenshot("remembered" if remember else "default-size")
+        if remember:
+            check((pip.width, pip.height) == (width, height), f"the size {pip.width} x {pip.height} is not the one stored")
+        else:
+            x, y, area_width, area_height = work_area(s)
+            check(pip.width <= area_width // 4 + 1 and pip.height <= area_height // 4 + 1,
+                  f"the size {pip.width} x {pip.height} is not the default (a quarter of the screen at most)")
+        back_from_pip_and_quit(s, pip)
+
+
+def player_message_shown(s, window):
+    """White text in the middle of the black player."""
+    picture = s.desktop.pixels(window.x + window.width // 4, window.y + window.height // 4, window.width // 2,
+                               window.height // 3)
+    return any(picture[i] > 200 and picture[i + 1] > 200 and picture[i + 2] > 200 for i in range(0, len(picture), 3))
+
+
+@journey("player-back-after-a-file-that-does-not-play", "after a file that cannot be played the player says so and is "
+                                                        "titled by the file; Alt+Left brings back the page shown before, "
+                                                        "without loading it again")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    empty = os.path.join(s.folder, "empty.mp4")
+    open(empty, "wb").close()
+    open_file(s, window, empty)
+    window = wait_until(lambda: next((w for w in s.program.main_windows() if w.title == "empty.mp4"), None),
+                        "the window titled by the file")
+    wait_until(lambda: player_message_shown(s, window), "the player's message")
+    s.screenshot("does-not-play")
+    s.desktop.key(window, "alt+Left")
+    window = showing(s, "/home")
+    wait_until(lambda: not player_message_shown(s, window), "the page instead of the player")
+    check(s.site.count("/home") == 1, "the page loaded again instead of coming back")
+    s.screenshot()
+
+
+def ring_around(s, box):
+    """Whether the focus ring (a blue) is drawn in the box of the screen: a line of pixels, not a speck."""
+    pixels = s.desktop.pixels(*box)
+    blue = sum(1 for i in range(0, len(pixels), 3)
+               if pixels[i + 2] >= 150 and pixels[i + 2] - pixels[i] >= 90 and pixels[i + 2] >= pixels[i + 1] + 20)
+    return blue >= 20
+
+
+def make_video_without_blue(folder, name="life.mp4", seconds=30):
+    """A moving picture in reds and greens: no part of it passes for the focus ring's blue."""
+    path = os.path.join(folder, name)
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "life=s=640x360:r=25:mold=10:ratio=0.3:death_color=#602020:life_color=#30c030",
+                           "-t", str(seconds), "-c:v", "mpeg4", "-q:v", "5", path],
+                          capture_output=True, text=True, timeout=120)
+    check(done.returncode == 0, f"ffmpeg made no video: {done.stderr}")
+    return path
+
+
+@journey("player-controls-by-keyboard", "Tab reaches the native player's play/pause button with the focus ring around it, "
+                                        "and Space on it pauses the video and plays it again")
+def _(s):
+    clip = make_video_without_blue(s.folder)
+    window = first_start(s)
+    showing(s, "/home")
+    open_file(s, window, clip)
+    window = s.program.wait_for_windows(1)[0]
+    frames_advance(s, window)
+    x, y = player_play_pause(window)
+    # The 40 x 40 button and the overlay's dark edge around it.
+    button = (window.x + x - 22, window.y + y - 22, 44, 44)
+    check(not ring_around(s, button), "a ring before any key")
+    # The overlay's controls come one Tab after another; where the ring is, is what is seen.
+    for _ in range(8):
+        s.desktop.key(window, "Tab")
+        with contextlib.suppress(JourneyFailure):
+            wait_until(lambda: ring_around(s, button), "the ring around play/pause", timeout=5)
+            break
+    check(ring_around(s, button), "Tab never brought the ring to the play/pause button")
+    s.screenshot("ring-on-play")
+    s.desktop.key(window, "space")
+    frames_stand_still(s, window)
+    check(ring_around(s, button), "the ring left the button")
+    s.desktop.key(window, "space")
+    frames_advance(s, window)
+    no_x_errors(s)
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 namespace lumivast::test {
 
 // The program's focus ring for one test: the application style installs it in the program, and
@@ -33,6 +35,18 @@ inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     if (target)
         QTest::keyClick(target, key, modifiers);
+}
+
+// Presses Tab until `reached` holds, at most `limit` times: false when Tab never gets there, so
+// that a test of a missing stop fails instead of going round for ever.
+inline bool tabUntil(const std::function<bool()>& reached, int limit = 40)
+{
+    for (int tab = 0; tab < limit; ++tab) {
+        if (reached())
+            return true;
+        pressKey(Qt::Key_Tab);
+    }
+    return reached();
 }
 
 // What has the keyboard, by object name (its class when it has none); "(nothing)" when nothing.

@@ -97,7 +97,15 @@ TEST_F(PIPWindowControllerFixture, aBurstOfMovesStoresTheFrameOnceASecondAfterTh
     BasePIPWindowManagerService manager(nextPreferences);
     QWidget next;
     next.resize(640, 360);
-    EXPECT_EQ(manager.addPIPWindow(&next), frame);
+    // Its size too when the user asked for it to be remembered; else its default size.
+    const Rect atDefaultSize = manager.addPIPWindow(&next);
+    EXPECT_EQ(atDefaultSize.x, frame.x);
+    EXPECT_EQ(atDefaultSize.y, frame.y);
+    BoolPreference(nextPreferences, preference::savePipResizing).setValue(true);
+    ASSERT_TRUE(runMainQueueUntil([&] { return BoolPreference(nextPreferences, preference::savePipResizing).value(); }));
+    QWidget remembered;
+    remembered.resize(640, 360);
+    EXPECT_EQ(manager.addPIPWindow(&remembered), frame);
 }
 
 TEST_F(PIPWindowControllerFixture, aFrameIsNotWrittenForAWindowThatIsGone)

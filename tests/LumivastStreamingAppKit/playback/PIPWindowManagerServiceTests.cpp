@@ -63,6 +63,7 @@ TEST_F(PIPWindowManagerFixture, theFirstWindowIsRecordedWhereTheStoredFrameOrIts
     const Rect expected = firstPIPWindowFrame({1280, 720}, std::nullopt, visible);
     EXPECT_EQ(text(manager->addPIPWindow(&first)), text(expected));
 
+    BoolPreference(preferences, preference::savePipResizing).setValue(true);
     NSRectPreference(preferences, preference::pipWindowFrame).setValue({40, 50, 320, 180});
     test::runMainQueue();
     QWidget second;
@@ -94,6 +95,8 @@ TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheNearestScree
         {"not a number", "{{nan, 50}, {320, 180}}", byDefault},
         {"no rectangle", "corner", byDefault},
     };
+    // The sizes stored count: the user asked for them to be remembered.
+    BoolPreference(preferences, preference::savePipResizing).setValue(true);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         preferences->update({{preference::pipWindowFrame, row.stored}});
@@ -108,6 +111,39 @@ TEST_F(PIPWindowManagerFixture, aStoredFrameOpensTheFirstWindowOnTheNearestScree
         const Rect shown = platform::windowFrame(&window);
         EXPECT_EQ(text(shown), text(row.expected));
         EXPECT_TRUE(platform::contains(platform::screenFrame(*window.screen()), shown)) << text(shown);
+        manager->removePIPWindow(&window);
+    }
+}
+
+TEST_F(PIPWindowManagerFixture, theStoredSizeComesBackOnlyWhenTheUserAskedForIt)
+{
+    const Rect byDefault = firstPIPWindowFrame({1280, 720}, std::nullopt, visible);
+    // Where and how large the user left the last window: larger than the default, inside the screen.
+    const Rect stored{visible.x + 40, visible.y + 50, byDefault.width + 100, byDefault.height + 60};
+    const Rect atTheRightEdge{visible.x + visible.width - stored.width, visible.y + 50, stored.width, stored.height};
+    const struct {
+        const char* name;
+        bool rememberSize;
+        std::optional<Rect> stored;
+        Rect expected;
+    } rows[] = {
+        {"remembered", true, stored, stored},
+        {"not remembered: the default size where the user left it", false, stored,
+         {stored.x, stored.y, byDefault.width, byDefault.height}},
+        {"not remembered, at the right edge: the origin stays", false, atTheRightEdge,
+         {atTheRightEdge.x, atTheRightEdge.y, byDefault.width, byDefault.height}},
+        {"not remembered, nothing stored", false, std::nullopt, byDefault},
+        {"remembered, nothing stored", true, std::nullopt, byDefault},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BoolPreference(preferences, preference::savePipResizing).setValue(row.rememberSize);
+        preferences->update({{preference::pipWindowFrame, row.stored ? QVariant(row.stored->toString()) : QVariant()}});
+        test::runMainQueue();
+        PIPWindow window(container);
+        window.resize(1280, 720);
+        const Rect frame = manager->addPIPWindow(&window);
+        EXPECT_EQ(text(frame), text(row.expected));
         manager->removePIPWindow(&window);
     }
 }
@@ -136,6 +172,8 @@ TEST_F(PIPWindowManagerFixture, whateverFrameWasStoredTheWindowAndItsControlBarO
         "{{1e999, 0}, {320, 180}}",
         "{{40, 50}, {320, 180}}",
     };
+    // The stored sizes count.
+    BoolPreference(preferences, preference::savePipResizing).setValue(true);
     for (const char* row : stored) {
         SCOPED_TRACE(row);
         preferences->update({{preference::pipWindowFrame, QString::fromLatin1(row)}});

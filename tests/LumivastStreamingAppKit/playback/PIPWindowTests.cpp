@@ -326,18 +326,45 @@ TEST_F(PIPWindowFixture, aPreferencesChangeSlidesTheWindowBackOnlyOnceReleasedAn
     }
 }
 
-TEST_F(PIPWindowFixture, theWorkspacePreferenceIsReadOnceWhenTheWindowIsMade)
+TEST_F(PIPWindowFixture, theWindowManagerHearsWhereTheWindowShowsOnceItIsOnTheDisplayAndAtEveryChange)
 {
-    makeWindow();
+    const auto setPreference = [&](bool onEveryWorkspace) {
+        BoolPreference(preferences, preference::windowSpaceSwitchingLocation).setValue(onEveryWorkspace);
+        ASSERT_TRUE(runMainQueueUntil(
+            [&] { return BoolPreference(preferences, preference::windowSpaceSwitchingLocation).value() == onEveryWorkspace; }));
+    };
+    window = std::make_unique<PIPWindow>(container, windowSystem);
+    window->resize(320, 180);
     EXPECT_TRUE(window->isOnAllWorkspaces()) << "on unless switched off";
+    EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), QList<bool>{})
+        << "a window manager may lose what it hears of a window it does not manage yet";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    runMainQueue();
     EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), QList<bool>{true});
 
-    BoolPreference(preferences, preference::windowSpaceSwitchingLocation).setValue(false);
-    ASSERT_TRUE(runMainQueueUntil([&] { return !BoolPreference(preferences, preference::windowSpaceSwitchingLocation).value(); }));
-    EXPECT_TRUE(window->isOnAllWorkspaces()) << "an open window keeps what it read";
-    EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), QList<bool>{true});
+    setPreference(false);
+    EXPECT_FALSE(window->isOnAllWorkspaces()) << "an open window follows the preference";
+    EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), (QList<bool>{true, false}));
+    // A change of another preference tells the window manager nothing new.
+    BoolPreference(preferences, preference::savePipResizing).setValue(true);
+    ASSERT_TRUE(runMainQueueUntil([&] { return BoolPreference(preferences, preference::savePipResizing).value(); }));
+    EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), (QList<bool>{true, false}));
 
-    makeWindow();
+    // Hidden, the window manager forgets the window's states: it hears them again at the next show.
+    window->hide();
+    setPreference(true);
+    EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), (QList<bool>{true, false}));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    runMainQueue();
+    EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), (QList<bool>{true, false, true}));
+
+    window = std::make_unique<PIPWindow>(container, windowSystem);
+    setPreference(false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    runMainQueue();
     EXPECT_FALSE(window->isOnAllWorkspaces());
     EXPECT_EQ(windowSystem->onAllWorkspacesCalls(window.get()), QList<bool>{false});
 }

@@ -1,10 +1,12 @@
 #include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 
 #include "support/EventLoop.h"
+#include "support/Keyboard.h"
 #include "support/RecordingContentViewer.h"
 #include "support/TestArtifacts.h"
 
@@ -240,6 +242,79 @@ TEST_F(PipControls, hideWindowsAndContentSettingsGoToTheDelegate)
     panel->setDelegate({});
     panel->hideWindowButton()->click();
     EXPECT_EQ(delegate.calls.size(), 2);
+}
+
+TEST_F(PipControls, inPictureInPictureTabReachesTheButtonsWhoseKeysPressThemAndTheKeyboardKeepsThePanelUp)
+{
+    test::ScopedFocusRing ring;
+    ASSERT_TRUE(test::showActive(root.get()));
+    const auto ringed = [] {
+        const QWidget* widget = platform::FocusRing::ringedWidget();
+        return widget ? widget->objectName() : QStringLiteral("(none)");
+    };
+    const auto tabs = [&](int count) {
+        QStringList visited;
+        for (int tab = 0; tab < count; ++tab) {
+            test::pressKey(Qt::Key_Tab);
+            visited << ringed();
+        }
+        return visited;
+    };
+
+    // Outside picture-in-picture there is nothing to reach.
+    EXPECT_EQ(tabs(2), (QStringList{"(none)", "(none)"}));
+
+    delegate.inside = false;
+    toggle();
+    ASSERT_TRUE(runMainQueueUntil([&] { return hidden(); }));
+    // No video: no play/pause.
+    EXPECT_EQ(tabs(4), (QStringList{"contentSettingsButton", "hideWindowButton", "pipButton", "contentSettingsButton"}));
+    EXPECT_TRUE(runMainQueueUntil([&] { return shown(); })) << "the keyboard brings the panel up";
+
+    // The pointer leaves the window: the panel stays around the keyboard.
+    panel->setControlsHidden(true);
+    runMainQueueFor(PipControlsViewController::fadeMs + 200);
+    EXPECT_TRUE(shown());
+    root->grab().save(QDir(testArtifactsFolder("pip-controls")).filePath("keyboard-at-panel.png"));
+
+    RecordingContentViewer viewer;
+    viewer.state = ContentViewerVideoState::playing();
+    panel->setContentViewer(&viewer);
+    panel->bindContentViewer();
+    runMainQueueFor(PipControlsViewController::fadeMs + 200);
+    EXPECT_EQ(tabs(5), (QStringList{"hideWindowButton", "pipButton", "playPauseButton", "contentSettingsButton", "hideWindowButton"}));
+
+    const struct {
+        const char* control;
+        Qt::Key key;
+        QStringList calls;
+        int commands;
+    } rows[] = {
+        {"hideWindowButton", Qt::Key_Space, {"hideWindows"}, 0},
+        {"contentSettingsButton", Qt::Key_Return, {"openContentSettings"}, 0},
+        {"playPauseButton", Qt::Key_Enter, {}, 1},
+        {"playPauseButton", Qt::Key_Space, {}, 1},
+        // Not a button's key.
+        {"contentSettingsButton", Qt::Key_Left, {}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        ASSERT_TRUE(test::tabUntil([&] { return ringed() == row.control; })) << "Tab never brings the ring there";
+        delegate.calls.clear();
+        viewer.commands.clear();
+        test::pressKey(row.key);
+        EXPECT_EQ(delegate.calls, row.calls);
+        EXPECT_EQ(viewer.commands.size(), row.commands);
+        EXPECT_EQ(ringed(), row.control);
+    }
+
+    // Return on the picture-in-picture button leaves it: the panel goes and the keyboard with it.
+    ASSERT_TRUE(test::tabUntil([&] { return ringed() == "pipButton"; }));
+    test::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(pip->pipState().isOff());
+    EXPECT_TRUE(runMainQueueUntil([&] { return hidden(); }));
+    EXPECT_EQ(ringed(), "(none)");
+    EXPECT_EQ(tabs(1), QStringList{"(none)"});
 }
 
 class PipControlsLayout : public ::testing::Test {

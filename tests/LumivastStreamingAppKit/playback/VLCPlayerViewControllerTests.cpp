@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
@@ -16,6 +17,7 @@
 #include "support/CapturedOutput.h"
 #include "support/EventLoop.h"
 #include "support/FileDialogs.h"
+#include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
@@ -571,6 +573,150 @@ TEST_F(PlayerScreen, theOverlayFadesOutAfterFourSecondsAndComesBack)
     player->showMediaControlsHud();
     EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
     ASSERT_TRUE(runMainQueueUntil([&] { return hud->isVisible() && platform::viewAlpha(hud) == 1.0; }, 2000));
+}
+
+namespace {
+
+// The control the focus ring is drawn around; none while no ring shows.
+QWidget* ringed()
+{
+    return platform::FocusRing::ringedWidget();
+}
+
+QString nameOf(const QWidget* widget)
+{
+    return widget ? widget->objectName() : QStringLiteral("(none)");
+}
+
+} // namespace
+
+TEST_F(PlayerScreen, tabVisitsEveryControlOfTheOverlayWithTheRingAroundIt)
+{
+    test::ScopedFocusRing ring;
+    const struct {
+        const char* name;
+        int width;
+        QStringList order;
+    } rows[] = {
+        {"regular", 640, {"volumeSlider", "rewindButton", "playPauseButton", "forwardButton", "localFileButton", "videoTimeSlider"}},
+        // Hidden controls are passed over.
+        {"compact", 300, {"playPauseButton", "videoTimeSlider"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto player = shownPlayer(row.width);
+        ASSERT_TRUE(test::showActive(player.get()));
+        requestFile(*player, "clip.mp4");
+        runMainQueueFor(VLCPlayerViewController::mediaControlsFadeMs + 200);
+        QStringList visited;
+        for (int tab = 0; tab < row.order.size(); ++tab) {
+            test::pressKey(Qt::Key_Tab);
+            visited << nameOf(ringed());
+        }
+        EXPECT_EQ(visited, row.order);
+        test::pressKey(Qt::Key_Tab);
+        EXPECT_EQ(nameOf(ringed()), row.order.first()) << "Tab goes round";
+        test::pressKey(Qt::Key_Backtab);
+        EXPECT_EQ(nameOf(ringed()), row.order.last()) << "Shift+Tab goes back";
+        if (row.width == 640) {
+            ASSERT_TRUE(test::tabUntil([&] { return ringed() == player->mediaControlsHud()->playPauseButton(); }));
+            runMainQueueFor(100);
+            player->grab().save(QDir(test::testArtifactsFolder("player")).filePath("keyboard-at-play.png"));
+        }
+    }
+}
+
+TEST_F(PlayerScreen, theKeysOfEachControlCommandThePlayer)
+{
+    test::ScopedFocusRing ring;
+    auto player = shownPlayer();
+    ASSERT_TRUE(test::showActive(player.get()));
+    requestFile(*player, "clip.mp4");
+    RecordingMediaPlayer& media = *this->media->player;
+    VLCPlayerControls* hud = player->mediaControlsHud();
+    const auto position = [](float value) { return QStringLiteral("setPostion %1").arg(value); };
+    struct Row {
+        const char* name;
+        QWidget* control;
+        Qt::Key key;
+        bool playing;
+        QStringList calls;
+        bool playingAfter;
+    };
+    const std::vector<Row> rows{
+        {"Space on play/pause while playing", hud->playPauseButton(), Qt::Key_Space, true, {"pause"}, false},
+        {"Return on play/pause while paused", hud->playPauseButton(), Qt::Key_Return, false, {"play"}, true},
+        {"Enter on play/pause while playing", hud->playPauseButton(), Qt::Key_Enter, true, {"pause"}, false},
+        {"Space on rewind", hud->rewindButton(), Qt::Key_Space, true, {"rewind 10"}, true},
+        {"Return on forward", hud->forwardButton(), Qt::Key_Return, true, {"forward 10"}, true},
+        {"Left on the volume", hud->volumeSlider(), Qt::Key_Left, true, {"setVolume 45"}, true},
+        {"Right on the volume", hud->volumeSlider(), Qt::Key_Right, true, {"setVolume 55"}, true},
+        {"Page Down on the volume", hud->volumeSlider(), Qt::Key_PageDown, true, {"setVolume 40"}, true},
+        {"Home on the volume", hud->volumeSlider(), Qt::Key_Home, true, {"setVolume 0"}, true},
+        {"End on the volume", hud->volumeSlider(), Qt::Key_End, true, {"setVolume 100"}, true},
+        // Seeking by keys leaves playing or paused as it was.
+        {"Right on the time", hud->videoTimeSlider(), Qt::Key_Right, true, {position(0.5f + 0.01f)}, true},
+        {"Left on the time", hud->videoTimeSlider(), Qt::Key_Left, true, {position(0.5f - 0.01f)}, true},
+        {"Page Up on the time", hud->videoTimeSlider(), Qt::Key_PageUp, false, {position(0.5f + 0.1f)}, false},
+        {"Home on the time", hud->videoTimeSlider(), Qt::Key_Home, true, {position(0.0f)}, true},
+        {"End on the time", hud->videoTimeSlider(), Qt::Key_End, false, {position(1.0f)}, false},
+        // Not a key of a slider: it goes on to the window, which plays and pauses.
+        {"Space on the time", hud->videoTimeSlider(), Qt::Key_Space, true, {}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(test::tabUntil([&] { return ringed() == row.control; })) << "Tab never brings the ring there";
+        media.playing = row.playing;
+        hud->videoTimeSlider()->setFloatValue(0.5f);
+        hud->volumeSlider()->setValue(50);
+        this->media->calls.clear();
+        test::pressKey(row.key);
+        EXPECT_EQ(this->media->calls, row.calls);
+        EXPECT_EQ(media.isPlaying(), row.playingAfter);
+        EXPECT_EQ(ringed(), row.control) << "the keyboard stays at the control";
+    }
+
+    // The open button asks for a file.
+    ASSERT_TRUE(test::tabUntil([&] { return ringed() == hud->localFileButton(); }));
+    bool asked = false;
+    const auto watch = whenThePanelShows([&](QFileDialog& panel) {
+        asked = true;
+        static_cast<QDialog&>(panel).reject();
+    });
+    test::pressKey(Qt::Key_Space);
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(PlayerScreen, theOverlayComesWithTheKeyboardAndStaysWhileItIsThere)
+{
+    test::ScopedFocusRing ring;
+    auto player = shownPlayer();
+    ASSERT_TRUE(test::showActive(player.get()));
+    requestFile(*player, "clip.mp4");
+    QWidget* hud = player->mediaControlsHud();
+    player->autoHideMediaControlsHud();
+    ASSERT_TRUE(runMainQueueUntil([&] { return hud->isHidden(); }, 2000));
+
+    // Tab brings the overlay back with the ring on its first control.
+    test::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(ringed(), player->mediaControlsHud()->volumeSlider());
+    ASSERT_TRUE(runMainQueueUntil([&] { return hud->isVisible() && platform::viewAlpha(hud) == 1.0; }, 2000));
+
+    // The pointer rests, the window's pointer leaves: the overlay stays around the keyboard.
+    player->autoHideMediaControlsHud();
+    player->setMediaControlsHudHidden(true);
+    runMainQueueFor(VLCPlayerViewController::mediaControlsFadeMs + 300);
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_EQ(platform::viewAlpha(hud), 1.0);
+    EXPECT_EQ(ringed(), player->mediaControlsHud()->volumeSlider());
+
+    // A click on the video takes the keyboard from the controls; the overlay fades 4 s later.
+    QTest::mouseClick(player.get(), Qt::LeftButton, {}, QPoint(player->width() / 2, 40));
+    EXPECT_EQ(ringed(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr) << "Space goes to the window again";
+    EXPECT_TRUE(player->mediaHudAutoHideTimer().isActive());
+    player->autoHideMediaControlsHud();
+    EXPECT_TRUE(runMainQueueUntil([&] { return hud->isHidden(); }, 2000));
 }
 
 TEST_F(PlayerScreen, theCoordinatorSpeaksForItsPlayer)

@@ -9,16 +9,21 @@
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
+#include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
+#include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/BlankPageViewController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewController.h"
+#include "support/Keyboard.h"
 #include "support/RecordingContentViewer.h"
 
 #include <QApplication>
@@ -187,6 +192,10 @@ TEST_F(ContentCoordinatorFixture, aWindowOpenedWithAFileHasItsPlayerAtOnce)
     ASSERT_TRUE(coordinator->playerViewController());
     EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
     EXPECT_EQ(site->activeTab(), SiteServiceTab::videoPlayer);
+    // No page was shown before it: Back has nowhere to go.
+    EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::back));
+    coordinator->handleNavigation(WebNavigationAction::back);
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
 }
 
 TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTheToolbarFollowsOnlyAChangedTab)
@@ -207,7 +216,9 @@ TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTh
     EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::videoPlayer(true));
     EXPECT_EQ(installedToolbar(), browserToolbar) << "the window keeps its one toolbar";
-    EXPECT_EQ(recordingWindow.toolbar->item("backButton"), nullptr);
+    EXPECT_NE(recordingWindow.toolbar->item("backButton"), nullptr) << "back to the page";
+    EXPECT_EQ(recordingWindow.toolbar->item("forwardButton"), nullptr);
+    EXPECT_EQ(recordingWindow.toolbar->item("reloadButton"), nullptr);
     EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::videoPlayer(true));
     grabWindow("player-in-front.png");
 
@@ -240,6 +251,135 @@ TEST_F(ContentCoordinatorFixture, theWindowIsTitledByTheTabInFrontNotByThePageBe
     navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/after"))));
     ASSERT_TRUE(showsPage(*coordinator, "/after"));
     EXPECT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/after"; }));
+}
+
+TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToThePageBeforeItWhetherTheFilePlayedOrNot)
+{
+    auto media = std::make_shared<test::RecordingMediaService>();
+    mainContainer().transientScope()->define<MediaService>([media](di::Resolver&) { return media; });
+    struct Undefine {
+        ~Undefine() { mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; }); }
+    } undefine;
+    startAndShow();
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/next"))));
+    ASSERT_TRUE(showsPage(*coordinator, "/next"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/next"; }));
+    const std::optional<Navigation> pageSelection = site->selectedNavigation();
+    ASSERT_TRUE(pageSelection);
+    const auto addressField = [&] {
+        const auto* field = qobject_cast<QAbstractButton*>(recordingWindow.toolbar->item("addressField"));
+        return field ? field->text().toStdString() : std::string("(no field)");
+    };
+
+    for (const bool plays : {false, true}) {
+        SCOPED_TRACE(plays ? "a file that plays" : "a file that does not play");
+        navigation->requestNavigation(fileNavigation());
+        ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->isPlayerInFront() && coordinator->playerViewController()->mediaPlayer(); }));
+        VLCPlayerViewController* player = coordinator->playerViewController();
+        ASSERT_TRUE(runMainQueueUntil([&] { return media->calls.contains("loadMedia film.mp4"); }));
+        if (plays) {
+            media->player->playing = true;
+            player->playerTimeDidChange(platform::Notification{});
+            ASSERT_TRUE(runMainQueueUntil([&] { return site->selectedNavigation() && site->selectedNavigation()->asLocalFile(); }));
+        } else {
+            // Nothing plays: the page stays what the window reopens.
+            media->player->playing = false;
+            EXPECT_EQ(site->selectedNavigation()->displayName(), pageSelection->displayName());
+        }
+        EXPECT_EQ(addressField(), "film.mp4");
+        EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "film.mp4");
+        EXPECT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::back));
+        EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::forward)) << "the page behind is not shown";
+        EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::reload));
+        if (!plays)
+            grabWindow("player-with-a-file-that-does-not-play.png");
+
+        media->calls.clear();
+        coordinator->handleNavigation(WebNavigationAction::back);
+        EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+        EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
+        EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
+        EXPECT_EQ(media->calls, plays ? QStringList{"pause"} : QStringList{}) << "the file stays loaded, paused";
+        ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/next"; }));
+        ASSERT_TRUE(site->selectedNavigation());
+        // The window's view model names the address field after that selection.
+        EXPECT_EQ(site->selectedNavigation()->displayName(), pageSelection->displayName()) << "the window reopens the page";
+        EXPECT_EQ(requestsFor("/next"), 1) << "the page came back without loading again";
+    }
+}
+
+TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToTheHomePageThatWasInFront)
+{
+    factory->setStartsWithoutNavigation(true);
+    coordinator->start();
+    mainWindow()->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->homePageCoordinator() && coordinator->playerViewController(); }));
+    const auto home = coordinator->homePageCoordinator();
+    navigation->requestNavigation(fileNavigation());
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->isPlayerInFront(); }));
+    ASSERT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::back));
+    coordinator->handleNavigation(WebNavigationAction::back);
+    EXPECT_EQ(tabs()->currentWidget(), home->viewController());
+    EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
+    EXPECT_NE(mainWindow()->windowTitle().toStdString(), "film.mp4");
+}
+
+TEST_F(ContentCoordinatorFixture, theControlBarsButtonsAreReachedByTabFromTheWindowItServesWhileTheBarIsThere)
+{
+    test::ScopedFocusRing ring;
+    startAndShow();
+    ASSERT_TRUE(test::showActive(mainWindow()));
+    // The blank page in front: the bar's stops without the page's own.
+    tabs()->setCurrentIndex(0);
+    // As its tool window shows it: a window of its own that never takes the keyboard.
+    QPointer<QWidget> made = coordinator->viewResponder().makeToolContentViewController();
+    auto* bar = qobject_cast<MiniBrowserControlsViewController*>(made.data());
+    ASSERT_TRUE(bar);
+    bar->setAttribute(Qt::WA_ShowWithoutActivating);
+    bar->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    // The offscreen platform hands a shown window the keyboard whatever it asks: back to the
+    // main window, as on a desktop.
+    ASSERT_TRUE(test::showActive(mainWindow()));
+    // The bar's buttons as they read.
+    const QList<QWidget*> buttons{static_cast<QWidget*>(bar->panicButton()), bar->playPauseButton(),
+                                  bar->skipBackButton(),        bar->playbackRateButton(),
+                                  bar->skipForwardButton(),     bar->volumeButton(),
+                                  bar->contentSettingsButton(), bar->browserModeButton(),
+                                  bar->pipButton(),             bar->browserBackButton(),
+                                  bar->browserForwardButton(),  bar->browserReloadButton(),
+                                  bar->moreActionsButton()};
+    QStringList shown;
+    for (QWidget* control : buttons) {
+        if (control->isVisibleTo(bar->rootStackView()) && control->isEnabled())
+            shown << control->objectName();
+    }
+    ASSERT_FALSE(shown.isEmpty());
+
+    // Tab goes round the window's stops, the bar's among them, in the bar's order.
+    QStringList visited;
+    for (int tab = 0; tab < 3 * int(buttons.size()); ++tab) {
+        test::pressKey(Qt::Key_Tab);
+        const QWidget* at = platform::FocusRing::ringedWidget();
+        if (at && bar->isAncestorOf(at) && !visited.contains(at->objectName()))
+            visited << at->objectName();
+    }
+    EXPECT_EQ(visited, shown);
+    EXPECT_EQ(QApplication::activeWindow(), mainWindow()) << "the keyboard stays in the window";
+    bar->grab().save(QDir(testArtifactsFolder("window-content")).filePath("control-bar-by-keyboard.png"));
+
+    // Space on its picture-in-picture button presses it.
+    ASSERT_TRUE(test::tabUntil([&] { return platform::FocusRing::ringedWidget() == bar->pipButton(); }));
+    test::pressKey(Qt::Key_Space);
+    EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::browser));
+
+    // The bar goes with the keyboard at it: the keyboard is nowhere in it any more.
+    delete bar;
+    runMainQueue();
+    EXPECT_EQ(platform::FocusRing::ringedWidget(), nullptr);
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(!focused || focused->objectName() != "keyboardStandIn") << focused->objectName().toStdString();
 }
 
 TEST_F(ContentCoordinatorFixture, aStoredLocalFileOpensInTheBrowserAtStartAndAStoredFrameIsUsed)

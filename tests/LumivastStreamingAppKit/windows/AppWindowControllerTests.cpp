@@ -133,8 +133,8 @@ TEST_F(WindowControllerFixture, theWindowIsBuiltOnFirstAccessAndShowsTheToolbarO
     const Row rows[] = {
         {"browser-with-address-bar", ToolbarMode::browser(true), {"backButton", "forwardButton", "reloadButton", "addressField", "moreActionsButton", "contentSettingsButton", "pipButton"}, {}},
         {"browser-without-address-bar", ToolbarMode::browser(false), {"backButton", "forwardButton", "reloadButton", "contentSettingsButton", "pipButton"}, {"addressField", "moreActionsButton"}},
-        {"player-with-address-bar", ToolbarMode::videoPlayer(true), {"addressField", "moreActionsButton", "contentSettingsButton", "pipButton"}, {"backButton", "reloadButton"}},
-        {"player-without-address-bar", ToolbarMode::videoPlayer(false), {"contentSettingsButton", "pipButton"}, {"addressField", "backButton"}},
+        {"player-with-address-bar", ToolbarMode::videoPlayer(true), {"backButton", "addressField", "moreActionsButton", "contentSettingsButton", "pipButton"}, {"forwardButton", "reloadButton"}},
+        {"player-without-address-bar", ToolbarMode::videoPlayer(false), {"backButton", "contentSettingsButton", "pipButton"}, {"addressField", "forwardButton"}},
         {"home-page", ToolbarMode::homePage(), {}, {"backButton", "pipButton"}},
     };
     for (const Row& row : rows) {

@@ -161,8 +161,9 @@ TEST_F(ToolbarFixture, eachModeAndFlagSetGivesItsItems)
     const Case cases[] = {
         {"browser", ToolbarMode::browser(true), true, false, false, navigation + QStringList{flex} + centre + QStringList{flex} + right},
         {"browser-without-address-bar", ToolbarMode::browser(false), true, false, false, navigation + QStringList{flex} + right},
-        {"video-player", ToolbarMode::videoPlayer(true), true, false, false, QStringList{flex} + centre + QStringList{flex} + right},
-        {"video-player-without-address-bar", ToolbarMode::videoPlayer(false), true, false, false, QStringList{flex} + right},
+        // The player's Back returns to the page it came in front of.
+        {"video-player", ToolbarMode::videoPlayer(true), true, false, false, QStringList{"backButton", flex} + centre + QStringList{flex} + right},
+        {"video-player-without-address-bar", ToolbarMode::videoPlayer(false), true, false, false, QStringList{"backButton", flex} + right},
         {"browser-with-media", ToolbarMode::browser(true), true, true, false,
          navigation + QStringList{flex} + centre + QStringList{"chromeMediaButton", flex} + right},
         {"browser-with-media-and-zoom", ToolbarMode::browser(true), true, true, true,
@@ -226,7 +227,8 @@ TEST_F(ToolbarFixture, everyChangeUpdatesTheOneToolbarInPlace)
 
     toolbar->update(ToolbarMode::videoPlayer(true));
     EXPECT_EQ(toolbar->toolbar(), second.data());
-    EXPECT_EQ(toolbar->item("backButton"), nullptr);
+    EXPECT_EQ(toolbar->item("backButton"), back.data()) << "the player's Back is the page's, kept";
+    EXPECT_EQ(toolbar->item("forwardButton"), nullptr);
     EXPECT_EQ(toolbar->itemIdentifiers(), toolbar->toolbarDefaultItemIdentifiers());
 }
 
@@ -345,7 +347,8 @@ TEST_F(ToolbarFixture, aHiddenToolbarIgnoresModes)
     toolbar->setToolbarStatus(ToolbarStatus::shown);
     toolbar->update(ToolbarMode::videoPlayer(true));
     EXPECT_EQ(toolbar->mode(), ToolbarMode::videoPlayer(true));
-    EXPECT_FALSE(toolbar->itemIdentifiers().contains("backButton"));
+    EXPECT_FALSE(toolbar->itemIdentifiers().contains("forwardButton"));
+    EXPECT_FALSE(toolbar->itemIdentifiers().contains("reloadButton"));
 }
 
 TEST_F(ToolbarFixture, itemsCarryTheirLookAndTheirActions)

@@ -298,6 +298,13 @@ void MediasFilterViewController::setupGenreCollectionView()
         grid->addWidget(cell, item / genreColumns, item % genreColumns);
         m_genreItems.append(cell);
     }
+    // Tab reaches the genres where they stand, after the genres' buttons and before the rating;
+    // made last, they would come after every other control of the sheet.
+    QWidget* before = m_clearSelectGernesButton;
+    for (MediasFilterGenresCollectionViewitem* cell : std::as_const(m_genreItems)) {
+        QWidget::setTabOrder(before, cell->mediasFilterGenre());
+        before = cell->mediasFilterGenre();
+    }
     fitToFont();
 }
 

@@ -435,6 +435,34 @@ TEST(MediasFilterViewController, noTextIsCutAtTheDesktopsFontSizes)
     }
 }
 
+TEST(MediasFilterViewController, tabGoesThroughTheControlsInTheOrderTheyStand)
+{
+    Sheet sheet;
+    MediasFilterViewController& view = sheet.view();
+    // What Tab reaches after the first year field, in the sheet's own controls.
+    QList<QWidget*> stops;
+    for (QWidget* next = view.releaseYearFromTextField()->nextInFocusChain(); next != view.releaseYearFromTextField();
+         next = next->nextInFocusChain()) {
+        if (view.isAncestorOf(next) && next->isVisibleTo(&view) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+            stops << next;
+    }
+    // Read as the sheet is laid out: the years, the genres' buttons and the genres row by row,
+    // the rating, then the listing.
+    QList<QWidget*> expected{view.releaseYearUntilTextField(), view.clearSelectGernesButton()};
+    for (MediasFilterGenresCollectionViewitem* cell : view.genreItems())
+        expected << cell->mediasFilterGenre();
+    expected << view.imdbSlider() << view.popularRadioButton();
+    const auto names = [](const QList<QWidget*>& widgets) {
+        std::vector<std::string> named;
+        for (QWidget* widget : widgets) {
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            named.push_back((widget->objectName() + (button ? u' ' + button->text() : QString())).toStdString());
+        }
+        return named;
+    };
+    EXPECT_EQ(names(stops.mid(0, expected.size())), names(expected));
+}
+
 TEST(MediasFilterViewController, aClickOnEveryGenreOfAShortSheetTogglesIt)
 {
     Sheet sheet;

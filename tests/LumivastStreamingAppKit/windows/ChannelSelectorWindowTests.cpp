@@ -928,8 +928,8 @@ TEST_F(DiscoverSelectorTest, escapeClosesTheFilterSheetWhereverTheKeyboardIsAndN
         focus->setFocus(Qt::TabFocusReason);
         const int asked = listingRequests();
         test::pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(coordinator->isOpen()) << "Escape closed the selector under the sheet";
         EXPECT_FALSE(discovery()->childCoordinator<MediasFilterViewControllerCoordinator>()) << "the sheet is still up";
-        EXPECT_TRUE(coordinator->isOpen()) << "Escape closed the selector under the sheet";
         EXPECT_EQ(hides.hides, 0);
         test::runMainQueueFor(300);
         EXPECT_EQ(listingRequests(), asked) << "Escape is Cancel: nothing is applied";
@@ -991,8 +991,8 @@ TEST_F(DiscoverSelectorTest, escapeClosesTheTitlePageThenTheSelector)
         if (QWidget* focus = row.focus(*page))
             focus->setFocus(Qt::TabFocusReason);
         test::pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(coordinator->isOpen()) << "Escape closed the selector under the title page";
         EXPECT_FALSE(titlePage()) << "the title page is still up";
-        EXPECT_TRUE(coordinator->isOpen()) << "Escape closed the selector under the title page";
         EXPECT_EQ(hides.hides, 0);
         test::runMainQueueFor(ChannelSelectorPresentationAnimator::fadeMilliseconds + 50);
     }
@@ -1056,6 +1056,7 @@ TEST_F(DiscoverSelectorTest, everyTabStopIsAShownControlInItsRing)
         if (titlePage() || filterSheet()) {
             test::pressKey(Qt::Key_Escape);
             test::runMainQueueFor(ChannelSelectorPresentationAnimator::fadeMilliseconds + 50);
+            ASSERT_TRUE(coordinator->isOpen()) << "Escape closed the selector, not the screen in front";
         }
     }
 }

@@ -852,6 +852,19 @@ TEST_F(SelectorWindowTest, theDiscoverPageShowsTheCataloguesPostersAndEscapeInIt
 // The selector of a main window opened on its Discover page, over a catalogue on 127.0.0.1.
 class DiscoverSelectorTest : public SelectorWindowTest {
 protected:
+    // Discover opens on the catalogue's popular titles: a filter another test applied is stored
+    // for the next selector, as for a user's next.
+    void SetUp() override
+    {
+        platform::UserDefaults::standard().remove(QString::fromLatin1(mediasFilterDefaultsKey));
+        SelectorWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SelectorWindowTest::TearDown();
+        platform::UserDefaults::standard().remove(QString::fromLatin1(mediasFilterDefaultsKey));
+    }
+
     void openDiscover()
     {
         open(ChannelSelectorContext::tavrin());

@@ -2575,6 +2575,42 @@ def _(s):
     s.screenshot()
 
 
+# The title page's save button, in the selector's toolbar left of Share.
+TITLE_PAGE_SAVE = (521, 575)
+
+
+def light_pixels(pixels):
+    """How many of the RGB pixels are near white: a bookmark's strokes, or its filling."""
+    return sum(1 for i in range(0, len(pixels) - 2, 3) if min(pixels[i], pixels[i + 1], pixels[i + 2]) > 200)
+
+
+@journey("title-page-save-button-shows-saved",
+         "the title page's save button shows whether the title is saved: its bookmark fills when a press saves the "
+         "title and empties again when a second press removes it")
+def _(s):
+    serve_catalogue(s, 15)
+    serve_title_details(s, 15, lambda n: f"/watch/title-{n}")
+    selector = open_discover(s)
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 11)), "Discover's posters")
+    s.desktop.move_pointer(selector.x + 8, selector.y + selector.height - 8)
+    # From the address field, where the selector opens, Tab reaches the grid; Return opens its
+    # first poster's title page.
+    s.desktop.key(selector, "Tab", "Return")
+    wait_until(lambda: s.site.requested("/content/titles/movie/1/locale/en_US"), "Return to ask for the title's detail")
+    x, y = TITLE_PAGE_SAVE
+    button = lambda: s.desktop.pixels(selector.x + x - 14, selector.y + y - 14, 28, 28)
+    unsaved = light_pixels(steady(s, button, "the save button to show"))
+    s.screenshot("not-saved", selector)
+    s.desktop.click_in(selector, x, y)
+    wait_until(lambda: light_pixels(steady(s, button, "the pressed button")) > unsaved * 3 // 2,
+               f"the bookmark to fill once saved ({unsaved} light pixels before)")
+    s.screenshot("saved", selector)
+    s.desktop.click_in(selector, x, y)
+    wait_until(lambda: abs(light_pixels(steady(s, button, "the pressed button")) - unsaved) <= unsaved // 10,
+               "the bookmark to empty again once removed")
+    s.screenshot()
+
+
 def enter_pip_with_video(s, window, known):
     """The toolbar's picture-in-picture button on a page with a video offers two modes: Browser Mode,
     the menu's last entry, shows the whole page."""

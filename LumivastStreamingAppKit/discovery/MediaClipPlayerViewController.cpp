@@ -63,6 +63,14 @@ void MediaClipPlayerViewController::closeButtonClicked()
         delegate->closeMediaClipPlayer();
 }
 
+bool MediaClipPlayerViewController::dismissOnEscape()
+{
+    if (!m_delegate.get())
+        return false;
+    closeButtonClicked();
+    return true;
+}
+
 void MediaClipPlayerViewController::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/discovery/MediaClipAddresses.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QWidget>
@@ -26,9 +27,9 @@ public:
 // application's web profile: no bridge, no scripts of ours, no plug-ins. The player starts
 // loading when it is made and plays from there; each time it is hidden (dismissed, or its
 // window closed) it loads "about:blank", so no sound outlives it. A clip whose id forms no
-// address leaves the view blank. Its toolbar item is a "Close" button (80 x 30). One player per
-// clip: a closed player is not shown again. Main thread only.
-class MediaClipPlayerViewController : public QWidget, public ToolbarItemProvider {
+// address leaves the view blank. Its toolbar item is a "Close" button (80 x 30); Escape closes it
+// too. One player per clip: a closed player is not shown again. Main thread only.
+class MediaClipPlayerViewController : public QWidget, public ToolbarItemProvider, public EscapeDismissable {
     Q_OBJECT
 public:
     explicit MediaClipPlayerViewController(tavrin::MediaClip mediaClip,
@@ -52,6 +53,8 @@ public:
 
     // Asks the delegate to close the player; nothing without one.
     void closeButtonClicked();
+    // Close, when there is a delegate to ask.
+    bool dismissOnEscape() override;
 
     static constexpr int cornerRadius = 4;
 

@@ -17,6 +17,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QMenu>
@@ -450,6 +451,20 @@ void MediaDetailViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_collectionViewWidth = m_mediaClipCollectionView->width();
+}
+
+bool MediaDetailViewController::dismissOnEscape()
+{
+    closeButtonClicked();
+    return true;
+}
+
+void MediaDetailViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    dismissOnEscape();
 }
 
 void MediaDetailViewController::hideEvent(QHideEvent* event)

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QList>
@@ -38,9 +39,9 @@ class ToolBarButton;
 // The page starts the view model's load once it is made. While the title loads, the content
 // and the Save, Share and Watch buttons are hidden and a spinner turns; Close stays, and More
 // follows the view model. A load that fails shows "This title could not be loaded." and
-// "Retry", which loads again. Hiding the page (its dismissal) asks the view model to close.
-// Main thread only.
-class MediaDetailViewController : public QWidget, public ToolbarItemProvider {
+// "Retry", which loads again. Hiding the page (its dismissal) asks the view model to close;
+// Escape is its Close. Main thread only.
+class MediaDetailViewController : public QWidget, public ToolbarItemProvider, public EscapeDismissable {
     Q_OBJECT
 public:
     MediaDetailViewController(std::shared_ptr<MediasDetialViewControllerViewModel> viewModel,
@@ -100,6 +101,8 @@ public:
     void collectionViewScrollForwardButtonClicked();
     // A tile was picked: the coordinator plays the clip.
     void selectClip(int index);
+    // Close.
+    bool dismissOnEscape() override;
 
     // Works out which arrows show from the tiles wholly inside the strip.
     void updateScrollArrows();
@@ -118,6 +121,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -13,6 +13,7 @@ MediasFilterGenresCollectionViewitem::MediasFilterGenresCollectionViewitem(QWidg
 {
     setObjectName(QStringLiteral("MediasFilterGenresCollectionViewitem"));
     setFixedSize(itemWidth, itemHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_mediasFilterGenre);

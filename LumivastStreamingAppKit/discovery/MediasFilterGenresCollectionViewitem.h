@@ -13,7 +13,8 @@ namespace lumivast {
 
 // One genre of the filter sheet: a check box titled with the genre's name in white. The box
 // shows the cell model's isSelected for as long as the cell lives; a click tells the cell
-// model's delegate (the sheet's model) which genre was clicked.
+// model's delegate (the sheet's model) which genre was clicked. The sheet makes a cell at least
+// itemWidth x itemHeight, more where a larger font needs it for the name.
 class MediasFilterGenresCollectionViewitem : public QWidget {
 public:
     static constexpr int itemWidth = 140;

@@ -8,14 +8,19 @@
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSize>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -49,9 +54,21 @@ QLineEdit* makeYearField(const QString& name, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
-    field->setFixedWidth(64);
     field->setAlignment(Qt::AlignCenter);
     return field;
+}
+
+// Room for a four-digit year and the field's frame and margins, 64 at the least.
+int yearFieldWidth(const QLineEdit& field)
+{
+    return std::max(64, QFontMetrics(field.font()).horizontalAdvance(QStringLiteral("00000")) + 16);
+}
+
+// The button's title with room on either side, at least `least`.
+QSize roomFor(const QAbstractButton& button, QSize least)
+{
+    const QSize needed = button.sizeHint();
+    return QSize(std::max(least.width(), needed.width() + 4), std::max(least.height(), needed.height()));
 }
 
 QRadioButton* makeRadioButton(const QString& title, const QString& name, QButtonGroup* group, QWidget* parent)
@@ -68,7 +85,6 @@ CustomBorderedButton* makeBorderedButton(const QString& title, const QString& na
     auto* button = new CustomBorderedButton(parent);
     button->setObjectName(name);
     button->setText(title);
-    button->setFixedSize(84, 22);
     return button;
 }
 
@@ -209,9 +225,10 @@ void MediasFilterViewController::buildControls()
     // The controls keep their width in the middle of a wide selector. The sheet is given the
     // selector's page, however short: a layout squeezed below its controls' heights would lay
     // them over one another (and a click meant for one would land on another), so they scroll.
+    // As wide as its widest row, the genres' grid as a rule.
     auto* column = new QWidget;
     column->setLayout(content);
-    column->setFixedWidth(genreColumns * MediasFilterGenresCollectionViewitem::itemWidth + (genreColumns - 1) * genreSpacing);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("filterSheetPage"));
     auto* pageLayout = new QVBoxLayout(page);
@@ -220,6 +237,8 @@ void MediasFilterViewController::buildControls()
     pageLayout->addStretch(1);
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("filterSheetScrollArea"));
+    // It follows the keyboard through the controls; a Tab stop of its own would ring the whole sheet.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setWidgetResizable(true);
@@ -227,6 +246,12 @@ void MediasFilterViewController::buildControls()
 
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_scrollArea->setWidget(page);
+    // The scroll area brings a control into view only when Tab moves between its own controls;
+    // one reached from the toolbar's buttons, or given the keyboard, would stay out of sight.
+    connect(qApp, &QApplication::focusChanged, m_scrollArea, [area = m_scrollArea](QWidget*, QWidget* now) {
+        if (now && area->widget() && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now);
+    });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scrollArea);
@@ -273,12 +298,33 @@ void MediasFilterViewController::setupGenreCollectionView()
         grid->addWidget(cell, item / genreColumns, item % genreColumns);
         m_genreItems.append(cell);
     }
+    // Tab reaches the genres where they stand, after the genres' buttons and before the rating;
+    // made last, they would come after every other control of the sheet.
+    QWidget* before = m_clearSelectGernesButton;
+    for (MediasFilterGenresCollectionViewitem* cell : std::as_const(m_genreItems)) {
+        QWidget::setTabOrder(before, cell->mediasFilterGenre());
+        before = cell->mediasFilterGenre();
+    }
+    fitToFont();
+}
+
+void MediasFilterViewController::fitToFont()
+{
+    m_releaseYearFromTextField->setFixedWidth(yearFieldWidth(*m_releaseYearFromTextField));
+    m_releaseYearUntilTextField->setFixedWidth(yearFieldWidth(*m_releaseYearUntilTextField));
+    for (CustomBorderedButton* button : {m_selectAllGenresButton, m_clearSelectGernesButton})
+        button->setFixedSize(roomFor(*button, QSize(84, 22)));
+
+    // A column as wide as its longest name (140 at the least), a row as high as its tallest box:
+    // three columns of the widest name would not fit a selector at a large font.
+    for (MediasFilterGenresCollectionViewitem* cell : std::as_const(m_genreItems))
+        cell->setFixedSize(cell->mediasFilterGenre()->sizeHint().expandedTo(
+            QSize(MediasFilterGenresCollectionViewitem::itemWidth, MediasFilterGenresCollectionViewitem::itemHeight)));
     // Every genre shows; the grid never scrolls.
-    const int rows = (count + genreColumns - 1) / genreColumns;
-    const int columns = std::min(count, int(genreColumns));
-    m_genreCollectionView->setFixedSize(
-        columns * MediasFilterGenresCollectionViewitem::itemWidth + std::max(0, columns - 1) * genreSpacing,
-        rows * MediasFilterGenresCollectionViewitem::itemHeight + std::max(0, rows - 1) * genreSpacing);
+    if (QLayout* grid = m_genreCollectionView->layout()) {
+        grid->activate();
+        m_genreCollectionView->setFixedSize(grid->sizeHint());
+    }
 }
 
 void MediasFilterViewController::setupBindings()
@@ -336,7 +382,7 @@ CustomHiglightButton* MediasFilterViewController::makeToolbarButton(const QStrin
 {
     auto* button = new CustomHiglightButton;
     button->setText(title);
-    button->setFixedSize(width, 30);
+    button->setFixedSize(roomFor(*button, QSize(width, 30)));
     connect(button, &QAbstractButton::clicked, this, action);
     return button;
 }
@@ -396,6 +442,30 @@ void MediasFilterViewController::applyButtonClicked()
 {
     if (m_viewModel)
         m_viewModel->applyMediasFilter();
+}
+
+bool MediasFilterViewController::dismissOnEscape()
+{
+    cancelButtonClicked();
+    return true;
+}
+
+void MediasFilterViewController::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (plain ? event->key() : Qt::Key_unknown) {
+    case Qt::Key_Escape:
+        event->accept();
+        dismissOnEscape();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        applyButtonClicked();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void MediasFilterViewController::selectAllGenreButtonClicked()

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
 #include <QList>
@@ -36,8 +37,14 @@ class MediasFilterGenresCollectionViewitem;
 // year, above maximumYear for the end) is replaced by the last accepted year. A drag of the range
 // slider writes both years on every step and ends the editing of a year field.
 //
+// Keys: Escape is Cancel; Return (or Enter) is Apply, the sheet's default button, wherever the
+// keyboard is in the sheet - a year field hands its text over first.
+//
+// The fields, the genres' cells and the buttons take the room their texts need in the sheet's
+// font (the desktop's); the sizes given are the least.
+//
 // Main thread only.
-class MediasFilterViewController : public QWidget, public ToolbarItemProvider {
+class MediasFilterViewController : public QWidget, public ToolbarItemProvider, public EscapeDismissable {
 public:
     static constexpr int genreColumns = 3;
     static constexpr int genreSpacing = 6;
@@ -87,9 +94,16 @@ public:
     void releaseYearFromTextDidChange(const QString& text);
     void releaseYearUntilTextDidChange(const QString& text);
 
+    // Cancel.
+    bool dismissOnEscape() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void buildControls();
     void setupGenreCollectionView();
+    void fitToFont();
     void setupBindings();
     void endYearEditing();
     CustomHiglightButton* makeToolbarButton(const QString& title, void (MediasFilterViewController::*action)(), int width);

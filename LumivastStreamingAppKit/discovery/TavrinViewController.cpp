@@ -10,6 +10,7 @@
 
 #include <QHideEvent>
 #include <QLabel>
+#include <QPointF>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -176,11 +177,18 @@ void TavrinViewController::applyFilterState(MediasFilterState state)
 void TavrinViewController::applyBatchUpdates(const platform::ListDifference& difference)
 {
     CustomKeyEventColletionView* grid = m_mediasCollectionView;
-    if (m_viewModel && m_viewModel->shouldReloadCollectionView() && !difference.insertions.isEmpty()) {
+    const bool firstPage = m_viewModel && m_viewModel->shouldReloadCollectionView();
+    // A first page starts at the top, also when it brings only titles that were shown already
+    // (a new filter's titles among the thousands scrolled through): left where the old list was
+    // scrolled to, it would open at its end.
+    const auto startAtTheTop = [grid] {
+        grid->setContentOffset(QPointF(grid->contentOffset().x(), -grid->contentInsets().top()));
+        grid->layoutIfNeeded();
+    };
+    if (firstPage && !difference.insertions.isEmpty()) {
         grid->reloadData();
         grid->layoutIfNeeded();
-        if (grid->numberOfItemsInSection(0) > 0)
-            grid->scrollToItems({IndexPath{0, 0}}, CollectionView::ScrollPosition::top);
+        startAtTheTop();
         return;
     }
     grid->performBatchUpdates([&] {
@@ -202,6 +210,14 @@ void TavrinViewController::applyBatchUpdates(const platform::ListDifference& dif
         for (const auto& [from, to] : difference.moves)
             grid->moveItem({0, from}, {0, to});
     });
+    if (firstPage)
+        startAtTheTop();
+    // A batch keeps the tiles of the titles that stay, so the grid asks for none of them again:
+    // the one before the last may be in view already, made before its page told whether another
+    // follows.
+    const int trigger = grid->numberOfItemsInSection(0) - TavrinViewControllerViewModel::pagingDistance;
+    if (m_viewModel && trigger >= 0 && grid->itemAtIndexPath({0, trigger}))
+        m_viewModel->loadNextPageIfNeeded(trigger);
 }
 
 int TavrinViewController::numberOfItemsInSection(const CollectionView&, int) const

@@ -27,8 +27,10 @@ class CustomKeyEventColletionView;
 // is on). While titles load a turning indicator shows; with none found, "No results"; when the
 // catalogue could not be reached, "Could not reach the catalogue." with "Retry".
 //
-// A first page that brings titles reloads the grid and scrolls it to the top; every other
-// answer reaches the grid as a batch of changes (appended pages stay below the titles shown).
+// A first page that brings new titles reloads the grid, one of titles shown already comes as a
+// batch of changes; either way the grid then stands at its top. Every other answer reaches the
+// grid as a batch of changes (appended pages stay below the titles shown); after a batch the
+// tile before the last, when it is in view, asks for the next page as a new tile would.
 // Only the rows in and near view have tiles, reused while scrolling. A click on a tile opens the
 // title's detail; the save button on a tile saves it. Keys: see CustomKeyEventColletionView.
 // Main thread only.

@@ -104,6 +104,9 @@ void TavrinViewControllerViewModel::applyAnswer(const MediasPagingModel::Page& a
     items.reserve(answer.items.size());
     for (const auto& item : answer.items)
         items.append(DiffableMediaItem(item));
+    // Before the grid hears of the titles: it makes their cells as it takes the batch, and the
+    // cell before the last asks for the next page only once, then and there.
+    m_paging->followAnswer(answer);
     if (answer.page == 1) {
         m_shouldReloadCollectionView = true;
         const QList<DiffableMediaItem> previous = std::exchange(m_mediaItems, std::move(items));
@@ -116,7 +119,6 @@ void TavrinViewControllerViewModel::applyAnswer(const MediasPagingModel::Page& a
         m_mediaItems.append(std::move(items));
         m_batchUpdates.send(difference);
     }
-    m_paging->followAnswer(answer);
     if (answer.broughtTitles)
         m_loadingStatus.setValue(MediasLoadingStatus::populated);
     else
@@ -145,7 +147,7 @@ std::shared_ptr<DiscoverableMediasCollectionViewItemViewModel> TavrinViewControl
 
 void TavrinViewControllerViewModel::loadNextPageIfNeeded(int index)
 {
-    if (const std::optional<MediasPagingModel::PageStep> step = m_paging->stepToNextPageIfDue(index, numberOfItems(), 2))
+    if (const std::optional<MediasPagingModel::PageStep> step = m_paging->stepToNextPageIfDue(index, numberOfItems(), pagingDistance))
         fetchMedias(step->pageBefore);
 }
 

@@ -73,6 +73,8 @@ class TavrinViewControllerViewModel : public MediasFilterUpdater,
 public:
     static constexpr qint64 popularPageSize = 20;
     static constexpr qint64 newMediasPageSize = 10;
+    // The cell this far before the end asks for the next page.
+    static constexpr int pagingDistance = 2;
 
     TavrinViewControllerViewModel(std::shared_ptr<tavrin::TavrinClient> client, std::shared_ptr<PersistenceService> persistenceService,
                                   MediasFilter mediasFilter, platform::Property<MediasFilterState> mediasFilterState,

@@ -22,6 +22,16 @@ public:
     virtual void presentationAnimatorWillDismiss(QWidget* presentingController) = 0;
 };
 
+// A screen presented over a page of the channel selector that Escape closes as its own Cancel
+// or Close does: Escape anywhere in the selector goes to the screen in front before the
+// selector itself closes.
+class EscapeDismissable {
+public:
+    virtual ~EscapeDismissable() = default;
+    // Closes the screen; false when it stays, and Escape goes on to what lies under it.
+    virtual bool dismissOnEscape() = 0;
+};
+
 // Edge insets, in the desktop's order: top, left, bottom, right.
 struct PresentationInsets {
     int top = 0;
@@ -60,6 +70,10 @@ public:
 
     static constexpr PresentationInsets defaultInsets{2, 0, 68, 0};
     static constexpr int fadeMilliseconds = 250;
+
+    // The controller presented last inside `window` whose dismissal has not begun; none when
+    // nothing stands presented there.
+    static QWidget* frontmostPresentedController(const QWidget* window);
 
 private:
     class PresentationBackgroundView;

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 
 #include <QEvent>
@@ -55,7 +56,7 @@ public:
     {
         if (mainWindow) {
             mainWindow->installEventFilter(this);
-            m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), mainWindow, [this] { m_coordinator.stop(); });
+            m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), mainWindow, [this] { m_coordinator.escapePressed(); });
         }
         if (content)
             content->installEventFilter(this);
@@ -217,6 +218,14 @@ void ChannelSelectorWindowControllerCoordinator::tearDown()
         window->close();
     }
     windowController.reset();
+}
+
+void ChannelSelectorWindowControllerCoordinator::escapePressed()
+{
+    QWidget* front = ChannelSelectorPresentationAnimator::frontmostPresentedController(selectorWindow());
+    if (auto* screen = dynamic_cast<EscapeDismissable*>(front); screen && screen->dismissOnEscape())
+        return;
+    stop();
 }
 
 void ChannelSelectorWindowControllerCoordinator::keyDown(QKeyEvent* event)

@@ -74,7 +74,8 @@ private:
 
 // Shows and hides one main window's channel selector: its window under the main window's
 // toolbar, over a veil on the main window's content. A press of any mouse button in the main
-// window, Escape in the selector, and a pick in a page close it, always through stop(). The
+// window, Escape in the selector with nothing presented over its pages, and a pick in a page
+// close it, always through stop(). The
 // main window coordinator keeps it among its child window coordinators from the first show
 // until its chrome service says the selector is hidden; one dropped while still open takes its
 // window and veil away without telling the delegate. Main thread only.
@@ -111,7 +112,9 @@ public:
     // the delegate; nothing when it is not open.
     virtual void stop();
 
-    void escapePressed() override { stop(); }
+    // Closes what is in front: the screen presented last over a page (a sheet, a title's page)
+    // as its own Cancel or Close does, else the selector.
+    void escapePressed() override;
     void keyDown(QKeyEvent* event) override;
     void closeChannelSelector() override { stop(); }
 

@@ -64,13 +64,16 @@ def page(title, body="", head=""):
 
 class Site:
     """A web site on 127.0.0.1. A path answers with the page set for it, or the file set for it
-    (`files[path] = (content type, bytes)`: the catalogue's answers), else a page titled by the
+    (`files[path] = (content type, bytes)`: the catalogue's answers), or what the route for the
+    start of its path makes of it (`routes[prefix] = answer(path, query)` giving (content type,
+    bytes), the query's parameters as a dict of their last values), else a page titled by the
     path; "/missing..." answers 404. A held path answers only once released, as a slow site
     does. Every request is recorded, in order, and the cookies each brought."""
 
     def __init__(self):
         self.files = {}
         self.pages = {}
+        self.routes = {}
         self._held = {}
         self.requests = []
         self.cookies = []  # (path, the request's Cookie header or "")
@@ -139,10 +142,16 @@ class Site:
             return [cookie for asked, cookie in self.cookies if asked == path]
 
     def _answer(self, path):
+        raw_query = path.partition("?")[2]
         path = urllib.parse.unquote(path)
         bare = path.split("?")[0]
         if bare in self.files:
             content_type, body = self.files[bare]
+            return 200, content_type, body
+        route = next((answer for prefix, answer in self.routes.items() if bare.startswith(prefix)), None)
+        if route:
+            query = dict(urllib.parse.parse_qsl(raw_query, keep_blank_values=True))
+            content_type, body = route(bare, query)
             return 200, content_type, body
         if bare in self.pages:
             return 200, "text/html; charset=utf-8", self.pages[bare].encode()

@@ -2466,6 +2466,270 @@ def _(s):
     s.screenshot()
 
 
+def poster_colour(n):
+    return ((n * 53) % 200 + 40, (n * 97) % 200 + 40, 160)
+
+
+def serve_large_catalogue(s, count=2000):
+    """A media catalogue of `count` titles on the journey's site: popular ones 20 a page; for one
+    genre every seventh of them, all among the popular ones; new ones as many a page as asked for,
+    on one day each, and past the last a page without a day. Each title has a poster of its own
+    colour (poster_colour)."""
+    def body(query):
+        try:
+            return json.loads(query.get("body", "{}"))
+        except ValueError:
+            return {}
+
+    def title(n):
+        return {"id": n, "title": f"Title {n}", "full_path": f"/us/movie/title-{n}", "poster": f"/poster/{n}/{{profile}}",
+                "object_type": "movie"}
+
+    def listing(path, query):
+        asked = body(query)
+        page = asked.get("page", 1) if isinstance(asked.get("page"), int) else 1
+        step = 7 if len(asked.get("genres") or []) == 1 else 1
+        titles = count // step
+        if path.endswith("/new"):
+            size = max(1, asked.get("page_size", 10) if isinstance(asked.get("page_size"), int) else 10)
+            items = [title(n * step) for n in range((page - 1) * size + 1, min(titles, page * size) + 1)]
+            days = [{"date": "2026-12-12", "providers": [{"provider_id": 8, "total": len(items), "items": items}]}] if items else []
+            answer = {"days": days, "page": page, "page_size": size, "skip_count": (page - 1) * size}
+        else:
+            items = [title(n * step) for n in range((page - 1) * 20 + 1, min(titles, page * 20) + 1)]
+            answer = {"page": page, "page_size": 20, "total_pages": (titles + 19) // 20, "total_results": titles, "items": items}
+        return "application/json", json.dumps(answer).encode()
+
+    def poster(path, query):
+        n = int(path.split("/")[2]) if path.split("/")[2].isdigit() else 0
+        return "image/png", png(50, 75, poster_colour(n))
+
+    s.site.routes["/content/titles/en_US/"] = listing
+    s.site.routes["/poster/"] = poster
+    s.site.pages["/content/providers/locale/en_US"] = "[]"
+
+
+def listing_pages(s, listing, genres=None):
+    """The pages of `listing` ("popular" or "new") asked for so far, in order; with `genres`, only
+    the requests for that many genres."""
+    pages = []
+    for request in list(s.site.requests):
+        path, _, query = request.partition("?")
+        if path != f"/content/titles/en_US/{listing}":
+            continue
+        try:
+            asked = json.loads(query.partition("body=")[2])
+        except ValueError:
+            continue
+        if genres is None or len(asked.get("genres") or []) == genres:
+            pages.append(asked.get("page"))
+    return pages
+
+
+# The first poster of the Discover grid, well inside it; and the grid's middle, where the wheel turns.
+DISCOVER_FIRST_POSTER = (70, 170)
+DISCOVER_GRID_MIDDLE = (594 // 2, 400)
+
+
+def first_poster(s, selector):
+    return colour_at(s, selector, *DISCOVER_FIRST_POSTER)
+
+
+def scroll_discover(s, selector, clicks):
+    s.desktop.move_pointer(selector.x + DISCOVER_GRID_MIDDLE[0], selector.y + DISCOVER_GRID_MIDDLE[1])
+    s.desktop.tool("xdotool", "click", "--repeat", str(clicks), "--delay", "4", "5")
+
+
+def scroll_discover_until(s, selector, condition, what, clicks=15, timeout=60):
+    """Turns the wheel over the grid, a few notches at a time, until `condition` holds."""
+    def turned():
+        if condition():
+            return True
+        scroll_discover(s, selector, clicks)
+        return condition()
+    return wait_until(turned, what, timeout=timeout, interval=0.3)
+
+
+def open_filter_sheet(s, selector):
+    """The Discover page's filter sheet by its button, once it has settled over the grid."""
+    def probe():
+        x, y = FILTER_SHEET_FROM_YEAR
+        return s.desktop.pixels(selector.x + x, selector.y + y, 8, 8)
+    grid = probe()
+    s.desktop.click_in(selector, *DISCOVER_FILTER_BUTTON)
+    wait_until(lambda: probe() != grid, "the filter sheet")
+    wait_until(lambda: (lambda first: first if probe() == first else None)(probe()), "the sheet to settle")
+
+
+# In the filter sheet: "Clear All" of the genres, and "Comedy", the last genre of the first row, its
+# name and its box.
+FILTER_SHEET_CLEAR_ALL = (464, 215)
+FILTER_SHEET_COMEDY = (410, 244)
+FILTER_SHEET_COMEDY_BOX = (366, 236, 16, 16)
+# Tab stops from the sheet's first field, where the keyboard starts, to its "Popular" listing: the
+# second year, Clear All (Select All is off while every genre is on), 18 genres and the rating.
+FILTER_SHEET_TABS_TO_LISTING = 22
+
+
+@journey("discover-pages-after-show-new",
+         "after Filter, Show \"New\" and Apply the Discover grid asks for the new titles' second page at once (the "
+         "first ten fill its view) and for further pages as the user scrolls")
+def _(s):
+    serve_large_catalogue(s)
+    selector = open_discover(s)
+    wait_until(lambda: near(first_poster(s, selector), poster_colour(1), 24), "the first popular poster")
+    open_filter_sheet(s, selector)
+    # To the listing, "New" by the arrow, and Return, the sheet's Apply.
+    s.desktop.key(selector, *["Tab"] * FILTER_SHEET_TABS_TO_LISTING, "Right")
+    s.screenshot("new-ticked", selector)
+    s.desktop.key(selector, "Return")
+    wait_until(lambda: listing_pages(s, "new")[:1] == [1], "the first page of new titles")
+    wait_until(lambda: near(first_poster(s, selector), poster_colour(1), 24), "the new titles' first poster")
+    wait_until(lambda: 2 in listing_pages(s, "new"), "the second page of new titles, with ten titles in view")
+    s.screenshot("new-titles", selector)
+    scroll_discover_until(s, selector, lambda: max(listing_pages(s, "new")) >= 5,
+                          "the new titles' fifth page while scrolling")
+    check(sorted(set(listing_pages(s, "new"))) == sorted(listing_pages(s, "new")), "a page of new titles was asked for twice")
+    s.screenshot()
+
+
+@journey("discover-new-filter-starts-at-the-top",
+         "scrolled to the end of 2,000 popular titles, Filter, Clear All, Comedy and Apply show the comedies from "
+         "their top, and their later pages come as the user scrolls")
+def _(s):
+    serve_large_catalogue(s)
+    selector = open_discover(s)
+    wait_until(lambda: near(first_poster(s, selector), poster_colour(1), 24), "the first popular poster")
+    # The wheel down to title 2,000, a page of twenty at a time coming as the grid nears its end.
+    scroll_discover_until(s, selector, lambda: s.site.requested("/poster/2000/s332"),
+                          "the wheel to reach title 2,000", clicks=60, timeout=240)
+    check(listing_pages(s, "popular") == list(range(1, 101)), "the popular pages were not each asked for once")
+    s.screenshot("popular-end", selector)
+
+    open_filter_sheet(s, selector)
+    x, y, width, height = FILTER_SHEET_COMEDY_BOX
+    comedy = lambda: s.desktop.pixels(selector.x + x, selector.y + y, width, height)
+    ticked = comedy()
+    s.desktop.click_in(selector, *FILTER_SHEET_CLEAR_ALL)
+    wait_until(lambda: comedy() != ticked, "Clear All to clear Comedy's box")
+    s.desktop.click_in(selector, *FILTER_SHEET_COMEDY)
+    wait_until(lambda: comedy() == ticked, "a click to tick Comedy")
+    s.screenshot("comedy", selector)
+    s.desktop.click_in(selector, *FILTER_SHEET_APPLY)
+    wait_until(lambda: listing_pages(s, "popular", genres=1)[:1] == [1], "the comedies' first page")
+    # Comedy 1 is title 7: its poster first, top left.
+    wait_until(lambda: near(first_poster(s, selector), poster_colour(7), 24),
+               "the comedies to open at their top, title 7 first")
+    s.screenshot("comedies-top", selector)
+    scroll_discover_until(s, selector, lambda: 3 in listing_pages(s, "popular", genres=1),
+                          "the comedies' third page while scrolling")
+    check(listing_pages(s, "popular", genres=1)[:3] == [1, 2, 3],
+          f"the comedies' pages asked for while scrolling: {listing_pages(s, 'popular', genres=1)}")
+    s.screenshot()
+
+
+def steady(s, probe, what):
+    """What `probe` reads once it reads the same twice in a row: a screen that has faded in."""
+    def same_twice():
+        first = probe()
+        time.sleep(0.15)
+        return first if probe() == first else None
+    return wait_until(same_twice, what)
+
+
+# Parts of the selector that tell its screens apart: the release year's first field of the filter
+# sheet, and the top of the grid's second poster, where the title page shows its title.
+ESCAPE_SHEET_PROBE = (FILTER_SHEET_FROM_YEAR[0], FILTER_SHEET_FROM_YEAR[1], 8, 8)
+ESCAPE_TITLE_PROBE = (360, 190, 200, 40)
+
+
+@journey("discover-escape-walks-back",
+         "keys only: on Discover, Escape closes the filter sheet (reached by Tab and Space) and leaves the selector "
+         "open; Return on a poster opens its title page, which Escape closes, the selector staying; then Escape "
+         "closes the selector")
+def _(s):
+    serve_catalogue(s, 15)
+    serve_title_details(s, 15, lambda n: f"/watch/title-{n}")
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    # The pointer out of the grid's way: a poster under it shows its save button, one more Tab stop.
+    s.desktop.move_pointer(selector.x + 8, selector.y + selector.height - 8)
+    # From the address field past the channels to the strip of pages, and along it to Discover.
+    s.desktop.key(selector, "Tab", "Tab", "Right", "Right")
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 11)), "Discover's posters")
+
+    def probe(x, y, width, height):
+        return lambda: s.desktop.pixels(selector.x + x, selector.y + y, width, height)
+    sheet_probe, title_probe = probe(*ESCAPE_SHEET_PROBE), probe(*ESCAPE_TITLE_PROBE)
+    discover = steady(s, lambda: (sheet_probe(), title_probe()), "the Discover grid to settle")
+    s.screenshot("discover", selector)
+
+    # The filter button is the next Tab stop after the strip of pages.
+    s.desktop.key(selector, "Tab", "space")
+    wait_until(lambda: sheet_probe() != discover[0], "Shift+Tab and Space to open the filter sheet")
+    steady(s, sheet_probe, "the filter sheet to settle")
+    s.screenshot("filter-sheet", selector)
+    s.desktop.key(selector, "Escape")
+    wait_until(lambda: channel_selector(s) is None or steady(s, sheet_probe, "the grid") == discover[0], "Escape to close the filter sheet")
+    check(channel_selector(s) is not None, "Escape closed the selector with the filter sheet")
+    s.screenshot("sheet-closed", selector)
+
+    # The keyboard is back on the filter button; past the address field to the grid, where Return
+    # opens the current poster's title page.
+    s.desktop.key(selector, "Tab", "Tab")
+    s.desktop.key(selector, "Return")
+    wait_until(lambda: s.site.requested("/content/titles/movie/1/locale/en_US"), "Return to ask for the title's detail")
+    wait_until(lambda: title_probe() != discover[1], "the title page")
+    steady(s, title_probe, "the title page to settle")
+    s.screenshot("title-page", selector)
+    s.desktop.key(selector, "Escape")
+    wait_until(lambda: channel_selector(s) is None or steady(s, title_probe, "the grid") == discover[1], "Escape to close the title page")
+    check(channel_selector(s) is not None, "Escape closed the selector with the title page")
+    s.screenshot("title-page-closed", selector)
+
+    s.desktop.key(selector, "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape, with nothing over Discover, to close the selector")
+    s.screenshot()
+
+
+# The title page's save button, in the selector's toolbar left of Share.
+TITLE_PAGE_SAVE = (521, 575)
+
+
+def light_pixels(pixels):
+    """How many of the RGB pixels are near white: a bookmark's strokes, or its filling."""
+    return sum(1 for i in range(0, len(pixels) - 2, 3) if min(pixels[i], pixels[i + 1], pixels[i + 2]) > 200)
+
+
+@journey("title-page-save-button-shows-saved",
+         "the title page's save button shows whether the title is saved: its bookmark fills when a press saves the "
+         "title and empties again when a second press removes it")
+def _(s):
+    serve_catalogue(s, 15)
+    serve_title_details(s, 15, lambda n: f"/watch/title-{n}")
+    selector = open_discover(s)
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 11)), "Discover's posters")
+    s.desktop.move_pointer(selector.x + 8, selector.y + selector.height - 8)
+    # From the address field, where the selector opens, Tab reaches the grid; Return opens its
+    # first poster's title page.
+    s.desktop.key(selector, "Tab", "Return")
+    wait_until(lambda: s.site.requested("/content/titles/movie/1/locale/en_US"), "Return to ask for the title's detail")
+    x, y = TITLE_PAGE_SAVE
+    button = lambda: s.desktop.pixels(selector.x + x - 14, selector.y + y - 14, 28, 28)
+    unsaved = light_pixels(steady(s, button, "the save button to show"))
+    s.screenshot("not-saved", selector)
+    s.desktop.click_in(selector, x, y)
+    wait_until(lambda: light_pixels(steady(s, button, "the pressed button")) > unsaved * 3 // 2,
+               f"the bookmark to fill once saved ({unsaved} light pixels before)")
+    s.screenshot("saved", selector)
+    s.desktop.click_in(selector, x, y)
+    wait_until(lambda: abs(light_pixels(steady(s, button, "the pressed button")) - unsaved) <= unsaved // 10,
+               "the bookmark to empty again once removed")
+    s.screenshot()
+
+
 def enter_pip_with_video(s, window, known):
     """The toolbar's picture-in-picture button on a page with a video offers two modes: Browser Mode,
     the menu's last entry, shows the whole page."""

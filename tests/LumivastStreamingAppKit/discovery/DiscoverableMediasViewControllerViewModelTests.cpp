@@ -192,6 +192,45 @@ TEST_F(StripViewModelTest, theNextPageIsAskedForAtTheCellThreeBeforeTheEndOnceWh
     }
 }
 
+TEST_F(StripViewModelTest, aStripThatMakesEveryCellAsTheTitlesArriveAsksForTheNextPage)
+{
+    for (const DiscoverableMediaFetchType listing : {DiscoverableMediaFetchType::popular, DiscoverableMediaFetchType::newMedias}) {
+        SCOPED_TRACE(listing == DiscoverableMediaFetchType::popular ? "popular" : "new");
+        client->requests.clear();
+        auto model = std::make_shared<DiscoverableMediasViewControllerViewModel>(
+            client, [&] {
+                MediasFilter filter = MediasFilter::defaultFilter(*client, 2026);
+                filter.filterFetchType = listing;
+                return filter;
+            }(),
+            state, nullptr, SiteURLLocalization{"US", platform::Bundle::main()}, container);
+        // A window wide enough for every title: each cell is made as the titles reach the strip.
+        const std::weak_ptr<DiscoverableMediasViewControllerViewModel> weak = model;
+        platform::DisposeBag strip;
+        strip.add(model->medias().observe([weak](const QList<std::shared_ptr<const tavrin::MediaItem>>& medias) {
+            if (const auto shown = weak.lock()) {
+                for (int cell = 0; cell < medias.size(); ++cell)
+                    shown->cellViewModel(cell);
+            }
+        }));
+        model->fetchMedias();
+        ASSERT_EQ(client->requests.size(), 1);
+        if (listing == DiscoverableMediaFetchType::popular) {
+            client->answerLast(page(1, titles(0, 10), true));
+        } else {
+            tavrin::TimedMediaCollection answer;
+            answer.page = 1;
+            answer.hasNextPage = true;
+            answer.timedCollection = {{QDateTime(), page(0, titles(0, 10))}};
+            client->answerNew(0, answer);
+        }
+        settle();
+        ASSERT_EQ(client->requests.size(), 2);
+        EXPECT_EQ(client->requests[1].page, 2);
+        EXPECT_EQ(client->requests[1].popular, listing == DiscoverableMediaFetchType::popular);
+    }
+}
+
 TEST_F(StripViewModelTest, anAnswersPageNumberNeverMakesARequestForAPageThatIsNone)
 {
     for (const test::PageEdgeRow& row : test::pageEdgeRows()) {

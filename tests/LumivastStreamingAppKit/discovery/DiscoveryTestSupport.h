@@ -180,7 +180,11 @@ inline QByteArray posterBytes(int number)
 }
 
 // The catalogue on 127.0.0.1: `titleCount` popular titles, 20 a page, each with a poster; the
-// listing fails while `failing` is set.
+// listing fails while `failing` is set. A request for one genre lists every seventh of those
+// titles (7, 14, ...), all of them among the popular ones, as a real catalogue's comedies are.
+// The new titles are the same numbers, as many a page as the request asks for, on one day a
+// page; past the last title a page has no day, which ends that listing. Each title's detail has
+// a synopsis, an IMDb score, one clip and no offer.
 class CatalogueServer {
 public:
     CatalogueServer()
@@ -200,12 +204,53 @@ public:
             count += request.path.endsWith("/popular") ? 1 : 0;
         return count;
     }
+    // The listing requests taken so far, in order: which listing, which page, how many genres.
+    struct Listing {
+        bool newTitles = false;
+        int page = 0;
+        int genres = 0;
+        bool operator==(const Listing&) const = default;
+    };
+    QList<Listing> listings() const
+    {
+        QList<Listing> taken;
+        for (const RecordedRequest& request : server.requests()) {
+            const bool newTitles = request.path.endsWith("/new");
+            if (!newTitles && !request.path.endsWith("/popular"))
+                continue;
+            const nlohmann::json query = bodyOf(request);
+            taken << Listing{newTitles, pageOf(query), int(genresOf(query).size())};
+        }
+        return taken;
+    }
 
     std::atomic<int> titleCount = 24;
     std::atomic<bool> failing = false;
     TestHttpServer server;
 
 private:
+    static nlohmann::json bodyOf(const RecordedRequest& request)
+    {
+        const QString body = QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue("body", QUrl::FullyDecoded);
+        return nlohmann::json::parse(body.toStdString(), nullptr, false);
+    }
+    static int pageOf(const nlohmann::json& query)
+    {
+        return query.is_object() && query.contains("page") && query["page"].is_number_integer() ? query["page"].get<int>() : 1;
+    }
+    static nlohmann::json genresOf(const nlohmann::json& query)
+    {
+        return query.is_object() && query.contains("genres") && query["genres"].is_array() ? query["genres"] : nlohmann::json::array();
+    }
+    static nlohmann::json title(int number)
+    {
+        return {{"id", number},
+                {"title", QStringLiteral("Title number %1").arg(number).toStdString()},
+                {"full_path", "/us/movie/title-" + std::to_string(number)},
+                {"poster", "/poster/" + std::to_string(number) + "/{profile}"},
+                {"object_type", "movie"}};
+    }
+
     CannedResponse answer(const RecordedRequest& request)
     {
         if (request.path == "/content/providers/locale/en_US")
@@ -214,25 +259,46 @@ private:
             const int number = QString::fromLatin1(request.path.split('/').value(2)).toInt();
             return {200, {{"Content-Type", "image/png"}}, posterBytes(number)};
         }
-        if (!request.path.endsWith("/popular"))
+        const QList<QByteArray> segments = request.path.split('/');
+        if (segments.size() == 7 && request.path.startsWith("/content/titles/movie/") && request.path.endsWith("/locale/en_US")) {
+            const int number = QString::fromLatin1(segments[4]).toInt();
+            nlohmann::json detail = title(number);
+            detail["short_description"] = "A title of the test catalogue.";
+            detail["original_release_year"] = 2020;
+            detail["scoring"] = {{{"provider_type", "imdb:score"}, {"value", 7.1}}};
+            detail["clips"] = {{{"type", "trailer"}, {"provider", "videos"}, {"external_id", "clip-" + std::to_string(number)}}};
+            detail["offers"] = nlohmann::json::array();
+            const std::string text = detail.dump();
+            return CannedResponse::json(200, QByteArray(text.data(), qsizetype(text.size())));
+        }
+        const bool newTitles = request.path.endsWith("/new");
+        if (!newTitles && !request.path.endsWith("/popular"))
             return {404, {}, {}};
         if (failing)
             return {503, {{"Content-Type", "text/plain"}}, "unavailable"};
-        const QString body = QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue("body", QUrl::FullyDecoded);
-        const nlohmann::json query = nlohmann::json::parse(body.toStdString(), nullptr, false);
-        const int page = query.is_object() && query.contains("page") && query["page"].is_number_integer() ? query["page"].get<int>() : 1;
-        const int count = titleCount;
-        const int totalPages = (count + kPageSize - 1) / kPageSize;
-        nlohmann::json items = nlohmann::json::array();
-        for (int number = (page - 1) * kPageSize + 1; number <= std::min(count, page * kPageSize); ++number) {
-            items.push_back({{"id", number},
-                             {"title", QStringLiteral("Title number %1").arg(number).toStdString()},
-                             {"full_path", "/us/movie/title-" + std::to_string(number)},
-                             {"poster", "/poster/" + std::to_string(number) + "/{profile}"},
-                             {"object_type", "movie"}});
+        const nlohmann::json query = bodyOf(request);
+        const int page = pageOf(query);
+        const int step = genresOf(query).size() == 1 ? 7 : 1;
+        const int count = titleCount / step;
+        nlohmann::json answer;
+        if (newTitles) {
+            const int pageSize = query.is_object() && query.contains("page_size") && query["page_size"].is_number_integer()
+                ? std::max(1, query["page_size"].get<int>())
+                : 10;
+            nlohmann::json items = nlohmann::json::array();
+            for (int n = (page - 1) * pageSize + 1; n <= std::min(count, page * pageSize); ++n)
+                items.push_back(title(n * step));
+            nlohmann::json days = nlohmann::json::array();
+            if (!items.empty())
+                days.push_back({{"date", "2026-12-12"}, {"providers", {{{"provider_id", 8}, {"total", items.size()}, {"items", items}}}}});
+            answer = {{"days", days}, {"page", page}, {"page_size", pageSize}, {"skip_count", (page - 1) * pageSize}};
+        } else {
+            const int totalPages = (count + kPageSize - 1) / kPageSize;
+            nlohmann::json items = nlohmann::json::array();
+            for (int n = (page - 1) * kPageSize + 1; n <= std::min(count, page * kPageSize); ++n)
+                items.push_back(title(n * step));
+            answer = {{"page", page}, {"page_size", kPageSize}, {"total_pages", totalPages}, {"total_results", count}, {"items", items}};
         }
-        const nlohmann::json answer = {{"page", page}, {"page_size", kPageSize}, {"total_pages", totalPages},
-                                       {"total_results", count}, {"items", items}};
         const std::string text = answer.dump();
         return CannedResponse::json(200, QByteArray(text.data(), qsizetype(text.size())));
     }

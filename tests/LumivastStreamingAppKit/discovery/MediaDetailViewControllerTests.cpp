@@ -320,6 +320,41 @@ TEST(MediaDetailViewController, theSaveButtonFlipsWithTheSavedListAndBack)
     EXPECT_TRUE(save->shouldUpdateBorderColor());
 }
 
+// The light pixels of the button as the user sees it in its window: the bookmark's white.
+int lightPixels(QWidget& button)
+{
+    QWidget* window = button.window();
+    const QImage picture = window->grab(QRect(button.mapTo(window, QPoint()), button.size())).toImage();
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            light += picture.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+    }
+    return light;
+}
+
+TEST(MediaDetailViewController, theSaveButtonShowsWhetherTheTitleIsSaved)
+{
+    DetailScreenFixture fixture;
+    auto page = fixture.page(fixture.savedTitleModel());
+    ToolbarFrame frame(*page);
+    frame.resize(980, 620);
+    frame.show();
+    ASSERT_TRUE(loaded(*page));
+    CustomHiglightButton* save = page->saveButton();
+    const int unsaved = lightPixels(*save);
+    savePicture(frame, "media-detail-not-saved.png");
+
+    save->click();
+    ASSERT_TRUE(fixture.models.persistence->isMediaItemSaved(kSavedId));
+    const int saved = lightPixels(*save);
+    EXPECT_GT(saved, unsaved * 3 / 2) << "a saved title's bookmark is filled, an unsaved one's only outlined";
+    savePicture(frame, "media-detail-saved.png");
+
+    save->click();
+    EXPECT_EQ(lightPixels(*save), unsaved) << "removed, the button looks as it did before";
+}
+
 TEST(MediaDetailViewController, buttonsReachTheCoordinatorAndShareOffersTheChannelsAddress)
 {
     DetailScreenFixture fixture;

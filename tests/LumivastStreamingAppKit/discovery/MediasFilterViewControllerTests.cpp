@@ -14,8 +14,10 @@
 #include "support/StubTavrinClient.h"
 #include "support/TestArtifacts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -248,7 +252,17 @@ TEST(MediasFilterViewController, isPresentedOverThePageWithItsButtonsInTheToolba
         // Shown as named: an ampersand is no shortcut mark.
         EXPECT_EQ(cell->mediasFilterGenre()->text(), QString(justWatchGenres()[item].name).replace("&", "&&"));
         EXPECT_TRUE(cell->mediasFilterGenre()->isChecked());
-        EXPECT_EQ(cell->geometry(), QRect((item % 3) * 146, (item / 3) * 24, 140, 18));
+        // 140 x 18 at the least, in columns and rows 6 apart.
+        EXPECT_GE(cell->width(), 140);
+        EXPECT_GE(cell->height(), 18);
+        const QRect columnTop = view.genreItems()[item % 3]->geometry();
+        const QRect rowStart = view.genreItems()[item - item % 3]->geometry();
+        EXPECT_EQ(cell->x(), columnTop.x());
+        EXPECT_EQ(cell->y(), rowStart.y());
+        if (item % 3 > 0)
+            EXPECT_GE(cell->x(), view.genreItems()[item - 1]->geometry().right() + 1 + 6);
+        if (item >= 3)
+            EXPECT_EQ(cell->y(), view.genreItems()[item - 3]->geometry().bottom() + 1 + 6);
         EXPECT_TRUE(view.genreCollectionView()->rect().contains(cell->geometry()));
         EXPECT_TRUE(cell->isVisible());
     }
@@ -327,6 +341,126 @@ TEST(MediasFilterViewController, noControlLiesOverAnotherWhateverTheSheetsSize)
         if (window == QSize(594, 480))
             sheet.save("MediasFilterSheet-short.png");
     }
+}
+
+namespace {
+
+// Where a control draws its text: beside a check box's or radio button's mark, inside a label's
+// margins, inside a button's border.
+QRect textRoom(QWidget* control)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(control); box || qobject_cast<QRadioButton*>(control)) {
+        auto* button = static_cast<QAbstractButton*>(control);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        return button->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, button);
+    }
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    return control->rect().adjusted(1, 1, -1, -1);
+}
+
+// Each text of the sheet and its toolbar buttons that does not fit where it is drawn, with the
+// room it needed and had; none when every text shows whole.
+QStringList cutTexts(MediasFilterViewController& view)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : view.findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(&view) && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget)))
+            controls << widget;
+    }
+    controls << view.cancelButton() << view.resetButton() << view.applyButton();
+    QStringList cut;
+    for (QWidget* control : controls) {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            text = button->text();
+        else
+            text = static_cast<QLabel*>(control)->text();
+        // As shown: "&&" draws one ampersand.
+        text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (text.trimmed().isEmpty())
+            continue;
+        const QFontMetrics metrics(control->font());
+        const QRect room = textRoom(control);
+        const int width = metrics.horizontalAdvance(text);
+        if (width > room.width() || metrics.height() > room.height())
+            cut << QStringLiteral("\"%1\" needs %2 x %3 in %4 x %5")
+                       .arg(text)
+                       .arg(width)
+                       .arg(metrics.height())
+                       .arg(room.width())
+                       .arg(room.height());
+    }
+    return cut;
+}
+
+// The application's font at another size for the scope, as the desktop's font setting makes it.
+class ScopedApplicationFont {
+public:
+    explicit ScopedApplicationFont(int points) : m_original(QApplication::font())
+    {
+        QFont font = m_original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~ScopedApplicationFont() { QApplication::setFont(m_original); }
+    ScopedApplicationFont(const ScopedApplicationFont&) = delete;
+    ScopedApplicationFont& operator=(const ScopedApplicationFont&) = delete;
+
+private:
+    QFont m_original;
+};
+
+} // namespace
+
+TEST(MediasFilterViewController, noTextIsCutAtTheDesktopsFontSizes)
+{
+    for (const int points : {9, 10, 11, 12}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        const ScopedApplicationFont font(points);
+        Sheet sheet;
+        // The channel selector's size.
+        sheet.selector.window.resize(594, 610);
+        runMainQueueUntil([&] { return sheet.view().height() == sheet.selector.page->height() - 70; });
+        lumivast::test::runMainQueueFor(50);
+        EXPECT_EQ(cutTexts(sheet.view()), QStringList());
+        EXPECT_EQ(overlappingControls(sheet.view()), QStringList());
+        EXPECT_EQ(sheet.view().scrollArea()->horizontalScrollBar()->maximum(), 0) << "the controls' right edge lies out of view";
+        if (points == 12)
+            sheet.save("MediasFilterSheet-12pt.png");
+    }
+}
+
+TEST(MediasFilterViewController, tabGoesThroughTheControlsInTheOrderTheyStand)
+{
+    Sheet sheet;
+    MediasFilterViewController& view = sheet.view();
+    // What Tab reaches after the first year field, in the sheet's own controls.
+    QList<QWidget*> stops;
+    for (QWidget* next = view.releaseYearFromTextField()->nextInFocusChain(); next != view.releaseYearFromTextField();
+         next = next->nextInFocusChain()) {
+        if (view.isAncestorOf(next) && next->isVisibleTo(&view) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+            stops << next;
+    }
+    // Read as the sheet is laid out: the years, the genres' buttons and the genres row by row,
+    // the rating, then the listing.
+    QList<QWidget*> expected{view.releaseYearUntilTextField(), view.clearSelectGernesButton()};
+    for (MediasFilterGenresCollectionViewitem* cell : view.genreItems())
+        expected << cell->mediasFilterGenre();
+    expected << view.imdbSlider() << view.popularRadioButton();
+    const auto names = [](const QList<QWidget*>& widgets) {
+        std::vector<std::string> named;
+        for (QWidget* widget : widgets) {
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            named.push_back((widget->objectName() + (button ? u' ' + button->text() : QString())).toStdString());
+        }
+        return named;
+    };
+    EXPECT_EQ(names(stops.mid(0, expected.size())), names(expected));
 }
 
 TEST(MediasFilterViewController, aClickOnEveryGenreOfAShortSheetTogglesIt)
@@ -505,7 +639,8 @@ TEST(MediasFilterViewController, clicksEditTheCopyAndApplySendsItThenCloses)
     EXPECT_FALSE(sheet.userChannelsResultsOnly.value()) << "at the click, before any Apply";
 
     sheet.type(view.releaseYearFromTextField(), "1970");
-    QTest::keyClick(view.releaseYearFromTextField(), Qt::Key_Return);
+    // Tab ends the editing (Return would too, and apply: it is the sheet's default button).
+    QTest::keyClick(view.releaseYearFromTextField(), Qt::Key_Tab);
     EXPECT_TRUE(sheet.events.isEmpty()) << "nothing leaves the sheet before Apply";
     sheet.save("MediasFilterSheet-edited.png");
 

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
+#include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewController.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
@@ -16,6 +17,7 @@
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
@@ -32,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +42,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +220,96 @@ TEST_F(DiscoveryPageTest, scrollingToTheEndBringsTheNextPageBelowTheTitlesShown)
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 40; }, 10000));
     EXPECT_EQ(catalogue.listingRequests(), 2);
     EXPECT_GT(grid()->contentOffset().y(), 0) << "an appended page does not scroll the grid back";
+}
+
+// The filter sheet over the page, as the filter button opens it.
+MediasFilterViewController* openFilterSheet(TavrinViewControllerCoordinator& coordinator, TavrinViewController& page)
+{
+    page.filterButton()->click();
+    const auto sheet = coordinator.childCoordinator<MediasFilterViewControllerCoordinator>();
+    if (!sheet || !test::runMainQueueUntil([&] { return sheet->viewController() && sheet->viewController()->isVisible(); }))
+        return nullptr;
+    return dynamic_cast<MediasFilterViewController*>(sheet->viewController());
+}
+
+// Scrolls the grid to its end until it holds `count` titles (each end asks for the next page);
+// gives up once a scroll to the end brings nothing more.
+bool scrollToTitle(platform::CollectionView& grid, int count)
+{
+    while (grid.numberOfItemsInSection(0) < count) {
+        const int before = grid.numberOfItemsInSection(0);
+        grid.setContentOffset({0, grid.contentSize().height()});
+        if (!test::runMainQueueUntil([&] { return grid.numberOfItemsInSection(0) > before; }, 5000))
+            return false;
+    }
+    return grid.numberOfItemsInSection(0) == count;
+}
+
+// The pages of the new titles asked for so far, in order.
+QList<int> newTitlesPages(const CatalogueServer& catalogue)
+{
+    QList<int> pages;
+    for (const CatalogueServer::Listing& listing : catalogue.listings()) {
+        if (listing.newTitles)
+            pages << listing.page;
+    }
+    return pages;
+}
+
+TEST_F(DiscoveryPageTest, afterShowNewAndApplyTheGridAsksForThePagesAfterTheFirstAsItIsScrolled)
+{
+    catalogue.titleCount = 45;
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
+    MediasFilterViewController* sheet = openFilterSheet(*coordinator, *page());
+    ASSERT_TRUE(sheet);
+    sheet->newMediaRadioButton()->click();
+    sheet->applyButton()->click();
+
+    // Ten new titles fill the grid's two rows in view: the cell before the last is made at once.
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return newTitlesPages(catalogue).size() >= 2; }, 10000))
+        << "the first ten new titles never asked for the next ten";
+    EXPECT_EQ(newTitlesPages(catalogue).mid(0, 2), (QList<int>{1, 2}));
+    ASSERT_TRUE(scrollToTitle(*grid(), 45)) << grid()->numberOfItemsInSection(0) << " titles";
+    test::runMainQueueUntil([&] { return newTitlesPages(catalogue).size() >= 6; }, 5000);
+    EXPECT_EQ(newTitlesPages(catalogue), (QList<int>{1, 2, 3, 4, 5, 6})) << "each page once, and one past the last, which has no day";
+    savePicture("discovery-new-titles-end.png");
+}
+
+TEST_F(DiscoveryPageTest, aNewFilterAfterScrollingFarStartsAtTheTopAndPagesOn)
+{
+    catalogue.titleCount = 420; // sixty comedies, three pages
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
+    ASSERT_TRUE(scrollToTitle(*grid(), 420));
+    ASSERT_GT(grid()->contentOffset().y(), 0);
+
+    MediasFilterViewController* sheet = openFilterSheet(*coordinator, *page());
+    ASSERT_TRUE(sheet);
+    sheet->clearSelectGernesButton()->click();
+    MediasFilterGenresCollectionViewitem* comedy = nullptr;
+    for (MediasFilterGenresCollectionViewitem* item : sheet->genreItems()) {
+        if (item->mediasFilterGenre()->text() == "Comedy")
+            comedy = item;
+    }
+    ASSERT_TRUE(comedy);
+    comedy->mediasFilterGenre()->click();
+    const int asked = int(catalogue.listings().size());
+    sheet->applyButton()->click();
+
+    // Every comedy is among the titles shown: the first page brings no title the grid lacks.
+    ASSERT_TRUE(test::runMainQueueUntil(
+        [&] { return grid()->isVisible() && catalogue.listings().size() > asked && grid()->numberOfItemsInSection(0) <= 40; }, 10000))
+        << grid()->numberOfItemsInSection(0) << " titles shown";
+    EXPECT_EQ(catalogue.listings().value(asked), (CatalogueServer::Listing{false, 1, 1}));
+    EXPECT_LE(grid()->contentOffset().y(), 0) << "the comedies open at their top";
+    EXPECT_EQ(grid()->indexPathsForVisibleItems().value(0), platform::IndexPath({0, 0}));
+    ASSERT_FALSE(page()->viewModel()->mediaItems().isEmpty());
+    EXPECT_EQ(page()->viewModel()->mediaItems().first().diffIdentifier(), "7");
+    savePicture("discovery-new-filter-at-the-top.png");
+    ASSERT_TRUE(scrollToTitle(*grid(), 60)) << "the comedies stopped at " << grid()->numberOfItemsInSection(0) << " titles";
+    QList<CatalogueServer::Listing> comedies = catalogue.listings().mid(asked);
+    EXPECT_EQ(comedies.mid(0, 3), (QList<CatalogueServer::Listing>{{false, 1, 1}, {false, 2, 1}, {false, 3, 1}}));
 }
 
 TEST_F(DiscoveryPageTest, aClickOnATileOpensItsDetailOverThePageAndASecondReusesIt)

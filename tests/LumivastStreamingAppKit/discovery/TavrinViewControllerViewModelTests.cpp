@@ -268,6 +268,47 @@ TEST_F(DiscoveryViewModelTest, theCellBeforeTheLastAsksForTheNextPageOnceWhileIt
     EXPECT_EQ(client->requests.size(), 2) << "no next page announced";
 }
 
+TEST_F(DiscoveryViewModelTest, aGridThatMakesEveryCellAsTheAnswerArrivesAsksForTheNextPage)
+{
+    struct Row {
+        const char* what;
+        DiscoverableMediaFetchType listing;
+        int titles;
+    };
+    for (const Row& row : {Row{"twenty popular titles", DiscoverableMediaFetchType::popular, 20},
+                           Row{"ten new titles", DiscoverableMediaFetchType::newMedias, 10}}) {
+        SCOPED_TRACE(row.what);
+        client->requests.clear();
+        const auto model = makeModel();
+        // A grid with room for every title makes each cell while it takes the batch.
+        const std::weak_ptr<TavrinViewControllerViewModel> weak = model;
+        platform::DisposeBag grid;
+        grid.add(model->batchUpdates().observe([weak](const platform::ListDifference&) {
+            if (const auto shown = weak.lock()) {
+                for (int cell = 0; cell < shown->numberOfItems(); ++cell)
+                    shown->cellViewModel(cell);
+            }
+        }));
+        MediasFilter filter = model->mediasFilter();
+        filter.filterFetchType = row.listing;
+        model->updateMediasFilter(filter);
+        ASSERT_EQ(client->requests.size(), 1);
+        if (row.listing == DiscoverableMediaFetchType::popular) {
+            client->answerLast(page(1, titles(0, row.titles), true));
+        } else {
+            tavrin::TimedMediaCollection answer;
+            answer.page = 1;
+            answer.hasNextPage = true;
+            answer.timedCollection = {{QDateTime(), page(0, titles(0, row.titles))}};
+            client->answerNew(0, answer);
+        }
+        settle();
+        ASSERT_EQ(client->requests.size(), 2) << "the cell before the last asked for nothing";
+        EXPECT_EQ(client->requests[1].page, 2);
+        EXPECT_EQ(client->requests[1].popular, row.listing == DiscoverableMediaFetchType::popular);
+    }
+}
+
 // The grid over the real client and a catalogue service on 127.0.0.1 answering `answer` to
 // every listing: the pages it asks for, after scrolling through the first answer.
 class GridOverTheCatalogue {

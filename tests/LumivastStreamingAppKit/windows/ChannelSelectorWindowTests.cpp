@@ -20,24 +20,33 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
+#include "LumivastStreamingAppKit/discovery/MediaDetailControllerCoordinator.h"
+#include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
+#include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
+#include "LumivastStreamingAppKit/discovery/MediasFilterViewController.h"
+#include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
+#include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootTabViewController.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootViewController.h"
 #include "support/EventLoop.h"
+#include "support/Keyboard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,6 +54,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -862,6 +873,231 @@ TEST_F(SelectorWindowTest, theDiscoverPageShowsTheCataloguesPostersAndEscapeInIt
     EXPECT_TRUE(other->isOpen());
     other.reset();
     otherController.reset();
+}
+
+// The selector of a main window opened on its Discover page, over a catalogue on 127.0.0.1.
+class DiscoverSelectorTest : public SelectorWindowTest {
+protected:
+    // Discover opens on the catalogue's popular titles: a filter another test applied is stored
+    // for the next selector, as for a user's next.
+    void SetUp() override
+    {
+        platform::UserDefaults::standard().remove(QString::fromLatin1(mediasFilterDefaultsKey));
+        SelectorWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SelectorWindowTest::TearDown();
+        platform::UserDefaults::standard().remove(QString::fromLatin1(mediasFilterDefaultsKey));
+    }
+
+    void openDiscover()
+    {
+        open(ChannelSelectorContext::tavrin());
+        ASSERT_TRUE(discoverPage());
+        ASSERT_TRUE(test::runMainQueueUntil(
+            [&] { return grid()->isVisible() && !grid()->visibleItems().isEmpty(); }, 10000));
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return QApplication::activeWindow() == selector(); }));
+    }
+    std::shared_ptr<TavrinViewControllerCoordinator> discovery() const
+    {
+        return pages()->childCoordinator<TavrinViewControllerCoordinator>();
+    }
+    TavrinViewController* discoverPage() const { return discovery() ? discovery()->tavrinViewController() : nullptr; }
+    CustomKeyEventColletionView* grid() const { return discoverPage()->mediasCollectionView(); }
+    MediasFilterViewController* filterSheet() const
+    {
+        const auto sheet = discovery()->childCoordinator<MediasFilterViewControllerCoordinator>();
+        return sheet ? dynamic_cast<MediasFilterViewController*>(sheet->viewController()) : nullptr;
+    }
+    MediaDetailViewController* titlePage() const
+    {
+        const auto detail = discovery()->childCoordinator<MediaDetailControllerCoordinator>();
+        return detail && detail->isDetailPresented() ? detail->detailViewController() : nullptr;
+    }
+    // The filter button, pressed as a user does.
+    MediasFilterViewController* showFilterSheet()
+    {
+        discoverPage()->filterButton()->click();
+        test::runMainQueueUntil([&] { return filterSheet() && filterSheet()->isVisible(); });
+        return filterSheet();
+    }
+    // Return on the grid's current poster.
+    MediaDetailViewController* showTitlePage()
+    {
+        grid()->setFocus(Qt::TabFocusReason);
+        test::pressKey(Qt::Key_Return);
+        test::runMainQueueUntil([&] {
+            return titlePage() && titlePage()->isVisible() && !titlePage()->viewModel()->isFteching().value();
+        }, 10000);
+        return titlePage();
+    }
+    int listingRequests() const { return int(catalogue.listings().size()); }
+
+    test::CatalogueServer catalogue;
+    const QByteArray catalogueUrl = catalogue.server.baseUrl().toUtf8();
+    const test::ScopedEnvironment listings{"LUMIVAST_CATALOGUE_URL", catalogueUrl};
+    const test::ScopedEnvironment titles{"LUMIVAST_CATALOGUE_DETAIL_URL", catalogueUrl};
+    const test::ScopedEnvironment posters{"LUMIVAST_CATALOGUE_IMAGE_URL", catalogueUrl};
+    const test::ScopedEnvironment stills{"LUMIVAST_CLIP_STILL_URL", catalogueUrl};
+};
+
+TEST_F(DiscoverSelectorTest, escapeClosesTheFilterSheetWhereverTheKeyboardIsAndNothingElse)
+{
+    struct Row {
+        const char* where;
+        std::function<QWidget*(MediasFilterViewController&)> focus;
+    };
+    const Row rows[] = {
+        {"a year field", [](MediasFilterViewController& sheet) -> QWidget* { return sheet.releaseYearFromTextField(); }},
+        {"a genre", [](MediasFilterViewController& sheet) -> QWidget* { return sheet.genreItems().value(1)->mediasFilterGenre(); }},
+        {"the toolbar's Apply", [](MediasFilterViewController& sheet) -> QWidget* { return sheet.applyButton(); }},
+        {"the address field", [this](MediasFilterViewController&) -> QWidget* {
+             return selector()->findChild<QLineEdit*>(QStringLiteral("addressBarTextField"));
+         }},
+    };
+    openDiscover();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        MediasFilterViewController* sheet = showFilterSheet();
+        ASSERT_TRUE(sheet);
+        sheet->newMediaRadioButton()->click();
+        QWidget* focus = row.focus(*sheet);
+        ASSERT_TRUE(focus && focus->isVisible());
+        focus->setFocus(Qt::TabFocusReason);
+        const int asked = listingRequests();
+        test::pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(coordinator->isOpen()) << "Escape closed the selector under the sheet";
+        EXPECT_FALSE(discovery()->childCoordinator<MediasFilterViewControllerCoordinator>()) << "the sheet is still up";
+        EXPECT_EQ(hides.hides, 0);
+        test::runMainQueueFor(300);
+        EXPECT_EQ(listingRequests(), asked) << "Escape is Cancel: nothing is applied";
+        EXPECT_EQ(discoverPage()->viewModel()->mediasFilter().filterFetchType, DiscoverableMediaFetchType::popular);
+    }
+    test::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(coordinator->isOpen()) << "with nothing in front, Escape closes the selector";
+    EXPECT_EQ(hides.hides, 1);
+}
+
+TEST_F(DiscoverSelectorTest, returnInTheFilterSheetAppliesItAfterTheYearTypedThere)
+{
+    openDiscover();
+    struct Row {
+        const char* where;
+        bool typeYear;
+    };
+    for (const Row& row : {Row{"a genre's check box", false}, Row{"the year field being typed in", true}}) {
+        SCOPED_TRACE(row.where);
+        MediasFilterViewController* sheet = showFilterSheet();
+        ASSERT_TRUE(sheet);
+        sheet->newMediaRadioButton()->click();
+        if (row.typeYear) {
+            sheet->releaseYearFromTextField()->setFocus(Qt::TabFocusReason);
+            sheet->releaseYearFromTextField()->selectAll();
+            QTest::keyClicks(sheet->releaseYearFromTextField(), "2001");
+        } else {
+            sheet->genreItems().value(2)->mediasFilterGenre()->setFocus(Qt::TabFocusReason);
+        }
+        const int asked = listingRequests();
+        test::pressKey(Qt::Key_Return);
+        EXPECT_FALSE(discovery()->childCoordinator<MediasFilterViewControllerCoordinator>()) << "Apply closes the sheet";
+        EXPECT_EQ(discoverPage()->viewModel()->mediasFilter().filterFetchType, DiscoverableMediaFetchType::newMedias);
+        if (row.typeYear) {
+            EXPECT_EQ(discoverPage()->viewModel()->mediasFilter().releaseYearFrom, 2001);
+        }
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return listingRequests() > asked; }, 10000));
+        EXPECT_TRUE(catalogue.listings().value(asked).newTitles);
+        EXPECT_TRUE(coordinator->isOpen());
+    }
+}
+
+TEST_F(DiscoverSelectorTest, escapeClosesTheTitlePageThenTheSelector)
+{
+    openDiscover();
+    struct Row {
+        const char* where;
+        std::function<QWidget*(MediaDetailViewController&)> focus;
+    };
+    const Row rows[] = {
+        {"where Return left it", [](MediaDetailViewController&) -> QWidget* { return QApplication::focusWidget(); }},
+        {"the toolbar's Save", [](MediaDetailViewController& page) -> QWidget* { return page.saveButton(); }},
+        {"the score", [](MediaDetailViewController& page) -> QWidget* { return page.imdbScoreButton(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        MediaDetailViewController* page = showTitlePage();
+        ASSERT_TRUE(page);
+        if (QWidget* focus = row.focus(*page))
+            focus->setFocus(Qt::TabFocusReason);
+        test::pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(coordinator->isOpen()) << "Escape closed the selector under the title page";
+        EXPECT_FALSE(titlePage()) << "the title page is still up";
+        EXPECT_EQ(hides.hides, 0);
+        test::runMainQueueFor(ChannelSelectorPresentationAnimator::fadeMilliseconds + 50);
+    }
+    test::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(coordinator->isOpen());
+    EXPECT_EQ(hides.hides, 1);
+}
+
+// Where the keyboard is, as the user sees it: a shown control, not under anything, in its ring
+// (or, for a grid, its current poster's ring). Empty when all is well.
+QString focusProblem(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window)
+        return QStringLiteral("the keyboard left the selector");
+    const QString name = test::focusName();
+    if (!focus->isVisible() || focus->width() <= 2 || focus->height() <= 2)
+        return name + QStringLiteral(" is not shown");
+    QWidget* shown = platform::FocusRing::isDrawnByWidget(focus) ? focus : platform::FocusRing::ringedWidget();
+    if (!shown)
+        return name + QStringLiteral(" shows no ring");
+    if (auto* grid = qobject_cast<platform::CollectionView*>(focus); grid && !grid->currentItemRing())
+        return name + QStringLiteral(" marks no poster");
+    const QPoint middle = shown->mapTo(window, shown->rect().center());
+    QWidget* top = window->childAt(middle);
+    if (top != shown && !shown->isAncestorOf(top))
+        return name + QStringLiteral(" lies under ") + (top ? top->objectName() + u' ' + top->metaObject()->className() : QString());
+    return {};
+}
+
+TEST_F(DiscoverSelectorTest, everyTabStopIsAShownControlInItsRing)
+{
+    const test::ScopedFocusRing ring;
+    openDiscover();
+    struct Row {
+        const char* screen;
+        std::function<bool()> show;
+    };
+    const Row rows[] = {
+        {"Discover", [] { return true; }},
+        {"the title page", [this] { return showTitlePage() != nullptr; }},
+        {"the filter sheet", [this] { return showFilterSheet() != nullptr; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen);
+        ASSERT_TRUE(row.show());
+        test::runMainQueueFor(ChannelSelectorPresentationAnimator::fadeMilliseconds + 50);
+        QList<QWidget*> stops;
+        for (int tab = 0; tab < 40; ++tab) {
+            test::pressKey(Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            SCOPED_TRACE(testing::Message() << "Tab " << tab + 1 << ": " << test::focusName().toStdString());
+            EXPECT_EQ(focusProblem(selector()).toStdString(), "");
+            if (stops.contains(focus))
+                break;
+            stops << focus;
+        }
+        EXPECT_GE(stops.size(), 4);
+        savePicture(QStringLiteral("selector-tab-stops-%1.png").arg(QString::fromLatin1(row.screen).replace(u' ', u'-')));
+        // Back to Discover for the next screen.
+        if (titlePage() || filterSheet()) {
+            test::pressKey(Qt::Key_Escape);
+            test::runMainQueueFor(ChannelSelectorPresentationAnimator::fadeMilliseconds + 50);
+            ASSERT_TRUE(coordinator->isOpen()) << "Escape closed the selector, not the screen in front";
+        }
+    }
 }
 
 } // namespace

@@ -2886,6 +2886,107 @@ def _(s):
     s.screenshot()
 
 
+# In the Clear Data prompt (380 × 150 for a short site name): the button of the site shown, right of
+# "All Sites".
+CLEAR_CURRENT_SITE = (297, 106)
+
+
+def clear_data_prompt(s, window):
+    """Clear Data… from the application menu: its prompt, over the window (150 points high, at least
+    380 wide)."""
+    choose_from_application_menu(s, window, "Up", "Up", "Up")  # above "Hide" and "Quit": "Clear Data…"
+    sheet = wait_until(lambda: next((w for w in s.program.windows() if w.height == 150 and w.width >= 380), None),
+                       "the Clear Data sheet")
+    check(over(sheet, window), f"the Clear Data sheet opened at {sheet.geometry}, not over the main window")
+    return sheet
+
+
+def data_cleared_sheet(s):
+    return next((w for w in s.program.windows() if (w.width, w.height) == (400, 192)), None)
+
+
+@journey("clear-data-one-site-on-an-address", "Clear Data… > the button of the site shown, on a site at 127.0.0.1, "
+                                              "removes the cookie and the local storage it kept: the page comes back "
+                                              "without them, while the same server under another name keeps its own")
+def _(s):
+    # The page's title says where it is and what it found stored; then it stores its sign-in.
+    s.site.pages["/account"] = page("account", head=(
+        "<script>document.title = location.hostname + (localStorage.getItem('member') ? ' member' : ' stranger');"
+        "localStorage.setItem('member', 'yes');"
+        "document.cookie = 'session=kept; max-age=31536000; path=/';</script>"))
+    elsewhere = lambda path: s.site.url(path).replace("//127.0.0.1:", "//localhost:")
+    first_start(s)
+    showing(s, "/home")
+    for title, address in (("localhost stranger", elsewhere), ("127.0.0.1 stranger", s.site.url),
+                           ("127.0.0.1 member", s.site.url)):
+        s.program.start_again(address("/account"))
+        window = showing(s, title)
+    check("session=kept" in s.site.cookies_of("/account")[-1], f"the cookie was not kept: {s.site.cookies_of('/account')}")
+
+    sheet = clear_data_prompt(s, window)
+    s.screenshot("prompt")
+    s.desktop.click_in(sheet, *CLEAR_CURRENT_SITE)
+    done = wait_until(lambda: data_cleared_sheet(s), "the sheet to say the data is cleared")
+    s.screenshot("cleared")
+    asked = s.site.count("/account")
+    s.desktop.click_in(done, *CLEAR_DONE)
+    wait_until(lambda: s.desktop.window(done.id) is None, "Done to end the sheet")
+    # Done loads the page again: the site finds nothing of the user, and no cookie comes.
+    showing(s, "127.0.0.1 stranger")
+    check(s.site.count("/account") == asked + 1 and "session=kept" not in s.site.cookies_of("/account")[-1],
+          f"the page came back with {s.site.cookies_of('/account')[asked:]}")
+    s.screenshot("page-again")
+
+    # The other name is another site: its data stayed.
+    s.program.start_again(elsewhere("/account"))
+    showing(s, "localhost member")
+    check("session=kept" in s.site.cookies_of("/account")[-1], "the other site's cookie went too")
+    s.screenshot()
+
+
+@journey("clear-data-keys", "the Clear Data sheet takes the keys of a sheet: Escape is Cancel and clears nothing; "
+                            "Return presses the site's own button, and on \"Data Cleared\" Return or Escape is Done, "
+                            "which loads the page again")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    asked = s.site.count("/home")
+    sheet = clear_data_prompt(s, window)
+    s.desktop.has_keyboard(sheet)
+    press(s, "Escape")
+    wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to close the Clear Data sheet")
+    stays(lambda: data_cleared_sheet(s) is None and s.site.count("/home") == asked, "Escape cleared the data")
+
+    for ending in ("Return", "Escape"):
+        sheet = clear_data_prompt(s, showing(s, "/home"))
+        s.desktop.has_keyboard(sheet)
+        press(s, "Return")
+        done = wait_until(lambda: data_cleared_sheet(s), "Return to clear the site's data")
+        s.desktop.has_keyboard(done)
+        s.screenshot(f"cleared-{ending.lower()}")
+        press(s, ending)
+        wait_until(lambda: s.desktop.window(done.id) is None, f"{ending} to end the sheet as Done")
+        asked += 1
+        loaded(s, "/home", times=asked)
+    s.screenshot()
+
+
+@journey("clear-data-long-site-name", "the Clear Data prompt shows the whole name of a site with a long host: the "
+                                      "sheet grows to hold it on the site's button")
+def _(s):
+    host = "watch.a-rather-long-streaming-service-name.localhost"
+    window = first_start(s)
+    showing(s, "/home")
+    s.program.start_again(s.site.url("/watch").replace("127.0.0.1", host))
+    window = showing(s, "/watch")
+    sheet = clear_data_prompt(s, window)
+    s.screenshot("prompt", sheet)
+    # The name alone takes some 330 points, with "All Sites" and Cancel beside it.
+    check(sheet.width >= 500, f"the prompt is {sheet.width} points wide: the site's name is cut")
+    press(s, "Escape")
+    wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to close the Clear Data sheet")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -2987,6 +2987,25 @@ def _(s):
     wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to close the Clear Data sheet")
 
 
+@journey("typed-address-beyond-ascii", "an address typed with letters beyond ASCII opens, in its path and in its host "
+                                       "(as the host's ASCII form), instead of being searched for")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    for typed, path in ((s.site.url("/\u00fcn\u00efc\u00f6d\u00e9-seite"), "/\u00fcn\u00efc\u00f6d\u00e9-seite"),
+                        (s.site.url("/stra\u00dfe").replace("127.0.0.1", "m\u00fcller.localhost"), "/stra\u00dfe")):
+        s.desktop.key(window, "ctrl+l")
+        s.desktop.has_keyboard(wait_until(lambda: channel_selector(s), "the channel selector"))
+        s.desktop.move_pointer(1, 1)
+        s.desktop.type(typed)
+        s.desktop.tool("xdotool", "key", "Return")
+        wait_until(lambda: s.site.requested(path) or s.site.requested("/search"), f"{typed} to be opened")
+        check(not s.site.requested("/search"), f"{typed} was searched for: {list(s.site.requests)[-3:]}")
+        window = showing(s, path)
+        wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -3006,6 +3006,56 @@ def _(s):
     s.screenshot()
 
 
+@journey("home-page-title-after-back", "a title opened from a new tab's home page titles the window; Back to the home "
+                                       "page titles it \"New Tab\" again")
+def _(s):
+    first, tab = home_page_with_a_channel(s)
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 5)), "the first posters")
+    time.sleep(0.5)  # the posters fade in; a click lands on a drawn one
+    s.desktop.click_in(tab, *home_page_title(2))
+    wait_until(lambda: (lambda w: w and w.title == "/watch/title-3")(s.desktop.window(tab.id)), "the title in the new tab")
+    tab = s.desktop.window(tab.id)
+    point_and_click(s, tab, *BACK_BUTTON)
+    wait_until(lambda: (lambda w: w and w.title == "New Tab")(s.desktop.window(tab.id)),
+               "the window gone back to the home page to be titled New Tab")
+    s.screenshot()
+
+
+# The channel selector's list under the address bar: its first row.
+SUGGESTION_FIRST_ROW = (297, 73)
+
+
+@journey("web-suggestion-by-mouse-goes-back", "a web suggestion picked with the mouse, as one picked with the keys, "
+                                              "opens after the page it was picked over: Back returns there")
+def _(s):
+    link = s.site.url("/z.html?from=suggestion")
+    s.site.files["/complete/search"] = ("application/json", json.dumps(
+        ["zq", [link], [""], [], {"google:suggesttype": ["NAVIGATION"]}]).encode())
+    window = first_start(s)
+    showing(s, "/home")
+    for pick in ("mouse", "keys"):
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        s.desktop.has_keyboard(selector)
+        s.desktop.move_pointer(1, 1)
+        asked = s.site.count("/complete/search")
+        s.desktop.type("zq")
+        wait_until(lambda: s.site.count("/complete/search") > asked, "the suggestions to be asked for")
+        wait_until(lambda: row_drawn(s, selector, SUGGESTION_FIRST_ROW[1]), "the suggestion's row")
+        s.screenshot(f"suggested-{pick}", selector)
+        opened = s.site.count("/z.html")
+        if pick == "mouse":
+            point_and_click(s, selector, *SUGGESTION_FIRST_ROW)
+        else:
+            press(s, "Down", "Return")
+        wait_until(lambda: s.site.count("/z.html") > opened, f"the suggestion picked with the {pick} to be opened")
+        window = showing(s, "/z.html")
+        wait_until(lambda: channel_selector(s) is None, "the selector to close after the pick")
+        point_and_click(s, window, *BACK_BUTTON)
+        window = showing(s, "/home")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -3056,6 +3056,39 @@ def _(s):
     s.screenshot()
 
 
+def stored_title(s, path):
+    """The title the program's stored history gives the site's `path`; None while it lists no visit of it."""
+    try:
+        entries = s.program.history()
+    except (OSError, ValueError):
+        return None  # not written yet, or caught halfway through a save
+    for entry in entries if isinstance(entries, list) else []:
+        if isinstance(entry, dict) and entry.get("navigation", {}).get("url") == s.site.url(path):
+            return entry.get("title")
+    return None
+
+
+@journey("history-keeps-page-titles", "pages a site titles alike, and a page that names itself once it knows what it "
+                                      "shows, are kept in the history by their titles, which My Streaming lists")
+def _(s):
+    s.site.pages["/first"] = page("The Channel")
+    s.site.pages["/second"] = page("The Channel")
+    s.site.pages["/late"] = page("Loading", head="<script>setTimeout(function () { document.title = 'The Film'; }, 500);</script>")
+    window = first_start(s)
+    showing(s, "/home")
+    for path, title in (("/first", "The Channel"), ("/second", "The Channel"), ("/late", "The Film")):
+        s.program.start_again(s.site.url(path))
+        loaded(s, path)
+        wait_until(lambda: stored_title(s, path) == title,
+                   f"{path} to be kept titled {title!r} (it is {stored_title(s, path)!r})")
+    window = showing(s, "The Film")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.click_in(selector, *MY_STREAMING_TAB)
+    wait_until(lambda: row_drawn(s, selector, RECENT_ROW[1] + 3 * RECENT_ROW[2]), "the visits under RECENT")
+    s.screenshot("my-streaming", selector)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarUrlConverter.h"
 
+#include "LumivastStreamingAppKit/platform/InternationalUrl.h"
+
 namespace lumivast {
 
 std::optional<platform::Url> AddressBarUrlConverter::url(const QString& text, const QString& searchEngineAddress)
@@ -7,12 +9,14 @@ std::optional<platform::Url> AddressBarUrlConverter::url(const QString& text, co
     if (text.isEmpty())
         return std::nullopt;
 
+    // Addresses are typed as they read, letters beyond ASCII included ("müller.de/straße"): they
+    // open as a browser opens them, not as a search for their text.
     if (text.startsWith(QLatin1String("file://"))) {
-        if (std::optional<platform::Url> file = platform::Url::fromString(text); file && file->isFileUrl())
+        if (std::optional<platform::Url> file = platform::internationalUrl(text); file && file->isFileUrl())
             return file;
     }
 
-    const std::optional<platform::Url> parsed = platform::Url::fromString(text);
+    const std::optional<platform::Url> parsed = platform::internationalUrl(text);
     if (parsed && !parsed->scheme().isEmpty())
         return parsed;
 
@@ -22,10 +26,9 @@ std::optional<platform::Url> AddressBarUrlConverter::url(const QString& text, co
                                   || text.startsWith(QLatin1String("about:"));
     if (!looksLikeAddress && lastDomainComponent(text)) {
         const QString candidate = QStringLiteral("https://") + text;
-        // Only a text that stands unchanged as the address is taken: a parser that rewrote it
-        // would open something other than what the bar shows.
-        if (std::optional<platform::Url> completed = platform::Url::fromString(candidate);
-            completed && completed->absoluteString() == candidate)
+        // The URL keeps the text as typed (letters beyond ASCII aside, in the form the network
+        // reads them): what opens is what the bar shows.
+        if (std::optional<platform::Url> completed = platform::internationalUrl(candidate))
             return completed;
     }
 

@@ -14,8 +14,9 @@ namespace lumivast {
 // nothing" (the bar keeps the text), which only the empty text gives.
 //
 // The result keeps the typed text character for character (letter case included): only the
-// page load normalizes it. The tests, in this order, on the text exactly as the field holds it
-// (never trimmed):
+// page load normalizes it. Letters beyond ASCII are read as a browser reads them
+// (platform::internationalUrl(): "müller.de" opens "https://xn--mller-kva.de").
+// The tests, in this order, on the text exactly as the field holds it (never trimmed):
 // 1. empty: nothing;
 // 2. begins with "file://" and parses as a file URL: that URL;
 // 3. parses as a URL with a scheme: that URL ("about:blank", "localhost:8080" whose scheme is

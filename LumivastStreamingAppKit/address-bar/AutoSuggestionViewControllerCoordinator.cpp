@@ -65,9 +65,12 @@ void AutoSuggestionViewControllerCoordinator::start()
     platform::fillContainer(m_rootView, viewController());
 }
 
-void AutoSuggestionViewControllerCoordinator::openURL(const platform::Url& url)
+void AutoSuggestionViewControllerCoordinator::openURL(const platform::Url& url, bool keepingHistory)
 {
-    m_navigationService->requestNavigation(url, true);
+    if (keepingHistory)
+        m_navigationService->requestNavigationKeepingHistory(url, true);
+    else
+        m_navigationService->requestNavigation(url, true);
     if (AutoSuggestionViewControllerCoordinatorDelegate* delegate = m_delegate.get())
         delegate->dismissChannelSelector();
 }

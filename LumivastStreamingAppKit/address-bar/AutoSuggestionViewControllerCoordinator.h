@@ -96,7 +96,7 @@ public:
     void start() override;
 
     // The window opens it (a store link as the app would), then the selector closes.
-    void openURL(const platform::Url& url) override;
+    void openURL(const platform::Url& url, bool keepingHistory) override;
     void showChannelEditor(const ChannelSuggestion& suggestion) override;
     void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override;
     void returnFocusToAddressBar() override;

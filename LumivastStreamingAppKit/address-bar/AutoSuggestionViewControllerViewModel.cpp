@@ -379,6 +379,7 @@ void AutoSuggestionViewControllerViewModel::openItem(SuggestionIndexPath indexPa
     if (!chosen || !delegate)
         return;
     std::optional<platform::Url> url;
+    bool keepingHistory = false;
     switch (chosen->cellType()) {
     case AutoSuggestionCellType::web: {
         const Suggestion& suggestion = std::static_pointer_cast<WebAutoCompleteCollectionViewItemViewModel>(chosen)->suggestion();
@@ -386,6 +387,7 @@ void AutoSuggestionViewControllerViewModel::openItem(SuggestionIndexPath indexPa
             url = platform::Url::fromString(link->url);
         else if (const Suggestion::Query* query = suggestion.asQuery())
             url = platform::Url::fromString(webSearchPrefix() + percentEncodedQueryValue(query->term));
+        keepingHistory = true;
         break;
     }
     case AutoSuggestionCellType::channel:
@@ -396,7 +398,7 @@ void AutoSuggestionViewControllerViewModel::openItem(SuggestionIndexPath indexPa
         return;
     }
     if (url)
-        delegate->openURL(*url);
+        delegate->openURL(*url, keepingHistory);
 }
 
 void AutoSuggestionViewControllerViewModel::addChannelSuggestion(const ChannelSuggestion& suggestion)

@@ -43,8 +43,10 @@ class AutoSuggestionViewControllerViewModelDelegate
     : public platform::WeaklyReferenced<AutoSuggestionViewControllerViewModelDelegate> {
 public:
     virtual ~AutoSuggestionViewControllerViewModelDelegate() = default;
-    // A channel, link or search-term row was opened.
-    virtual void openURL(const platform::Url& url) = 0;
+    // A channel, link or search-term row was opened. A channel gets a page of its own; a link or
+    // a search keeps the history of the page shown (`keepingHistory`), whose Back returns there,
+    // as after a typed address.
+    virtual void openURL(const platform::Url& url, bool keepingHistory) = 0;
     // A suggested channel's add button was clicked.
     virtual void showChannelEditor(const ChannelSuggestion& suggestion) = 0;
     // A film row was opened, or its watch control clicked.

@@ -1,11 +1,15 @@
 #include "LumivastStreamingAppKit/platform/Url.h"
 
+#include "LumivastStreamingAppKit/platform/InternationalUrl.h"
+
 #include <QDir>
 #include <QHostAddress>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <libpsl.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -531,6 +535,57 @@ std::optional<Url> Url::fromString(const QString& text)
     if (!parse(text))
         return std::nullopt;
     return Url(text);
+}
+
+std::optional<Url> internationalUrl(const QString& text)
+{
+    const auto beyondAscii = [](QChar c) { return c.unicode() > 127; };
+    if (std::none_of(text.cbegin(), text.cend(), beyondAscii))
+        return Url::fromString(text);
+
+    QString encoded;
+    encoded.reserve(text.size() * 3);
+    for (qsizetype i = 0; i < text.size();) {
+        if (!beyondAscii(text.at(i))) {
+            encoded.append(text.at(i++));
+            continue;
+        }
+        const qsizetype runStart = i;
+        while (i < text.size() && beyondAscii(text.at(i))) {
+            // A blank is a blank in any script: the text is words, not an address.
+            if (text.at(i).isSpace() || text.at(i).category() == QChar::Other_Control)
+                return std::nullopt;
+            ++i;
+        }
+        // Whole runs, so that a character made of two UTF-16 units is encoded as one.
+        encoded.append(percentEncoded(text.mid(runStart, i - runStart), AllowedCharacters::alphanumerics));
+    }
+
+    const std::optional<Parts> parts = parse(encoded);
+    if (!parts)
+        return std::nullopt;
+    const QStringView written = writtenHost(encoded, *parts);
+    const std::optional<QString> host = written.isEmpty() ? std::nullopt : percentDecoded(written.toString());
+    if (host && std::any_of(host->cbegin(), host->cend(), beyondAscii)) {
+        // The name the network knows a host by; a host that has none is no address, nor one of
+        // whose names begins with a mark that belongs on a letter before it.
+        const auto beginsWithMark = [](QStringView label) {
+            if (label.isEmpty())
+                return false;
+            const QChar::Category category = label.front().category();
+            return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+                || category == QChar::Mark_Enclosing;
+        };
+        for (QStringView label : QStringView(*host).split(QLatin1Char('.'))) {
+            if (beginsWithMark(label))
+                return std::nullopt;
+        }
+        const QByteArray ascii = QUrl::toAce(*host);
+        if (ascii.isEmpty())
+            return std::nullopt;
+        encoded.replace(parts->host.start, parts->host.length, QString::fromLatin1(ascii));
+    }
+    return Url::fromString(encoded);
 }
 
 Url Url::fileUrl(const QString& path, bool isDirectory)

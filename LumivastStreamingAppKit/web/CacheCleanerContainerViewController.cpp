@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumivast {
@@ -29,12 +31,18 @@ const StoryboardScene<CacheCleanerContainerViewController> containerScene(storyb
 const StoryboardScene<CacheCleanerViewController> promptScene(storyboard);
 const StoryboardScene<CacheCleanerCompletedViewController> completedScene(storyboard);
 
+constexpr int buttonWidth = 90;
+// Between a button's edge and its title.
+constexpr int titlePadding = 12;
+// Between "All Sites" and the site's own button.
+constexpr int siteButtonSpacing = 20;
+
 CustomButton* makeButton(const QString& name, const QString& title, QWidget* parent)
 {
     auto* button = new CustomButton(parent);
     button->setObjectName(name);
     button->setText(title);
-    button->setFixedSize(90, 28);
+    button->setFixedSize(buttonWidth, 28);
     return button;
 }
 
@@ -95,19 +103,19 @@ CacheCleanerViewController::CacheCleanerViewController(QWidget* parent)
     stackView->setObjectName(QStringLiteral("stackView"));
     auto* stack = new QHBoxLayout(stackView);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(20);
+    stack->setSpacing(siteButtonSpacing);
     stack->addWidget(m_allSitesButton);
     stack->addWidget(m_currentSiteButton);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cancelButton);
-    buttons->addStretch();
-    buttons->addWidget(stackView);
+    m_buttonsRow = new QHBoxLayout;
+    m_buttonsRow->addWidget(m_cancelButton);
+    m_buttonsRow->addStretch();
+    m_buttonsRow->addWidget(stackView);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 38, 30);
     layout->addWidget(m_messageLabel);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttonsRow);
 
     connect(m_allSitesButton, &QAbstractButton::clicked, this, [this] {
         if (auto* delegate = m_delegate.get())
@@ -133,9 +141,49 @@ void CacheCleanerViewController::setSiteService(std::shared_ptr<SiteService> sit
 void CacheCleanerViewController::updateMessage()
 {
     const std::optional<Navigation> navigation = m_siteService ? m_siteService->selectedNavigation() : std::nullopt;
-    const QString site = navigation ? navigation->displayName() : QStringLiteral("current site");
-    m_messageLabel->setText(QStringLiteral("Do you want to clear the data for ") + site + QStringLiteral(" or all sites?"));
-    m_currentSiteButton->setText(site);
+    m_siteName = navigation ? navigation->displayName() : QStringLiteral("current site");
+    m_messageLabel->setText(QStringLiteral("Do you want to clear the data for ") + m_siteName + QStringLiteral(" or all sites?"));
+    m_messageLabel->setToolTip(QString());
+    m_currentSiteButton->setText(m_siteName);
+    m_currentSiteButton->setAccessibleName(m_siteName);
+    m_currentSiteButton->setToolTip(QString());
+    const int titleWidth = m_currentSiteButton->fontMetrics().horizontalAdvance(m_siteName);
+    m_currentSiteButton->setFixedWidth(std::max(buttonWidth, titleWidth + 2 * titlePadding));
+}
+
+// Counted from the parts, not asked of the layout: the layout learns of the button's new width
+// only once it is laid out again, after the sheet is sized.
+int CacheCleanerViewController::buttonsWidthBesideSite() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int rowSpacing = std::max(0, m_buttonsRow->spacing());
+    return margins.left() + margins.right() + m_cancelButton->width() + 2 * rowSpacing + m_allSitesButton->width()
+         + siteButtonSpacing;
+}
+
+int CacheCleanerViewController::preferredWidth() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int message = margins.left() + margins.right() + m_messageLabel->minimumSizeHint().width();
+    return std::max({int(CacheCleanerContainerViewController::promptSize.width()), message,
+                     buttonsWidthBesideSite() + m_currentSiteButton->width()});
+}
+
+void CacheCleanerViewController::fitToWidth(int width)
+{
+    updateMessage();
+    if (preferredWidth() <= width)
+        return;
+    // A name too long for the window it is asked about: as much of both ends as fits.
+    const int buttonSpace = std::max(buttonWidth, width - buttonsWidthBesideSite());
+    const QString shown = m_currentSiteButton->fontMetrics().elidedText(m_siteName, Qt::ElideMiddle,
+                                                                        buttonSpace - 2 * titlePadding);
+    m_currentSiteButton->setText(shown);
+    m_currentSiteButton->setFixedWidth(buttonSpace);
+    m_currentSiteButton->setToolTip(m_siteName);
+    const QString message = m_messageLabel->text();
+    m_messageLabel->setText(QStringLiteral("Do you want to clear the data for ") + shown + QStringLiteral(" or all sites?"));
+    m_messageLabel->setToolTip(message);
 }
 
 CheckMarkView::CheckMarkView(QWidget* parent) : QWidget(parent)
@@ -208,19 +256,34 @@ CacheCleanerCompletedViewController::CacheCleanerCompletedViewController(QWidget
       m_checkMarkView(new CheckMarkView(this))
 {
     setObjectName(QStringLiteral("CacheCleanerCompletedViewController"));
-    QLabel* label = makeLabel(this);
-    label->setText(QStringLiteral("Data Cleared"));
-    label->setAlignment(Qt::AlignCenter);
+    m_titleLabel = makeLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_titleLabel->setText(QStringLiteral("Data Cleared"));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel = makeLabel(this);
+    m_failureLabel->setObjectName(QStringLiteral("failureLabel"));
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 38, 30);
     layout->addWidget(m_checkMarkView, 0, Qt::AlignHCenter);
-    layout->addWidget(label);
+    layout->addWidget(m_titleLabel);
+    layout->addWidget(m_failureLabel);
     layout->addStretch();
     layout->addWidget(m_doneButton, 0, Qt::AlignRight);
     connect(m_doneButton, &QAbstractButton::clicked, this, [this] {
         if (auto* delegate = m_delegate.get())
             delegate->doneSelected();
     });
+}
+
+void CacheCleanerCompletedViewController::showOutcome(const ClearingFailure& failure)
+{
+    m_titleLabel->setText(failure ? QStringLiteral("Data Not Cleared") : QStringLiteral("Data Cleared"));
+    m_failureLabel->setText(failure.value_or(QString()));
+    m_failureLabel->setVisible(failure.has_value());
+    // The check mark says it went: where it did not, the words say why.
+    m_checkMarkView->setVisible(!failure);
 }
 
 CacheCleanerContainerViewController::CacheCleanerContainerViewController(QWidget* parent)
@@ -253,13 +316,64 @@ CacheCleanerContainerViewController::CacheCleanerContainerViewController(QWidget
     m_indicatorView->hide();
 }
 
-void CacheCleanerContainerViewController::setSiteService(std::shared_ptr<SiteService> siteService)
+void CacheCleanerContainerViewController::setSiteService(std::shared_ptr<SiteService> siteService, int maximumWidth)
 {
     m_prompt->setSiteService(std::move(siteService));
+    const int width = std::max(int(promptSize.width()), std::min(m_prompt->preferredWidth(), maximumWidth));
+    m_prompt->fitToWidth(width);
+    resize(width, promptSize.height());
+}
+
+CustomButton* CacheCleanerContainerViewController::defaultButton() const
+{
+    switch (m_stage) {
+    case Stage::prompt:
+        return m_prompt->currentSiteButton();
+    case Stage::progress:
+        return nullptr;
+    case Stage::completed:
+        return m_completed->doneButton();
+    }
+    return nullptr;
+}
+
+void CacheCleanerContainerViewController::showEvent(QShowEvent* event)
+{
+    CacheCleanerBackgroundView::showEvent(event);
+    // The keyboard starts on the default button, so that Return presses it and Tab leaves it.
+    if (CustomButton* button = defaultButton(); button && !button->hasFocus())
+        button->setFocus(Qt::OtherFocusReason);
+}
+
+void CacheCleanerContainerViewController::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool isReturn = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key != Qt::Key_Escape && !isReturn) {
+        CacheCleanerBackgroundView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The clearing cannot be called back: the sheet waits for it.
+    if (m_stage == Stage::progress)
+        return;
+    if (key == Qt::Key_Escape) {
+        if (m_stage == Stage::prompt)
+            cancelSelected();
+        else
+            doneSelected();
+        return;
+    }
+    auto* button = qobject_cast<CustomButton*>(focusWidget());
+    if (!button || !button->isVisible() || !isAncestorOf(button))
+        button = defaultButton();
+    if (button)
+        button->click();
 }
 
 void CacheCleanerContainerViewController::showProgress()
 {
+    m_stage = Stage::progress;
     m_indicatorView->startAnimating();
     QWidget* prompt = m_promptContainer;
     platform::animateViewAlpha(prompt, 0.0, switchMs, QEasingCurve::InOutQuad, [prompt] { prompt->hide(); });
@@ -269,41 +383,46 @@ void CacheCleanerContainerViewController::showProgress()
     platform::animateViewAlpha(m_indicatorView, 1.0, switchMs, QEasingCurve::InOutQuad);
 }
 
-void CacheCleanerContainerViewController::finishProgress()
+void CacheCleanerContainerViewController::finishProgress(const ClearingFailure& failure)
 {
     const QPointer<CacheCleanerContainerViewController> weakSelf(this);
-    platform::animateViewAlpha(m_indicatorView, 0.0, spinnerFadeMs, QEasingCurve::InOutQuad, [weakSelf] {
+    platform::animateViewAlpha(m_indicatorView, 0.0, spinnerFadeMs, QEasingCurve::InOutQuad, [weakSelf, failure] {
         if (!weakSelf)
             return;
         weakSelf->m_indicatorView->hide();
-        weakSelf->showCompleted();
+        weakSelf->showCompleted(failure);
     });
 }
 
-void CacheCleanerContainerViewController::showCompleted()
+void CacheCleanerContainerViewController::showCompleted(const ClearingFailure& failure)
 {
+    m_stage = Stage::completed;
+    m_completed->showOutcome(failure);
     platform::setViewAlpha(m_completeContainer, 0.0);
     m_completeContainer->show();
     m_completeContainer->raise();
+    m_completed->doneButton()->setFocus(Qt::OtherFocusReason);
     platform::animateViewAlpha(m_completeContainer, 1.0, switchMs, QEasingCurve::InOutQuad);
-    // The sheet grows about its top centre.
+    // The sheet grows about its top centre; a failure's words may need more room.
     const QRect from = isWindow() ? geometry() : QRect(pos(), size());
-    const QSize to = completedSize;
+    const int toWidth = std::max(int(completedSize.width()), from.width());
+    const QSize to(toWidth, std::max(int(completedSize.height()), m_completed->heightForWidth(toWidth)));
     const int centreX = from.x() + from.width() / 2;
     animateProgress(this, switchMs, [this, from, to, centreX](qreal t) {
         const int width = int(std::lround(from.width() + (to.width() - from.width()) * t));
         const int height = int(std::lround(from.height() + (to.height() - from.height()) * t));
         setGeometry(centreX - width / 2, from.y(), width, height);
     });
-    m_completed->checkMarkView()->animate();
+    if (!failure)
+        m_completed->checkMarkView()->animate();
 }
 
-std::function<void()> CacheCleanerContainerViewController::finishWhileAlive()
+CacheCleanerContainerDelegate::Completion CacheCleanerContainerViewController::finishWhileAlive()
 {
     const QPointer<CacheCleanerContainerViewController> weakSelf(this);
-    return [weakSelf] {
+    return [weakSelf](const ClearingFailure& failure) {
         if (weakSelf)
-            weakSelf->finishProgress();
+            weakSelf->finishProgress(failure);
     };
 }
 

@@ -3,6 +3,7 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QVariantAnimation;
 
@@ -24,9 +26,11 @@ class CacheCleanerContainerDelegate : public platform::WeaklyReferenced<CacheCle
 public:
     virtual ~CacheCleanerContainerDelegate() = default;
 
-    // Each completion runs once the data is gone (later, on the main queue).
-    virtual void clearAllSites(std::function<void()> completion) = 0;
-    virtual void clearCurrentSite(std::function<void()> completion) = 0;
+    // Each completion runs once the data is gone (later, on the main queue), with what could
+    // not be cleared.
+    using Completion = std::function<void(const ClearingFailure& failure)>;
+    virtual void clearAllSites(Completion completion) = 0;
+    virtual void clearCurrentSite(Completion completion) = 0;
     virtual void cancel() = 0;
     virtual void done() = 0;
 };
@@ -44,7 +48,8 @@ protected:
 
 // The prompt: "Do you want to clear the data for <site> or all sites?", with Cancel on the
 // left and "All Sites" and the site's own button on the right. The site is the display name of
-// the selected navigation of the window's site service, or "current site" without one.
+// the selected navigation of the window's site service, or "current site" without one. The
+// site's button is as wide as its name (at least 90); preferredWidth() is what shows it whole.
 class CacheCleanerViewControllerDelegate : public platform::WeaklyReferenced<CacheCleanerViewControllerDelegate> {
 public:
     virtual ~CacheCleanerViewControllerDelegate() = default;
@@ -62,6 +67,11 @@ public:
     // Reads the site's name now.
     void setSiteService(std::shared_ptr<SiteService> siteService);
     void updateMessage();
+    // The prompt's width that shows the site's name whole, at least the sheet's own 380.
+    int preferredWidth() const;
+    // Within `width`, the site's button shows as much of the name as fits, elided in the middle
+    // where it must be, with the whole name as its tooltip.
+    void fitToWidth(int width);
 
     QLabel* messageLabel() const { return m_messageLabel; }
     CustomButton* cancelButton() const { return m_cancelButton; }
@@ -69,8 +79,12 @@ public:
     CustomButton* currentSiteButton() const { return m_currentSiteButton; }
 
 private:
+    int buttonsWidthBesideSite() const;
+
     platform::WeakReference<CacheCleanerViewControllerDelegate> m_delegate;
     std::shared_ptr<SiteService> m_siteService;
+    QString m_siteName;
+    QHBoxLayout* m_buttonsRow;
     QLabel* m_messageLabel;
     CustomButton* m_cancelButton;
     CustomButton* m_allSitesButton;
@@ -113,7 +127,8 @@ public:
     virtual void doneSelected() = 0;
 };
 
-// The completion screen: the check mark, "Data Cleared" and Done.
+// The completion screen: the check mark, "Data Cleared" and Done; where the data could not all
+// be cleared, "Data Not Cleared" and why, without the check mark.
 class CacheCleanerCompletedViewController : public CacheCleanerBackgroundView,
                                             public Storyboardable<CacheCleanerCompletedViewController> {
     Q_OBJECT
@@ -123,17 +138,29 @@ public:
     void setDelegate(platform::WeakReference<CacheCleanerCompletedControllerDelegate> delegate) { m_delegate = std::move(delegate); }
     CustomButton* doneButton() const { return m_doneButton; }
     CheckMarkView* checkMarkView() const { return m_checkMarkView; }
+    QLabel* titleLabel() const { return m_titleLabel; }
+    // Empty and hidden after a clearing that went.
+    QLabel* failureLabel() const { return m_failureLabel; }
+
+    void showOutcome(const ClearingFailure& failure);
 
 private:
     platform::WeakReference<CacheCleanerCompletedControllerDelegate> m_delegate;
     CustomButton* m_doneButton;
     CheckMarkView* m_checkMarkView;
+    QLabel* m_titleLabel;
+    QLabel* m_failureLabel;
 };
 
 // The clear-data sheet: the prompt, then a spinner with "Clearing Data..." while the data is
-// cleared, then the completion screen, for which the sheet grows to 400 x 192 within 0.25 s.
-// Choosing a site switches to the spinner (0.25 s) and asks the delegate; the completion,
-// while the sheet lives, fades the spinner out (0.2 s) and fades the completion screen in.
+// cleared, then the completion screen, for which the sheet grows to 400 x 192 within 0.25 s
+// (wider when the prompt was, taller for a failure's words). Choosing a site switches to the
+// spinner (0.25 s) and asks the delegate; the completion, while the sheet lives, fades the
+// spinner out (0.2 s) and fades the completion screen in.
+//
+// Keys, as in every sheet: Escape is Cancel in the prompt and Done once cleared; Return presses
+// the button that has the keyboard, which is the screen's default button (the site's own in the
+// prompt, Done once cleared) as it shows. While the data is cleared, neither does anything.
 class CacheCleanerContainerViewController : public CacheCleanerBackgroundView,
                                             public CacheCleanerViewControllerDelegate,
                                             public CacheCleanerCompletedControllerDelegate,
@@ -145,11 +172,16 @@ public:
     static constexpr QSize promptSize{380, 150};
     static constexpr QSize completedSize{400, 192};
 
+    enum class Stage { prompt, progress, completed };
+
     explicit CacheCleanerContainerViewController(QWidget* parent = nullptr);
 
     CacheCleanerContainerDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(platform::WeakReference<CacheCleanerContainerDelegate> delegate) { m_delegate = std::move(delegate); }
-    void setSiteService(std::shared_ptr<SiteService> siteService);
+    // Sizes the prompt to show the site's name whole, within `maximumWidth` (the window the
+    // sheet hangs on) where that is narrower.
+    void setSiteService(std::shared_ptr<SiteService> siteService, int maximumWidth = QWIDGETSIZE_MAX);
+    Stage stage() const { return m_stage; }
 
     QWidget* cacheCleanerPromptContainer() const { return m_promptContainer; }
     QWidget* cacheCleanerCompleteContainer() const { return m_completeContainer; }
@@ -158,8 +190,8 @@ public:
     CacheCleanerCompletedViewController* cacheCleanerCompletedViewController() const { return m_completed; }
 
     void showProgress();
-    void finishProgress();
-    void showCompleted();
+    void finishProgress(const ClearingFailure& failure = std::nullopt);
+    void showCompleted(const ClearingFailure& failure = std::nullopt);
 
     // ---- CacheCleanerViewControllerDelegate
     void allSitesSelected() override;
@@ -168,9 +200,16 @@ public:
     // ---- CacheCleanerCompletedControllerDelegate
     void doneSelected() override;
 
-private:
-    std::function<void()> finishWhileAlive();
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
+private:
+    CacheCleanerContainerDelegate::Completion finishWhileAlive();
+    // The button Return presses on the screen in front; none while the data is cleared.
+    CustomButton* defaultButton() const;
+
+    Stage m_stage = Stage::prompt;
     platform::WeakReference<CacheCleanerContainerDelegate> m_delegate;
     QWidget* m_promptContainer;
     QWidget* m_completeContainer;

@@ -20,7 +20,9 @@ void CacheCleanerViewControllerCoordinator::start()
     if (!viewController()) {
         std::unique_ptr<CacheCleanerContainerViewController> container =
             CacheCleanerContainerViewController::instantiate(QStringLiteral("CacheCleanerViewController"));
-        container->setSiteService(m_siteService);
+        // The sheet may grow to show the site's name whole, no wider than the window it hangs on.
+        QWidget* window = m_rootViewController ? m_rootViewController->window() : nullptr;
+        container->setSiteService(m_siteService, window ? window->width() : QWIDGETSIZE_MAX);
         container->setDelegate(CacheCleanerContainerDelegate::weakReference());
         setViewController(container.release());
     }
@@ -31,12 +33,12 @@ void CacheCleanerViewControllerCoordinator::start()
     platform::presentAsSheet(viewController(), m_rootViewController);
 }
 
-void CacheCleanerViewControllerCoordinator::clearAllSites(std::function<void()> completion)
+void CacheCleanerViewControllerCoordinator::clearAllSites(Completion completion)
 {
     m_webCacheCleaner->clearAllWebsiteData(std::move(completion));
 }
 
-void CacheCleanerViewControllerCoordinator::clearCurrentSite(std::function<void()> completion)
+void CacheCleanerViewControllerCoordinator::clearCurrentSite(Completion completion)
 {
     const std::optional<Navigation> navigation = m_siteService->selectedNavigation();
     std::optional<platform::Url> url;
@@ -46,7 +48,8 @@ void CacheCleanerViewControllerCoordinator::clearCurrentSite(std::function<void(
         url = navigation->asLocal()->url;
     if (!url) {
         if (completion)
-            completion();
+            completion(navigation ? QStringLiteral("A file on this computer keeps no site data to clear.")
+                                  : QStringLiteral("No site is shown in this window: there is no site data to clear."));
         return;
     }
     m_webCacheCleaner->clearWebsiteData(SiteIdentifier::fromUrl(*url), std::move(completion));

@@ -82,10 +82,10 @@ public:
     void start() override;
 
     // ---- CacheCleanerContainerDelegate
-    void clearAllSites(std::function<void()> completion) override;
+    void clearAllSites(Completion completion) override;
     // With no selected navigation, or a local file, there is no site to clear: the completion
-    // runs at once, so the sheet does not wait forever.
-    void clearCurrentSite(std::function<void()> completion) override;
+    // runs at once and says so, so the sheet does not wait forever nor claim a clearing.
+    void clearCurrentSite(Completion completion) override;
     // Both dismiss the sheet; done() then tells the delegate.
     void cancel() override;
     void done() override;

@@ -1,6 +1,5 @@
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 
-#include "LumivastStreamingAppKit/core/PublicSuffix.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
@@ -16,11 +15,11 @@ namespace {
 
 constexpr double completionDelay = 1.0;
 
-void completeLater(const WebCacheCleaner::Completion& completion)
+void completeLater(const WebCacheCleaner::Completion& completion, const ClearingFailure& failure = std::nullopt)
 {
-    platform::MainQueue::asyncAfter(completionDelay, [completion] {
+    platform::MainQueue::asyncAfter(completionDelay, [completion, failure] {
         if (completion)
-            completion();
+            completion(failure);
     });
 }
 
@@ -67,9 +66,9 @@ QStringList mediaKeyDomains(const SiteIdentifier& site)
     const std::optional<QString> host = url ? url->host() : std::nullopt;
     if (!host || host->isEmpty())
         return {};
-    // The registrable domain, not the last two labels: those make "co.uk" of www.bbc.co.uk.
-    const std::optional<QString> domain = PublicSuffix::registrableDomain(*host);
-    return domain ? QStringList{*domain} : QStringList{};
+    // The registrable domain, not the last two labels: those make "co.uk" of www.bbc.co.uk. A
+    // host without one (an IP address, "localhost") keeps its data under its own name.
+    return {websiteDataDisplayName(*host)};
 }
 
 MediaKeyFolders MediaKeyFolders::standard()
@@ -142,13 +141,36 @@ void removeMediaKeys(const std::optional<QStringList>& domains, const MediaKeyFo
 
 // The site's keys go off the main thread; the completion comes a second after.
 void removeMediaKeysThenComplete(const SiteIdentifier& site, const MediaKeyFolders& folders,
-                                 const WebCacheCleaner::Completion& completion)
+                                 const WebCacheCleaner::Completion& completion, const ClearingFailure& failure)
 {
-    platform::BackgroundQueue::async([domains = mediaKeyDomains(site), folders, completion] {
+    platform::BackgroundQueue::async([domains = mediaKeyDomains(site), folders, completion, failure] {
         removeMediaKeys(domains, folders);
-        platform::MainQueue::async([completion] { completeLater(completion); });
+        platform::MainQueue::async([completion, failure] { completeLater(completion, failure); });
     });
 }
+
+// What one site's clearing could not do, once its cookies and its pages' storage have answered.
+struct SiteClearing {
+    int waiting = 2;
+    bool cookiesDeleted = true;
+    bool storageEmptied = true;
+    std::function<void(const ClearingFailure&)> finished;
+
+    void answered()
+    {
+        if (--waiting > 0)
+            return;
+        QStringList problems;
+        if (!cookiesDeleted)
+            problems << QStringLiteral("the web engine did not confirm that every cookie is deleted");
+        if (!storageEmptied)
+            problems << QStringLiteral("an open page of the site did not empty its storage");
+        finished(problems.isEmpty() ? ClearingFailure()
+                                    : ClearingFailure(QStringLiteral("Not all data could be cleared: ")
+                                                      + problems.join(QStringLiteral(", and "))
+                                                      + QStringLiteral(". Try again.")));
+    }
+};
 
 } // namespace
 
@@ -168,7 +190,12 @@ void BaseWebCacheCleaner::clearAllWebsiteData(Completion completion)
 {
     const std::shared_ptr<WebsiteDataStore> store = m_dataStore;
     store->fetchDataRecords([store, completion](const std::vector<WebsiteDataRecord>&) {
-        store->removeAllData([completion] { completeLater(completion); });
+        store->removeAllData([completion](bool confirmed) {
+            completeLater(completion, confirmed ? ClearingFailure()
+                                                : ClearingFailure(QStringLiteral(
+                                                      "Not all data could be cleared: the web engine did not confirm "
+                                                      "that every cookie is deleted. Try again.")));
+        });
     });
 }
 
@@ -188,12 +215,30 @@ void BaseWebCacheCleaner::clearWebsiteData(const SiteIdentifier& site, Completio
             }
         }
         platform::standardOutput(QStringLiteral("[WK RECORDS] Will clear records: ") + describe(names));
-        store->clearSiteStorage(domains);
-        if (selected.empty()) {
-            removeMediaKeysThenComplete(site, folders, completion);
+        if (domains.isEmpty()) {
+            // Without a host nothing stored can be told to be the site's.
+            removeMediaKeysThenComplete(site, folders, completion,
+                                        QStringLiteral("The data of %1 cannot be cleared on its own: it is not a web "
+                                                       "site. All Sites clears it.")
+                                            .arg(site.displayName()));
             return;
         }
-        store->removeData(selected, [site, folders, completion] { removeMediaKeysThenComplete(site, folders, completion); });
+        const auto clearing = std::make_shared<SiteClearing>();
+        clearing->finished = [site, folders, completion](const ClearingFailure& failure) {
+            removeMediaKeysThenComplete(site, folders, completion, failure);
+        };
+        store->clearSiteStorage(domains, [clearing](bool emptied) {
+            clearing->storageEmptied = emptied;
+            clearing->answered();
+        });
+        if (selected.empty()) {
+            clearing->answered();
+            return;
+        }
+        store->removeData(selected, [clearing](bool confirmed) {
+            clearing->cookiesDeleted = confirmed;
+            clearing->answered();
+        });
     });
 }
 

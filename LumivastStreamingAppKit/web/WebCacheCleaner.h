@@ -14,19 +14,24 @@ namespace lumivast {
 
 class WebsiteDataStore;
 
+// What a clearing could not do, in words for the user; none when everything went.
+using ClearingFailure = std::optional<QString>;
+
 // Clears what the streaming sites stored in the embedded browser, for all sites or for one.
 // Completions run on the main queue 1.0 s after the data store reports the removal (after a
-// site's media keys are gone, which happens off the main thread).
+// site's media keys are gone, which happens off the main thread), with what could not be
+// cleared: a site without web address, cookie deletions the engine did not confirm, a page of
+// the site that did not empty its storage.
 class WebCacheCleaner {
 public:
-    using Completion = std::function<void()>;
+    using Completion = std::function<void(const ClearingFailure& failure)>;
 
     virtual ~WebCacheCleaner() = default;
 
     // Every record of the data store, all kinds of data; the media keys stay.
     virtual void clearAllWebsiteData(Completion completion) = 0;
-    // The records whose display name is one of the site's mediaKeyDomains(), then the site's
-    // media keys.
+    // The records whose display name is one of the site's mediaKeyDomains(), the storage of its
+    // open pages, then the site's media keys.
     virtual void clearWebsiteData(const SiteIdentifier& site, Completion completion) = 0;
 };
 
@@ -34,8 +39,9 @@ LUMIVAST_DI_TYPE(LumivastStreamingAppKit, WebCacheCleaner)
 
 // The registrable domains that a site's stored data belongs to. Eight sites have a fixed list
 // (the "SiteDataDomains" property list of the package: the site, then the services its pages
-// load). Any other site has the registrable domain of its default URL's host, or nothing
-// (no URL, no host, or a host without registrable domain such as an IP address).
+// load). Any other site has the name its default URL's host keeps its data under
+// (websiteDataDisplayName(): the registrable domain, or the host itself for an IP address or
+// "localhost"), or nothing without a URL or host (a file).
 QStringList mediaKeyDomains(const SiteIdentifier& site);
 
 // Where the web engine's keys of protected playback are kept: the legacy folder

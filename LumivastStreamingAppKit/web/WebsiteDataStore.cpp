@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace lumivast {
 
@@ -65,10 +66,12 @@ const char* const siteStorageEntries[] = {"Local Storage", "Session Storage", "I
                                           "Service Worker", "File System", "shared_proto_db", "WebStorage",
                                           "blob_storage", "QuotaManager", "QuotaManager-journal"};
 
-// Run in a page's own origin: the storage a script of the site can reach.
+// Run in a page's own origin: the storage a script of the site can reach. It answers whether
+// the local and the session storage are empty; the rest goes later, unanswered.
 const char emptyPageStorage[] = R"((function () {
-    try { localStorage.clear(); } catch (e) {}
-    try { sessionStorage.clear(); } catch (e) {}
+    var emptied = true;
+    try { localStorage.clear(); emptied = emptied && localStorage.length === 0; } catch (e) { emptied = false; }
+    try { sessionStorage.clear(); emptied = emptied && sessionStorage.length === 0; } catch (e) { emptied = false; }
     try {
         if (window.indexedDB && indexedDB.databases)
             indexedDB.databases().then(function (all) { all.forEach(function (d) { indexedDB.deleteDatabase(d.name); }); });
@@ -77,6 +80,7 @@ const char emptyPageStorage[] = R"((function () {
         if (window.caches)
             caches.keys().then(function (names) { names.forEach(function (name) { caches.delete(name); }); });
     } catch (e) {}
+    return emptied;
 })();)";
 
 } // namespace
@@ -139,7 +143,7 @@ QList<QNetworkCookie> storedCookies(const QString& databasePath)
 
 struct WebsiteDataStore::Removal {
     QList<QNetworkCookie> waiting;
-    std::function<void()> completion;
+    std::function<void(bool confirmed)> completion;
     bool done = false;
 };
 
@@ -148,6 +152,8 @@ QString websiteDataDisplayName(const QString& cookieDomain)
     QString host = cookieDomain;
     while (host.startsWith(QLatin1Char('.')))
         host.remove(0, 1);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
     host = host.toLower();
     return PublicSuffix::registrableDomain(host).value_or(host);
 }
@@ -185,24 +191,57 @@ void WebsiteDataStore::watchPage(QWebEnginePage* page)
         m_pages << page;
 }
 
-void WebsiteDataStore::clearSiteStorage(const QStringList& displayNames)
+void WebsiteDataStore::clearSiteStorage(const QStringList& displayNames, std::function<void(bool emptied)> completion)
 {
-    emptyStorageOfPages([&](const QString& host) { return displayNames.contains(websiteDataDisplayName(host)); });
+    emptyStorageOfPages([&](const QString& host) { return displayNames.contains(websiteDataDisplayName(host)); },
+                        std::move(completion));
 }
 
 void WebsiteDataStore::clearAllSiteStorage()
 {
-    emptyStorageOfPages([](const QString&) { return true; });
+    emptyStorageOfPages([](const QString&) { return true; }, {});
 }
 
-void WebsiteDataStore::emptyStorageOfPages(const std::function<bool(const QString& host)>& chosen)
+void WebsiteDataStore::emptyStorageOfPages(const std::function<bool(const QString& host)>& chosen,
+                                           std::function<void(bool emptied)> completion)
 {
+    struct Answers {
+        int waiting = 0;
+        bool emptied = true;
+        std::function<void(bool)> completion;
+        void finish()
+        {
+            if (completion)
+                platform::MainQueue::async([completion = std::exchange(completion, {}), emptied = emptied] { completion(emptied); });
+        }
+    };
+    const auto answers = std::make_shared<Answers>();
+    answers->completion = std::move(completion);
     m_pages.removeAll(nullptr);
     for (const QPointer<QWebEnginePage>& page : std::as_const(m_pages)) {
         const QString host = page->url().host();
-        if (!host.isEmpty() && chosen(host))
-            page->runJavaScript(QString::fromLatin1(emptyPageStorage), QWebEngineScript::ApplicationWorld);
+        if (host.isEmpty() || !chosen(host))
+            continue;
+        ++answers->waiting;
+        page->runJavaScript(QString::fromLatin1(emptyPageStorage), QWebEngineScript::ApplicationWorld,
+                            [answers](const QVariant& emptied) {
+                                answers->emptied = answers->emptied && emptied.toBool();
+                                if (--answers->waiting == 0)
+                                    answers->finish();
+                            });
     }
+    if (answers->waiting == 0) {
+        answers->finish();
+        return;
+    }
+    // A page that goes, or hangs, before it answers has not said its storage is empty.
+    QTimer::singleShot(answerTimeoutMs, this, [answers] {
+        if (answers->waiting == 0)
+            return;
+        answers->emptied = false;
+        answers->waiting = 0;
+        answers->finish();
+    });
 }
 
 void WebsiteDataStore::fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion)
@@ -244,7 +283,7 @@ void WebsiteDataStore::deliverRecords(const std::function<void(std::vector<Websi
         completion(records);
 }
 
-void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records, std::function<void()> completion)
+void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records, std::function<void(bool confirmed)> completion)
 {
     QList<QNetworkCookie> cookies;
     for (const WebsiteDataRecord& record : records)
@@ -252,7 +291,7 @@ void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records,
     deleteCookies(cookies, CookieDeletion::each, std::move(completion));
 }
 
-void WebsiteDataStore::removeAllData(std::function<void()> completion)
+void WebsiteDataStore::removeAllData(std::function<void(bool confirmed)> completion)
 {
     clearAllSiteStorage();
     if (m_profile && !m_profile->isOffTheRecord()) {
@@ -266,7 +305,7 @@ void WebsiteDataStore::removeAllData(std::function<void()> completion)
 }
 
 void WebsiteDataStore::deleteCookies(const QList<QNetworkCookie>& cookies, CookieDeletion deletion,
-                                     std::function<void()> completion)
+                                     std::function<void(bool confirmed)> completion)
 {
     auto removal = std::make_shared<Removal>();
     removal->completion = std::move(completion);
@@ -291,7 +330,7 @@ void WebsiteDataStore::deleteCookies(const QList<QNetworkCookie>& cookies, Cooki
         return;
     }
     // A deletion that the store never confirms does not hold the completion back for good.
-    QTimer::singleShot(5000, this, [this, removal] {
+    QTimer::singleShot(answerTimeoutMs, this, [this, removal] {
         if (!removal->done)
             platform::systemLog(QStringLiteral("[WK RECORDS] %1 cookie removals were not confirmed; their records stay")
                                     .arg(removal->waiting.size()));
@@ -311,7 +350,9 @@ void WebsiteDataStore::complete(const std::shared_ptr<Removal>& removal)
     if (m_profile && m_removals.empty())
         m_profile->clearHttpCache();
     if (removal->completion)
-        platform::MainQueue::async(removal->completion);
+        platform::MainQueue::async([completion = removal->completion, confirmed = removal->waiting.isEmpty()] {
+            completion(confirmed);
+        });
 }
 
 void WebsiteDataStore::cookieRemoved(const QNetworkCookie& cookie)

@@ -47,24 +47,30 @@ public:
     // The kinds of data a removal touches: "cookies", "HTTP cache", "visited links", "site storage".
     static QStringList allWebsiteDataTypes();
 
+    // How long a page may take to say that it emptied its storage, and the cookie store to
+    // confirm a deletion.
+    static constexpr int answerTimeoutMs = 5000;
+
     // A page of this store's profile, whose storage is emptied when its site is cleared; the
     // store forgets it when it goes.
     void watchPage(QWebEnginePage* page);
     // Empties the storage of the watched pages whose site (its display name, as a record's) is
-    // one of these.
-    void clearSiteStorage(const QStringList& displayNames);
+    // one of these, and tells whether every one of them said it did (true when none is
+    // watched), on the main queue.
+    void clearSiteStorage(const QStringList& displayNames, std::function<void(bool emptied)> completion = {});
     // Empties the storage of every watched page.
     void clearAllSiteStorage();
 
     // The records, ordered by display name.
     void fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion);
     // Deletes the records' cookies, then the HTTP cache; completes once the cookie store has
-    // confirmed every deletion (at the latest after 5 s: a cookie whose deletion was not
-    // confirmed stays in the records).
-    void removeData(const std::vector<WebsiteDataRecord>& records, std::function<void()> completion);
+    // confirmed every deletion, or after answerTimeoutMs with `confirmed` false: a cookie whose
+    // deletion was not confirmed stays in the records.
+    void removeData(const std::vector<WebsiteDataRecord>& records, std::function<void(bool confirmed)> completion);
     // Deletes every cookie, the HTTP cache and the visited links, empties the storage of every
-    // watched page and leaves every site's storage on disk to go at the next start.
-    void removeAllData(std::function<void()> completion);
+    // watched page and leaves every site's storage on disk to go at the next start; completes
+    // as removeData() does.
+    void removeAllData(std::function<void(bool confirmed)> completion);
 
     QWebEngineProfile* profile() const { return m_profile; }
 
@@ -73,7 +79,7 @@ private:
     void cookieRemoved(const QNetworkCookie& cookie);
     void deliverRecords(const std::function<void(std::vector<WebsiteDataRecord>)>& completion) const;
     enum class CookieDeletion { each, all };
-    void deleteCookies(const QList<QNetworkCookie>& cookies, CookieDeletion deletion, std::function<void()> completion);
+    void deleteCookies(const QList<QNetworkCookie>& cookies, CookieDeletion deletion, std::function<void(bool confirmed)> completion);
     void complete(const std::shared_ptr<Removal>& removal);
 
     // Outlives the store: the application's profile lives as long as the engine, a test's as
@@ -81,13 +87,15 @@ private:
     QWebEngineProfile* m_profile;
     QList<QNetworkCookie> m_cookies;
     QList<QNetworkCookie> m_deleted;
-    void emptyStorageOfPages(const std::function<bool(const QString& host)>& chosen);
+    void emptyStorageOfPages(const std::function<bool(const QString& host)>& chosen, std::function<void(bool emptied)> completion);
 
     std::vector<std::shared_ptr<Removal>> m_removals;
     QList<QPointer<QWebEnginePage>> m_pages;
 };
 
-// The display name of the record that holds a cookie of this domain.
+// The display name of the record that holds a cookie of this domain, or the data of a page of
+// this host: the registrable domain, else (an IP address, "localhost") the host itself, in
+// lower case and without the brackets of an IPv6 address.
 QString websiteDataDisplayName(const QString& cookieDomain);
 
 // The cookies (name, domain, path) in a web profile's cookie database, opened read-only; none

@@ -224,6 +224,10 @@ QString AppWindowContentViewControllerCoordinator::windowTitle() const
 {
     if (m_siteService->activeTab() == SiteServiceTab::videoPlayer)
         return m_playerTitle;
+    // The page behind the home page keeps its title for when it comes back.
+    QStackedWidget* tabs = contentTabView();
+    if (const auto home = homePageCoordinator(); home && tabs && tabs->currentWidget() == tabViewController(home.get()))
+        return QStringLiteral("New Tab");
     const TransparentWKWebView* webView = currentWebView();
     const QString title = webView ? webView->title() : QString();
     // An untitled window is shown by the program's file name; a tab on its home page, where no
@@ -263,6 +267,12 @@ void AppWindowContentViewControllerCoordinator::showScreen(const ViewControllerC
     m_siteService->setActiveTab(tab);
     contentTabView()->setCurrentWidget(controller);
     bindPipControlsToSelectedTab();
+    // A page titles the window as it comes to the front, and the player by its file; the home
+    // page has no title of its own to give.
+    if (tab == SiteServiceTab::homePage) {
+        if (QWidget* window = m_windowController ? m_windowController->window() : nullptr)
+            window->setWindowTitle(windowTitle());
+    }
 }
 
 void AppWindowContentViewControllerCoordinator::removeScreen(QWidget* page)

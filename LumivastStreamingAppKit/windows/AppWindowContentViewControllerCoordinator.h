@@ -146,8 +146,8 @@ public:
     PipControlsViewController* pipControlsViewController() const;
     // The web view of the browser's last page; none while a link is missing.
     TransparentWKWebView* currentWebView() const;
-    // What the window is titled by: the file in the player, or the page, whichever is in front;
-    // "New Tab" on the home page before any page has a title.
+    // What the window is titled by: the file in the player, the page, or "New Tab" for the home
+    // page, whichever is in front; "New Tab" too while a new tab's page has no title.
     QString windowTitle() const;
 
     // Steps the current viewer's rate to the next faster or slower PlaybackRate when it reports

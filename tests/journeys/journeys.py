@@ -3872,6 +3872,209 @@ def _(s):
     no_x_errors(s)
 
 
+# In the Clear Data prompt (380 × 150 for a short site name): the button of the site shown, right of
+# "All Sites".
+CLEAR_CURRENT_SITE = (297, 106)
+
+
+def clear_data_prompt(s, window):
+    """Clear Data… from the application menu: its prompt, over the window (150 points high, at least
+    380 wide)."""
+    choose_from_application_menu(s, window, "Up", "Up", "Up")  # above "Hide" and "Quit": "Clear Data…"
+    sheet = wait_until(lambda: next((w for w in s.program.windows() if w.height == 150 and w.width >= 380), None),
+                       "the Clear Data sheet")
+    check(over(sheet, window), f"the Clear Data sheet opened at {sheet.geometry}, not over the main window")
+    return sheet
+
+
+def data_cleared_sheet(s):
+    return next((w for w in s.program.windows() if (w.width, w.height) == (400, 192)), None)
+
+
+@journey("clear-data-one-site-on-an-address", "Clear Data… > the button of the site shown, on a site at 127.0.0.1, "
+                                              "removes the cookie and the local storage it kept: the page comes back "
+                                              "without them, while the same server under another name keeps its own")
+def _(s):
+    # The page's title says where it is and what it found stored; then it stores its sign-in.
+    s.site.pages["/account"] = page("account", head=(
+        "<script>document.title = location.hostname + (localStorage.getItem('member') ? ' member' : ' stranger');"
+        "localStorage.setItem('member', 'yes');"
+        "document.cookie = 'session=kept; max-age=31536000; path=/';</script>"))
+    elsewhere = lambda path: s.site.url(path).replace("//127.0.0.1:", "//localhost:")
+    first_start(s)
+    showing(s, "/home")
+    for title, address in (("localhost stranger", elsewhere), ("127.0.0.1 stranger", s.site.url),
+                           ("127.0.0.1 member", s.site.url)):
+        s.program.start_again(address("/account"))
+        window = showing(s, title)
+    check("session=kept" in s.site.cookies_of("/account")[-1], f"the cookie was not kept: {s.site.cookies_of('/account')}")
+
+    sheet = clear_data_prompt(s, window)
+    s.screenshot("prompt")
+    s.desktop.click_in(sheet, *CLEAR_CURRENT_SITE)
+    done = wait_until(lambda: data_cleared_sheet(s), "the sheet to say the data is cleared")
+    s.screenshot("cleared")
+    asked = s.site.count("/account")
+    s.desktop.click_in(done, *CLEAR_DONE)
+    wait_until(lambda: s.desktop.window(done.id) is None, "Done to end the sheet")
+    # Done loads the page again: the site finds nothing of the user, and no cookie comes.
+    showing(s, "127.0.0.1 stranger")
+    check(s.site.count("/account") == asked + 1 and "session=kept" not in s.site.cookies_of("/account")[-1],
+          f"the page came back with {s.site.cookies_of('/account')[asked:]}")
+    s.screenshot("page-again")
+
+    # The other name is another site: its data stayed.
+    s.program.start_again(elsewhere("/account"))
+    showing(s, "localhost member")
+    check("session=kept" in s.site.cookies_of("/account")[-1], "the other site's cookie went too")
+    s.screenshot()
+
+
+@journey("clear-data-keys", "the Clear Data sheet takes the keys of a sheet: Escape is Cancel and clears nothing; "
+                            "Return presses the site's own button, and on \"Data Cleared\" Return or Escape is Done, "
+                            "which loads the page again")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    asked = s.site.count("/home")
+    sheet = clear_data_prompt(s, window)
+    s.desktop.has_keyboard(sheet)
+    press(s, "Escape")
+    wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to close the Clear Data sheet")
+    stays(lambda: data_cleared_sheet(s) is None and s.site.count("/home") == asked, "Escape cleared the data")
+
+    for ending in ("Return", "Escape"):
+        sheet = clear_data_prompt(s, showing(s, "/home"))
+        s.desktop.has_keyboard(sheet)
+        press(s, "Return")
+        done = wait_until(lambda: data_cleared_sheet(s), "Return to clear the site's data")
+        s.desktop.has_keyboard(done)
+        s.screenshot(f"cleared-{ending.lower()}")
+        press(s, ending)
+        wait_until(lambda: s.desktop.window(done.id) is None, f"{ending} to end the sheet as Done")
+        asked += 1
+        loaded(s, "/home", times=asked)
+    s.screenshot()
+
+
+@journey("clear-data-long-site-name", "the Clear Data prompt shows the whole name of a site with a long host: the "
+                                      "sheet grows to hold it on the site's button")
+def _(s):
+    host = "watch.a-rather-long-streaming-service-name.localhost"
+    window = first_start(s)
+    showing(s, "/home")
+    s.program.start_again(s.site.url("/watch").replace("127.0.0.1", host))
+    window = showing(s, "/watch")
+    sheet = clear_data_prompt(s, window)
+    s.screenshot("prompt", sheet)
+    # The name alone takes some 330 points, with "All Sites" and Cancel beside it.
+    check(sheet.width >= 500, f"the prompt is {sheet.width} points wide: the site's name is cut")
+    press(s, "Escape")
+    wait_until(lambda: s.desktop.window(sheet.id) is None, "Escape to close the Clear Data sheet")
+
+
+@journey("typed-address-beyond-ascii", "an address typed with letters beyond ASCII opens, in its path and in its host "
+                                       "(as the host's ASCII form), instead of being searched for")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    for typed, path in ((s.site.url("/\u00fcn\u00efc\u00f6d\u00e9-seite"), "/\u00fcn\u00efc\u00f6d\u00e9-seite"),
+                        (s.site.url("/stra\u00dfe").replace("127.0.0.1", "m\u00fcller.localhost"), "/stra\u00dfe")):
+        s.desktop.key(window, "ctrl+l")
+        s.desktop.has_keyboard(wait_until(lambda: channel_selector(s), "the channel selector"))
+        s.desktop.move_pointer(1, 1)
+        s.desktop.type(typed)
+        s.desktop.tool("xdotool", "key", "Return")
+        wait_until(lambda: s.site.requested(path) or s.site.requested("/search"), f"{typed} to be opened")
+        check(not s.site.requested("/search"), f"{typed} was searched for: {list(s.site.requests)[-3:]}")
+        window = showing(s, path)
+        wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    s.screenshot()
+
+
+@journey("home-page-title-after-back", "a title opened from a new tab's home page titles the window; Back to the home "
+                                       "page titles it \"New Tab\" again")
+def _(s):
+    first, tab = home_page_with_a_channel(s)
+    wait_until(lambda: all(s.site.requested(f"/poster/{n}/s332") for n in range(1, 5)), "the first posters")
+    time.sleep(0.5)  # the posters fade in; a click lands on a drawn one
+    s.desktop.click_in(tab, *home_page_title(2))
+    wait_until(lambda: (lambda w: w and w.title == "/watch/title-3")(s.desktop.window(tab.id)), "the title in the new tab")
+    tab = s.desktop.window(tab.id)
+    point_and_click(s, tab, *BACK_BUTTON)
+    wait_until(lambda: (lambda w: w and w.title == "New Tab")(s.desktop.window(tab.id)),
+               "the window gone back to the home page to be titled New Tab")
+    s.screenshot()
+
+
+# The channel selector's list under the address bar: its first row.
+SUGGESTION_FIRST_ROW = (297, 73)
+
+
+@journey("web-suggestion-by-mouse-goes-back", "a web suggestion picked with the mouse, as one picked with the keys, "
+                                              "opens after the page it was picked over: Back returns there")
+def _(s):
+    link = s.site.url("/z.html?from=suggestion")
+    s.site.files["/complete/search"] = ("application/json", json.dumps(
+        ["zq", [link], [""], [], {"google:suggesttype": ["NAVIGATION"]}]).encode())
+    window = first_start(s)
+    showing(s, "/home")
+    for pick in ("mouse", "keys"):
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        s.desktop.has_keyboard(selector)
+        s.desktop.move_pointer(1, 1)
+        asked = s.site.count("/complete/search")
+        s.desktop.type("zq")
+        wait_until(lambda: s.site.count("/complete/search") > asked, "the suggestions to be asked for")
+        wait_until(lambda: row_drawn(s, selector, SUGGESTION_FIRST_ROW[1]), "the suggestion's row")
+        s.screenshot(f"suggested-{pick}", selector)
+        opened = s.site.count("/z.html")
+        if pick == "mouse":
+            point_and_click(s, selector, *SUGGESTION_FIRST_ROW)
+        else:
+            press(s, "Down", "Return")
+        wait_until(lambda: s.site.count("/z.html") > opened, f"the suggestion picked with the {pick} to be opened")
+        window = showing(s, "/z.html")
+        wait_until(lambda: channel_selector(s) is None, "the selector to close after the pick")
+        point_and_click(s, window, *BACK_BUTTON)
+        window = showing(s, "/home")
+    s.screenshot()
+
+
+def stored_title(s, path):
+    """The title the program's stored history gives the site's `path`; None while it lists no visit of it."""
+    try:
+        entries = s.program.history()
+    except (OSError, ValueError):
+        return None  # not written yet, or caught halfway through a save
+    for entry in entries if isinstance(entries, list) else []:
+        if isinstance(entry, dict) and entry.get("navigation", {}).get("url") == s.site.url(path):
+            return entry.get("title")
+    return None
+
+
+@journey("history-keeps-page-titles", "pages a site titles alike, and a page that names itself once it knows what it "
+                                      "shows, are kept in the history by their titles, which My Streaming lists")
+def _(s):
+    s.site.pages["/first"] = page("The Channel")
+    s.site.pages["/second"] = page("The Channel")
+    s.site.pages["/late"] = page("Loading", head="<script>setTimeout(function () { document.title = 'The Film'; }, 500);</script>")
+    window = first_start(s)
+    showing(s, "/home")
+    for path, title in (("/first", "The Channel"), ("/second", "The Channel"), ("/late", "The Film")):
+        s.program.start_again(s.site.url(path))
+        loaded(s, path)
+        wait_until(lambda: stored_title(s, path) == title,
+                   f"{path} to be kept titled {title!r} (it is {stored_title(s, path)!r})")
+    window = showing(s, "The Film")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.click_in(selector, *MY_STREAMING_TAB)
+    wait_until(lambda: row_drawn(s, selector, RECENT_ROW[1] + 3 * RECENT_ROW[2]), "the visits under RECENT")
+    s.screenshot("my-streaming", selector)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -1,6 +1,9 @@
 /* Records every page that the main frame shows in the application's history, with its title:
    at each load, at each address change made by the page's own scripts, and at each change of
-   the title. Only web addresses are recorded. */
+   the title. Only web addresses are recorded. The title the page shows is the title of the
+   address it shows, whatever the page before had or the page shows later: every one is given
+   (forced), or a page titled as the one before it, or titled once more after a first title,
+   would keep the address or the first title in the history. */
 (function () {
     'use strict';
     var lastUrl = null;
@@ -24,7 +27,7 @@
         var title = document.title;
         if (title && title !== lastTitle) {
             lastTitle = title;
-            history.setMediaTitle({title: title, url: url});
+            history.setMediaTitle({title: title, url: url, force: true});
         }
     }
 

@@ -57,6 +57,17 @@ TEST(AddressBarUrlConverter, opensWhatIsAnAddressAsTypedAndSearchesForTheRest)
         {"a host name that no URL holds", "example.com#a#b", searchFor("example.com%23a%23b")},
         {"one word", "foo", searchFor("foo")},
         {"words", "star wars", searchFor("star+wars")},
+        // Letters beyond ASCII open as a browser opens them: the host in its ASCII form, the
+        // rest percent-encoded.
+        {"an address with such a host", "https://www.süddeutsche.de/", "https://www.xn--sddeutsche-9db.de/"},
+        {"a host name with such letters", "müller.de", "https://xn--mller-kva.de"},
+        {"such a host name with a path", "Müller.de/Straße", "https://xn--mller-kva.de/Stra%C3%9Fe"},
+        {"a path with such letters", "example.com/ünïcödé-seite", "https://example.com/%C3%BCn%C3%AFc%C3%B6d%C3%A9-seite"},
+        {"an address with such a path", "http://127.0.0.1:8080/ünïcödé-seite?ä=ö",
+         "http://127.0.0.1:8080/%C3%BCn%C3%AFc%C3%B6d%C3%A9-seite?%C3%A4=%C3%B6"},
+        {"a file URL with such letters", "file:///home/ana/Vidéos/été.mp4", "file:///home/ana/Vid%C3%A9os/%C3%A9t%C3%A9.mp4"},
+        {"such an address with a blank", "https://müller.de/a b", searchFor("https:%2F%2Fm%C3%BCller.de%2Fa+b")},
+        {"such words", "crème.brûlée recette", searchFor("cr%C3%A8me.br%C3%BBl%C3%A9e+recette")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

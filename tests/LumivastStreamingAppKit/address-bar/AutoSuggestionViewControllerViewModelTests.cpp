@@ -230,24 +230,29 @@ TEST_F(SuggestionListTest, eachRowOpensWhatItStandsFor)
     ASSERT_TRUE(waitForWebSection(4));
     ASSERT_EQ(sections(), std::vector<QString>({"channels: Disney Plus, Planet Kids",
                                                 "web: plain.com, plus.tv, planets.example/x, planet & moons #1"}));
+    // A channel gets a page of its own; a link or a search opens after the page shown, which
+    // Back returns to, as a typed address does.
     const struct {
         SuggestionIndexPath row;
         std::optional<QString> opened;
+        bool keepingHistory;
     } cases[] = {
-        {{0, 0}, "https://disney.example"},
-        {{0, 1}, "https://planet.example/"},
-        {{1, 0}, "https://plain.com"},
-        {{1, 2}, "https://planets.example/x?y=1"},
+        {{0, 0}, "https://disney.example", false},
+        {{0, 1}, "https://planet.example/", false},
+        {{1, 0}, "https://plain.com", true},
+        {{1, 2}, "https://planets.example/x?y=1", true},
         // The term is one query value of the engine's results address.
-        {{1, 3}, "https://www.search.test/search?q=planet%20%26%20moons%20%231"},
-        {{2, 0}, std::nullopt},
-        {{1, 9}, std::nullopt},
+        {{1, 3}, "https://www.search.test/search?q=planet%20%26%20moons%20%231", true},
+        {{2, 0}, std::nullopt, false},
+        {{1, 9}, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row.section << "," << c.row.item);
         delegate.opened.clear();
+        delegate.keptHistory.clear();
         list->openItem(c.row);
         EXPECT_EQ(delegate.opened, c.opened ? std::vector<QString>{*c.opened} : std::vector<QString>{});
+        EXPECT_EQ(delegate.keptHistory, c.opened ? std::vector<bool>{c.keepingHistory} : std::vector<bool>{});
     }
     EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
 

@@ -19,10 +19,15 @@ namespace lumivast::test {
 
 
 struct RecordingDelegate : AutoSuggestionViewControllerViewModelDelegate {
-    void openURL(const platform::Url& url) override { opened.push_back(url.absoluteString()); }
+    void openURL(const platform::Url& url, bool keepingHistory) override
+    {
+        opened.push_back(url.absoluteString());
+        keptHistory.push_back(keepingHistory);
+    }
     void showChannelEditor(const ChannelSuggestion& suggestion) override { edited.push_back(suggestion.title); }
     void showMediaDetail(const std::shared_ptr<const tavrin::MediaItem>& mediaItem) override { details.push_back(mediaItem); }
     std::vector<QString> opened;
+    std::vector<bool> keptHistory;
     std::vector<QString> edited;
     std::vector<std::shared_ptr<const tavrin::MediaItem>> details;
 };

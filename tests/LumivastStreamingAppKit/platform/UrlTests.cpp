@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/Url.h"
 
+#include "LumivastStreamingAppKit/platform/InternationalUrl.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -324,6 +326,42 @@ TEST(Url, convertsFromAndToQUrl)
     EXPECT_TRUE(converted.isValid());
     EXPECT_EQ(converted.host(), "www.netflix.com");
     EXPECT_EQ(converted.query(QUrl::FullyEncoded), "x=%2B");
+}
+
+TEST(InternationalUrl, readsLettersBeyondAsciiAsABrowserDoes)
+{
+    const struct {
+        const char* text;
+        std::optional<QString> url;
+    } rows[] = {
+        {"https://www.süddeutsche.de/", "https://www.xn--sddeutsche-9db.de/"},
+        {"https://müller.de", "https://xn--mller-kva.de"},
+        // The host is the network's, in its one case; the rest keeps the case it was typed in.
+        {"https://Müller.DE/Straße?Ort=Köln#Über", "https://xn--mller-kva.de/Stra%C3%9Fe?Ort=K%C3%B6ln#%C3%9Cber"},
+        {"https://example.com/ünïcödé-seite", "https://example.com/%C3%BCn%C3%AFc%C3%B6d%C3%A9-seite"},
+        {"http://東京.jp:8080/駅", "http://xn--1lqs71d.jp:8080/%E9%A7%85"},
+        {"https://example.com/a%20b/ü", "https://example.com/a%20b/%C3%BC"},
+        // A letter outside the basic plane is one character, not two halves.
+        {"https://example.com/🎬", "https://example.com/%F0%9F%8E%AC"},
+        {"file:///home/ana/Vidéos/été.mp4", "file:///home/ana/Vid%C3%A9os/%C3%A9t%C3%A9.mp4"},
+        // Nothing to read otherwise: the text as Url::fromString() takes it.
+        {"HTTPS://WWW.Netflix.COM/Browse", "HTTPS://WWW.Netflix.COM/Browse"},
+        {"müller.de", "m%C3%BCller.de"},
+        // Blanks of any script, and what Url::fromString() refuses, stay refused.
+        {"https://müller.de/a b", std::nullopt},
+        {"https://müller.de/a\u00A0b", std::nullopt},
+        {"https://m\u3000ller.de/", std::nullopt},
+        {"https://müller.de/{x}", std::nullopt},
+        {"https://müller.de:99999/", std::nullopt},
+        // A host with no ASCII form is no address.
+        {"https://\u0301a.de/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::optional<Url> parsed = internationalUrl(QString::fromUtf8(row.text));
+        EXPECT_EQ(parsed ? std::optional(parsed->absoluteString()) : std::nullopt, row.url);
+    }
 }
 
 TEST(UrlComponents, buildsAndEncodesEachPart)

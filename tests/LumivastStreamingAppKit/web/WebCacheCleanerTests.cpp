@@ -21,6 +21,9 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
+#include <map>
+#include <memory>
+
 using namespace lumivast;
 using namespace lumivast::test;
 
@@ -49,7 +52,11 @@ TEST(WebCacheCleaner, aSitesDomainsAreItsFixedListOrItsRegistrableDomain)
         {"https://www.bbc.co.uk/iplayer", {"bbc.co.uk"}},
         {"https://player.itv.co.uk/", {"itv.co.uk"}},
         {"https://www.example.com/", {"example.com"}},
-        {"http://127.0.0.1:8080/", {}},
+        // A host without registrable domain keeps its data under its own name.
+        {"http://127.0.0.1:8080/", {"127.0.0.1"}},
+        {"http://localhost:8080/", {"localhost"}},
+        {"http://LocalHost/", {"localhost"}},
+        {"http://[::1]:8080/", {"::1"}},
         {"file:///home/a/film.mp4", {}},
     };
     for (const Case& c : cases) {
@@ -131,7 +138,7 @@ TEST_F(MediaKeys, clearingWithoutSiteEmptiesBothFoldersQuietly)
 
 TEST_F(MediaKeys, aSiteWithoutDomainsRemovesNothingAndMissingFoldersAreEmpty)
 {
-    clearMediaKeys(customSite("http://127.0.0.1:8080/"), folders);
+    clearMediaKeys(customSite("file:///home/a/film.mp4"), folders);
     EXPECT_EQ(entries(folders.legacy()).size(), 2);
     EXPECT_EQ(entries(folders.current()).size(), 2);
 
@@ -207,7 +214,10 @@ TEST_F(WebsiteData, clearingOneSiteKeepsTheOtherSitesUnderTheSamePublicSuffix)
     bool completed = false;
     QElapsedTimer timer;
     timer.start();
-    BaseWebCacheCleaner(store, folders).clearWebsiteData(customSite("https://www.bbc.co.uk/"), [&] { completed = true; });
+    BaseWebCacheCleaner(store, folders).clearWebsiteData(customSite("https://www.bbc.co.uk/"), [&](const ClearingFailure& failure) {
+        completed = true;
+        EXPECT_FALSE(failure) << qPrintable(failure.value_or(""));
+    });
     ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
     EXPECT_GE(timer.elapsed(), 900); // the completion waits a second after the removal
 
@@ -223,7 +233,10 @@ TEST_F(WebsiteData, aSiteWithoutRecordsStillClearsItsMediaKeysAndCompletes)
 {
     touch(folders.legacy() + "/https_www.hulu.com_0");
     bool completed = false;
-    BaseWebCacheCleaner(store, folders).clearWebsiteData(SiteIdentifier::hulu, [&] { completed = true; });
+    BaseWebCacheCleaner(store, folders).clearWebsiteData(SiteIdentifier::hulu, [&](const ClearingFailure& failure) {
+        completed = true;
+        EXPECT_FALSE(failure) << qPrintable(failure.value_or(""));
+    });
     ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
     EXPECT_TRUE(output.contains("[WK RECORDS] Will clear records: []"));
     EXPECT_EQ(cookieNames().size(), 4);
@@ -236,7 +249,10 @@ TEST_F(WebsiteData, clearingAllSitesRemovesEveryRecordAndKeepsTheMediaKeys)
     QObject::connect(profile.cookieStore(), &QWebEngineCookieStore::cookieRemoved,
                      [&](const QNetworkCookie& cookie) { announced << QString::fromUtf8(cookie.name()) + "@" + cookie.domain(); });
     bool completed = false;
-    BaseWebCacheCleaner(store, folders).clearAllWebsiteData([&] { completed = true; });
+    BaseWebCacheCleaner(store, folders).clearAllWebsiteData([&](const ClearingFailure& failure) {
+        completed = true;
+        EXPECT_FALSE(failure) << qPrintable(failure.value_or(""));
+    });
     ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
     // Complete once the engine itself has announced every removal, not on a guess.
     announced.sort();
@@ -331,7 +347,10 @@ TEST(WebsiteDataStore, aCookieFromAnEarlierRunIsDeletedThroughTheEngine)
         const auto store = std::make_shared<WebsiteDataStore>(&profile);
         bool completed = false;
         BaseWebCacheCleaner(store, MediaKeyFolders{storage.filePath("library")})
-            .clearWebsiteData(customSite("https://www.bbc.co.uk/"), [&] { completed = true; });
+            .clearWebsiteData(customSite("https://www.bbc.co.uk/"), [&](const ClearingFailure& failure) {
+        completed = true;
+        EXPECT_FALSE(failure) << qPrintable(failure.value_or(""));
+    });
         ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
         EXPECT_EQ(removed, QStringList{"www.bbc.co.uk"});
     });
@@ -426,9 +445,169 @@ TEST(WebsiteDataStore, clearingAllDataOfAProfileOnDiskLeavesItsSiteStorageToGoAt
     useCookieProfile(storage.path(), [&](QWebEngineProfile& profile) {
         const auto store = std::make_shared<WebsiteDataStore>(&profile);
         bool completed = false;
-        store->removeAllData([&] { completed = true; });
+        store->removeAllData([&](bool confirmed) {
+            completed = true;
+            EXPECT_TRUE(confirmed);
+        });
         ASSERT_TRUE(runMainQueueUntil([&] { return completed; }, 20000));
     });
     EXPECT_TRUE(QFileInfo::exists(storage.filePath("Site Storage To Delete")));
     EXPECT_TRUE(deleteSiteStorageLeftToGo(storage.path()));
+}
+
+namespace {
+
+// What a site keeps of a user it signed in: a cookie and the local storage.
+const QByteArray signInPage = "<html><head><title>signed in</title><script>"
+                              "document.cookie = 'session=kept; max-age=3600; path=/';"
+                              "localStorage.setItem('member', 'yes');"
+                              "</script></head><body></body></html>";
+
+// Pages of one profile on the test server under the names it answers to, each watched by the
+// profile's data store.
+// On disk, as the application's own profile: one kept in memory loses its cookies unannounced
+// when its HTTP cache is cleared, which no user's profile does.
+std::unique_ptr<QWebEngineProfile> profileOnDisk(const QString& folder)
+{
+    auto profile = std::make_unique<QWebEngineProfile>(QFileInfo(folder).fileName());
+    profile->setPersistentStoragePath(folder);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    return profile;
+}
+
+class SignedInSites : public ::testing::Test {
+protected:
+    TestHttpServer server;
+    QTemporaryDir library;
+    QTemporaryDir storage;
+    std::unique_ptr<QWebEngineProfile> profile = profileOnDisk(storage.path());
+    std::shared_ptr<WebsiteDataStore> store = std::make_shared<WebsiteDataStore>(profile.get());
+    std::map<QString, std::unique_ptr<QWebEnginePage>> pages;
+
+    void SetUp() override
+    {
+        server.setHandler([](const RecordedRequest& request) -> CannedResponse {
+            // A page whose origin is opaque: its scripts cannot reach any storage.
+            if (request.path == "/sandboxed")
+                return {200, {{"Content-Type", "text/html"}, {"Content-Security-Policy", "sandbox allow-scripts"}}, signInPage};
+            // A page that stores nothing: what comes with its request was kept before.
+            if (request.path == "/watch")
+                return {200, {{"Content-Type", "text/html"}}, "<html><head><title>watch</title></head></html>"};
+            return {200, {{"Content-Type", "text/html"}}, signInPage};
+        });
+    }
+
+    QString url(const QString& host, const QString& path = "/sign-in") const
+    {
+        return QStringLiteral("http://%1:%2%3").arg(host).arg(server.port()).arg(path);
+    }
+
+    void open(const QString& host, const QString& path = "/sign-in")
+    {
+        auto& page = pages[host];
+        if (!page)
+            page = std::make_unique<QWebEnginePage>(profile.get());
+        bool loaded = false;
+        const auto connection = QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+        page->load(QUrl(url(host, path)));
+        ASSERT_TRUE(runMainQueueUntil([&] { return loaded; }, 60000)) << qPrintable(host);
+        QObject::disconnect(connection);
+        store->watchPage(page.get());
+    }
+
+    // The local storage's "member" of the host's page, "-" when it has none.
+    QString member(const QString& host)
+    {
+        QString value;
+        bool done = false;
+        pages[host]->runJavaScript("(function () { try { return localStorage.getItem('member') || '-'; } catch (e) { return 'unreachable'; } })()",
+                                   QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
+                                       value = result.toString();
+                                       done = true;
+                                   });
+        runMainQueueUntil([&] { return done; }, 20000);
+        return value;
+    }
+
+    QStringList recordNames()
+    {
+        QStringList names;
+        bool done = false;
+        store->fetchDataRecords([&](const std::vector<WebsiteDataRecord>& records) {
+            for (const WebsiteDataRecord& record : records)
+                names << record.displayName;
+            done = true;
+        });
+        runMainQueueUntil([&] { return done; });
+        return names;
+    }
+
+    ClearingFailure clear(const QString& siteUrl)
+    {
+        std::optional<ClearingFailure> outcome;
+        BaseWebCacheCleaner(store, MediaKeyFolders{library.path()})
+            .clearWebsiteData(customSite(siteUrl.toUtf8().constData()), [&](const ClearingFailure& failure) { outcome = failure; });
+        EXPECT_TRUE(runMainQueueUntil([&] { return outcome.has_value(); }, 30000));
+        return outcome.value_or(ClearingFailure(QStringLiteral("never completed")));
+    }
+
+    // The Cookie header of the last request the host's name brought.
+    QByteArray lastCookieFrom(const QString& host) const
+    {
+        QByteArray cookie = "(no request)";
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.header("host") == QStringLiteral("%1:%2").arg(host).arg(server.port()).toUtf8())
+                cookie = request.header("cookie");
+        }
+        return cookie;
+    }
+};
+
+} // namespace
+
+// An IP address and "localhost" have no registrable domain: what their sites store goes by the
+// host, and clearing one of them clears that and nothing of the other.
+TEST_F(SignedInSites, clearingASiteOnAnAddressOrLocalhostRemovesItsCookieAndItsStorage)
+{
+    const QStringList hosts{"127.0.0.1", "localhost"};
+    for (const QString& host : hosts)
+        open(host);
+    ASSERT_TRUE(runMainQueueUntil([&] { return recordNames() == hosts; }, 20000)) << qPrintable(recordNames().join(' '));
+    for (const QString& host : hosts)
+        ASSERT_EQ(member(host), "yes") << qPrintable(host);
+
+    QStringList kept = hosts;
+    for (const QString& host : hosts) {
+        SCOPED_TRACE(host.toStdString());
+        kept.removeOne(host);
+        EXPECT_EQ(clear(url(host, "/watch?v=1")), std::nullopt);
+        EXPECT_EQ(recordNames(), kept);
+        EXPECT_EQ(member(host), "-");
+        for (const QString& other : kept)
+            EXPECT_EQ(member(other), "yes");
+        // The next visit comes without the cookie.
+        open(host, "/watch");
+        EXPECT_FALSE(lastCookieFrom(host).contains("session=kept")) << lastCookieFrom(host).constData();
+    }
+}
+
+TEST_F(SignedInSites, whatCannotBeClearedIsSaidNeverClaimedCleared)
+{
+    open("127.0.0.1", "/sandboxed");
+    ASSERT_EQ(member("127.0.0.1"), "unreachable");
+
+    const struct {
+        const char* name;
+        QString site;
+        QString said;
+    } rows[] = {
+        {"a file, which no site data is told to be of", "file:///home/ana/film.mp4",
+         "The data of film.mp4 cannot be cleared on its own: it is not a web site. All Sites clears it."},
+        {"an open page of the site whose storage cannot be reached", url("127.0.0.1"),
+         "Not all data could be cleared: an open page of the site did not empty its storage. Try again."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(clear(row.site), row.said);
+    }
 }

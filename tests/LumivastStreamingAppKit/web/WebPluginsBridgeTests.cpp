@@ -178,6 +178,37 @@ TEST_F(AppBridge, everyPageThatLoadsIsRecordedWithItsTitle)
     EXPECT_EQ(history()[0].navigation.url()->absoluteString(), server.url("/watch?episode=2"));
 }
 
+TEST_F(AppBridge, eachPageKeepsTheTitleItShowsWhateverThePageBeforeItOrItsFirstTitle)
+{
+    const auto titled = [](const QByteArray& title, const QByteArray& script = {}) {
+        return test::CannedResponse{200, {{"Content-Type", "text/html"}},
+                                    "<html><head><title>" + title + "</title><script>" + script + "</script></head><body></body></html>"};
+    };
+    // A site that titles all its pages alike, and a page that names what it shows once it knows.
+    server.setResponse("/first", titled("The Channel"));
+    server.setResponse("/second", titled("The Channel"));
+    server.setResponse("/late", titled("Loading", "setTimeout(function () { document.title = 'The Film'; }, 300);"));
+    const auto storedTitle = [&](const QString& path) {
+        for (const HistoryEntry& entry : history()) {
+            if (entry.navigation.url() && entry.navigation.url()->absoluteString() == server.url(path))
+                return entry.title;
+        }
+        return QStringLiteral("(no visit)");
+    };
+    const struct {
+        const char* path;
+        QString title;
+    } rows[] = {{"/first", "The Channel"}, {"/second", "The Channel"}, {"/late", "The Film"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        load(row.path);
+        EXPECT_TRUE(runMainQueueUntil([&] { return storedTitle(row.path) == row.title; }, 15000)) << qPrintable(storedTitle(row.path));
+    }
+    // Going on keeps what each page was titled.
+    for (const auto& row : rows)
+        EXPECT_EQ(storedTitle(row.path), row.title) << row.path;
+}
+
 TEST_F(AppBridge, preferencesAreReadForThePage)
 {
     load("/watch");

@@ -718,6 +718,39 @@ TEST_F(ContentCoordinatorFixture, aTitleOpenedFromTheHomePageLeavesItBehindTheBr
     EXPECT_FALSE(coordinator->homePage().isBehindBrowser());
 }
 
+TEST_F(ContentCoordinatorFixture, theWindowIsTitledByTheHomePageBackWentToNotByTheTitleBehindIt)
+{
+    factory->setStartsWithoutNavigation(true);
+    coordinator->start();
+    mainWindow()->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->playerViewController(); }));
+    const auto home = coordinator->homePageCoordinator();
+    ASSERT_TRUE(home);
+    const auto openTitle = [&](const QString& path) {
+        navigation->requestNavigationKeepingHistory(*platform::Url::fromString(server.url(path)), true);
+        home->discoverableMediasDidOpenMedia();
+    };
+    openTitle("/watch-1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/watch-1"; }, webTimeoutMs));
+
+    coordinator->handleNavigation(WebNavigationAction::back);
+    ASSERT_EQ(tabs()->currentWidget(), home->viewController());
+    EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "New Tab");
+    EXPECT_EQ(coordinator->windowTitle().toStdString(), "New Tab");
+    // The title behind the home page retitles itself: the window still names the home page.
+    TransparentWKWebView* behind = coordinator->currentWebView();
+    ASSERT_TRUE(behind);
+    behind->page()->runJavaScript(QStringLiteral("document.title = 'behind'"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return behind->title() == "behind"; }, webTimeoutMs));
+    runMainQueueFor(100);
+    EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "New Tab");
+    grabWindow("home-page-gone-back-to.png");
+
+    // The next title names the window again.
+    openTitle("/watch-2");
+    EXPECT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/watch-2"; }, webTimeoutMs));
+}
+
 TEST_F(ContentCoordinatorFixture, theHomePageIsShownOnceAtATimeAndItsCloseRemovesTabAndCoordinator)
 {
     startAndShow();

@@ -186,6 +186,8 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
     // The cleaner completes a second after the removal.
     ASSERT_TRUE(runMainQueueUntil([&] { return sheet->cacheCleanerCompleteContainer()->isVisible(); }, 20000));
     EXPECT_FALSE(sheet->cacheCleanerIndicatorView()->isVisible());
+    EXPECT_EQ(sheet->cacheCleanerCompletedViewController()->titleLabel()->text(), "Data Cleared");
+    EXPECT_FALSE(sheet->cacheCleanerCompletedViewController()->failureLabel()->isVisible());
     CheckMarkView* check = sheet->cacheCleanerCompletedViewController()->checkMarkView();
     // The circle comes first, the stroke after it.
     EXPECT_GT(check->circleOpacity() + 0.01, check->strokeEnd());
@@ -213,6 +215,54 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
     EXPECT_EQ(requestsFor("/home"), 2);
 }
 
+TEST_F(DropAndSheetFixture, clearingTheSiteShownOnAnAddressSignsItsUserOut)
+{
+    // A site that remembers its user in a cookie and in the local storage, and says what it found.
+    server.setHandler([](const RecordedRequest& request) {
+        if (request.path == "/account")
+            return CannedResponse{200, {{"Content-Type", "text/html"}},
+                                  "<html><head><script>"
+                                  "document.title = localStorage.getItem('member') ? 'member' : 'stranger';"
+                                  "localStorage.setItem('member', 'yes');"
+                                  "document.cookie = 'session=kept; max-age=3600; path=/';"
+                                  "</script></head><body></body></html>"};
+        return CannedResponse{200, {{"Content-Type", "text/html"}}, "<html><head><title>" + request.path + "</title></head></html>"};
+    });
+    const platform::Url account = *platform::Url::fromString(server.url("/account"));
+    const auto lastCookie = [&] {
+        QByteArray cookie;
+        for (const RecordedRequest& request : server.requests())
+            if (request.path == "/account")
+                cookie = request.header("cookie");
+        return cookie;
+    };
+    navigation->requestNavigation(Navigation::site(account));
+    ASSERT_TRUE(showsPage(*coordinator, "stranger"));
+    navigation->requestNavigation(Navigation::site(account));
+    ASSERT_TRUE(showsPage(*coordinator, "member"));
+    ASSERT_TRUE(lastCookie().contains("session=kept"));
+
+    coordinator->accessories().showCacheCleaner();
+    const auto cleanerCoordinator = coordinator->childCoordinator<CacheCleanerViewControllerCoordinator>();
+    ASSERT_TRUE(cleanerCoordinator);
+    CacheCleanerContainerViewController* sheet = cleanerCoordinator->containerViewController();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->prompt()->currentSiteButton()->text(), "127.0.0.1");
+    sheet->prompt()->currentSiteButton()->click();
+    EXPECT_EQ(cleaner->calls, QStringList{"site"});
+    ASSERT_TRUE(runMainQueueUntil([&] { return sheet->cacheCleanerCompleteContainer()->isVisible(); }, 20000));
+    EXPECT_EQ(sheet->cacheCleanerCompletedViewController()->titleLabel()->text(), "Data Cleared");
+    runMainQueueFor(700);
+    grabSheet(sheet, "5-site-on-an-address-cleared.png");
+
+    // Done loads the page again: it comes without the cookie and finds no storage.
+    const int asked = requestsFor("/account");
+    sheet->cacheCleanerCompletedViewController()->doneButton()->click();
+    ASSERT_TRUE(runMainQueueUntil([&] { return requestsFor("/account") == asked + 1; }, webTimeoutMs));
+    EXPECT_FALSE(lastCookie().contains("session=kept")) << lastCookie().constData();
+    EXPECT_TRUE(showsPage(*coordinator, "stranger"));
+}
+
 TEST_F(DropAndSheetFixture, withoutASelectedSiteTheCurrentSiteChoiceEndsAtOnce)
 {
     // A window whose site service never selected anything, presented over this window.
@@ -231,6 +281,11 @@ TEST_F(DropAndSheetFixture, withoutASelectedSiteTheCurrentSiteChoiceEndsAtOnce)
     ASSERT_TRUE(runMainQueueUntil([&] { return sheet->cacheCleanerCompleteContainer()->isVisible(); }));
     EXPECT_LT(timer.elapsed(), 900); // no cleaner's second
     EXPECT_TRUE(cleaner->calls.isEmpty());
+    // Nothing was cleared, and the sheet says so rather than "Data Cleared".
+    CacheCleanerCompletedViewController* completed = sheet->cacheCleanerCompletedViewController();
+    EXPECT_EQ(completed->titleLabel()->text(), "Data Not Cleared");
+    EXPECT_EQ(completed->failureLabel()->text(), "No site is shown in this window: there is no site data to clear.");
+    EXPECT_FALSE(completed->checkMarkView()->isVisible());
     runMainQueueFor(700);
     grabSheet(sheet, "4-nothing-to-clear.png");
     sheetCoordinator->done();

@@ -99,38 +99,84 @@ void ChannelEditorViewControllerCoordinator::start()
 
 void ChannelEditorSaving::add(PersistenceService& persistenceService, const CustomChannelData& data)
 {
-    if (m_added) {
-        persistenceService.update(*m_added, data);
+    if (m_state->added) {
+        persistenceService.update(*m_state->added, data);
         return;
     }
     persistenceService.add(data);
     // An addition is the last channel of the list.
     const QList<Channel> channels = persistenceService.getChannels();
     if (!channels.isEmpty())
-        m_added = channels.last();
+        m_state->added = channels.last();
+}
+
+void ChannelEditorSaving::keepOriginal(const Channel& channel)
+{
+    if (!m_state->original && !(m_state->added && m_state->added->id == channel.id))
+        m_state->original = channel;
+}
+
+void ChannelEditorSaving::update(PersistenceService& persistenceService, const Channel& channel, const CustomChannelData& data)
+{
+    keepOriginal(channel);
+    persistenceService.update(channel, data);
+}
+
+void ChannelEditorSaving::remove(PersistenceService& persistenceService, const Channel& channel)
+{
+    keepOriginal(channel);
+    persistenceService.deleteChannel(channel);
 }
 
 void ChannelEditorSaving::awaitStored(PersistenceService& persistenceService,
                                       const std::shared_ptr<ChannelEditorViewControllerViewModel>& model,
                                       std::function<void()> done)
 {
-    const quint64 attempt = ++*m_attempt;
+    const quint64 attempt = ++m_state->attempt;
     if (model)
         model->showStoreFailure(QString());
-    persistenceService.whenStored([attempt, current = std::weak_ptr<quint64>(m_attempt),
+    persistenceService.whenStored([attempt, current = std::weak_ptr<State>(m_state),
                                    weakModel = std::weak_ptr<ChannelEditorViewControllerViewModel>(model),
                                    done = std::move(done)](const std::optional<QString>& failure) {
-        const std::shared_ptr<quint64> latest = current.lock();
-        if (!latest || *latest != attempt)
+        const std::shared_ptr<State> state = current.lock();
+        if (!state || state->attempt != attempt)
             return;
         if (!failure) {
-            ++*latest;
+            ++state->attempt;
+            // Stored: nothing is left for a Cancel to take back.
+            state->added.reset();
+            state->original.reset();
             done();
             return;
         }
         if (const std::shared_ptr<ChannelEditorViewControllerViewModel> model = weakModel.lock())
             model->showStoreFailure(QStringLiteral("Not saved yet. ") + *failure);
     });
+}
+
+void ChannelEditorSaving::discard(PersistenceService& persistenceService)
+{
+    const auto stored = [&persistenceService](const QUuid& id) -> std::optional<Channel> {
+        for (const Channel& channel : persistenceService.getChannels()) {
+            if (channel.id == id)
+                return channel;
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<Channel> added = std::exchange(m_state->added, std::nullopt)) {
+        if (const std::optional<Channel> current = stored(added->id))
+            persistenceService.deleteChannel(*current);
+    }
+    if (const std::optional<Channel> original = std::exchange(m_state->original, std::nullopt)) {
+        // Put back whole, with its own address and icon bytes, rather than changed back field by
+        // field: a site's channel would otherwise come back as a custom one.
+        if (const std::optional<Channel> current = stored(original->id))
+            persistenceService.deleteChannel(*current);
+        persistenceService.save(*original);
+        if (const std::optional<Channel> saved = stored(original->id))
+            persistenceService.move(*saved, original->index);
+    }
+    forget();
 }
 
 void ChannelEditorViewControllerCoordinator::finishWhenStored()
@@ -148,7 +194,10 @@ void ChannelEditorViewControllerCoordinator::finishWhenStored()
 
 void ChannelEditorViewControllerCoordinator::didCancel()
 {
-    m_saving.forget();
+    if (m_persistenceService)
+        m_saving.discard(*m_persistenceService);
+    else
+        m_saving.forget();
     if (ChannelEditorControllerCoordinatorDelegate* delegate = m_delegate.get())
         delegate->channelEditorDidCancel();
 }
@@ -156,14 +205,14 @@ void ChannelEditorViewControllerCoordinator::didCancel()
 void ChannelEditorViewControllerCoordinator::didDelete(const Channel& channel)
 {
     if (m_persistenceService)
-        m_persistenceService->deleteChannel(channel);
+        m_saving.remove(*m_persistenceService, channel);
     finishWhenStored();
 }
 
 void ChannelEditorViewControllerCoordinator::didUpdate(const Channel& channel, const CustomChannelData& data)
 {
     if (m_persistenceService)
-        m_persistenceService->update(channel, data);
+        m_saving.update(*m_persistenceService, channel, data);
     finishWhenStored();
 }
 
@@ -275,7 +324,10 @@ void HomePageEditChannelCoordinator::dismiss()
 
 void HomePageEditChannelCoordinator::didCancel()
 {
-    m_saving.forget();
+    if (m_persistenceService)
+        m_saving.discard(*m_persistenceService);
+    else
+        m_saving.forget();
     dismiss();
     if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
         delegate->homePageEditChannelDidClose();
@@ -290,6 +342,7 @@ void HomePageEditChannelCoordinator::didDelete(const Channel& channel)
 
 void HomePageEditChannelCoordinator::didUpdate(const Channel& channel, const CustomChannelData& data)
 {
+    m_saving.keepOriginal(channel);
     if (HomePageEditChannelCoordinatorDelegate* delegate = m_delegate.get())
         delegate->homePageEditChannelDidUpdate(channel, data);
     if (!m_persistenceService) {

@@ -40,19 +40,32 @@ public:
 // channel is stored, and stays open with the store's message (its fields as they are) while it
 // is not; the store keeps the change meanwhile and the editor closes when it went through. A
 // second Save after an addition that was not stored yet changes that channel instead of adding
-// another. Main thread only.
+// another. Cancel takes back what the store has not stored yet. Main thread only.
 class ChannelEditorSaving {
 public:
     void add(PersistenceService& persistenceService, const CustomChannelData& data);
+    void update(PersistenceService& persistenceService, const Channel& channel, const CustomChannelData& data);
+    void remove(PersistenceService& persistenceService, const Channel& channel);
+    // The channel as it is before another hand (the home page's) changes it for this editor.
+    void keepOriginal(const Channel& channel);
     // `done` runs once the store holds every change made so far.
     void awaitStored(PersistenceService& persistenceService,
                      const std::shared_ptr<ChannelEditorViewControllerViewModel>& model, std::function<void()> done);
+    // Takes back what this editor's Saves changed and the store has not yet stored (it failed,
+    // or is still on its way): an added channel goes, a changed or deleted one is again as it was,
+    // in its place. Then as forget().
+    void discard(PersistenceService& persistenceService);
     // What the store says later is no longer this editor's business.
-    void forget() { ++*m_attempt; }
+    void forget() { ++m_state->attempt; }
 
 private:
-    std::optional<Channel> m_added;
-    std::shared_ptr<quint64> m_attempt = std::make_shared<quint64>(0);
+    struct State {
+        quint64 attempt = 0;
+        std::optional<Channel> added;
+        // The channel as it was before this editor's first change of it.
+        std::optional<Channel> original;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // The pieces of one channel editor and the values they share.

@@ -36,7 +36,7 @@ void BaseFavoritesSiteService::saveFavoriteSites(const QList<SiteIdentifier>& si
     for (const SiteIdentifier& site : sites)
         rawValues << site.rawValue();
     m_defaults.set(kFavoriteSitesKey, rawValues);
-    m_defaults.synchronize();
+    m_defaults.synchronizeInBackground();
     m_persistenceService->addChannels(favoriteSites(m_defaults));
 }
 

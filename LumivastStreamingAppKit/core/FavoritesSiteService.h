@@ -20,8 +20,8 @@ class FavoritesSiteService {
 public:
     virtual ~FavoritesSiteService() = default;
 
-    // Stores the sites as the favourites (written at once) and hands them to the channel list,
-    // which takes them only while it is empty.
+    // Stores the sites as the favourites (their file written at once, off the main thread) and
+    // hands them to the channel list, which takes them only while it is empty.
     virtual void saveFavoriteSites(const QList<SiteIdentifier>& sites) = 0;
 };
 

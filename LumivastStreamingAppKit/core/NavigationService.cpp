@@ -4,18 +4,24 @@
 #include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 
 #include <QFileInfo>
 
 namespace lumivast {
 
-BaseNavigationService::BaseNavigationService(std::shared_ptr<di::Resolver> resolver)
-    : m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+BaseNavigationService::BaseNavigationService(std::shared_ptr<di::Resolver> resolver, FileCheck fileExists)
+    : m_resolver(resolver ? std::move(resolver) : sharedMainContainer()),
+      m_fileExists(fileExists ? std::move(fileExists) : FileCheck([](const QString& path) { return QFileInfo::exists(path); })),
+      m_self(std::make_shared<BaseNavigationService*>(this))
 {
 }
 
+BaseNavigationService::~BaseNavigationService() = default;
+
 void BaseNavigationService::requestNavigation(const Navigation& navigation)
 {
+    ++m_requests;
     m_requestedNavigation = navigation;
     platform::NotificationCenter::defaultCenter().post(NotificationName::navigationServiceChange(), this,
                                                        {{"navigation", QVariant::fromValue(navigation)}});
@@ -23,7 +29,26 @@ void BaseNavigationService::requestNavigation(const Navigation& navigation)
 
 void BaseNavigationService::requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL)
 {
-    if (url.isFileUrl() && QFileInfo::exists(url.localPath())) {
+    if (!url.isFileUrl()) {
+        requestResolved(url, shouldTranslateItunesURL, false);
+        return;
+    }
+    // A path on a slow or hung mount must not freeze the window.
+    const quint64 request = ++m_requests;
+    m_fileChecks.async([self = std::weak_ptr<BaseNavigationService*>(m_self), check = m_fileExists, url,
+                        shouldTranslateItunesURL, request] {
+        const bool exists = check(url.localPath());
+        platform::MainQueue::async([self, url, shouldTranslateItunesURL, request, exists] {
+            const std::shared_ptr<BaseNavigationService*> service = self.lock();
+            if (service && (*service)->m_requests == request)
+                (*service)->requestResolved(url, shouldTranslateItunesURL, exists);
+        });
+    });
+}
+
+void BaseNavigationService::requestResolved(const platform::Url& url, bool shouldTranslateItunesURL, bool fileExists)
+{
+    if (fileExists) {
         if (playableMediaExtensions().contains(url.pathExtension().toLower())) {
             const auto localFiles = m_resolver->require<LocalFilesService>();
             if (!localFiles)

@@ -3,9 +3,13 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationCenter.h"
+#include "LumivastStreamingAppKit/platform/SerialQueue.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 
+#include <QString>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumivast {
@@ -23,6 +27,9 @@ public:
     virtual NavigationProgressObservationCenter& onProgessValueChangeObservationCenter() = 0;
 
     virtual void requestNavigation(const Navigation& navigation) = 0;
+    // A file URL becomes a navigation once the disk has said whether the file is there, which it
+    // is asked off the main thread: the request is then made on the main queue, unless another
+    // request came meanwhile. Any other URL is requested at once.
     virtual void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) = 0;
     // As requestNavigation(url, shouldTranslateItunesURL), but a web address opens in the page
     // the window shows, which keeps its history (Navigation::Site::keepsHistory).
@@ -35,8 +42,13 @@ LUMIVAST_DI_TYPE(LumivastStreamingAppKit, NavigationService)
 
 class BaseNavigationService : public NavigationService {
 public:
+    // Whether a file is there; asked off the main thread.
+    using FileCheck = std::function<bool(const QString& path)>;
+
     // Services are looked up in `resolver` when a URL needs them (local files, the home page).
-    explicit BaseNavigationService(std::shared_ptr<di::Resolver> resolver = nullptr);
+    // `fileExists` stands for the disk (tests put a slow one there); none is the disk itself.
+    explicit BaseNavigationService(std::shared_ptr<di::Resolver> resolver = nullptr, FileCheck fileExists = {});
+    ~BaseNavigationService() override;
 
     const std::optional<Navigation>& requestedNavigation() const override { return m_requestedNavigation; }
     NavigationProgressObservationCenter& onProgessValueChangeObservationCenter() override { return m_progress; }
@@ -47,9 +59,17 @@ public:
     [[nodiscard]] platform::NotificationToken observeNavigationRequests(std::function<void(const Navigation&)> handler) override;
 
 private:
+    void requestResolved(const platform::Url& url, bool shouldTranslateItunesURL, bool fileExists);
+
     std::shared_ptr<di::Resolver> m_resolver;
+    FileCheck m_fileExists;
     NavigationProgressObservationCenter m_progress;
     std::optional<Navigation> m_requestedNavigation;
+    // Counts the requests, so that a file's answer coming after a later request is dropped.
+    quint64 m_requests = 0;
+    platform::SerialQueue m_fileChecks;
+    // The answers look here to learn whether the service is still there.
+    std::shared_ptr<BaseNavigationService*> m_self;
 };
 
 } // namespace lumivast

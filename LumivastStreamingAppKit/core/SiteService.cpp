@@ -84,6 +84,7 @@ platform::UserDefaults& standardHistoryStore()
         auto* made = new platform::UserDefaults(BaseSiteService::historyFilePath(),
                                                 later ? platform::UserDefaults::Reading::whenAsked
                                                       : platform::UserDefaults::Reading::atOnce);
+        made->setStoreName(QStringLiteral("Visit history"));
         qAddPostRoutine(&synchronizeStandardHistoryStore);
         if (application) {
             QObject::connect(application, &QCoreApplication::aboutToQuit, application, &synchronizeStandardHistoryStore);
@@ -374,12 +375,16 @@ QVariantList mergedVisits(const QVariantList& moved, const QVariantList& earlier
 
 } // namespace
 
-bool VisitHistory::moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history)
+void VisitHistory::moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history,
+                                     std::function<void(bool moved)> done)
 {
     const bool entries = settings.contains(historyEntriesKey);
     const bool older = settings.contains(siteIdHistoryKey);
-    if (!entries && !older)
-        return true;
+    if (!entries && !older) {
+        if (done)
+            done(true);
+        return;
+    }
     bool changed = false;
     if (entries) {
         const std::optional<QVariantList> moved = storedEntryForms(history.object(historyEntriesKey));
@@ -397,15 +402,21 @@ bool VisitHistory::moveOutOfSettings(platform::UserDefaults& settings, platform:
         history.set(siteIdHistoryKey, settings.object(siteIdHistoryKey));
         changed = true;
     }
-    // Written before the settings lose it, so that no end of the program between the two loses it.
-    if (changed && !history.synchronize()) {
-        platform::systemLog(QStringLiteral("[SiteService] could not move the history to %1; it stays in the settings")
-                                .arg(history.filePath()));
-        return false;
-    }
-    settings.remove(historyEntriesKey);
-    settings.remove(siteIdHistoryKey);
-    return true;
+    const auto finish = [settings = &settings, historyFile = history.filePath(), done = std::move(done)](bool written) {
+        if (!written) {
+            platform::systemLog(
+                QStringLiteral("[SiteService] could not move the history to %1; it stays in the settings").arg(historyFile));
+        } else {
+            settings->remove(historyEntriesKey);
+            settings->remove(siteIdHistoryKey);
+        }
+        if (done)
+            done(written);
+    };
+    if (changed)
+        history.synchronizeInBackground(finish);
+    else
+        finish(true);
 }
 
 VisitHistory::VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di::Resolver> resolver)

@@ -50,11 +50,15 @@ public:
     // recent visits needs the first few of what may be thousands.
     QList<HistoryEntry> firstEntries(qsizetype count);
     void save(const QList<HistoryEntry>& entries);
-    // Earlier versions kept the history in the settings: moves it to `history`, which is written
-    // before the settings lose it. Visits in both (an earlier version ran again after the move)
-    // are merged: each address once, at its newest visit. False, with the settings unchanged,
-    // when `history` could not be written.
-    static bool moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history);
+    // Earlier versions kept the history in the settings: moves it to `history` at once, and the
+    // settings lose it once `history`'s writer has put it in its file (off the main thread), so
+    // that no end of the program between the two loses it. Visits in both (an earlier version ran
+    // again after the move) are merged: each address once, at its newest visit. `done`, when
+    // given, runs on the main queue (at once when nothing was to be written) with whether the
+    // settings lost it: false, with the settings unchanged, when `history` could not be written.
+    // Both stores outlive the move.
+    static void moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history,
+                                  std::function<void(bool moved)> done = {});
     // Moves the address to the front with the time of this visit, keeping its title. While the
     // store's file is still being read, the visit is recorded once it is (and before any read).
     void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());

@@ -72,24 +72,40 @@ void BaseWorkSpaceService::openAppURL(const std::optional<Url>& url, bool should
         return;
     }
 
-    if (const std::optional<QString> application = m_applications.defaultApplicationPath(target->scheme())) {
-        const std::optional<platform::DesktopEntry> entry = platform::readDesktopEntry(*application);
-        if (!entry || entry->name.isEmpty()) {
+    // The desktop's files are read off the main thread: this runs inside a page's navigation
+    // decision, which must not wait for the disk.
+    m_applications.findDefaultApplication(
+        target->scheme(), [service = std::weak_ptr<BaseWorkSpaceService*>(m_self), target = *target,
+                           completion = std::move(completion)](const std::optional<platform::DesktopEntry>& application) {
+            const std::shared_ptr<BaseWorkSpaceService*> alive = service.lock();
+            if (!alive || !(*alive)->m_rootWindowController || !(*alive)->m_rootWindowController->window()) {
+                completion(OpenAppResult::fail);
+                return;
+            }
+            (*alive)->askToOpen(application, target, completion);
+        });
+}
+
+void BaseWorkSpaceService::askToOpen(const std::optional<platform::DesktopEntry>& application, const Url& target,
+                                     Completion completion)
+{
+    if (application) {
+        if (application->name.isEmpty()) {
             completion(OpenAppResult::fail);
             return;
         }
-        showSheet({QStringLiteral("This page is trying to open ") + entry->name + QStringLiteral(" app"),
-                   QStringLiteral("Open ") + entry->name, QStringLiteral("Cancel"), entry->loadIcon()},
-                  *target, std::move(completion));
+        showSheet({QStringLiteral("This page is trying to open ") + application->name + QStringLiteral(" app"),
+                   QStringLiteral("Open ") + application->name, QStringLiteral("Cancel"), application->loadIcon()},
+                  target, std::move(completion));
         return;
     }
 
     QIcon questionMark;
     if (const std::optional<QString> path = platform::Bundle::main().pathForResource(QStringLiteral("question_mark_icon"), QStringLiteral("png")))
         questionMark = QIcon(*path);
-    showSheet({QStringLiteral("This page is trying to open an unknown app \n\n") + target->absoluteString(),
+    showSheet({QStringLiteral("This page is trying to open an unknown app \n\n") + target.absoluteString(),
                QStringLiteral("Open"), QStringLiteral("Close"), questionMark},
-              *target, std::move(completion));
+              target, std::move(completion));
 }
 
 void BaseWorkSpaceService::showSheet(const Sheet& sheet, const Url& target, Completion completion)

@@ -38,7 +38,9 @@ public:
 
     // Decides whether the URL is another application's and, when it is, asks in a sheet on the
     // main window whether to open it there. The completion runs exactly once, on the main
-    // thread: at once when no sheet is needed, else 0.3 s after the sheet closed.
+    // thread: at once when the URL is no other application's or there is no window, once the
+    // desktop's files were read (off the main thread) when no sheet can name the application,
+    // else 0.3 s after the sheet closed.
     virtual void openAppURL(const std::optional<platform::Url>& url, bool shouldTranslateItunesURL,
                             Completion completion) = 0;
 };
@@ -72,6 +74,8 @@ public:
 
 private:
     struct Sheet;
+    void askToOpen(const std::optional<platform::DesktopEntry>& application, const platform::Url& target,
+                   Completion completion);
     void showSheet(const Sheet& sheet, const platform::Url& target, Completion completion);
 
     std::shared_ptr<platform::WindowController> m_rootWindowController;

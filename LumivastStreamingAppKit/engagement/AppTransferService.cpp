@@ -139,7 +139,7 @@ void BaseAppTransferService::cacheInstruction(platform::UserDefaults& userDefaul
         userDefaults.set(cacheKey, instruction->dictionary());
     else
         userDefaults.remove(cacheKey);
-    userDefaults.synchronize();
+    userDefaults.synchronizeInBackground();
 }
 
 } // namespace lumivast

@@ -89,7 +89,8 @@ public:
     // document may be (the settings file can be edited; served texts come capped). A stale entry stays until a fetch replaces it.
     static std::optional<AppTransferInstruction> cachedInstruction(platform::UserDefaults& userDefaults,
                                                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // Keeps the instruction's dictionary, or removes the entry for none, and writes the file.
+    // Keeps the instruction's dictionary, or removes the entry for none, and has the store write
+    // its file at once, off the main thread.
     static void cacheInstruction(platform::UserDefaults& userDefaults, const std::optional<AppTransferInstruction>& instruction);
 
 private:

@@ -121,7 +121,8 @@ BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
       m_urlSession(dependencies.urlSession ? std::move(dependencies.urlSession) : api::UrlSession::shared()),
       m_urlCacheDirectory(dependencies.urlCacheDirectory.value_or(defaultUrlCacheDirectory())),
       m_showUnableToOpenAlert(dependencies.showUnableToOpenAlert ? std::move(dependencies.showUnableToOpenAlert)
-                                                                 : [] { DraggingOperationView::showUnableToOpenAlert(nullptr); })
+                                                                 : [] { DraggingOperationView::showUnableToOpenAlert(nullptr); }),
+      m_openedUrlDecisions(std::make_unique<OpenedUrlDecisions>())
 {
     // The store writes the change from its background pool as soon as the main queue runs:
     // writing it here would hold up the start by a synced file write.
@@ -497,20 +498,26 @@ void BaseAppDelegate::applicationOpenUrls(const QList<platform::Url>& urls)
 {
     if (!m_appCoordinator)
         return;
-    const OpenedUrlAction action = OpenedUrlHandling::actionForOpenedUrls(urls);
-    if (action.navigationUrl)
-        m_appCoordinator->requestNavigationInMainWindow(*action.navigationUrl);
-    if (action.showsAllWindows)
-        m_appCoordinator->showAllWindows();
-    if (action.showsUnableToOpenAlert)
-        m_showUnableToOpenAlert();
+    m_openedUrlDecisions->openedUrls(urls, [self = std::weak_ptr<BaseAppDelegate*>(m_self)](const OpenedUrlAction& action) {
+        if (const std::shared_ptr<BaseAppDelegate*> delegate = self.lock())
+            (*delegate)->perform(action);
+    });
 }
 
 void BaseAppDelegate::droppedText(const QString& text)
 {
-    const OpenedUrlAction action = OpenedUrlHandling::actionForDroppedText(text);
+    m_openedUrlDecisions->droppedText(text, [self = std::weak_ptr<BaseAppDelegate*>(m_self)](const OpenedUrlAction& action) {
+        if (const std::shared_ptr<BaseAppDelegate*> delegate = self.lock())
+            (*delegate)->perform(action);
+    });
+}
+
+void BaseAppDelegate::perform(const OpenedUrlAction& action)
+{
     if (action.navigationUrl && m_appCoordinator)
         m_appCoordinator->requestNavigationInMainWindow(*action.navigationUrl);
+    if (action.showsAllWindows && m_appCoordinator)
+        m_appCoordinator->showAllWindows();
     if (action.showsUnableToOpenAlert)
         m_showUnableToOpenAlert();
 }

@@ -15,8 +15,10 @@
 
 namespace lumivast {
 
+class OpenedUrlDecisions;
 class StorageFailureAlerts;
 class UnstoredChangesAtQuit;
+struct OpenedUrlAction;
 
 namespace api {
 class UrlSession;
@@ -167,10 +169,10 @@ public:
     // main window when there is none), opens a main window when none is visible then (only
     // picture-in-picture windows were there), and refreshes the status item. Answers true.
     virtual bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    // URLs and files (as file URLs) opened with the program, as OpenedUrlHandling decides. The
-    // navigation goes to a main window (AppCoordinator::requestNavigationInMainWindow()); then all
-    // windows are shown. A URL it may not open brings the warning "Error" / "Unable to open the
-    // selected URL".
+    // URLs and files (as file URLs) opened with the program, as OpenedUrlHandling decides (a
+    // file is looked at off the main thread: see OpenedUrlDecisions). The navigation goes to a
+    // main window (AppCoordinator::requestNavigationInMainWindow()); then all windows are shown.
+    // A URL it may not open brings the warning "Error" / "Unable to open the selected URL".
     virtual void applicationOpenUrls(const QList<platform::Url>& urls);
     // Text handed to the "droppedText" service: a web address or an existing file goes to a main
     // window as an opened URL does; other text brings the same warning.
@@ -302,6 +304,8 @@ private:
     std::function<void()> m_showUnableToOpenAlert;
     std::unique_ptr<StorageFailureAlerts> m_storageFailureAlerts;
     std::unique_ptr<UnstoredChangesAtQuit> m_unstoredChangesAtQuit;
+    std::unique_ptr<OpenedUrlDecisions> m_openedUrlDecisions;
+    void perform(const OpenedUrlAction& action);
     // Pointer moves over picture-in-picture windows; installed during did-finish.
     std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
     // What waits for the first screen goes with the delegate.

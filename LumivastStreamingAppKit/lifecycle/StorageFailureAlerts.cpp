@@ -1,12 +1,24 @@
 #include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
 
 #include "LumivastStreamingAppKit/platform/StorageFailure.h"
+#include "LumivastStreamingAppKit/widgets/StorageMessageBox.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace lumivast {
+
+namespace {
+
+// "Settings", "Settings and Visit history", "A, B and C".
+QString namesOf(const QStringList& stores)
+{
+    if (stores.size() < 2)
+        return stores.value(0);
+    return stores.mid(0, stores.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + stores.last();
+}
+
+} // namespace
 
 StorageFailureAlerts::StorageFailureAlerts(WindowProvider currentWindow, platform::NotificationCenter& center)
     : m_currentWindow(std::move(currentWindow))
@@ -24,7 +36,36 @@ StorageFailureAlerts::~StorageFailureAlerts()
 
 QMessageBox* StorageFailureAlerts::alert(const QString& store) const
 {
-    return m_alerts.value(store).data();
+    const auto shown = m_shown.constFind(store);
+    return shown == m_shown.cend() ? nullptr : m_alerts.value(*shown).data();
+}
+
+void StorageFailureAlerts::leave(const QString& store)
+{
+    const auto shown = m_shown.constFind(store);
+    if (shown == m_shown.cend())
+        return;
+    const QString message = *shown;
+    m_shown.erase(shown);
+    QStringList& stores = m_stores[message];
+    stores.removeAll(store);
+    if (!stores.isEmpty()) {
+        retitle(message);
+        return;
+    }
+    m_stores.remove(message);
+    if (QMessageBox* box = m_alerts.take(message).data())
+        box->close();
+}
+
+void StorageFailureAlerts::retitle(const QString& message)
+{
+    QMessageBox* box = m_alerts.value(message).data();
+    if (!box)
+        return;
+    const QString names = namesOf(m_stores.value(message));
+    box->setWindowTitle(names);
+    box->setText(names);
 }
 
 void StorageFailureAlerts::handle(const platform::Notification& notification)
@@ -32,34 +73,31 @@ void StorageFailureAlerts::handle(const platform::Notification& notification)
     const QString store = notification.userInfo.value(QStringLiteral("store")).toString();
     const QString message = notification.userInfo.value(QStringLiteral("message")).toString();
     if (notification.userInfo.value(QStringLiteral("cleared")).toBool()) {
-        m_shown.remove(store);
-        if (QMessageBox* box = m_alerts.take(store).data())
-            box->close();
+        leave(store);
         return;
     }
     if (message.isEmpty() || m_shown.value(store) == message)
         return;
+    leave(store);
     m_shown.insert(store, message);
-
-    QMessageBox* box = m_alerts.value(store).data();
-    if (!box) {
-        QWidget* window = m_currentWindow ? m_currentWindow() : nullptr;
-        box = new QMessageBox(window);
-        box->setObjectName(QStringLiteral("storageFailureAlert"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        // The window stays usable: the user goes on working while the store tries again.
-        box->setWindowModality(Qt::NonModal);
-        box->setIcon(QMessageBox::Warning);
-        // Messages carry file names and the engine's words: never markup.
-        box->setTextFormat(Qt::PlainText);
-        QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box->setDefaultButton(ok);
-        box->setEscapeButton(ok);
-        m_alerts.insert(store, box);
+    QStringList& stores = m_stores[message];
+    stores.append(store);
+    // Another store meeting a problem already shown joins its box: dismissed or not, the problem
+    // is the same and is not shown again.
+    if (stores.size() > 1) {
+        retitle(message);
+        return;
     }
-    box->setWindowTitle(store);
-    box->setText(store);
-    box->setInformativeText(message);
+
+    QWidget* window = m_currentWindow ? m_currentWindow() : nullptr;
+    QMessageBox* box = makeStorageMessageBox(window, store, message);
+    box->setObjectName(QStringLiteral("storageFailureAlert"));
+    // The window stays usable: the user goes on working while the store tries again.
+    box->setWindowModality(Qt::NonModal);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    m_alerts.insert(message, box);
     box->show();
     box->raise();
 }

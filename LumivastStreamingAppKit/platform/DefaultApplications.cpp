@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/DefaultApplications.h"
 
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <mutex>
 
 namespace lumivast::platform {
 
@@ -163,7 +167,44 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path)
     return entry;
 }
 
-DefaultApplications::DefaultApplications(XdgDirectories directories) : m_directories(std::move(directories)) {}
+struct DefaultApplications::Known {
+    std::mutex mutex;
+    // By lower-case scheme.
+    QHash<QString, std::optional<DesktopEntry>> applications;
+};
+
+DefaultApplications::DefaultApplications(XdgDirectories directories)
+    : m_directories(std::move(directories)), m_known(std::make_shared<Known>())
+{
+}
+
+void DefaultApplications::findDefaultApplication(const QString& scheme, Found found) const
+{
+    BackgroundQueue::async([reader = *this, scheme, found = std::move(found)] {
+        std::optional<DesktopEntry> application;
+        if (const std::optional<QString> path = reader.defaultApplicationPath(scheme)) {
+            // A listed file that cannot be read as an entry still counts, without a name.
+            DesktopEntry unnamed;
+            unnamed.path = *path;
+            application = readDesktopEntry(*path).value_or(unnamed);
+        }
+        {
+            const std::lock_guard lock(reader.m_known->mutex);
+            reader.m_known->applications.insert(scheme.toLower(), application);
+        }
+        if (found)
+            MainQueue::async([found, application] { found(application); });
+    });
+}
+
+std::optional<std::optional<DesktopEntry>> DefaultApplications::knownDefaultApplication(const QString& scheme) const
+{
+    const std::lock_guard lock(m_known->mutex);
+    const auto known = m_known->applications.constFind(scheme.toLower());
+    if (known == m_known->applications.cend())
+        return std::nullopt;
+    return *known;
+}
 
 std::optional<QString> DefaultApplications::desktopFilePath(const QString& desktopId) const
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumivast::platform {
@@ -51,13 +53,27 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path);
 // the first of the applications' mimeinfo.cache; associations a list removes are skipped. A
 // listed application counts when its .desktop file is found in an applications folder and is
 // not hidden.
+//
+// The files are read on the background pool by findDefaultApplication(), whose answer is kept:
+// the main thread asks knownDefaultApplication(), which reads nothing. Copies share what was
+// found.
 class DefaultApplications {
 public:
     explicit DefaultApplications(XdgDirectories directories = XdgDirectories::fromEnvironment());
 
     // The path of the application's .desktop file; none for an invalid scheme or when no
-    // application handles it.
+    // application handles it. Reads the files on the calling thread: not for the main thread.
     std::optional<QString> defaultApplicationPath(const QString& scheme) const;
+
+    // The scheme's default application as defaultApplicationPath() finds it, with its entry read
+    // (none when no application handles the scheme; an entry that cannot be read has no name),
+    // looked up on the background pool each time, so that an application installed meanwhile
+    // counts. `found` runs on the main queue; the answer is kept for knownDefaultApplication().
+    using Found = std::function<void(const std::optional<DesktopEntry>& application)>;
+    void findDefaultApplication(const QString& scheme, Found found) const;
+    // What the last look-up of the scheme found, reading nothing: none when there has been no
+    // look-up yet, an empty answer when it found no application.
+    std::optional<std::optional<DesktopEntry>> knownDefaultApplication(const QString& scheme) const;
 
     // The .desktop file of a desktop-file id ("org.example.Mail.desktop", or "kde-mail.desktop"
     // for kde/mail.desktop), in the applications folders by precedence; none for an id that is
@@ -65,7 +81,10 @@ public:
     std::optional<QString> desktopFilePath(const QString& desktopId) const;
 
 private:
+    struct Known;
+
     XdgDirectories m_directories;
+    std::shared_ptr<Known> m_known;
 };
 
 } // namespace lumivast::platform

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/SearchableIndex.h"
 
+#include "LumivastStreamingAppKit/platform/DamagedFile.h"
+#include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 
@@ -16,8 +18,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,39 +109,45 @@ std::optional<QByteArray> readIndexFile(const QString& filePath)
     return file.read(kMaximumFileSize);
 }
 
-} // namespace
-
-struct FileSearchableIndex::SerialQueue {
-    std::mutex mutex;
-    std::deque<std::function<void()>> pending;
-    bool running = false;
-
-    static void enqueue(const std::shared_ptr<SerialQueue>& queue, std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(queue->mutex);
-            queue->pending.push_back(std::move(work));
-            if (queue->running)
-                return;
-            queue->running = true;
-        }
-        BackgroundQueue::async([queue] {
-            for (;;) {
-                std::function<void()> next;
-                {
-                    std::lock_guard lock(queue->mutex);
-                    if (queue->pending.empty()) {
-                        queue->running = false;
-                        return;
-                    }
-                    next = std::move(queue->pending.front());
-                    queue->pending.pop_front();
-                }
-                next();
-            }
-        });
+// Every item of the file, or none when it is not wholly an index: a file that does not parse, is
+// no list, or holds an entry that is no item.
+std::optional<QList<SearchableItem>> parseItems(const QByteArray& bytes)
+{
+    const std::optional<QVariant> parsed = PropertyList::parse(bytes);
+    const std::optional<QVariantList> list = parsed ? exactValue<QVariantList>(*parsed) : std::nullopt;
+    if (!list)
+        return std::nullopt;
+    QList<SearchableItem> items;
+    for (const QVariant& entry : *list) {
+        const std::optional<QVariantMap> map = exactValue<QVariantMap>(entry);
+        std::optional<SearchableItem> item = map ? itemFromDictionary(*map) : std::nullopt;
+        if (!item)
+            return std::nullopt;
+        items.append(std::move(*item));
     }
+    return items;
+}
+
+struct StoredIndex {
+    QList<SearchableItem> items;
+    // A regular file stands at the path that is no index of ours: its bytes go aside before the
+    // new index takes its place. Anything else there (a link, a FIFO) holds nothing to keep.
+    bool damaged = false;
 };
+
+StoredIndex readStoredIndex(const QString& filePath)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(filePath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const std::optional<QByteArray> bytes = readIndexFile(filePath);
+    std::optional<QList<SearchableItem>> items = bytes ? parseItems(*bytes) : std::nullopt;
+    if (!items)
+        return {{}, true};
+    return {std::move(*items), false};
+}
+
+} // namespace
 
 QString FileSearchableIndex::defaultFilePath()
 {
@@ -162,10 +168,23 @@ FileSearchableIndex::FileSearchableIndex(QString filePath, Clock now)
 
 void FileSearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, Completion completion)
 {
-    SerialQueue::enqueue(m_queue, [filePath = m_filePath, now = m_now, items, completion = std::move(completion)] {
+    m_queue->async([filePath = m_filePath, now = m_now, items, completion = std::move(completion)] {
         const QDateTime moment = now();
+        const StoredIndex index = readStoredIndex(filePath);
+        if (index.damaged) {
+            // The index can be made again, but what stood there may be worth a look: it is kept.
+            const std::optional<QString> aside = moveDamagedFileAside(filePath);
+            if (!aside) {
+                const QString error = QStringLiteral("Cannot keep %1 aside to replace it: it is no search index.").arg(filePath);
+                systemLog(QStringLiteral("[SearchableIndex] ") + error);
+                if (completion)
+                    MainQueue::async([completion, error] { completion(error); });
+                return;
+            }
+            systemLog(QStringLiteral("[SearchableIndex] %1 is no search index; moved it aside to %2").arg(filePath, *aside));
+        }
         QList<SearchableItem> kept;
-        for (const SearchableItem& stored : readItems(filePath)) {
+        for (const SearchableItem& stored : index.items) {
             const bool replaced = std::any_of(items.begin(), items.end(), [&](const SearchableItem& item) {
                 return item.uniqueIdentifier == stored.uniqueIdentifier;
             });

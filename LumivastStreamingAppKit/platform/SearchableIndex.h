@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/platform/SerialQueue.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -52,9 +54,11 @@ public:
 // Each call reads the file on the background pool, drops the items that have expired, replaces
 // those with a new item's identifier (a new one is appended), writes the file atomically and
 // then hands the outcome to the completion on the main queue. Calls on one index run in the
-// order they were made. A file that is no such list, or no regular file at all (a link, a
-// FIFO, a device), counts as empty and is replaced: the new file takes the path's place, so a
-// link there is replaced itself and what it names is never touched.
+// order they were made. Anything else at the path counts as empty and is replaced: the new file
+// takes the path's place, so a link there is replaced itself and what it names is never touched.
+// A regular file that is not wholly such a list (it does not parse, or holds an entry that is no
+// item) is first moved aside to "<file>.damaged-<yyyyMMdd-HHmmss>", with a line in the system
+// log; when it cannot be, it stays and the call fails.
 class FileSearchableIndex : public SearchableIndex {
 public:
     using Clock = std::function<QDateTime()>;
@@ -75,8 +79,6 @@ public:
     const QString& filePath() const { return m_filePath; }
 
 private:
-    struct SerialQueue;
-
     QString m_filePath;
     Clock m_now;
     // Runs the calls of this index one after the other, in order, on the pool.

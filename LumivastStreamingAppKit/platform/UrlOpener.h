@@ -16,7 +16,9 @@ public:
 // Opens through QDesktopServices (the desktop's portal or xdg-open, started without a shell).
 // Those report only whether they started, so a URL that nothing can handle is refused here
 // first: a scheme that is no valid scheme, or any scheme but "http", "https" and "file" that
-// has no default application.
+// has no default application as the applications' last look-up found. A scheme not looked up
+// yet is looked up off the main thread and the URL opened once an application is found; that
+// counts as taken.
 class DesktopUrlOpener : public UrlOpener {
 public:
     explicit DesktopUrlOpener(DefaultApplications applications = DefaultApplications());

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/DamagedFile.h"
 #include "LumivastStreamingAppKit/platform/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -112,58 +114,79 @@ QVariantMap normalizedMap(const QVariantMap& values, const QString& what, const 
 // ours, and reading it would fill memory.
 constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
 
-std::optional<QString> moveAside(const QString& path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = path + QStringLiteral(".damaged-") + stamp;
-    QString aside = base;
-    for (int attempt = 2;; ++attempt) {
-        struct stat status = {};
-        if (::lstat(QFile::encodeName(aside).constData(), &status) != 0) {
-            if (errno != ENOENT) // a name too long, a folder we may not search...
-                return std::nullopt;
-            break;
-        }
-        aside = base + QLatin1Char('-') + QString::number(attempt);
-    }
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-        return std::nullopt;
-    return aside;
-}
-
 struct Loaded {
     QVariantMap values;
     // The file must stay exactly as it is: changes are then kept in memory only.
     bool keepFile = false;
-    // Why, as the user is told it after the file's path.
-    QString keptBecause;
+    // Why, as the user is told it.
+    StorageFailure::Problem keptBecause = StorageFailure::Problem::other;
 };
 
 // What is in the file, when it is a regular file of sane size that we may read. Opened without
 // blocking, and checked after opening, so that a FIFO or device never stalls or floods the read.
 struct FileRead {
-    enum class Outcome { read, missing, notPermitted, readOnlyDamaged, damaged } outcome;
+    enum class Outcome { read, missing, notPermitted, notAFile, failed } outcome;
     QByteArray bytes;
     bool readOnly = false;
+    int error = 0; // for `failed`
 };
 
-FileRead readFile(const QString& path)
+// An open that fails for these is worth another try in a moment.
+bool passes(int error)
+{
+    switch (error) {
+    case EINTR:
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int openAttempts = 5;
+
+// Another store's first write may land between a failed open and the look at what is there, and
+// a file that is there but could not be opened must never be taken for a damaged one: that would
+// move the other store's fresh values aside.
+FileRead readFile(const QString& path, const UserDefaults::FileOpener& opener)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    int fd = -1;
+    for (int attempt = 1;; ++attempt) {
+        errno = 0;
+        fd = opener(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            break;
         const int error = errno;
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
-            return {FileRead::Outcome::missing, {}};
         if (error == EACCES || error == EPERM)
             return {FileRead::Outcome::notPermitted, {}};
-        return {FileRead::Outcome::damaged, {}};
+        // Nothing there (nor can there be: a folder of the path is a file): a new store.
+        struct stat status = {};
+        if (::lstat(name.constData(), &status) != 0)
+            return {FileRead::Outcome::missing, {}};
+        if (error == ENOENT) {
+            if (S_ISLNK(status.st_mode) && ::stat(name.constData(), &status) != 0)
+                return {FileRead::Outcome::notAFile, {}}; // a link to nothing
+            // It is there now: read what was written meanwhile.
+        } else if (!passes(error)) {
+            return {FileRead::Outcome::failed, {}, false, error};
+        }
+        if (attempt == openAttempts)
+            return {FileRead::Outcome::failed, {}, false, error};
+        if (error != ENOENT && error != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 << attempt));
     }
     const auto closer = qScopeGuard([fd] { ::close(fd); });
     struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumFileSize)
-        return {FileRead::Outcome::damaged, {}};
+    if (::fstat(fd, &status) != 0)
+        return {FileRead::Outcome::failed, {}, false, errno};
+    if (!S_ISREG(status.st_mode) || status.st_size > maximumFileSize)
+        return {FileRead::Outcome::notAFile, {}};
     // The permission bits count even for a user whom the system lets past them.
     if (!(status.st_mode & S_IRUSR))
         return {FileRead::Outcome::notPermitted, {}};
@@ -176,25 +199,37 @@ FileRead readFile(const QString& path)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return {readOnly ? FileRead::Outcome::readOnlyDamaged : FileRead::Outcome::damaged, {}};
+            return {FileRead::Outcome::failed, {}, readOnly, errno};
         if (count == 0)
             break;
         bytes.append(buffer, count);
         if (bytes.size() > maximumFileSize) // grew while we read
-            return {readOnly ? FileRead::Outcome::readOnlyDamaged : FileRead::Outcome::damaged, {}};
+            return {FileRead::Outcome::notAFile, {}, readOnly};
     }
     return {FileRead::Outcome::read, std::move(bytes), readOnly};
 }
 
-Loaded load(const QString& path)
+int openFile(const QByteArray& path, int flags)
 {
+    return ::open(path.constData(), flags);
+}
+
+Loaded load(const QString& path, const UserDefaults::FileOpener& opener)
+{
+    using Problem = StorageFailure::Problem;
     const QString keptInMemory = QStringLiteral("; left it as it is, and changes are kept in memory until the program quits");
-    const FileRead file = readFile(path);
+    const FileRead file = readFile(path, opener);
     if (file.outcome == FileRead::Outcome::missing)
         return {};
     if (file.outcome == FileRead::Outcome::notPermitted) {
         systemLog(QStringLiteral("[UserDefaults] may not read %1").arg(path) + keptInMemory);
-        return {{}, true, QStringLiteral("may not be read")};
+        return {{}, true, Problem::notReadable};
+    }
+    if (file.outcome == FileRead::Outcome::failed) {
+        systemLog(QStringLiteral("[UserDefaults] could not read %1 (%2)")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(file.error)))
+                  + keptInMemory);
+        return {{}, true, file.readOnly ? Problem::readOnlyFile : Problem::unreadable};
     }
 
     std::optional<QVariant> contents;
@@ -204,23 +239,23 @@ Loaded load(const QString& path)
     // A value the file cannot hold again (text with a NUL byte) would fail every later write.
     QVariantMap values = readable ? normalizedMap(contents->toMap(), QStringLiteral("load")) : QVariantMap();
 
-    if (file.readOnly || file.outcome == FileRead::Outcome::readOnlyDamaged) {
+    if (file.readOnly) {
         systemLog((readable ? QStringLiteral("[UserDefaults] %1 is read-only")
                             : QStringLiteral("[UserDefaults] could not read %1, which is read-only"))
                       .arg(path)
                   + keptInMemory);
-        return {std::move(values), true, QStringLiteral("is read-only")};
+        return {std::move(values), true, Problem::readOnlyFile};
     }
     if (readable)
-        return {std::move(values), false, {}};
+        return {std::move(values), false};
 
     // Kept for the user rather than overwritten by the next write.
-    if (const std::optional<QString> aside = moveAside(path)) {
+    if (const std::optional<QString> aside = moveDamagedFileAside(path)) {
         systemLog(QStringLiteral("[UserDefaults] could not read %1; moved it aside to %2 and started empty").arg(path, *aside));
         return {};
     }
     systemLog(QStringLiteral("[UserDefaults] could not read %1 and could not move it aside").arg(path) + keptInMemory);
-    return {{}, true, QStringLiteral("could not be read and could not be moved aside")};
+    return {{}, true, Problem::unreadable};
 }
 
 void synchronizeStandard()
@@ -243,7 +278,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
 
     const QString filePath;
     bool keepFile = false; // set before the store is shared, then only read
-    QString keptBecause;   // likewise
+    StorageFailure::Problem keptBecause = StorageFailure::Problem::other; // likewise
 
     mutable QMutex mutex; // guards the fields below
     QVariantMap stored;
@@ -252,6 +287,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     bool writeScheduled = false;
     UserDefaults::WriteTiming timing;
     UserDefaults::FileWriter writer = &UserDefaults::writeFileAtomically;
+    QString storeName = QFileInfo(filePath).fileName();
     // The user was told that writes fail, and not yet that they work again.
     bool failureAnnounced = false;
     bool keptFileAnnounced = false;
@@ -264,6 +300,8 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     std::thread loader;
     // Set while a file read when asked for has not been asked for: starts its loader.
     mutable std::function<void()> startLoader;
+    // The store is gone: a file never read by then never will be.
+    bool ended = false;
 
     // With `mutex` held: starts a reading that waits to be asked for.
     void askForReading() const
@@ -287,7 +325,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             QMutexLocker lock(&mutex);
             stored = std::move(read.values);
             keepFile = read.keepFile;
-            keptBecause = std::move(read.keptBecause);
+            keptBecause = read.keptBecause;
         }
         while (true) {
             QList<std::pair<QString, QVariant>> changes;
@@ -383,45 +421,39 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
         writeAfter(delayMs);
     }
 
-    QString storeName() const { return QFileInfo(filePath).fileName(); }
-
     // Once, at the first change that cannot reach the file.
     void announceKeptFile()
     {
-        QString because;
+        QString name;
+        StorageFailure::Problem because = StorageFailure::Problem::other;
         {
             QMutexLocker lock(&mutex);
             if (!keepFile || std::exchange(keptFileAnnounced, true))
                 return;
+            name = storeName;
             because = keptBecause;
         }
-        NotificationCenter::defaultCenter().post(
-            StorageFailure::notificationName(), nullptr,
-            StorageFailure::userInfo(storeName(), QStringLiteral("Your settings cannot be saved: %1 %2. Changes are kept until "
-                                                                 "the program quits.")
-                                                      .arg(filePath, because)));
+        NotificationCenter::defaultCenter().post(StorageFailure::notificationName(), nullptr,
+                                                 StorageFailure::userInfo(name, StorageFailure::plainWords(because, filePath)));
     }
 
     // Tells the user when writing starts failing, and when it works again.
-    void announceWrite(bool written, const QString& why)
+    void announceWrite(const std::optional<UserDefaults::WriteFailure>& failure)
     {
-        int retryMs = 0;
+        const bool written = !failure;
+        QString name;
         {
             QMutexLocker lock(&mutex);
             if (failureAnnounced != written)
                 return;
             failureAnnounced = !written;
-            retryMs = timing.retryMs;
+            name = storeName;
         }
-        const int retrySeconds = std::max(1, (retryMs + 500) / 1000);
-        const QString every = retrySeconds == 1 ? QStringLiteral("every second")
-                                                : QStringLiteral("every %1 seconds").arg(retrySeconds);
-        const QString message = written ? QStringLiteral("Your settings are saved again.")
-                                        : QStringLiteral("Your settings could not be saved to %1 (%2). They are kept, and "
-                                                         "saving them is tried again %3.")
-                                              .arg(filePath, why, every);
+        const QString message =
+            written ? QStringLiteral("Your settings are saved again.")
+                    : StorageFailure::plainWords(StorageFailure::problemOfFileError(failure->error), filePath, failure->why);
         NotificationCenter::defaultCenter().post(StorageFailure::notificationName(), nullptr,
-                                                 StorageFailure::userInfo(storeName(), message, written));
+                                                 StorageFailure::userInfo(name, message, written));
     }
 
     bool flush()
@@ -434,6 +466,8 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             // Never read and never changed: there is nothing to write, nor any need to read it.
             if (startLoader && changesBeforeLoad.isEmpty())
                 return true;
+            if (ended && !loaded)
+                return false;
             waitUntilLoaded();
             if (!dirty)
                 return true;
@@ -443,7 +477,7 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
             dirty = false;
             fileWriter = writer;
         }
-        const std::optional<QString> failure = write(snapshot, fileWriter);
+        const std::optional<UserDefaults::WriteFailure> failure = write(snapshot, fileWriter);
         // Writing a large file leaves freed serialising work on the writing thread's heap.
         releaseFreedMemory();
         // Outside the write lock: an observer may write the store again.
@@ -453,11 +487,11 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
                 QMutexLocker lock(&mutex);
                 dirty = true;
             }
-            announceWrite(false, *failure);
+            announceWrite(failure);
             scheduleRetry();
             return false;
         }
-        announceWrite(true, {});
+        announceWrite(std::nullopt);
         return true;
     }
 
@@ -485,38 +519,49 @@ struct UserDefaults::State : std::enable_shared_from_this<State> {
     }
 
     // Why it could not, when it could not.
-    std::optional<QString> write(const QVariantMap& values, const UserDefaults::FileWriter& fileWriter) const
+    std::optional<UserDefaults::WriteFailure> write(const QVariantMap& values, const UserDefaults::FileWriter& fileWriter) const
     {
         const std::optional<QByteArray> xml = PropertyList::toXml(QVariant(values));
         if (!xml) {
             systemLog(QStringLiteral("[UserDefaults] could not write %1: the values do not form a property list")
                           .arg(filePath));
-            return QStringLiteral("the values do not form a property list");
+            return UserDefaults::WriteFailure{0, QStringLiteral("the values do not form a property list")};
         }
-        std::optional<QString> failure = fileWriter(filePath, *xml);
+        std::optional<UserDefaults::WriteFailure> failure = fileWriter(filePath, *xml);
         if (failure)
-            systemLog(QStringLiteral("[UserDefaults] could not write %1: %2").arg(filePath, *failure));
+            systemLog(QStringLiteral("[UserDefaults] could not write %1: %2").arg(filePath, failure->why));
         return failure;
     }
 };
 
-std::optional<QString> UserDefaults::writeFileAtomically(const QString& path, const QByteArray& bytes)
+std::optional<UserDefaults::WriteFailure> UserDefaults::writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    // errno is taken at once after each failure: the words of Qt alone do not say what the user
+    // can do about it.
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("could not create %1").arg(folder);
+    errno = 0;
+    if (!QDir().mkpath(folder)) {
+        const int error = errno;
+        return WriteFailure{error, QStringLiteral("could not create %1").arg(folder)};
+    }
     // The bytes reach the disk before the temporary file is renamed over the old one, so that a
     // crash or a power cut leaves the old file or the new one, never a part of either.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        return file.errorString();
-    if (::fsync(file.handle()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        return why;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        const int error = errno;
+        return WriteFailure{error, file.errorString()};
     }
-    if (!file.commit())
-        return file.errorString();
+    if (::fsync(file.handle()) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        return WriteFailure{error, QString::fromLocal8Bit(std::strerror(error))};
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        return WriteFailure{error, file.errorString()};
+    }
     return std::nullopt;
 }
 
@@ -538,6 +583,7 @@ UserDefaults& UserDefaults::standard()
     // application's quit and QCoreApplication's end write it instead.
     static UserDefaults* const store = [] {
         auto* created = new UserDefaults(standardFilePath(), standardLoadsInBackground() ? Reading::inBackground : Reading::atOnce);
+        created->setStoreName(QStringLiteral("Settings"));
         madeStandard = created;
         qAddPostRoutine(&synchronizeStandard);
         if (QCoreApplication* application = QCoreApplication::instance())
@@ -573,20 +619,25 @@ void UserDefaults::loadStandardInBackground()
 
 UserDefaults::UserDefaults(const QString& filePath) : UserDefaults(filePath, Reading::atOnce) {}
 
-UserDefaults::UserDefaults(const QString& filePath, Reading reading) : m_state(std::make_shared<State>(filePath))
+UserDefaults::UserDefaults(const QString& filePath, Reading reading) : UserDefaults(filePath, reading, &openFile) {}
+
+UserDefaults::UserDefaults(const QString& filePath, Reading reading, FileOpener opener)
+    : m_state(std::make_shared<State>(filePath))
 {
+    if (!opener)
+        opener = &openFile;
     if (reading == Reading::atOnce) {
-        Loaded loaded = load(filePath);
+        Loaded loaded = load(filePath, opener);
         m_state->stored = std::move(loaded.values);
         m_state->keepFile = loaded.keepFile;
-        m_state->keptBecause = std::move(loaded.keptBecause);
+        m_state->keptBecause = loaded.keptBecause;
         return;
     }
     m_state->loaded = false;
     // Called with the state's mutex held, once.
-    auto startLoader = [this] {
-        m_state->loader = std::thread([this, state = m_state] {
-            state->finishLoading(*this, load(state->filePath));
+    auto startLoader = [this, opener = std::move(opener)] {
+        m_state->loader = std::thread([this, state = m_state, opener] {
+            state->finishLoading(*this, load(state->filePath, opener));
             // Reading a large file leaves this thread's own heap with megabytes of freed parsing
             // work that would otherwise stay with the process.
             releaseFreedMemory();
@@ -607,6 +658,7 @@ UserDefaults::~UserDefaults()
         // A reading never asked for is never to start: it would read into a store that is gone.
         QMutexLocker lock(&m_state->mutex);
         m_state->startLoader = {};
+        m_state->ended = true;
     }
     if (m_state->loader.joinable())
         m_state->loader.join();
@@ -842,6 +894,30 @@ bool UserDefaults::synchronize()
 bool UserDefaults::writeUnlessBusy()
 {
     return m_state->writeUnlessBusy();
+}
+
+void UserDefaults::synchronizeInBackground(std::function<void(bool written)> written)
+{
+    if (!QCoreApplication::instance()) {
+        const bool done = m_state->flush();
+        if (written)
+            written(done);
+        return;
+    }
+    // A store that ends first writes what is pending itself, on its way out; whether that
+    // worked is not known here.
+    BackgroundQueue::async([weak = std::weak_ptr<State>(m_state), written = std::move(written)] {
+        const std::shared_ptr<State> state = weak.lock();
+        const bool done = state && state->flush();
+        if (written)
+            MainQueue::async([written, done] { written(done); });
+    });
+}
+
+void UserDefaults::setStoreName(const QString& name)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->storeName = name;
 }
 
 } // namespace lumivast::platform

@@ -29,14 +29,12 @@ namespace lumivast::platform {
 // A write that fails (a full disk, a folder that may not be written) keeps the changes in memory
 // and is tried again after WriteTiming::retryMs, and at each later synchronize(). The first
 // failure posts StorageFailure::notificationName() on the default notification centre with
-// "store" the file's name and "message" what the user is told:
-//   "Your settings could not be saved to <file> (<why>). They are kept, and saving them is
-//    tried again every <n> seconds."
-// and nothing more until a write succeeds, which posts the notice "Your settings are saved
-// again." with "cleared" true. A file
-// kept as it is (see the constructor) posts once, at the first change:
-//   "Your settings cannot be saved: <file> <is read-only | may not be read | could not be read
-//    and could not be moved aside>. Changes are kept until the program quits."
+// "store" the store's name (see setStoreName()) and "message" what the user is told, in the words
+// of StorageFailure::plainWords() for the failure ("The folder <folder> cannot be written: check
+// its permissions or free space. ..."), and nothing more until a write succeeds, which posts the
+// notice "Your settings are saved again." with "cleared" true. A file kept as it is (see the
+// constructor) posts once, at the first change, the words of StorageFailure::Problem::readOnlyFile,
+// notReadable or unreadable.
 class UserDefaults {
 public:
     // The application's store: standardFilePath(). Lives to the end of the process.
@@ -55,13 +53,18 @@ public:
 
     // A store on the given file (tests point it at a temporary folder); the folder is made at
     // the first write. A missing file is an empty store. Only a regular file of at most 32 MiB
-    // is read: a FIFO, a device, a link to one, a larger file, or one that does not parse as a
-    // dictionary is damaged; it is moved aside to "<file>.damaged-<yyyyMMdd-HHmmss>" and the
-    // store starts empty. Values read that a property list cannot hold again (text with a NUL
-    // byte) are left out, each with a line, so they never block a later write.
+    // is read: a FIFO, a device, a link to one or to nothing, a larger file, or one that reads but
+    // does not parse as a dictionary is damaged; it is moved aside to
+    // "<file>.damaged-<yyyyMMdd-HHmmss>" and the store starts empty. Values read that a property
+    // list cannot hold again (text with a NUL byte) are left out, each with a line, so they never
+    // block a later write.
+    // An open that fails for a reason that passes is tried again a few times within some 30 ms:
+    // a file busy for a moment, and a file that was not there but is now (another store's first
+    // write landed meanwhile), which is then read.
     // The file is left exactly as it is, and the store keeps its changes in memory only, when the
     // file may not be read, is read-only (its owner lacks the permission, or we may not write
-    // it), or is damaged and cannot be moved aside. Each of these is said in the system log.
+    // it), cannot be read (still busy, or the disk fails), or is damaged and cannot be moved
+    // aside. Each of these is said in the system log.
     explicit UserDefaults(const QString& filePath);
     // The same, with the file read on a thread of its own: until it is read, reads wait for it
     // and changes are made once it is, in their order. whenAsked starts that thread only at
@@ -69,6 +72,10 @@ public:
     // nothing while the program has more urgent work.
     enum class Reading { atOnce, inBackground, whenAsked };
     UserDefaults(const QString& filePath, Reading reading);
+    // How the store opens its file to read it, as open(2) does: a descriptor, which the store
+    // closes, or -1 with errno set. Tests put a file that is busy, or appears late, in its place.
+    using FileOpener = std::function<int(const QByteArray& path, int flags)>;
+    UserDefaults(const QString& filePath, Reading reading, FileOpener opener);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -120,7 +127,18 @@ public:
 
     // Writes pending changes now; false when the file could not be written (the changes stay
     // pending and the next write tries again) or when the store keeps its changes in memory.
+    // Waits for the disk: for the quit and for threads other than the main one.
     bool synchronize();
+    // Writes pending changes now on the background pool, without waiting for others to join
+    // them, and then runs `written` (when given) on the main queue with what synchronize() would
+    // have answered: whether every change made before this call is in the file. For a change
+    // that must reach the file before something else happens, without the main thread waiting.
+    // Without a QCoreApplication it writes at once, as synchronize() does.
+    void synchronizeInBackground(std::function<void(bool written)> written = {});
+
+    // How the user knows this store in what they are told of it ("Settings"); the file's name
+    // until it is set.
+    void setStoreName(const QString& name);
 
     // For a process that ends while its main thread does not answer: writes what changed unless
     // another thread holds the store (it waits a fifth of a second for each lock, never more).
@@ -135,12 +153,17 @@ public:
     };
     void setWriteTiming(WriteTiming timing);
 
-    // Puts `bytes` in place of the file at `path`, whole or not at all; on failure, why (the
-    // system's words), with the old file untouched.
-    using FileWriter = std::function<std::optional<QString>(const QString& path, const QByteArray& bytes)>;
+    // Why a write failed: the system's error number (errno, 0 when it gave none) and its words.
+    struct WriteFailure {
+        int error = 0;
+        QString why;
+    };
+    // Puts `bytes` in place of the file at `path`, whole or not at all; on failure, why, with the
+    // old file untouched.
+    using FileWriter = std::function<std::optional<WriteFailure>(const QString& path, const QByteArray& bytes)>;
     // The store's own: the folder is made when missing, the bytes go to a temporary file beside
     // the old one and reach the disk before they are renamed over it.
-    static std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes);
+    static std::optional<WriteFailure> writeFileAtomically(const QString& path, const QByteArray& bytes);
     // Another way to the disk (tests put a full disk or a read-only folder in its place); any
     // thread calls it, one call at a time.
     void setFileWriter(FileWriter writer);

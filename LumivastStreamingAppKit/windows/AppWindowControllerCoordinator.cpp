@@ -211,7 +211,8 @@ void AppWindowControllerCoordinator::saveSelectedNavigation()
         return;
     platform::UserDefaults& defaults = site->userDefaults();
     defaults.set(selectedNavigationKey, site->storedSelectedNavigation()->dictionary());
-    defaults.synchronize();
+    // A quit writes the settings itself once it has asked every window.
+    defaults.synchronizeInBackground();
 }
 
 void AppWindowControllerCoordinator::handleMenuItemAction(const LumivastMenuItemAction& action)

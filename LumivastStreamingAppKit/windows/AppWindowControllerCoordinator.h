@@ -101,8 +101,9 @@ public:
     // content coordinator, still a child, is returned for the picture-in-picture window. None
     // for `off`.
     std::shared_ptr<AppWindowContentViewControllerCoordinator> detachContentForPIP(const PIPState& state);
-    // Writes what this run selected as "selectedNavigation" in the site service's store; with
-    // nothing selected the earlier run's value stays.
+    // Writes what this run selected as "selectedNavigation" in the site service's store (whose
+    // writer takes it to the file off the main thread); with nothing selected the earlier run's
+    // value stays.
     void saveSelectedNavigation();
     void handleMenuItemAction(const LumivastMenuItemAction& action);
     void removePreferencesCoordinators();

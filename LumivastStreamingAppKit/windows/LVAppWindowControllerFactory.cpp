@@ -28,9 +28,14 @@ LVAppWindowControllerFactory::LVAppWindowControllerFactory(std::shared_ptr<AppWi
                                                                     m_environment.resolver);
     m_windowController = std::make_shared<AppWindowController>(
         std::move(viewModel), m_windowMode, AppWindowControllerEnvironment{m_environment.openFilePanel, m_environment.resolver});
-    m_workspaceService = m_environment.makeWorkspaceService
-                             ? m_environment.makeWorkspaceService(m_windowController)
-                             : std::make_shared<BaseWorkSpaceService>(m_windowController, std::make_shared<platform::DesktopUrlOpener>());
+    if (m_environment.makeWorkspaceService) {
+        m_workspaceService = m_environment.makeWorkspaceService(m_windowController);
+    } else {
+        // One look-up of the desktop's applications for the sheet and for the opening after it.
+        const platform::DefaultApplications applications;
+        m_workspaceService = std::make_shared<BaseWorkSpaceService>(
+            m_windowController, std::make_shared<platform::DesktopUrlOpener>(applications), applications);
+    }
 }
 
 LVAppWindowControllerFactory::~LVAppWindowControllerFactory() = default;

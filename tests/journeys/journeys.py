@@ -2317,6 +2317,56 @@ def _(s):
     has_the_channel_after_a_new_start(s, before + ["Osprey"])
 
 
+@journey("storage-message-gives-the-keyboard-back",
+         "while another program holds the channel database locked, Return in the channel editor saves, and the window "
+         "says in its dark look why the channel is not stored yet; the message's OK (Return) gives the keyboard back to "
+         "the editor's address field, where typing goes on, and the channel is stored once the lock goes")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    holder = sqlite3.connect(channel_store_path(s), isolation_level=None)
+    try:
+        holder.execute("BEGIN EXCLUSIVE")
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        add_tile = tile_centre(selector, len(before), len(before) + 1)
+
+        def editor_open():
+            if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
+                return True
+            s.desktop.click_in(selector, *add_tile)
+            return False
+        wait_until(editor_open, "the channel editor from the add tile")
+        s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
+        s.desktop.type("Osprey")
+        s.desktop.click_in(selector, *EDITOR_URL_FIELD)
+        s.desktop.type(s.site.url("/osprey"))
+        wait_until(lambda: s.site.requested("/osprey"), "the favicon lookup on the typed site")
+        # Keys as the user presses them, to whichever window has the keyboard: none is activated for them.
+        s.desktop.tool("xdotool", "key", "Return")
+        alert = wait_until(lambda: storage_alerts(s), "the window to say why the channel database cannot be written")[0]
+        # As a user's click on it, should the desktop not have given it the keyboard.
+        s.desktop.activate(alert)
+        alert = s.desktop.window(alert.id)
+        pixels = s.desktop.pixels(alert.x, alert.y, alert.width, alert.height)
+        brightness = sum(pixels) / max(1, len(pixels))
+        s.screenshot("message", alert)
+        check(brightness < 80, f"the message is light (mean brightness {brightness:.0f}) in the dark program")
+        s.desktop.tool("xdotool", "key", "Return")
+        wait_until(lambda: not storage_alerts(s), "OK to close the message")
+        s.desktop.has_keyboard(selector)
+        s.desktop.type("tv")
+        wait_until(lambda: s.site.requested("/ospreytv"), "the keys typed after OK to reach the editor's address field")
+        check(near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "the editor closed while the channel was not stored")
+        s.screenshot("typed-on")
+        holder.execute("COMMIT")
+    finally:
+        holder.close()
+    wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the channel stored once the lock went")
+    s.screenshot()
+
+
 def narrowed_at_left_edge(s, window):
     """The main window made 500 wide at the screen's left edge, where a panel centred on it would
     reach past the screen; as the desktop shows it now."""

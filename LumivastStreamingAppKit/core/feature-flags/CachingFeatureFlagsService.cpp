@@ -83,7 +83,8 @@ void CachingFeatureFlagsService::storeCache()
     for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
         dictionary.insert(it.key(), it.value());
     m_userDefaults.set(kCacheKey, dictionary);
-    m_userDefaults.synchronize();
+    // At once, but by the store's writer: a query of a flag must not wait for the disk.
+    m_userDefaults.synchronizeInBackground();
 }
 
 } // namespace lumivast

@@ -526,6 +526,66 @@ INSTANTIATE_TEST_SUITE_P(
                                    "and will be stored as soon as it is free."}),
     [](const testing::TestParamInfo<StoreFaultCase>& info) { return QString(info.param.name).replace(' ', '_').toStdString(); });
 
+// Cancel after a Save the file could not take (another program holds it locked): the change is
+// taken back, in the window at once and in the file once it is free, and the channels are as
+// they were before the editor opened, in their order.
+TEST_F(ChannelEditorPageTest, cancelAfterASaveTheFileCouldNotTakeTakesTheChangeBack)
+{
+    const QString path = folder.filePath("locked/default.realm");
+    const struct {
+        const char* what;
+        std::function<void()> change; // in the open editor, ending with its button
+        bool editsStored; // the editor opens on the second stored channel
+    } rows[] = {
+        {"an added channel",
+         [this] {
+             typeInto(editor()->siteNameTextField(), "Osprey");
+             typeInto(editor()->siteUrlTextField(), "https://osprey.example/");
+             QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+         },
+         false},
+        {"a changed channel",
+         [this] {
+             typeInto(editor()->siteNameTextField(), "Osprey");
+             QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+         },
+         true},
+        {"a deleted channel", [this] { QTest::mouseClick(editor()->deleteChannelButton(), Qt::LeftButton); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(folder.filePath("locked")).removeRecursively();
+        owner.calls.clear();
+        persistence = std::make_shared<RealmPersistenceService>(path);
+        persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.example/"));
+        persistence->save(persistence_test::customChannel("Heron", 1, "https://heron.example/"));
+        persistence->save(persistence_test::customChannel("Wren", 2, "https://wren.example/"));
+        ASSERT_TRUE(persistence->waitUntilStored(std::chrono::milliseconds(5000)));
+        const QList<Channel> before = persistence->getChannels();
+        std::optional<SqliteDatabase> holder = SqliteDatabase::open(path);
+        ASSERT_TRUE(holder);
+        ASSERT_FALSE(holder->execute("BEGIN EXCLUSIVE"));
+
+        tabs->setTabViewItems({tabs->tabViewItems().value(0)});
+        open(row.editsStored ? ChannelEditorContext::channel(before[1]) : ChannelEditorContext::empty(), false);
+        row.change();
+        ASSERT_TRUE(runMainQueueUntil([&] { return editor()->storeFailureLabel()->isVisible(); }, 8000));
+        EXPECT_NE(persistence->getChannels(), before) << "the window holds the change meanwhile";
+        QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(owner.calls, QStringList({"cancel"}));
+        EXPECT_EQ(persistence->getChannels(), before);
+
+        ASSERT_FALSE(holder->execute("COMMIT"));
+        holder.reset();
+        ASSERT_TRUE(persistence->waitUntilStored(std::chrono::milliseconds(10000)));
+        coordinator.reset();
+        persistence.reset();
+        RealmPersistenceService reopened(path);
+        runMainQueueUntil([&] { return reopened.getChannels() == before; });
+        EXPECT_EQ(reopened.getChannels(), before) << "the file was left as it was";
+    }
+}
+
 TEST_F(ChannelEditorPageTest, aBlankEditorShowsEverySuggestionAndAClickFillsIt)
 {
     open(ChannelEditorContext::empty());

@@ -6,8 +6,11 @@
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
+#include "support/StoredSettings.h"
+
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -91,12 +94,13 @@ TEST_F(FavoritesFixture, savingStoresRawValuesAtOnceAndFillsAnEmptyChannelList)
     const SiteIdentifier custom = SiteIdentifier::custom(*platform::Url::fromString("https://example.com/Live"));
     service->saveFavoriteSites({SiteIdentifier::peacock, custom});
 
-    // Written to the file at once, not later.
-    QFile file(defaultsFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::optional<QVariant> onDisk = platform::PropertyList::parse(file.readAll());
-    ASSERT_TRUE(onDisk);
-    EXPECT_EQ(onDisk->toMap().value("favoriteSites"), QVariantList({"peacock", "https://example.com/Live"}));
+    // Written to the file at once (by the store's writer, off the main thread), not with the
+    // next gathered write a second later.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(test::storedValueOnceWritten(defaultsFile, defaults, "favoriteSites"),
+              QVariantList({"peacock", "https://example.com/Live"}));
+    EXPECT_LT(clock.elapsed(), 900);
 
     const QList<SiteIdentifier> readBack = BaseFavoritesSiteService::favoriteSites(defaults);
     ASSERT_EQ(readBack.size(), 2);

@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 using namespace lumivast;
 using platform::Url;
@@ -23,6 +29,16 @@ using test::runMainQueue;
 Url url(const QString& text)
 {
     return *Url::fromString(text);
+}
+
+// Requests the URL and waits until the service has said where it goes (a file's answer comes
+// from the disk, off the main thread), or for `milliseconds` when it says nothing.
+void requestAndWait(BaseNavigationService& service, const Url& url, bool translate, int milliseconds = 5000)
+{
+    bool heard = false;
+    const platform::NotificationToken token = service.observeNavigationRequests([&](const Navigation&) { heard = true; });
+    service.requestNavigation(url, translate);
+    test::runMainQueueUntil([&] { return heard; }, milliseconds);
 }
 
 
@@ -156,23 +172,78 @@ TEST(NavigationService, turnsUrlsIntoTheRightNavigation)
     const Url missingUrl = Url::fileUrl(folder.filePath("gone.mp4"));
 
     BaseNavigationService service(servicesContainer(true));
-    service.requestNavigation(movieUrl, false);
+    requestAndWait(service, movieUrl, false);
     ASSERT_TRUE(service.requestedNavigation()->asLocalFile());
     EXPECT_EQ(service.requestedNavigation()->url(), movieUrl);
     EXPECT_FALSE(service.requestedNavigation()->asLocalFile()->accessor->folder());
 
-    service.requestNavigation(notesUrl, true);
+    requestAndWait(service, notesUrl, true);
     ASSERT_TRUE(service.requestedNavigation()->asLocal());
 
-    service.requestNavigation(missingUrl, false);
+    requestAndWait(service, missingUrl, false);
     ASSERT_TRUE(service.requestedNavigation()->asSite());
     EXPECT_EQ(service.requestedNavigation()->url(), missingUrl);
     EXPECT_FALSE(service.requestedNavigation()->asSite()->shouldTranslateItunesURL);
 
     // Without a local-files service a playable file requests nothing.
     BaseNavigationService bare(servicesContainer(false));
-    bare.requestNavigation(movieUrl, true);
+    requestAndWait(bare, movieUrl, true, 300);
     EXPECT_FALSE(bare.requestedNavigation());
+}
+
+// A file's existence is asked off the main thread, which goes on meanwhile (a hung mount stalls
+// nothing); its answer counts only when no other request came in the meantime.
+TEST(NavigationService, aFileIsLookedAtOffTheMainThreadAndALaterRequestWins)
+{
+    struct Disk {
+        QMutex mutex;
+        QWaitCondition answered;
+        bool answers = false;
+        QList<bool> askedOnMainThread;
+    };
+    auto disk = std::make_shared<Disk>();
+    const auto slowDisk = [disk](const QString&) {
+        QMutexLocker lock(&disk->mutex);
+        disk->askedOnMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        // A main thread waiting here would never let the test answer.
+        QDeadlineTimer deadline(2000);
+        while (!disk->answers && !deadline.hasExpired())
+            disk->answered.wait(&disk->mutex, deadline);
+        return true;
+    };
+    const auto answer = [disk] {
+        QMutexLocker lock(&disk->mutex);
+        disk->answers = true;
+        disk->answered.wakeAll();
+    };
+    const auto asked = [disk] {
+        QMutexLocker lock(&disk->mutex);
+        return disk->askedOnMainThread;
+    };
+    const Url movie = Url::fileUrl("/media/slow/Holiday.mkv");
+
+    BaseNavigationService service(servicesContainer(true), slowDisk);
+    QStringList heard;
+    const platform::NotificationToken token =
+        service.observeNavigationRequests([&](const Navigation& navigation) { heard << navigation.url()->absoluteString(); });
+    QElapsedTimer clock;
+    clock.start();
+    service.requestNavigation(movie, false);
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread waited for the disk";
+    EXPECT_FALSE(service.requestedNavigation()) << "nothing before the disk answers";
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !asked().isEmpty(); }));
+    EXPECT_EQ(asked(), QList<bool>{false});
+    answer();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !heard.isEmpty(); }));
+    ASSERT_TRUE(service.requestedNavigation() && service.requestedNavigation()->asLocalFile());
+
+    // A request after the file's, answered first, is not undone by the file's late answer.
+    heard.clear();
+    service.requestNavigation(Url::fileUrl("/media/slow/Other.mkv"), false);
+    service.requestNavigation(url("https://a.example/"), false);
+    test::runMainQueueFor(200);
+    EXPECT_EQ(heard, QStringList{"https://a.example/"});
+    EXPECT_EQ(service.requestedNavigation()->url(), url("https://a.example/"));
 }
 
 TEST(NavigationService, aboutUrlsGoHomeAsTheProductionFlagSays)

@@ -6,14 +6,20 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "support/EventLoop.h"
+#include "support/StoredSettings.h"
 #include "support/StubLocalFilesService.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <limits>
 
@@ -24,6 +30,7 @@ using platform::UserDefaults;
 namespace {
 
 using test::runMainQueue;
+using test::storedSettings;
 
 Url url(const QString& text)
 {
@@ -531,6 +538,15 @@ TEST_F(SiteServiceFixture, aTitleGivenWhileALongHistoryIsStillBeingReadWaitsForT
     EXPECT_EQ(entries[3].title.toStdString(), "Deep in the list");
 }
 
+// The move, to its end: whether the settings lost the history.
+bool movedOutOfSettings(UserDefaults& settings, UserDefaults& history)
+{
+    std::optional<bool> moved;
+    VisitHistory::moveOutOfSettings(settings, history, [&](bool done) { moved = done; });
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return moved.has_value(); }));
+    return moved.value_or(false);
+}
+
 TEST_F(SiteServiceFixture, aHistoryKeptInTheSettingsMovesToItsOwnStoreOnceAndNothingIsLost)
 {
     const auto addresses = [](const QVariant& list) {
@@ -563,13 +579,13 @@ TEST_F(SiteServiceFixture, aHistoryKeptInTheSettingsMovesToItsOwnStoreOnceAndNot
         if (!c.inHistory.isEmpty())
             history.set("historyEntries", c.inHistory);
 
-        EXPECT_TRUE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_TRUE(movedOutOfSettings(settings, history));
         EXPECT_EQ(addresses(UserDefaults(place.filePath("history.plist")).object("historyEntries")), c.expected)
             << "the history's file was not written before the settings lost it";
         EXPECT_FALSE(settings.contains("historyEntries"));
         EXPECT_EQ(settings.integer("launchCount"), 3);
         // Once moved, a later start has nothing to move.
-        EXPECT_TRUE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_TRUE(movedOutOfSettings(settings, history));
         EXPECT_EQ(addresses(history.object("historyEntries")), c.expected);
     }
 
@@ -579,7 +595,7 @@ TEST_F(SiteServiceFixture, aHistoryKeptInTheSettingsMovesToItsOwnStoreOnceAndNot
         UserDefaults settings(place.filePath("settings.plist"));
         settings.set("siteIdHistory", QVariantList{"netflix"});
         UserDefaults history(place.filePath("history.plist"));
-        EXPECT_TRUE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_TRUE(movedOutOfSettings(settings, history));
         EXPECT_EQ(history.object("siteIdHistory"), QVariant(QVariantList{"netflix"}));
         EXPECT_FALSE(settings.contains("siteIdHistory"));
         EXPECT_EQ(VisitHistory(history, container).entries().size(), 1);
@@ -594,7 +610,71 @@ TEST_F(SiteServiceFixture, aHistoryKeptInTheSettingsMovesToItsOwnStoreOnceAndNot
         UserDefaults settings(place.filePath("settings.plist"));
         settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 1.0)});
         UserDefaults history(readOnly);
-        EXPECT_FALSE(VisitHistory::moveOutOfSettings(settings, history));
+        EXPECT_FALSE(movedOutOfSettings(settings, history));
         EXPECT_EQ(addresses(settings.object("historyEntries")), QStringList{"https://a.example/"});
     }
+}
+
+// The settings lose the history only once the history's own file holds it, and neither file is
+// written by the main thread meanwhile: it goes on with its work while the history's writer is
+// at the disk.
+TEST_F(SiteServiceFixture, theHistoryMovesByTheWritersOffTheMainThreadAndTheSettingsLoseItOnlyOnceItIsWritten)
+{
+    QTemporaryDir place;
+    UserDefaults settings(place.filePath("settings.plist"));
+    settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 10.0)});
+    ASSERT_TRUE(settings.synchronize());
+    UserDefaults history(place.filePath("history.plist"));
+
+    struct Disk {
+        QMutex mutex;
+        QWaitCondition opened;
+        bool open = false;
+        QStringList writes; // "history on the main thread", ...
+    };
+    auto disk = std::make_shared<Disk>();
+    const auto slowDisk = [disk](const QString& name) {
+        return [disk, name](const QString& file, const QByteArray& bytes) {
+            QMutexLocker lock(&disk->mutex);
+            const bool onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            disk->writes << name + (onMainThread ? " on the main thread" : " off the main thread");
+            // A slow disk; a main thread waiting here would never see the test open it.
+            QDeadlineTimer deadline(2000);
+            while (!disk->open && !deadline.hasExpired())
+                disk->opened.wait(&disk->mutex, deadline);
+            return UserDefaults::writeFileAtomically(file, bytes);
+        };
+    };
+    history.setFileWriter(slowDisk("history"));
+    settings.setFileWriter(slowDisk("settings"));
+    const auto writes = [disk] {
+        QMutexLocker lock(&disk->mutex);
+        return disk->writes;
+    };
+
+    std::optional<bool> moved;
+    QElapsedTimer clock;
+    clock.start();
+    VisitHistory::moveOutOfSettings(settings, history, [&](bool done) { moved = done; });
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread waited for the disk";
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !writes().isEmpty(); }));
+    test::runMainQueueFor(100);
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(settings.contains("historyEntries")) << "the settings lost the history before its own file held it";
+    EXPECT_FALSE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
+
+    {
+        QMutexLocker lock(&disk->mutex);
+        disk->open = true;
+        disk->opened.wakeAll();
+    }
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return moved.has_value(); }));
+    EXPECT_TRUE(*moved);
+    EXPECT_TRUE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
+    EXPECT_FALSE(settings.contains("historyEntries"));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !storedSettings(place.filePath("settings.plist")).value_or(QVariantMap{{"historyEntries", 1}}).contains("historyEntries"); }))
+        << "the settings' writer takes the removal to their file by itself";
+    for (const QString& write : writes())
+        EXPECT_TRUE(write.endsWith("off the main thread")) << write.toStdString();
+    EXPECT_EQ(writes().value(0), "history off the main thread") << "the history's file is written first";
 }

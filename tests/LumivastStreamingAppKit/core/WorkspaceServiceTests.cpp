@@ -15,7 +15,14 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumivast;
 using platform::Url;
@@ -231,6 +238,44 @@ TEST_F(WorkspaceServiceTest, aKnownApplicationIsNamedInAWindowModalSheet)
     }
 }
 
+// A page's navigation asks which application takes its address: the window never waits for the
+// desktop's files while they are read (here a list that blocks its reader, as a hung mount would).
+TEST_F(WorkspaceServiceTest, thePagesQuestionDoesNotWaitForTheDesktopsFiles)
+{
+    const QByteArray list = root.filePath("config/mimeapps.list").toUtf8();
+    ASSERT_TRUE(QFile::remove(QString::fromUtf8(list)));
+    ASSERT_EQ(::mkfifo(list.constData(), 0600), 0);
+    // Unblocks a reader that the test itself would be, so that the test fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        for (int waited = 0; waited < 3000 && !done; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) {
+            const int fd = ::open(list.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+
+    Answers answers;
+    QElapsedTimer clock;
+    clock.start();
+    service->openAppURL(url("mailto:someone@example.com"), true, answers.completion());
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread read the desktop's files";
+    {
+        QFile writer(QString::fromUtf8(list));
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write("[Default Applications]\nx-scheme-handler/mailto=courier.desktop\n");
+    }
+    QMessageBox* box = waitForSheet();
+    done = true;
+    rescue.join();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "This page is trying to open Courier Mail app");
+    press(box, "Cancel");
+    EXPECT_TRUE(runMainQueueUntil([&] { return !answers.results.isEmpty(); }));
+}
+
 TEST_F(WorkspaceServiceTest, anUnknownSchemeGetsTheNoApplicationSheet)
 {
     struct Case {
@@ -257,7 +302,10 @@ TEST_F(WorkspaceServiceTest, withoutAWindowOrAReadableApplicationThereIsNoSheet)
 {
     Answers nameless;
     service->openAppURL(url("broken:thing"), true, nameless.completion());
+    EXPECT_TRUE(runMainQueueUntil([&] { return !nameless.results.isEmpty(); })) << "the desktop's files are read first";
+    runMainQueueFor(100);
     EXPECT_EQ(nameless.results, QList{OpenAppResult::fail}) << "an application entry without a name";
+    EXPECT_FALSE(sheet());
 
     controller->setWindow(nullptr);
     for (const char* text : {"mailto:a@b.c", "zzz-unknown://x"}) {

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "support/EventLoop.h"
+#include "support/StoredSettings.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -311,7 +312,9 @@ TEST_F(AppTransferServiceTest, theKeptInstructionServesForAnHourAfterItsTimestam
         AppTransferInstruction instruction = *decoded(document().constData());
         instruction.timestamp = row.timestamp;
         BaseAppTransferService::cacheInstruction(defaults, instruction);
-        // The store as this run left it, and as the next run reads it from the file.
+        // The store as this run left it, and as the next run reads it from the file (written at
+        // once by the store's writer).
+        test::storedValueOnceWritten(defaults.filePath(), defaults, "appTransferInstruction");
         platform::UserDefaults restarted(defaults.filePath());
         for (platform::UserDefaults* store : {&defaults, &restarted}) {
             SCOPED_TRACE(store == &defaults ? "this run" : "after a restart");
@@ -358,6 +361,7 @@ TEST_F(AppTransferServiceTest, aKeptInstructionWhoseTextsAServedDocumentCouldNot
         instruction.title = row.title;
         instruction.body = row.body;
         BaseAppTransferService::cacheInstruction(defaults, instruction);
+        test::storedValueOnceWritten(defaults.filePath(), defaults, "appTransferInstruction");
         platform::UserDefaults restarted(defaults.filePath());
         const std::optional<AppTransferInstruction> cached = BaseAppTransferService::cachedInstruction(restarted, now);
         EXPECT_EQ(cached.has_value(), row.served);
@@ -380,6 +384,7 @@ TEST_F(AppTransferServiceTest, aMessageWithControlCharactersIsKeptCleanedAndRead
     EXPECT_EQ(fetched->callToAction, "Go");
 
     // The new message replaced the old one whole, and the next run reads it back as fetched.
+    test::storedValueOnceWritten(defaults.filePath(), defaults, "appTransferInstruction");
     platform::UserDefaults restarted(defaults.filePath());
     const std::optional<AppTransferInstruction> kept = BaseAppTransferService::cachedInstruction(restarted, now);
     ASSERT_TRUE(kept);

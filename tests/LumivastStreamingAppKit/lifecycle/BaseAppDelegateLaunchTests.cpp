@@ -422,6 +422,11 @@ TEST_F(BaseAppDelegateLaunchTest, openedUrlsNavigateTheCurrentMainWindowAndShowA
         for (const QString& text : row.urls)
             urls << url(text);
         delegate->applicationOpenUrls(urls);
+        // A file is looked at off the main thread: its answer comes later.
+        test::runMainQueueUntil([&] {
+            return describe(requestedIn(coordinator->currentWindowCoordinator)) == row.navigation
+                && coordinator->calls == row.calls && alerts == row.alerts;
+        });
         EXPECT_EQ(describe(requestedIn(coordinator->currentWindowCoordinator)), row.navigation);
         EXPECT_EQ(coordinator->calls, row.calls);
         EXPECT_EQ(alerts, row.alerts);
@@ -467,6 +472,11 @@ TEST_F(BaseAppDelegateLaunchTest, urlsAndTextFromOutsideThatWouldRunOrReadSometh
                 delegate->droppedText(row.text);
             else
                 delegate->applicationOpenUrls({url(row.text)});
+            // A file is looked at off the main thread: its answer comes later.
+            test::runMainQueueUntil([&] {
+                return describe(requestedIn(coordinator->currentWindowCoordinator)) == row.navigation
+                    && alerts == (row.navigation == "none" ? 1 : 0);
+            });
             EXPECT_EQ(describe(requestedIn(coordinator->currentWindowCoordinator)), row.navigation);
             EXPECT_EQ(alerts, row.navigation == "none" ? 1 : 0);
             if (row.navigation == "none") {

@@ -1,11 +1,18 @@
 #include "LumivastStreamingAppKit/lifecycle/OpenedUrlHandling.h"
 
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWaitCondition>
 
 #include <sys/stat.h>
 
@@ -170,4 +177,52 @@ TEST(OpenedUrlHandling, droppedTextIsNavigatedToWithoutShowingWindowsOnlyWhenAWe
         SCOPED_TRACE(c.text.value_or("(none)").toStdString());
         EXPECT_EQ(describe(OpenedUrlHandling::actionForDroppedText(c.text)), c.expected);
     }
+}
+
+// A file handed to the program is looked at off the main thread, which goes on meanwhile, and
+// what comes after it waits for it: the window follows the order in which things were opened.
+TEST(OpenedUrlDecisions, aFileIsLookedAtOffTheMainThreadAndWhatComesLaterWaitsForIt)
+{
+    struct Disk {
+        QMutex mutex;
+        QWaitCondition answered;
+        bool answers = false;
+        QList<bool> askedOnMainThread;
+    };
+    auto disk = std::make_shared<Disk>();
+    OpenedUrlDecisions decisions([disk](const QString&) {
+        QMutexLocker lock(&disk->mutex);
+        disk->askedOnMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        // A main thread waiting here would never let the test answer.
+        QDeadlineTimer deadline(2000);
+        while (!disk->answers && !deadline.hasExpired())
+            disk->answered.wait(&disk->mutex, deadline);
+        return true;
+    });
+    QStringList performed;
+    const auto record = [&](const OpenedUrlAction& action) { performed << describe(action); };
+    const Url movie = Url::fileUrl("/media/slow/Holiday.mkv");
+
+    QElapsedTimer clock;
+    clock.start();
+    decisions.openedUrls({movie}, record);
+    decisions.droppedText(QStringLiteral("https://b.example/"), record);
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread waited for the disk";
+    EXPECT_TRUE(performed.isEmpty()) << "the address waits for the file before it";
+    {
+        QMutexLocker lock(&disk->mutex);
+        disk->answers = true;
+        disk->answered.wakeAll();
+    }
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return performed.size() == 2; }));
+    EXPECT_EQ(performed, (QStringList{movie.absoluteString() + " + show all", "https://b.example/"}));
+    {
+        QMutexLocker lock(&disk->mutex);
+        EXPECT_EQ(disk->askedOnMainThread, QList<bool>{false});
+    }
+
+    // With nothing waiting, an address needs no disk and goes at once.
+    performed.clear();
+    decisions.openedUrls({url("https://c.example/")}, record);
+    EXPECT_EQ(performed, QStringList{"https://c.example/ + show all"});
 }

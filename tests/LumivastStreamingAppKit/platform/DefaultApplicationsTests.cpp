@@ -1,12 +1,23 @@
 #include "LumivastStreamingAppKit/platform/DefaultApplications.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
 
+#include "support/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumivast::platform;
 
@@ -168,9 +179,62 @@ TEST_F(DefaultApplicationsTest, aDesktopEntryGivesNameIconAndHiddenState)
 
 TEST_F(DefaultApplicationsTest, theDesktopOpenerRefusesWhatNothingHandles)
 {
-    // Refused before anything starts: no application for the scheme, or no scheme at all.
-    DesktopUrlOpener opener{DefaultApplications(directories)};
+    // Refused before anything starts: no application for the scheme (as the desktop's files,
+    // read off the main thread, said), or no scheme at all.
+    const DefaultApplications applications(directories);
+    DesktopUrlOpener opener{applications};
+    for (const QString& scheme : {QStringLiteral("zzz-unknown"), QStringLiteral("mailto")}) {
+        bool answered = false;
+        applications.findDefaultApplication(scheme, [&](const std::optional<DesktopEntry>&) { answered = true; });
+        ASSERT_TRUE(lumivast::test::runMainQueueUntil([&] { return answered; }));
+    }
     EXPECT_FALSE(opener.openUrl(*Url::fromString(QStringLiteral("zzz-unknown://thing"))));
     EXPECT_FALSE(opener.openUrl(*Url::fromString(QStringLiteral("mailto:someone@example.com"))));
     EXPECT_FALSE(opener.openUrl(*Url::fromString(QStringLiteral("no-scheme-here"))));
+}
+
+// A page's navigation asks which application takes a scheme: the desktop's files are read off
+// the main thread (here a list that blocks its reader until the test writes it, as a hung mount
+// would), the main thread goes on, and the answer is kept for questions that may not wait.
+TEST_F(DefaultApplicationsTest, theLookUpReadsTheFilesOffTheMainThreadAndKeepsItsAnswer)
+{
+    installApp("data", "courier.desktop", "Courier Mail");
+    QDir().mkpath(path("config"));
+    const QByteArray list = path("config/mimeapps.list").toUtf8();
+    ASSERT_EQ(::mkfifo(list.constData(), 0600), 0);
+    // Unblocks a reader that the test itself would be, so that the test fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        for (int waited = 0; waited < 3000 && !done; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) {
+            const int fd = ::open(list.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+
+    const DefaultApplications applications(directories);
+    std::optional<std::optional<DesktopEntry>> found;
+    QElapsedTimer clock;
+    clock.start();
+    applications.findDefaultApplication(QStringLiteral("mailto"), [&](const std::optional<DesktopEntry>& application) {
+        found = application;
+    });
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread read the desktop's files";
+    EXPECT_FALSE(applications.knownDefaultApplication(QStringLiteral("mailto")));
+    {
+        // The reader is waiting in the list's opening: the list arrives now.
+        QFile writer(QString::fromUtf8(list));
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write("[Default Applications]\nx-scheme-handler/mailto=courier.desktop\n");
+    }
+    ASSERT_TRUE(lumivast::test::runMainQueueUntil([&] { return found.has_value(); }));
+    done = true;
+    rescue.join();
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ((*found)->name, "Courier Mail");
+    const std::optional<std::optional<DesktopEntry>> known = DefaultApplications(applications).knownDefaultApplication(QStringLiteral("MAILTO"));
+    ASSERT_TRUE(known && known->has_value()) << "copies share what was found";
+    EXPECT_EQ((*known)->name, "Courier Mail");
 }

@@ -167,8 +167,87 @@ TEST_F(FileSearchableIndexTest, whateverStandsAtThePathIsReplacedByANewFileNever
         ASSERT_EQ(::stat("/dev/null", &status), 0);
         EXPECT_TRUE(S_ISCHR(status.st_mode));
     }
-    // No temporary file is left beside the index.
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"SearchableItems.plist"});
+    // No temporary file is left beside the index; the damaged index was kept aside.
+    QStringList beside = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    EXPECT_EQ(beside.removeIf([](const QString& name) { return name.startsWith("SearchableItems.plist.damaged-"); }), 1);
+    EXPECT_EQ(beside, QStringList{"SearchableItems.plist"});
+}
+
+// The index can be made again, but a file the program replaces keeps its bytes for the user:
+// any regular file there that is not wholly an index goes aside first.
+TEST_F(FileSearchableIndexTest, aFileThatIsNoIndexIsMovedAsideBeforeItIsReplaced)
+{
+    const QByteArray valid = [] {
+        QTemporaryDir scratch;
+        const QString written = scratch.filePath("index.plist");
+        FileSearchableIndex other{written, [] { return kNow; }};
+        Outcome outcome;
+        other.indexSearchableItems({item("open_kept", "Kept", kNow.addDays(1))}, outcome.completion());
+        EXPECT_TRUE(test::runMainQueueUntil([&] { return outcome.done; }));
+        QFile file(written);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(valid.isEmpty());
+    QByteArray large(5 * 1024 * 1024, 'x');
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool damaged;
+        QStringList after;
+    } rows[] = {
+        {"an index", valid, false, {"open_kept=Kept", "open_a=A"}},
+        {"cut short", valid.left(valid.size() / 2), true, {"open_a=A"}},
+        {"random text", "not a property list", true, {"open_a=A"}},
+        {"empty", "", true, {"open_a=A"}},
+        {"a dictionary, not a list", "<?xml version=\"1.0\"?><plist><dict/></plist>", true, {"open_a=A"}},
+        {"a list with an entry that is no item",
+         "<?xml version=\"1.0\"?><plist><array><dict><key>title</key><string>T</string></dict></array></plist>", true,
+         {"open_a=A"}},
+        {"larger than any index", large, true, {"open_a=A"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(QFileInfo(path).path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(row.bytes), row.bytes.size());
+        }
+
+        Outcome outcome;
+        indexAndWait({item("open_a", "A", kNow.addDays(1))}, outcome);
+        EXPECT_FALSE(outcome.error) << qPrintable(outcome.error.value_or(QString()));
+        EXPECT_EQ(titles(FileSearchableIndex::readItems(path)), row.after);
+        const QStringList aside = QDir(QFileInfo(path).path()).entryList({"SearchableItems.plist.damaged-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), row.damaged ? 1 : 0);
+        if (!row.damaged)
+            continue;
+        QFile kept(QDir(QFileInfo(path).path()).filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), row.bytes) << "its bytes are kept";
+    }
+}
+
+// Where the damaged file cannot be kept aside, it is not replaced either.
+TEST(FileSearchableIndex, aDamagedFileThatCannotBeMovedAsideIsLeftAndTheCallFails)
+{
+    QTemporaryDir folder;
+    // So long a name that the one beside it for the damaged file exceeds the file system's limit.
+    const QString path = folder.filePath(QString(240, 'i'));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a property list");
+    }
+    FileSearchableIndex index{path, [] { return kNow; }};
+    Outcome outcome;
+    index.indexSearchableItems({item("open_a", "A", kNow.addDays(1))}, outcome.completion());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return outcome.done; }));
+    EXPECT_TRUE(outcome.error);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "not a property list");
 }
 
 TEST_F(FileSearchableIndexTest, anItemExpiringAfter2069IsKeptAndReadBackWithItsDate)

@@ -24,10 +24,12 @@
 #include <QThread>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -257,12 +259,12 @@ TEST_F(UserDefaultsTest, aFailedWriteIsToldOnceTriedAgainAndClearedAndTheOldFile
     StorageFailureNotices notices;
     UserDefaults defaults(path);
     defaults.setWriteTiming({20, 100});
-    defaults.setFileWriter([disk](const QString& file, const QByteArray& bytes) -> std::optional<QString> {
+    defaults.setFileWriter([disk](const QString& file, const QByteArray& bytes) -> std::optional<UserDefaults::WriteFailure> {
         QMutexLocker lock(&disk->mutex);
         ++disk->attempts;
         disk->onMainThread = disk->onMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
         if (disk->full)
-            return QStringLiteral("No space left on device");
+            return UserDefaults::WriteFailure{ENOSPC, QStringLiteral("No space left on device")};
         return UserDefaults::writeFileAtomically(file, bytes);
     });
     const auto attempts = [disk] {
@@ -277,9 +279,9 @@ TEST_F(UserDefaultsTest, aFailedWriteIsToldOnceTriedAgainAndClearedAndTheOldFile
     EXPECT_EQ(notices.all().size(), 1) << "the failure is told once";
     EXPECT_EQ(notices.all().value(0), StorageFailure::userInfo(
                                           QFileInfo(path).fileName(),
-                                          QStringLiteral("Your settings could not be saved to %1 (No space left on device). "
-                                                         "They are kept, and saving them is tried again every second.")
-                                              .arg(path)));
+                                          QStringLiteral("The disk that holds the folder %1 is full: free some space on it. "
+                                                         "Your changes are kept and saved once there is room.")
+                                              .arg(folder.path())));
     EXPECT_EQ(fileBytes(path), before) << "the old file stays whole";
     EXPECT_EQ(defaults.integer(QStringLiteral("volume")), 2) << "the change is kept";
     {
@@ -550,20 +552,20 @@ TEST_F(UserDefaultsTest, aFileThatMustNotChangeIsLeftAsItIsAndChangesStayInMemor
         QFile::Permissions permissions;
         QString line; // %1 stands for the path
         QVariantMap readValues;
-        QString because; // as the user is told it
+        StorageFailure::Problem because; // as the user is told it
     };
     const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
     const QString inMemory = QStringLiteral("; left it as it is, and changes are kept in memory until the program quits");
     const std::vector<Case> cases = {
         {"read-only", "defaults.plist", valid, QFile::ReadOwner | QFile::ReadGroup,
-         "[UserDefaults] %1 is read-only" + inMemory, {{"volume", 0.5}}, "is read-only"},
+         "[UserDefaults] %1 is read-only" + inMemory, {{"volume", 0.5}}, StorageFailure::Problem::readOnlyFile},
         {"read-only and damaged", "defaults.plist", "junk", QFile::ReadOwner,
-         "[UserDefaults] could not read %1, which is read-only" + inMemory, {}, "is read-only"},
+         "[UserDefaults] could not read %1, which is read-only" + inMemory, {}, StorageFailure::Problem::readOnlyFile},
         {"not to be read", "defaults.plist", valid, QFile::WriteOwner,
-         "[UserDefaults] may not read %1" + inMemory, {}, "may not be read"},
+         "[UserDefaults] may not read %1" + inMemory, {}, StorageFailure::Problem::notReadable},
         {"damaged where it cannot be moved aside", nameThatCannotBeMovedAside(), "junk", readWrite,
          "[UserDefaults] could not read %1 and could not move it aside" + inMemory, {},
-         "could not be read and could not be moved aside"},
+         StorageFailure::Problem::unreadable},
     };
     for (const Case& fileCase : cases) {
         SCOPED_TRACE(fileCase.what);
@@ -591,9 +593,7 @@ TEST_F(UserDefaultsTest, aFileThatMustNotChangeIsLeftAsItIsAndChangesStayInMemor
         }
         drainMainQueue();
         EXPECT_EQ(notices.all(), QList<QVariantMap>({StorageFailure::userInfo(
-                                     fileCase.fileName,
-                                     "Your settings cannot be saved: " + casePath + " " + fileCase.because
-                                         + ". Changes are kept until the program quits.")}));
+                                     fileCase.fileName, StorageFailure::plainWords(fileCase.because, casePath))}));
         EXPECT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(QFileInfo(casePath).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup),
                   fileCase.permissions & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -601,6 +601,84 @@ TEST_F(UserDefaultsTest, aFileThatMustNotChangeIsLeftAsItIsAndChangesStayInMemor
         EXPECT_EQ(fileBytes(casePath), fileCase.bytes) << "the bytes are kept";
         EXPECT_EQ(QDir(caseFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({fileCase.fileName}))
             << "nothing was moved or written beside it";
+    }
+}
+
+// Only what reads and does not parse is damaged: a file that was not there at the open but is
+// now (another store's first write), or one busy for a moment, is read again, never moved aside.
+TEST_F(UserDefaultsTest, aReadThatFailsForAPassingReasonIsTriedAgainAndOnlyAFileThatDoesNotParseIsMovedAside)
+{
+    const QVariantMap values{{"volume", 0.5}};
+    const QByteArray valid = *PropertyList::toXml(values);
+    const auto failing = [](int error) {
+        errno = error;
+        return -1;
+    };
+    const auto realOpen = [](const QByteArray& name, int flags) { return ::open(name.constData(), flags); };
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> bytes; // the file before the store is made; none: no file
+        // Given the path: how the store's opens go.
+        std::function<UserDefaults::FileOpener(const QString&)> opener;
+        QVariantMap read;
+        bool movedAside;
+        bool keptAsItIs; // changes stay in memory, the file as it was
+    };
+    const std::vector<Case> cases = {
+        {"not there", std::nullopt, [&](const QString&) { return UserDefaults::FileOpener(realOpen); }, {}, false, false},
+        {"written by another store between the failed open and the look at what is there", std::nullopt,
+         [&](const QString& casePath) {
+             auto opens = std::make_shared<int>(0);
+             return UserDefaults::FileOpener([=](const QByteArray& name, int flags) {
+                 if ((*opens)++ > 0)
+                     return realOpen(name, flags);
+                 UserDefaults other(casePath);
+                 other.set(QStringLiteral("volume"), 0.5);
+                 EXPECT_TRUE(other.synchronize());
+                 return failing(ENOENT);
+             });
+         },
+         values, false, false},
+        {"busy for a moment", valid,
+         [&](const QString&) {
+             auto opens = std::make_shared<int>(0);
+             return UserDefaults::FileOpener([=](const QByteArray& name, int flags) {
+                 return (*opens)++ < 2 ? failing(EBUSY) : realOpen(name, flags);
+             });
+         },
+         values, false, false},
+        {"busy for good", valid, [&](const QString&) { return UserDefaults::FileOpener([=](const QByteArray&, int) {
+                                         return failing(EAGAIN);
+                                     }); },
+         {}, false, true},
+        {"reads and does not parse", QByteArray("<?xml version=\"1.0\"?><plist><dict><key>volume</key>"),
+         [&](const QString&) { return UserDefaults::FileOpener(realOpen); }, {}, true, false},
+    };
+    for (const Case& readCase : cases) {
+        SCOPED_TRACE(readCase.what);
+        QTemporaryDir caseFolder;
+        const QString casePath = caseFolder.filePath(QStringLiteral("defaults.plist"));
+        if (readCase.bytes)
+            writeFile(casePath, *readCase.bytes);
+        const QByteArray before = fileBytes(casePath);
+        {
+            UserDefaults defaults(casePath, UserDefaults::Reading::atOnce, readCase.opener(casePath));
+            EXPECT_TRUE(sameValue(defaults.storedValues(), readCase.read));
+            const QStringList aside = QDir(caseFolder.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+            ASSERT_EQ(aside.size(), readCase.movedAside ? 1 : 0) << aside.join(QLatin1Char(' ')).toStdString();
+            if (readCase.movedAside)
+                EXPECT_EQ(fileBytes(caseFolder.filePath(aside.first())), before) << "its bytes are kept";
+
+            defaults.set(QStringLiteral("fresh"), true);
+            EXPECT_EQ(defaults.synchronize(), !readCase.keptAsItIs);
+        }
+        if (readCase.keptAsItIs) {
+            EXPECT_EQ(fileBytes(casePath), before);
+            continue;
+        }
+        QVariantMap expected = readCase.read;
+        expected.insert(QStringLiteral("fresh"), true);
+        EXPECT_TRUE(sameValue(storedSettings(casePath).value_or(QVariantMap()), expected)) << "nothing read was lost";
     }
 }
 
@@ -862,7 +940,7 @@ TEST_F(UserDefaultsTest, writingUnlessBusyKeepsWhatChangedWithoutWaitingForAnoth
     std::atomic<bool> writing = false;
     std::atomic<bool> release = false;
     UserDefaults defaults(path);
-    defaults.setFileWriter([&](const QString& file, const QByteArray& bytes) -> std::optional<QString> {
+    defaults.setFileWriter([&](const QString& file, const QByteArray& bytes) -> std::optional<UserDefaults::WriteFailure> {
         writing = true;
         while (!release)
             QThread::msleep(5);

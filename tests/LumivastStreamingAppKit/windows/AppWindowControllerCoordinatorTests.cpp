@@ -10,6 +10,8 @@
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 
 #include "support/RecordingAppCoordinator.h"
+#include "support/RecordingFileWriter.h"
+#include "support/StoredSettings.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -377,4 +379,26 @@ TEST_F(WindowCoordinatorFixture, theSelectedSiteIsSavedAtQuitAndAnEarlierOneKept
     site->setSelectedNavigation(chosen, std::nullopt, site->activeTab());
     coordinator->saveSelectedNavigation();
     EXPECT_EQ(defaults->dictionary("selectedNavigation"), chosen.dictionary());
+}
+
+// The last main window closing saves the selection while the program runs on in the tray: the
+// settings' writer takes it to the file off the main thread, which never waits for the disk.
+TEST_F(WindowCoordinatorFixture, theSavedSelectionReachesTheFileByTheSettingsWriterOffTheMainThread)
+{
+    test::RecordingFileWriter disk;
+    defaults->setFileWriter(disk.writer());
+    auto services = newServiceSet();
+    auto coordinator = std::make_shared<AppWindowControllerCoordinator>(std::make_shared<LVAppWindowControllerFactory>(
+        services, AppWindowControllerContentContext::newWindow(), WindowMode::newWindow,
+        AppWindowControllerFactoryEnvironment{container, [](auto) { return std::make_shared<RecordingWorkspace>(); }, {}}));
+    auto site = services->siteService();
+    const Navigation chosen = Navigation::site(*platform::Url::fromString(server.url("/chosen")));
+    site->setSelectedNavigation(chosen, std::nullopt, site->activeTab());
+
+    coordinator->saveSelectedNavigation();
+    EXPECT_EQ(disk.writesOnTheMainThread(), 0) << "the main thread wrote the settings file";
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        return test::storedSettings(defaults->filePath()).value_or(QVariantMap()).value("selectedNavigation") == chosen.dictionary();
+    }));
+    EXPECT_EQ(disk.writesOnTheMainThread(), 0);
 }

@@ -12,6 +12,7 @@
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
+#include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAppCoordinator.h"
 #include "support/RecordingSharingServices.h"
@@ -282,6 +283,8 @@ TEST_F(MenuItemServiceTest, recentsShowFiveEntriesWithCutTitlesAndTheirPlace)
                            "Elsewhere - " + SiteIdentifier::displayNameFor(url("https://unknown.example/")), "See all..."}));
 
     submenuEntries(*item).at(3)->trigger();
+    // A file is looked at off the main thread before it is requested.
+    test::runMainQueueUntil([&] { return requestedAddress().has_value(); });
     EXPECT_EQ(requestedAddress(), "file:///films/Holiday.mkv");
 
     turnPIPOn();
@@ -478,6 +481,7 @@ TEST_F(MenuItemServiceTest, openFileRequestsTheChosenFile)
 
     panelAnswer = Url::fileUrl(film);
     item->trigger();
+    test::runMainQueueUntil([&] { return navigation->requestedNavigation().has_value(); });
     const std::optional<Navigation>& requested = navigation->requestedNavigation();
     ASSERT_TRUE(requested && requested->asLocalFile());
     EXPECT_EQ(requested->asLocalFile()->accessor->url(), Url::fileUrl(film));

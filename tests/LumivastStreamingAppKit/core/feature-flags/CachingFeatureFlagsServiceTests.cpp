@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/core/feature-flags/CachingFeatureFlagsService.h"
 
 #include "FeatureFlagsTestSupport.h"
+#include "support/StoredSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,9 @@ class CachingFeatureFlagsServiceTest : public testing::Test {
 protected:
     QString defaultsPath() const { return m_dir.filePath("defaults.plist"); }
 
-    // What a later run of the program finds in the file.
-    QVariant storedCache() const { return platform::UserDefaults(defaultsPath()).object(kCacheKey); }
+    // What a later run of the program finds in the file, once the store's writer has written
+    // what it holds (it does at once, off the main thread).
+    QVariant storedCache() const { return test::storedValueOnceWritten(defaultsPath(), *defaults, kCacheKey); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<platform::UserDefaults> defaults = std::make_unique<platform::UserDefaults>(defaultsPath());

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/feature-flags/RemoteFeatureFlagsService.h"
 
 #include "FeatureFlagsTestSupport.h"
+#include "support/StoredSettings.h"
 #include "support/TestHttpServer.h"
 
 #include "LumivastAPIKit/UrlSession.h"
@@ -105,6 +106,9 @@ TEST_F(FeatureFlagsStackTest, aLatchedValueOutlivesLaterTablesAndRestarts)
         ASSERT_TRUE(waitForRemote(0)); // the remote files are missing: the package answers
         EXPECT_TRUE(stack->isEnabled("inProductionMode"));
     }
+    // Latched in the file at once, by the store's writer, before any restart.
+    EXPECT_EQ(test::storedValueOnceWritten(defaultsDir.filePath("defaults.plist"), *defaults, "FeatureFlagsCache"),
+              QVariant(QVariantMap{{"inProductionMode", true}}));
 
     writePackagedFlag(false);
     remoteFile.setDefaultResponse(CannedResponse::json(200, R"({"inProductionMode": false})"));

@@ -18,6 +18,8 @@
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 
+#include <QApplication>
+
 namespace lumivast {
 
 namespace {
@@ -148,6 +150,20 @@ void BaseAppDelegate::showHideAction(const QAction*)
     panicAction();
 }
 
+void BaseAppDelegate::performClose(const QAction*)
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window && m_appCoordinator) {
+        const std::shared_ptr<AppWindowControllerCoordinator> current = m_appCoordinator->currentAppWindowCoordinator();
+        AppWindowController* controller = current ? current->appWindowController() : nullptr;
+        window = controller ? controller->window() : nullptr;
+    }
+    // Panels and pop-ups close by their own rules (a picture-in-picture window goes back to its
+    // main window): only windows and dialogs close here, as their title bar's button does.
+    if (window && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog))
+        window->close();
+}
+
 void BaseAppDelegate::mainWindowMenuAction(const QAction* sender)
 {
     if (!m_appCoordinator)
@@ -174,7 +190,11 @@ void BaseAppDelegate::openHelpURL(const std::optional<platform::Url>& url)
     if (!url || !m_appCoordinator)
         return;
     const std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator();
-    if (window && window->workspaceService())
+    if (!window)
+        return;
+    if (url->scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        window->openMail(*url);
+    else if (window->workspaceService())
         window->workspaceService()->open(*url);
 }
 
@@ -301,9 +321,10 @@ bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
         return m_appCoordinator && m_appCoordinator->canHandleNavigation(WebNavigationAction::back);
     case MainMenuTag::showHide:
         if (showHideMenuItem) {
+            // The same mnemonic either way: the key the user learnt keeps working.
             showHideMenuItem->setText(m_appCoordinator && m_appCoordinator->isAnyMainWindowVisible()
-                                          ? QStringLiteral("Hide Lumivast Streaming")
-                                          : QStringLiteral("Show Lumivast Streaming"));
+                                          ? QStringLiteral("&Hide Lumivast Streaming")
+                                          : QStringLiteral("S&how Lumivast Streaming"));
         }
         return true;
     default:

@@ -13,7 +13,8 @@ namespace {
 // what its widgets did not take.
 class ClosingKeysFilter : public QObject {
 public:
-    ClosingKeysFilter(QWidget& window, std::function<void()> close) : QObject(&window), m_window(&window), m_close(std::move(close))
+    ClosingKeysFilter(QWidget& window, std::function<void()> close, ClosingKeySet keys)
+        : QObject(&window), m_window(&window), m_close(std::move(close)), m_keys(keys)
     {
         window.installEventFilter(this);
     }
@@ -24,7 +25,7 @@ protected:
         if (watched != m_window || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!isClosingKey(*key))
+        if (!isClosingKey(*key, m_keys))
             return false;
         event->accept();
         if (event->type() == QEvent::KeyPress) {
@@ -39,20 +40,21 @@ protected:
 private:
     QPointer<QWidget> m_window;
     std::function<void()> m_close;
+    ClosingKeySet m_keys;
 };
 
 } // namespace
 
-bool isClosingKey(const QKeyEvent& key)
+bool isClosingKey(const QKeyEvent& key, ClosingKeySet keys)
 {
-    if (key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier)
+    if (keys == ClosingKeySet::escapeAndCloseKey && key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier)
         return true;
     return key.matches(QKeySequence::Close);
 }
 
-void closeOnClosingKeys(QWidget& window, std::function<void()> close)
+void closeOnClosingKeys(QWidget& window, std::function<void()> close, ClosingKeySet keys)
 {
-    new ClosingKeysFilter(window, std::move(close));
+    new ClosingKeysFilter(window, std::move(close), keys);
 }
 
 } // namespace lumivast::platform

@@ -1557,8 +1557,12 @@ MWM_FUNCTION_MAXIMIZE, MWM_DECORATION_MAXIMIZE = 0x10, 0x40
 
 
 def offers_maximise(s, window):
-    """Whether the window tells the window manager it may be maximised: its Motif hints (flags,
-    functions, decorations, ...) allow it, or leave the choice to the window manager."""
+    """Whether the window may be maximised: the window manager allows it, or the window's Motif
+    hints (flags, functions, decorations, ...), which other window managers follow, allow it or
+    leave the choice to the window manager."""
+    allowed = s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_ALLOWED_ACTIONS", check=False)
+    if "_NET_WM_ACTION_MAXIMIZE" in allowed:
+        return True
     hints = s.desktop.tool("xprop", "-id", str(window.id), "_MOTIF_WM_HINTS", check=False)
     values = [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", hints)]
     if len(values) < 3:

@@ -212,7 +212,7 @@ public:
     void toggleFullScreen(const QAction* sender = nullptr);  // the current main window's full screen
     // Closes the program's active window as its close button does (a main window honours the
     // last-window rule: with the status item the program stays); without one, the current main
-    // window. Picture-in-picture windows, panels and pop-ups are left alone.
+    // window. Picture-in-picture windows, panels, pop-ups and sheets are left alone.
     void performClose(const QAction* sender = nullptr);
     // The panic toggle.
     void showHideAction(const QAction* sender = nullptr);

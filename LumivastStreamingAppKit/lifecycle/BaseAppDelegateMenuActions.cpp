@@ -11,6 +11,7 @@
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
@@ -159,8 +160,10 @@ void BaseAppDelegate::performClose(const QAction*)
         window = controller ? controller->window() : nullptr;
     }
     // Panels and pop-ups close by their own rules (a picture-in-picture window goes back to its
-    // main window): only windows and dialogs close here, as their title bar's button does.
-    if (window && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog))
+    // main window), and so do sheets, whose presenters hear of their end only from the sheets'
+    // own controls: only windows and dialogs close here, as their title bar's button does.
+    if (window && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog)
+        && !platform::isPresentedAsSheet(window))
         window->close();
 }
 

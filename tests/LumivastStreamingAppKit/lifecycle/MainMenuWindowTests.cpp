@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/DefaultApplications.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
@@ -401,6 +402,32 @@ TEST_F(MainMenuWindowTest, theKeysReachTheMenuBarAndCloseTheWindow)
     press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(runMainQueueUntil([&] { return !shown->isVisible(); }));
     EXPECT_TRUE(app->children.isEmpty());
+}
+
+TEST_F(MainMenuWindowTest, closeWindowLeavesASheetToItsOwnButtonsAndItsWindowOpen)
+{
+    MainWindow& window = openWindow();
+    app->currentWindowCoordinator = window.coordinator;
+    QMainWindow* shown = window.window();
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+
+    // A sheet's presenter hears of its end only through the sheet's own buttons.
+    QWidget sheet;
+    sheet.resize(200, 100);
+    platform::presentAsSheet(&sheet, shown->centralWidget());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    ASSERT_TRUE(runMainQueueUntil([&] { return QApplication::activeWindow() == &sheet; }));
+
+    QAction* close = entry("File", "Close Window");
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    runMainQueueFor(20);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(platform::isPresentedAsSheet(&sheet));
+    EXPECT_TRUE(shown->isVisible());
+    platform::dismissSheet(&sheet);
 }
 
 TEST_F(MainMenuWindowTest, aFeedbackMailNoProgramTakesSaysInTheWindowWhereToWrite)

@@ -395,7 +395,7 @@ TEST_F(PreferencesWindowTest, escapeAndCtrlWCloseTheWindowWhicheverBoxHasTheKeyb
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         app.showGlobalPreferences(GlobalPreferenceTab::general);
-        QWidget* window = app.window();
+        const QPointer<QWidget> window = app.window();
         ASSERT_NE(window, nullptr);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -403,13 +403,15 @@ TEST_F(PreferencesWindowTest, escapeAndCtrlWCloseTheWindowWhicheverBoxHasTheKeyb
         ASSERT_NE(box, nullptr);
         box->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(runMainQueueUntil([&] { return box->hasFocus(); }));
-        const bool checked = box->isChecked();
+        // The box may go with the window it was in: its toggles are counted while it lasts.
+        int toggles = 0;
+        QObject::connect(box, &QCheckBox::toggled, box, [&toggles] { ++toggles; });
 
         // Where the desktop sends keys: to the widget with the keyboard.
         QTest::keyClick(static_cast<QWidget*>(nullptr), row.key, row.modifiers);
-        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(!window || !window->isVisible());
         EXPECT_TRUE(app.childCoordinators.isEmpty());
-        EXPECT_EQ(box->isChecked(), checked);
+        EXPECT_EQ(toggles, 0);
     }
 }
 

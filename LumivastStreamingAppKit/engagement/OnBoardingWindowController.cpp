@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 namespace lumivast {
@@ -19,6 +20,8 @@ OnBoardingWindowController::OnBoardingWindowController()
     window->setFixedSize(windowSize);
     style::apply(*window, style::SheetRule{.background = style::onboardingPage::standard.windowBackground}, QStringLiteral("#OnBoardingWindow"));
     window->setAttribute(Qt::WA_StyledBackground);
+    // At the first start it is the only window: Escape pressed by mistake would leave none.
+    platform::closeOnClosingKeys(*window, {}, platform::ClosingKeySet::closeKeyOnly);
     setWindow(window);
 }
 

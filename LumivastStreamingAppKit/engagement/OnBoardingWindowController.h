@@ -9,8 +9,8 @@
 namespace lumivast {
 
 // The onboarding window, of a fixed size, whose content its coordinator sets. Closing it
-// through its title bar only hides it: nobody is told, and it can be shown again. Made from the
-// "OnBoarding" storyboard. Main thread only.
+// through its title bar or with Ctrl+W (not Escape) only hides it: nobody is told, and it can be
+// shown again. Made from the "OnBoarding" storyboard. Main thread only.
 class OnBoardingWindowController : public platform::WindowController, public Storyboardable<OnBoardingWindowController> {
 public:
     static constexpr QSize windowSize{560, 400};

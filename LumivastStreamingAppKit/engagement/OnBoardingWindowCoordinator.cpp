@@ -1,10 +1,13 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/windows/KeptOnTopWithMainWindows.h"
 
 namespace lumivast {
 
@@ -27,6 +30,8 @@ void OnBoardingWindowCoordinator::start()
         startContent();
     }
     if (QWidget* window = windowController->window()) {
+        // The welcome tour asked for again opens in front of main windows kept on top.
+        keepOnTopWithMainWindows(*window, OptionalRequirement<PreferencesService>().get());
         // Centred again once shown: the window manager's frame is known only then.
         platform::centreOnMainScreen(window);
         windowController->showWindow();

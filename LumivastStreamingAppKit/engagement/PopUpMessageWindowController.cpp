@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
 
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
+#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
 
 #include <QCloseEvent>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace lumivast {
@@ -21,6 +21,10 @@ public:
     {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         setWindowTitle(QString());
+        platform::closeOnClosingKeys(*this, [this] {
+            if (auto* content = findChild<PopUpMessageViewController*>())
+                content->closeButtonPressed();
+        });
     }
 
 protected:
@@ -29,15 +33,6 @@ protected:
         if (auto* content = findChild<PopUpMessageViewController*>())
             content->closeButtonPressed();
         event->accept();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
-            QWidget::keyPressEvent(event);
-            return;
-        }
-        if (auto* content = findChild<PopUpMessageViewController*>())
-            content->closeButtonPressed();
     }
     // Hidden by something else than the user (its sheet's window closed or was hidden).
     void hideEvent(QHideEvent* event) override

@@ -2,7 +2,6 @@
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
-#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
@@ -107,8 +106,8 @@ void BaseUserFeedbackService::handleOpinionAnswer(OpinionAnswer answer)
         if (const std::optional<platform::Url> mail = m_appProperties ? m_appProperties->issueReportMailURL(QStringLiteral("O")) : std::nullopt) {
             const std::shared_ptr<AppWindowControllerCoordinator> main =
                 m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
-            if (main && main->workspaceService())
-                main->workspaceService()->open(*mail);
+            if (main)
+                main->openMail(*mail);
         }
         m_appTraceService->postponeOpinionRequestForAYear();
         return;

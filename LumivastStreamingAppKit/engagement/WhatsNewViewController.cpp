@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/MailFallbackAlert.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QHBoxLayout>
@@ -180,8 +181,8 @@ void WhatsNewViewController::sendFeedback(const QString& opinion, Mail mail)
         url = properties->questionMailURL(context);
         break;
     }
-    if (url)
-        urlOpener().openUrl(*url);
+    if (url && !urlOpener().openUrl(*url))
+        showMailFallbackAlert(window(), *url);
 }
 
 } // namespace lumivast

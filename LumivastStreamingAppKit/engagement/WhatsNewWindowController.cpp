@@ -2,10 +2,10 @@
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -35,6 +35,10 @@ WhatsNewWindow::WhatsNewWindow(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("WhatsNewWindow"));
     setWindowTitle(QStringLiteral("What's New"));
     setFixedSize(kWidth, kHeight);
+    platform::closeOnClosingKeys(*this, [this] {
+        if (auto* content = findChild<WhatsNewViewController*>())
+            content->closeButtonAction();
+    });
     // The application menu is the first; its entries with a key equivalent work here too.
     const QList<QMenu*> menus = MainMenu::shared().menus();
     if (!menus.isEmpty()) {
@@ -43,16 +47,6 @@ WhatsNewWindow::WhatsNewWindow(QWidget* parent) : QWidget(parent)
                 addAction(entry);
         }
     }
-}
-
-void WhatsNewWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    if (auto* content = findChild<WhatsNewViewController*>())
-        content->closeButtonAction();
 }
 
 WhatsNewWindowController::WhatsNewWindowController(WhatsNewEnvironment environment)

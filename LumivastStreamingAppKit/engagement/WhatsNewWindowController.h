@@ -10,14 +10,11 @@ namespace lumivast {
 
 // The What's New window: a fixed-size window meant to be shown as a sheet. Sheets block their
 // main window, menu bar included, so it carries the key equivalents of the application menu
-// (Quit among them): quitting stays possible while it shows. Escape is its content's close
-// action.
+// (Quit among them): quitting stays possible while it shows. Escape and Ctrl+W are its
+// content's close action.
 class WhatsNewWindow : public QWidget {
 public:
     explicit WhatsNewWindow(QWidget* parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The What's New screen's window and its content, the scene "whatsNewWindowController" of the

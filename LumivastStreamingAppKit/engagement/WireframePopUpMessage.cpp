@@ -1,12 +1,15 @@
 #include "LumivastStreamingAppKit/core/Wireframe.h"
 
 #include "LumivastStreamingAppKit/core/IOCContainer.h"
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferInstruction.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
+#include "LumivastStreamingAppKit/windows/KeptOnTopWithMainWindows.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -117,6 +120,7 @@ void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInst
     content->loadViewIfNeeded();
     content->setMaximumContentHeight(roomOnScreen(window));
     window->adjustSize();
+    keepOnTopWithMainWindows(*window, OptionalRequirement<PreferencesService>().get());
     popUp->showWindow();
     centreOnScreen(window);
 }

@@ -15,7 +15,6 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/Wireframe.h"
-#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/CachingFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/ComposedFeatureFlagsService.h"
@@ -317,8 +316,7 @@ void BaseAppDelegate::defineAppCoordinator(di::Scoping& scope)
 
 void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url)
 {
-    if (const std::shared_ptr<WorkspaceService>& workspace = window.workspaceService())
-        workspace->open(url);
+    window.openMail(url);
 }
 
 void BaseAppDelegate::updateShareMenu()

@@ -222,6 +222,10 @@ public:
     void openLocalFile(const QAction* sender = nullptr);     // the current main window's file dialog
     void showLocalFiles(const QAction* sender = nullptr);    // the current main window's "My Videos"
     void toggleFullScreen(const QAction* sender = nullptr);  // the current main window's full screen
+    // Closes the program's active window as its close button does (a main window honours the
+    // last-window rule: with the status item the program stays); without one, the current main
+    // window. Picture-in-picture windows, panels, pop-ups and sheets are left alone.
+    void performClose(const QAction* sender = nullptr);
     // The panic toggle.
     void showHideAction(const QAction* sender = nullptr);
     // With the entry checked: hides all windows; otherwise shows all and refreshes the status item.
@@ -251,7 +255,8 @@ public:
     //   video commands      enabled while the current window's content viewer has a video
     //   forward, back       enabled while the current window can go that way
     //   showHide            enabled; showHideMenuItem reads "Hide Lumivast Streaming" while a
-    //                       main, onboarding or preferences window is visible, else "Show ..."
+    //                       main, onboarding or preferences window is visible, else "Show ...",
+    //                       with "h" as its mnemonic either way
     //   any other           enabled
     // "The current window" is the coordinator's current main window, else its key
     // picture-in-picture window.

@@ -11,12 +11,15 @@
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+
+#include <QApplication>
 
 namespace lumivast {
 
@@ -148,6 +151,22 @@ void BaseAppDelegate::showHideAction(const QAction*)
     panicAction();
 }
 
+void BaseAppDelegate::performClose(const QAction*)
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window && m_appCoordinator) {
+        const std::shared_ptr<AppWindowControllerCoordinator> current = m_appCoordinator->currentAppWindowCoordinator();
+        AppWindowController* controller = current ? current->appWindowController() : nullptr;
+        window = controller ? controller->window() : nullptr;
+    }
+    // Panels and pop-ups close by their own rules (a picture-in-picture window goes back to its
+    // main window), and so do sheets, whose presenters hear of their end only from the sheets'
+    // own controls: only windows and dialogs close here, as their title bar's button does.
+    if (window && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog)
+        && !platform::isPresentedAsSheet(window))
+        window->close();
+}
+
 void BaseAppDelegate::mainWindowMenuAction(const QAction* sender)
 {
     if (!m_appCoordinator)
@@ -174,7 +193,11 @@ void BaseAppDelegate::openHelpURL(const std::optional<platform::Url>& url)
     if (!url || !m_appCoordinator)
         return;
     const std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator();
-    if (window && window->workspaceService())
+    if (!window)
+        return;
+    if (url->scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        window->openMail(*url);
+    else if (window->workspaceService())
         window->workspaceService()->open(*url);
 }
 
@@ -301,9 +324,10 @@ bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
         return m_appCoordinator && m_appCoordinator->canHandleNavigation(WebNavigationAction::back);
     case MainMenuTag::showHide:
         if (showHideMenuItem) {
+            // The same mnemonic either way: the key the user learnt keeps working.
             showHideMenuItem->setText(m_appCoordinator && m_appCoordinator->isAnyMainWindowVisible()
-                                          ? QStringLiteral("Hide Lumivast Streaming")
-                                          : QStringLiteral("Show Lumivast Streaming"));
+                                          ? QStringLiteral("&Hide Lumivast Streaming")
+                                          : QStringLiteral("S&how Lumivast Streaming"));
         }
         return true;
     default:

@@ -1,9 +1,14 @@
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 
+#include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/lifecycle/AppWindowRegistry.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowController.h"
+#include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QApplication>
@@ -103,7 +108,57 @@ void validateBeforeShowing(QMenu& menu, const std::weak_ptr<BaseAppDelegate*>& d
         platform::runFirstScreenWorkNow();
         if (const std::shared_ptr<BaseAppDelegate*> self = delegate.lock())
             MainMenuBuilder::validate(*menu, **self);
+        // Entries made from data (channels, sharing services) have none of their own.
+        platform::assignMnemonics(*menu);
     });
+}
+
+// What a main window shows, as its entry in the Window menu names it: its title (the page's,
+// the file's), else the site it is on, else the program.
+QString windowEntryTitle(const AppWindowControllerCoordinator& coordinator)
+{
+    const QWidget* window = AppWindowRegistry::windowOf(coordinator);
+    QString title = window ? window->windowTitle() : QString();
+    if (title.isEmpty() && coordinator.siteService()) {
+        if (const std::optional<Navigation> navigation = coordinator.siteService()->selectedNavigation())
+            title = navigation->displayName();
+    }
+    return title.isEmpty() ? platform::Bundle::main().name() : title;
+}
+
+// The Window menu's entries: one per main window, in the order they opened, numbered as their
+// mnemonics; the current one checked. Choosing one brings that window to the front.
+void rebuildWindowEntries(QMenu& menu, AppCoordinator& coordinator)
+{
+    for (QAction* old : menu.actions()) {
+        menu.removeAction(old);
+        if (old->parent() == &menu)
+            old->deleteLater();
+    }
+    const std::shared_ptr<AppWindowControllerCoordinator> current = coordinator.currentAppWindowCoordinator();
+    int number = 0;
+    for (const std::shared_ptr<WindowCoordinator>& child : coordinator.childCoordinators()) {
+        const auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
+        if (!main || !AppWindowRegistry::windowOf(*main))
+            continue;
+        ++number;
+        const QString mnemonic = number <= 9 ? QStringLiteral("&%1 ").arg(number) : QString();
+        auto* entry = new QAction(mnemonic + platform::literalMenuText(windowEntryTitle(*main)), &menu);
+        entry->setCheckable(true);
+        entry->setChecked(main == current);
+        const std::weak_ptr<AppWindowControllerCoordinator> weakMain = main;
+        QObject::connect(entry, &QAction::triggered, entry, [entry, weakMain] {
+            // Chosen, the entry stays as it was: only the window's place changes.
+            {
+                const QSignalBlocker blocker(entry);
+                entry->setChecked(!entry->isChecked());
+            }
+            const std::shared_ptr<AppWindowControllerCoordinator> chosen = weakMain.lock();
+            if (AppWindowController* controller = chosen ? chosen->appWindowController() : nullptr)
+                controller->showWindow();
+        });
+        menu.addAction(entry);
+    }
 }
 
 } // namespace
@@ -141,96 +196,96 @@ void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
         return menu;
     };
 
-    QMenu* application = newMenu(QStringLiteral("Lumivast Streaming"));
+    QMenu* application = newMenu(QStringLiteral("&Lumivast Streaming"));
     {
         MenuFiller fill(*application, target);
-        fill.add(QStringLiteral("Preferences…"), &BaseAppDelegate::showPreferences, MainMenuTag::none,
+        fill.add(QStringLiteral("&Preferences…"), &BaseAppDelegate::showPreferences, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral(",")));
         fill.separator();
-        QAction* statusItem = fill.add(QStringLiteral("Show Status Item"), &BaseAppDelegate::toggleStatusItem);
+        QAction* statusItem = fill.add(QStringLiteral("Show Status &Item"), &BaseAppDelegate::toggleStatusItem);
         statusItem->setCheckable(true);
         statusItem->setChecked(true);
         delegate.toggleStatusItemMenuItem = statusItem;
-        QAction* share = fill.add(QStringLiteral("Share"), MainMenuTag::none, {}, {});
+        QAction* share = fill.add(QStringLiteral("&Share"), MainMenuTag::none, {}, {});
         platform::setOwnedSubmenu(*share, std::make_unique<QMenu>(QStringLiteral("Menu")));
         delegate.shareMenuItem = share;
-        fill.add(QStringLiteral("Rate Lumivast Streaming…"), &BaseAppDelegate::rateApplication);
+        fill.add(QStringLiteral("&Rate Lumivast Streaming…"), &BaseAppDelegate::rateApplication);
         fill.separator();
-        fill.add(QStringLiteral("Clear Data…"), &BaseAppDelegate::clearData);
+        fill.add(QStringLiteral("&Clear Data…"), &BaseAppDelegate::clearData);
         fill.separator();
         delegate.showHideMenuItem =
-            fill.add(QStringLiteral("Hide Lumivast Streaming"), &BaseAppDelegate::showHideAction, MainMenuTag::showHide);
-        fill.add(QStringLiteral("Quit Lumivast Streaming"), MainMenuTag::none, platform::commandKeyEquivalent(QStringLiteral("Q")),
+            fill.add(QStringLiteral("&Hide Lumivast Streaming"), &BaseAppDelegate::showHideAction, MainMenuTag::showHide);
+        fill.add(QStringLiteral("&Quit Lumivast Streaming"), MainMenuTag::none, platform::commandKeyEquivalent(QStringLiteral("Q")),
                  [](BaseAppDelegate&, QAction*) { QCoreApplication::quit(); });
     }
 
-    QMenu* file = newMenu(QStringLiteral("File"));
+    QMenu* file = newMenu(QStringLiteral("&File"));
     {
         MenuFiller fill(*file, target);
-        fill.add(QStringLiteral("New Window"), &BaseAppDelegate::openNewWindow, MainMenuTag::none,
+        fill.add(QStringLiteral("&New Window"), &BaseAppDelegate::openNewWindow, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("N")));
-        fill.add(QStringLiteral("New Tab"), &BaseAppDelegate::openNewTab, MainMenuTag::none,
+        fill.add(QStringLiteral("New &Tab"), &BaseAppDelegate::openNewTab, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("T")));
         fill.separator();
-        delegate.openLocationMenuItem = fill.add(QStringLiteral("Open Location…"), &BaseAppDelegate::openLocation,
+        delegate.openLocationMenuItem = fill.add(QStringLiteral("Open &Location…"), &BaseAppDelegate::openLocation,
                                                  MainMenuTag::openLocation, platform::commandKeyEquivalent(QStringLiteral("L")));
-        fill.add(QStringLiteral("Open File…"), &BaseAppDelegate::openLocalFile, MainMenuTag::none,
+        fill.add(QStringLiteral("&Open File…"), &BaseAppDelegate::openLocalFile, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("O")));
-        fill.add(QStringLiteral("My Videos…"), &BaseAppDelegate::showLocalFiles, MainMenuTag::none,
+        fill.add(QStringLiteral("&My Videos…"), &BaseAppDelegate::showLocalFiles, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("Shift+O")));
+        fill.separator();
+        fill.add(QStringLiteral("&Close Window"), &BaseAppDelegate::performClose, MainMenuTag::none,
+                 platform::commandKeyEquivalent(QStringLiteral("W")));
     }
 
-    QMenu* view = newMenu(QStringLiteral("View"));
+    QMenu* view = newMenu(QStringLiteral("&View"));
     {
         MenuFiller fill(*view, target);
-        fill.add(QStringLiteral("Reload Page"), &BaseAppDelegate::reloadCurrentSite, MainMenuTag::none,
+        fill.add(QStringLiteral("&Reload Page"), &BaseAppDelegate::reloadCurrentSite, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("R")));
-        delegate.toggleFullScreenMenuItem = fill.add(QStringLiteral("Toggle Full Screen"), &BaseAppDelegate::toggleFullScreen,
+        delegate.toggleFullScreenMenuItem = fill.add(QStringLiteral("Toggle &Full Screen"), &BaseAppDelegate::toggleFullScreen,
                                                      MainMenuTag::none, QKeySequence(Qt::Key_F11));
         fill.separator();
-        fill.add(QStringLiteral("Jump Forward 30 Seconds"), &BaseAppDelegate::videoJumpForward, MainMenuTag::jumpForward);
-        fill.add(QStringLiteral("Jump Back 10 Seconds"), &BaseAppDelegate::videoJumpBackward, MainMenuTag::jumpBackward);
+        fill.add(QStringLiteral("&Jump Forward 30 Seconds"), &BaseAppDelegate::videoJumpForward, MainMenuTag::jumpForward);
+        fill.add(QStringLiteral("Jump &Back 10 Seconds"), &BaseAppDelegate::videoJumpBackward, MainMenuTag::jumpBackward);
         fill.separator();
-        fill.add(QStringLiteral("Faster"), &BaseAppDelegate::increasePlaybackSpeed, MainMenuTag::increaseSpeed);
-        fill.add(QStringLiteral("Slower"), &BaseAppDelegate::decreasePlaybackSpeed, MainMenuTag::decreaseSpeed);
-        fill.add(QStringLiteral("Normal Speed"), &BaseAppDelegate::setDefaultPlaybackSpeed, MainMenuTag::defaultSpeed);
+        fill.add(QStringLiteral("F&aster"), &BaseAppDelegate::increasePlaybackSpeed, MainMenuTag::increaseSpeed);
+        fill.add(QStringLiteral("&Slower"), &BaseAppDelegate::decreasePlaybackSpeed, MainMenuTag::decreaseSpeed);
+        fill.add(QStringLiteral("&Normal Speed"), &BaseAppDelegate::setDefaultPlaybackSpeed, MainMenuTag::defaultSpeed);
     }
 
-    QMenu* history = newMenu(QStringLiteral("History"));
+    QMenu* history = newMenu(QStringLiteral("Hi&story"));
     {
         MenuFiller fill(*history, target);
-        delegate.backNavigationMenuItem = fill.add(QStringLiteral("Back"), &BaseAppDelegate::navigateBack, MainMenuTag::back,
+        delegate.backNavigationMenuItem = fill.add(QStringLiteral("&Back"), &BaseAppDelegate::navigateBack, MainMenuTag::back,
                                                    QKeySequence(Qt::AltModifier | Qt::Key_Left));
-        delegate.forwardNavigationMenuitem = fill.add(QStringLiteral("Forward"), &BaseAppDelegate::navigateForward,
+        delegate.forwardNavigationMenuitem = fill.add(QStringLiteral("&Forward"), &BaseAppDelegate::navigateForward,
                                                       MainMenuTag::forward, QKeySequence(Qt::AltModifier | Qt::Key_Right));
     }
 
     // Its entries are the stored channels, rebuilt by the app coordinator.
-    newMenu(QStringLiteral("Channels"));
+    newMenu(QStringLiteral("&Channels"));
 
-    QMenu* window = newMenu(QStringLiteral("Window"));
-    {
-        MenuFiller fill(*window, target);
-        QAction* mainWindow = fill.add(QStringLiteral("Lumivast Streaming"), &BaseAppDelegate::mainWindowMenuAction);
-        mainWindow->setCheckable(true);
-        QObject::connect(window, &QMenu::aboutToShow, mainWindow, [mainWindow, target] {
-            const std::shared_ptr<BaseAppDelegate*> self = target.lock();
-            const std::shared_ptr<AppCoordinator> coordinator = self ? (*self)->appCoordinator() : nullptr;
-            mainWindow->setChecked(coordinator && coordinator->isAnyMainWindowVisible());
-        });
-    }
+    QMenu* window = mainMenu.addMenu(std::make_unique<QMenu>(QStringLiteral("&Window")));
+    // Its entries, the main windows, are made anew each time it opens: before its validation.
+    QObject::connect(window, &QMenu::aboutToShow, window, [window, target] {
+        const std::shared_ptr<BaseAppDelegate*> self = target.lock();
+        if (const std::shared_ptr<AppCoordinator> coordinator = self ? (*self)->appCoordinator() : nullptr)
+            rebuildWindowEntries(*window, *coordinator);
+    });
+    validateBeforeShowing(*window, target);
 
-    QMenu* help = newMenu(QStringLiteral("Help"));
+    QMenu* help = newMenu(QStringLiteral("&Help"));
     {
         MenuFiller fill(*help, target);
-        fill.add(QStringLiteral("Lumivast Streaming Support"), &BaseAppDelegate::supportPage);
-        fill.add(QStringLiteral("What's New"), &BaseAppDelegate::showWhatsNew);
-        fill.add(QStringLiteral("Welcome Tour"), &BaseAppDelegate::showOnBoarding);
+        fill.add(QStringLiteral("Lumivast Streaming &Support"), &BaseAppDelegate::supportPage);
+        fill.add(QStringLiteral("&What's New"), &BaseAppDelegate::showWhatsNew);
+        fill.add(QStringLiteral("Welcome &Tour"), &BaseAppDelegate::showOnBoarding);
         fill.separator();
-        fill.add(QStringLiteral("Report an Issue…"), &BaseAppDelegate::reportAnIssue);
-        fill.add(QStringLiteral("Request a Feature…"), &BaseAppDelegate::requestAFeature);
-        fill.add(QStringLiteral("Ask a Question…"), &BaseAppDelegate::askAQuestion);
-        fill.add(QStringLiteral("Contact the Developer…"), &BaseAppDelegate::contactDeveloper);
+        fill.add(QStringLiteral("&Report an Issue…"), &BaseAppDelegate::reportAnIssue);
+        fill.add(QStringLiteral("Request a &Feature…"), &BaseAppDelegate::requestAFeature);
+        fill.add(QStringLiteral("&Ask a Question…"), &BaseAppDelegate::askAQuestion);
+        fill.add(QStringLiteral("&Contact the Developer…"), &BaseAppDelegate::contactDeveloper);
     }
 
     QList<QPointer<QMenu>> menus;

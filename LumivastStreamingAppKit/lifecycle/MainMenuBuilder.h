@@ -31,17 +31,22 @@ void setMenuItemTag(QAction& item, int tag);
 //   Lumivast Streaming  Preferences… (Ctrl+,), Show Status Item, Share ▸, Rate Lumivast
 //                       Streaming…, Clear Data…, Hide Lumivast Streaming (98), Quit (Ctrl+Q)
 //   File                New Window (Ctrl+N), New Tab (Ctrl+T), Open Location… (Ctrl+L, 90),
-//                       Open File… (Ctrl+O), My Videos… (Ctrl+Shift+O)
+//                       Open File… (Ctrl+O), My Videos… (Ctrl+Shift+O), Close Window (Ctrl+W)
 //   View                Reload Page (Ctrl+R), Toggle Full Screen (F11), Jump Forward 30 Seconds
 //                       (91), Jump Back 10 Seconds (92), Faster (93), Slower (94), Normal Speed (95)
 //   History             Back (Alt+Left, 97), Forward (Alt+Right, 96)
 //   Channels            filled by the app coordinator
-//   Window              Lumivast Streaming: checked while a main window is visible
+//   Window              one entry per main window, named by what it shows (its title, else its
+//                       site, else the program), numbered, the current one checked; choosing one
+//                       brings that window forward. Made anew each time the menu opens.
 //   Help                support, What's New, the welcome tour, the three feedback mails and
 //                       contact
-// The delegate's seven entries (toggleFullScreenMenuItem, ...) are set. The entries hold the
-// delegate weakly: once it is gone they do nothing. A checked entry is not flipped by Qt when
-// chosen: the action reads the state the user saw, and sets it itself where it should change.
+// Every title and entry has a mnemonic ("&File", Alt+F), unique within its menu; entries made
+// from data (channels, sharing services) get one as their menu opens (platform::
+// assignMnemonics()). The delegate's seven entries (toggleFullScreenMenuItem, ...) are set. The
+// entries hold the delegate weakly: once it is gone they do nothing. A checked entry is not
+// flipped by Qt when chosen: the action reads the state the user saw, and sets it itself where
+// it should change.
 //
 // Validation: before a menu shows, every entry is enabled as the delegate's validation answers;
 // before a shortcut of the main menu fires, its entry is validated the same way, so a disabled

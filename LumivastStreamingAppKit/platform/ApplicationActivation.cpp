@@ -1,7 +1,11 @@
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
+
 #include <QApplication>
 #include <QEvent>
+
+#include <algorithm>
 
 namespace lumivast::platform {
 
@@ -66,8 +70,54 @@ QWidget* ApplicationActivation::currentWindow() const
     return nullptr;
 }
 
+void ApplicationActivation::windowDidActivate(QWidget* window)
+{
+    if (window == m_activeWindow)
+        return;
+    std::erase_if(m_cameFrom, [window](const auto& entry) { return !entry.first || entry.first == window; });
+    m_cameFrom.emplace_back(window, m_activeWindow);
+    m_activeWindow = window;
+}
+
+void ApplicationActivation::windowWillHide(QWidget* window)
+{
+    // Qt lets go of its active window before the window hides: the window's own record counts.
+    if (m_policy != ActivationPolicy::accessory || window != m_activeWindow)
+        return;
+    const auto entry = std::find_if(m_cameFrom.begin(), m_cameFrom.end(), [window](const auto& candidate) {
+        return candidate.first == window;
+    });
+    const QPointer<QWidget> previous = entry != m_cameFrom.end() ? entry->second : nullptr;
+    if (!previous || previous == window)
+        return;
+    // After the hiding: the windows hidden together with this one (all of them, by the tray's
+    // Hide) are hidden by then, and keep nothing.
+    MainQueue::async([previous] {
+        if (previous && previous->isVisible() && !previous->isMinimized()) {
+            previous->raise();
+            previous->activateWindow();
+        }
+    });
+}
+
 bool ApplicationActivation::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ApplicationStateChange) {
+        // The keyboard went to another program: the next window of the program to take it came
+        // from there.
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            m_activeWindow = nullptr;
+        return false;
+    }
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window && window->isWindow() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip) {
+            if (event->type() == QEvent::WindowActivate)
+                windowDidActivate(window);
+            else if (!event->spontaneous()) // a window minimised by the user keeps its place
+                windowWillHide(window);
+        }
+    }
     if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);

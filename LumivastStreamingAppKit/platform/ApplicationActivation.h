@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace lumivast::platform {
 
@@ -23,6 +25,13 @@ enum class ActivationPolicy {
 // window system, those shown later included. One per process: it sets the application's
 // quit-on-last-window-closed, off while the policy is accessory or the status item is in the
 // tray (the way back to a window). Main thread only.
+//
+// Window managers give the keyboard, when the window that had it goes, only to windows of the
+// taskbar: under the accessory policy the program's windows are none, and the keyboard would go
+// nowhere (nor could Alt+Tab, which lists the same windows, bring it back). So while the policy
+// is accessory, a window of the program that the program hides or closes while it has the
+// keyboard hands it back to the window of the program the user was in before it, when that one
+// is still shown. A window reached from another program hands it to nobody.
 class ApplicationActivation : public QObject {
 public:
     explicit ApplicationActivation(std::shared_ptr<WindowSystem> windowSystem);
@@ -46,11 +55,17 @@ protected:
 private:
     QWidget* currentWindow() const;
     void applyQuitOnLastWindowClosed();
+    void windowDidActivate(QWidget* window);
+    void windowWillHide(QWidget* window);
 
     std::shared_ptr<WindowSystem> m_windowSystem;
     ActivationPolicy m_policy = ActivationPolicy::regular;
     bool m_statusItemShown = false;
     QPointer<QWidget> m_lastActiveWindow;
+    // The window of the program that has the keyboard; none while another program has it.
+    QPointer<QWidget> m_activeWindow;
+    // Each window that had the keyboard, with the window of the program it came from.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> m_cameFrom;
 };
 
 } // namespace lumivast::platform

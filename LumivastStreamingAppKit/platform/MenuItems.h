@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,18 @@ std::unique_ptr<QAction> makeSeparatorItem();
 // The text that makes a menu entry or a button show `title` as it is: each "&" doubled, so that
 // none marks a shortcut letter (and vanishes) - for titles that come from data, not from us.
 QString literalMenuText(const QString& title);
+
+// A menu's text as the user reads it: "&&" shows as "&", and the "&" that marks the shortcut
+// letter (the mnemonic) goes.
+QString withoutMnemonic(const QString& text);
+// The letter or digit a lone "&" marks, lower-cased; none without one.
+std::optional<QChar> mnemonicOf(const QString& text);
+// Gives every entry of the menu and of its submenus that has none a mnemonic no other entry of
+// its menu has: the first free letter or digit that starts a word of its text, else any free
+// one; an entry whose letters are all taken stays without. Mnemonics already there are kept,
+// and a text's literal "&" must be doubled (literalMenuText()). Alt with the letter then picks
+// the entry while its menu is open, as desktop menus do.
+void assignMnemonics(QMenu& menu);
 
 // A new entry with the title; choosing it runs the handler with the entry (nothing without one).
 std::unique_ptr<QAction> makeMenuItem(const QString& title, MenuItemHandler handler = {});

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
@@ -173,6 +174,15 @@ void AppWindow::showMainMenu(const MainMenu& mainMenu)
         return;
     for (QMenu* menu : menus)
         menuBar()->addMenu(menu);
+    // F10 opens the first menu, as on the desktops of Linux; Qt leaves that key to programs.
+    auto* openMenuBar = new QAction(this);
+    openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(openMenuBar, &QAction::triggered, this, [this] {
+        const QList<QAction*> titles = menuBar()->actions();
+        if (!titles.isEmpty())
+            menuBar()->setActiveAction(titles.constFirst());
+    });
+    addAction(openMenuBar);
 }
 
 void cascadeAmongMainWindows(QWidget* window)

@@ -107,7 +107,7 @@ public:
     const platform::WindowDragState& dragState() const;
 
     // Shows the main menu's menus in the window's menu bar: the very menus, so that a change to
-    // one shows in every window. No menu bar while the main menu is empty.
+    // one shows in every window; F10 opens the first. No menu bar while the main menu is empty.
     void showMainMenu(const MainMenu& mainMenu);
 
     PIPContentState contentState() const override { return m_contentState; }

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OpenPanel.h"
+#include "LumivastStreamingAppKit/platform/WindowLevel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
@@ -154,19 +155,20 @@ void AppWindowController::setWindowLevel(WindowLevel level)
     QWidget* window = isWindowLoaded() ? this->window() : nullptr;
     if (!window)
         return;
-    const bool onTop = level != WindowLevel::normal;
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    const bool visible = window->isVisible();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // Changing the flags hides the window.
-    if (visible)
-        window->show();
+    platform::setKeptOnTop(window, level != WindowLevel::normal);
 }
 
 void AppWindowController::applyWindowLevel()
 {
     setWindowLevel(BoolPreference(preferences(), preference::keepWindowOnTop).value() ? WindowLevel::floating : WindowLevel::normal);
+}
+
+void AppWindowController::preferencesDidChange()
+{
+    // A full-screen window, the page's own included, stays at the normal level until it leaves.
+    const QWidget* window = isWindowLoaded() ? this->window() : nullptr;
+    if (window && !window->isFullScreen() && !m_pageIsFullScreen)
+        applyWindowLevel();
 }
 
 // ---- frame
@@ -257,6 +259,7 @@ void AppWindowController::bindViewModel()
     }));
     m_disposeBag.add(model.browserVideoStateObserver.observe(
         [this](const BrowserVideoState& state) { m_toolbarController->setBrowserVideoState(state); }));
+    m_disposeBag.add(model.preferencesChangeSubject.observe([this](const platform::Void&) { preferencesDidChange(); }));
     m_disposeBag.add(model.isZoomAvailable.observe([this](const bool& available) { m_toolbarController->setShouldShowContentModeButton(available); }));
 
     if (AppWindow* window = getWindow()) {
@@ -293,8 +296,10 @@ void AppWindowController::handleNotification(const platform::Notification& notif
     if (notification.name == willEnterFullScreen) {
         if (isInPIP())
             m_viewModel->togglePIP();
+        m_pageIsFullScreen = true;
         setWindowLevel(WindowLevel::normal);
     } else if (notification.name == willExitFullScreen) {
+        m_pageIsFullScreen = false;
         applyWindowLevel();
     }
 }

@@ -36,7 +36,8 @@ struct AppWindowControllerEnvironment {
 };
 
 // The window controller of one main window. It builds the window (an AppWindow) at the first
-// access to window(), gives it its look, its toolbar and its keep-on-top state, keeps its frame
+// access to window(), gives it its look, its toolbar and its keep-on-top state (which follows
+// the preference as it changes, outside full screen), keeps its frame
 // in the preferences ("windowFrame", saved 1.0 s after the last move or resize, never in full
 // screen, in picture-in-picture only while one picture-in-picture window is open), follows what
 // its view model publishes, and carries out the toolbar's, the touch bar's and the menus'
@@ -146,6 +147,8 @@ private:
     AppWindowContentViewControllerCoordinator* contentCoordinator() const;
     void applyWindowLevel();
     void setWindowLevel(WindowLevel level);
+    // The keep-on-top preference may have changed: it reaches the window at once.
+    void preferencesDidChange();
     void restoreWindowFrame();
     void scheduleFrameSave();
     void bindViewModel();
@@ -172,6 +175,8 @@ private:
     std::unique_ptr<AppWindowToolbarController> m_toolbarController;
     std::optional<platform::TouchBar> m_touchBar;
     WindowLevel m_windowLevel = WindowLevel::normal;
+    // Between a page's full-screen window's announcements of entering and leaving.
+    bool m_pageIsFullScreen = false;
     std::optional<ContentViewerVideoState> m_lastVideoState;
     std::shared_ptr<IOCPlugin> m_registeredPlugin;
     std::vector<platform::NotificationToken> m_observers;

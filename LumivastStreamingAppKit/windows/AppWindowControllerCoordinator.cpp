@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/widgets/MailFallbackAlert.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
@@ -60,13 +61,20 @@ AppWindowControllerCoordinator::AppWindowControllerCoordinator(std::shared_ptr<A
     // The feedback mails of this window's menus open here, where they were asked for.
     m_disposeBag.add(m_menuItemService->openURLSubject().observe([weakSelf](const platform::Url& url) {
         if (const auto self = weakSelf.lock())
-            (*self)->m_workspaceService->open(url);
+            (*self)->openMail(url);
     }));
 }
 
 AppWindowControllerCoordinator::~AppWindowControllerCoordinator()
 {
     m_chromeObservation.cancel();
+}
+
+void AppWindowControllerCoordinator::openMail(const platform::Url& mail)
+{
+    if (m_workspaceService && m_workspaceService->open(mail))
+        return;
+    showMailFallbackAlert(windowController ? windowController->window() : nullptr, mail);
 }
 
 void AppWindowControllerCoordinator::setDelegate(const std::shared_ptr<AppCoordinator>& appCoordinator)

@@ -84,6 +84,10 @@ public:
     // The overlay filling the window while its content is in picture-in-picture.
     WindowOverlayView* overlayView() const { return m_overlayView; }
 
+    // Opens a mail (a feedback mail) through the window's workspace service; when the desktop has
+    // no program that takes it, the window says where to write instead (showMailFallbackAlert()).
+    void openMail(const platform::Url& mail);
+
     // The first start takes the window controller and builds the content; every start puts the
     // page's title on the window and shows it. A new tab (mode `tab`, a new window without a
     // page's configuration) opens its channel selector 0.2 s later, once.

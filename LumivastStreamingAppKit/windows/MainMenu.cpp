@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/OwnedWidget.h"
 
 namespace lumivast {
@@ -35,7 +36,7 @@ QMenu* MainMenu::addMenu(std::unique_ptr<QMenu> menu)
 QMenu* MainMenu::menu(const QString& title) const
 {
     for (QMenu* menu : menus()) {
-        if (menu->title() == title)
+        if (platform::withoutMnemonic(menu->title()) == title)
             return menu;
     }
     return nullptr;

@@ -32,7 +32,8 @@ public:
     QList<QMenu*> menus() const;
     // Appends the menu, which the main menu owns from now on.
     QMenu* addMenu(std::unique_ptr<QMenu> menu);
-    // The first top-level menu with exactly that title; none when there is none.
+    // The first top-level menu with exactly that title as the user reads it (without its
+    // mnemonic's "&"); none when there is none.
     QMenu* menu(const QString& title) const;
     // Deletes every menu.
     void removeAllMenus();

@@ -125,7 +125,7 @@ platform::MenuItems channelMenuEntries(QList<Channel> channels, const platform::
     std::stable_sort(channels.begin(), channels.end(), [](const Channel& a, const Channel& b) { return a.index < b.index; });
     platform::MenuItems entries;
     for (const Channel& channel : channels.mid(0, kChannelEntryCount)) {
-        std::unique_ptr<QAction> entry = platform::makeMenuItem(QStringLiteral(" ") + channel.name, handler);
+        std::unique_ptr<QAction> entry = platform::makeMenuItem(QStringLiteral(" ") + platform::literalMenuText(channel.name), handler);
         entry->setShortcut(platform::commandKeyEquivalent(QString::number(channel.index + 1)));
         platform::setRepresentedObject(*entry, channel);
         entry->setIcon(channelIcon(channel));
@@ -150,7 +150,7 @@ std::unique_ptr<QAction> recentMenuEntry(const HistoryEntry& entry, const platfo
 {
     const QString title =
         leadingCharacters(entry.title, kRecentTitleLength) + QStringLiteral(" - ") + recentsPlaceText(entry.navigation);
-    std::unique_ptr<QAction> item = platform::makeMenuItem(title, handler);
+    std::unique_ptr<QAction> item = platform::makeMenuItem(platform::literalMenuText(title), handler);
     platform::setRepresentedObject(*item, entry);
     return item;
 }

@@ -1,6 +1,7 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
@@ -181,7 +182,7 @@ TEST(AppDelegate, willFinishBuildsTheMainMenuWithTheEntriesDidFinishSets)
     launch.delegate.applicationWillFinishLaunching(Notification{"ApplicationWillFinishLaunching", nullptr, {}});
     QStringList titles;
     for (const QMenu* menu : lumivast::MainMenu::shared().menus())
-        titles << menu->title();
+        titles << lumivast::platform::withoutMnemonic(menu->title());
     EXPECT_EQ(titles, (QStringList{"Lumivast Streaming", "File", "View", "History", "Channels", "Window", "Help"}));
     const auto& delegate = launch.delegate;
     for (const QPointer<QAction>& item : {delegate.toggleFullScreenMenuItem, delegate.toggleStatusItemMenuItem,

@@ -1526,6 +1526,183 @@ def _(s):
     s.screenshot()
 
 
+def window_states(s, window):
+    """The EWMH states of a window (_NET_WM_STATE_ABOVE, ...), as the window manager keeps them."""
+    return set(re.findall(r"_NET_WM_STATE_\w+", s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_STATE", check=False)))
+
+
+def kept_on_top(s, window):
+    return "_NET_WM_STATE_ABOVE" in window_states(s, window)
+
+
+def stacking(s):
+    """The managed windows from the bottom of the stack to its top."""
+    listed = s.desktop.tool("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
+    return [int(wid, 16) for wid in re.findall(r"0x[0-9a-f]+", listed)]
+
+
+def in_front_of(s, window, other):
+    """Whether the window manager stacks `window` above `other`."""
+    order = stacking(s)
+    return window.id in order and other.id in order and order.index(window.id) > order.index(other.id)
+
+
+def preferences_box(s, preferences, number):
+    """Ticks or unticks the Preferences window's box `number` (1 is the first) with the keyboard:
+    the window opens with the first box focused; Tab to the box, then Space."""
+    s.desktop.activate(preferences)
+    s.desktop.tool("xdotool", "key", "--clearmodifiers", *(["Tab"] * (number - 1)), "space")
+
+
+MWM_FUNCTION_MAXIMIZE, MWM_DECORATION_MAXIMIZE = 0x10, 0x40
+
+
+def offers_maximise(s, window):
+    """Whether the window may be maximised: the window manager allows it, or the window's Motif
+    hints (flags, functions, decorations, ...), which other window managers follow, allow it or
+    leave the choice to the window manager."""
+    allowed = s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_ALLOWED_ACTIONS", check=False)
+    if "_NET_WM_ACTION_MAXIMIZE" in allowed:
+        return True
+    hints = s.desktop.tool("xprop", "-id", str(window.id), "_MOTIF_WM_HINTS", check=False)
+    values = [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", hints)]
+    if len(values) < 3:
+        return True
+    flags, functions, decorations = values[:3]
+    allowed_by_functions = not flags & 1 or functions & 1 or functions & MWM_FUNCTION_MAXIMIZE
+    allowed_by_decorations = not flags & 2 or decorations & 1 or decorations & MWM_DECORATION_MAXIMIZE
+    return bool(allowed_by_functions or allowed_by_decorations)
+
+
+@journey("preferences-over-a-window-kept-on-top", "after a restart with \"Keep the window on top\" set, Ctrl+, and the "
+                                                 "tray's Preferences open the Preferences window in front of the main "
+                                                 "window kept on top; unticking the box by keys takes the main window "
+                                                 "off the top at once")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences_box(s, preferences, 2)  # "Keep the window on top"
+    wait_until(lambda: s.program.preference("keepWindowOnTop") is True, "the ticked box to be stored")
+    check(kept_on_top(s, window), "the main window was not kept on top as the box was ticked")
+    s.desktop.key(preferences, "alt+F4")
+    wait_until(lambda: s.desktop.window(preferences.id) is None, "the Preferences window to close")
+    quit_cleanly(s, "ctrl+q")
+
+    s.program.start()
+    window = showing(s, "/home")
+    wait_until(lambda: kept_on_top(s, window), "the main window to be kept on top after the restart")
+    for way in ("ctrl+comma", "tray"):
+        if way == "tray":
+            choose_from_tray_menu(s, "Up", "Up", "Up")  # "Preferences...", above Help and Quit
+        else:
+            s.desktop.key(window, way)
+        preferences = s.program.wait_for_window_titled("Preferences")
+        wait_until(lambda: in_front_of(s, preferences, window),
+                   f"the Preferences window opened by {way} to be in front of the main window")
+        stays(lambda: in_front_of(s, preferences, window), f"the Preferences window opened by {way} went behind")
+        s.screenshot(f"in-front-by-{way}")
+        if way == "ctrl+comma":
+            s.desktop.key(preferences, "alt+F4")
+            wait_until(lambda: s.desktop.window(preferences.id) is None, "the Preferences window to close")
+
+    preferences_box(s, preferences, 2)
+    wait_until(lambda: s.program.preference("keepWindowOnTop") is False, "the unticked box to be stored")
+    wait_until(lambda: not kept_on_top(s, window), "the main window to leave the top at once")
+    check(s.desktop.window(window.id) is not None, "the main window went away as it left the top")
+    s.screenshot()
+
+
+@journey("preferences-keys", "the Preferences window offers no maximise; Escape and Ctrl+W close it; Ctrl+W closes the "
+                             "main window, and the program stays in the tray")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    for key in ("Escape", "ctrl+w"):
+        s.desktop.key(window, "ctrl+comma")
+        preferences = s.program.wait_for_window_titled("Preferences")
+        check(not offers_maximise(s, preferences), "the Preferences window offers to be maximised")
+        s.desktop.key(preferences, key)
+        wait_until(lambda: s.desktop.window(preferences.id) is None, f"{key} to close the Preferences window")
+        check(s.desktop.window(window.id) is not None, f"{key} in the Preferences window closed the main window too")
+    s.desktop.key(window, "ctrl+w")
+    wait_until(lambda: s.desktop.window(window.id) is None, "Ctrl+W to close the main window")
+    stays_running(s, "the program ended with its last window closed by Ctrl+W")
+    check(s.desktop.tray_icon(), "the tray lost the program's icon")
+    choose_from_tray_menu(s, "Down")  # "Show Lumivast Streaming"
+    showing(s, "/home")
+    s.screenshot()
+
+
+def menu_open(s):
+    """Whether a menu of the program is open (a pop-up window besides its main windows)."""
+    return len(s.program.windows()) > len(s.program.main_windows())
+
+
+@journey("menu-bar-by-keys", "F10 opens the menu bar's first menu; Alt+F opens File, where N makes a new window; Alt+W "
+                             "lists both windows by their pages, and 1 brings the first forward")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    s.desktop.key(window, "F10")
+    wait_until(lambda: menu_open(s), "F10 to open the first menu")
+    s.screenshot("f10")
+    s.desktop.tool("xdotool", "key", "Escape", "Escape")
+    wait_until(lambda: not menu_open(s), "Escape to close the menu")
+
+    s.desktop.key(window, "alt+f")
+    wait_until(lambda: menu_open(s), "Alt+F to open the File menu")
+    s.screenshot("file")
+    s.desktop.tool("xdotool", "key", "n")  # "New Window"
+    s.program.wait_for_windows(2, "N in the File menu to open a second main window")
+    second = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new window")
+    s.desktop.activate(second)
+    s.desktop.key(second, "alt+w")
+    wait_until(lambda: menu_open(s), "Alt+W to open the Window menu")
+    s.screenshot("window")
+    s.desktop.tool("xdotool", "key", "1")  # the first window
+    wait_until(lambda: s.desktop.is_active(window), "1 in the Window menu to bring the first window forward")
+
+
+@journey("report-an-issue-without-a-mail-program", "on a desktop without a mail program, Help > Report an Issue "
+                                                   "says in the window where to write instead")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    choose_from_application_menu(s, window, "Left", "Down", "Down", "Down")  # Help, its fourth entry: Report an Issue…
+    message = s.program.wait_for_window_titled("No Mail Program")
+    check(over(message, window), f"the message opened at {message.geometry}, not over the main window at {window.geometry}")
+    s.screenshot()
+    s.desktop.key(message, "Escape")
+    wait_until(lambda: s.desktop.window(message.id) is None, "Escape to close the message")
+
+
+@journey("keyboard-back-without-a-taskbar-icon", "with \"Hide the taskbar icon\" set, closing the channel selector "
+                                                "gives the keyboard back to its main window")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences_box(s, preferences, 1)  # "Hide the taskbar icon"
+    wait_until(lambda: s.program.preference("hideDockIcon") is True, "the ticked box to be stored")
+    wait_until(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in window_states(s, window), "the main window to leave the taskbar")
+    s.desktop.key(preferences, "alt+F4")
+    wait_until(lambda: s.desktop.window(preferences.id) is None, "the Preferences window to close")
+    s.desktop.has_keyboard(window)
+
+    for attempt in range(2):
+        known = {w.id for w in s.program.windows()}
+        s.desktop.tool("xdotool", "key", "--clearmodifiers", "ctrl+l")
+        selector = new_window(s, known, "Ctrl+L to open the channel selector")
+        s.desktop.has_keyboard(selector)
+        s.desktop.tool("xdotool", "key", "--clearmodifiers", "Escape")
+        wait_until(lambda: s.desktop.window(selector.id) is None, "Escape to close the channel selector")
+        s.desktop.has_keyboard(window)
+    s.screenshot()
+
+
 # The main window's toolbar while it shows a page: Back at its left end, the address field in the
 # middle and the more-actions button (three dots) right of it, in points from the window's corner
 # (the last two from its middle).
@@ -2379,12 +2556,6 @@ def narrowed_at_left_edge(s, window):
 def can_maximise(s, window):
     """Whether the window manager offers to maximise the window (a button in its title bar)."""
     return "MAXIMIZE" in s.desktop.tool("xprop", "-id", str(window.id), "_NET_WM_ALLOWED_ACTIONS", check=False)
-
-
-def stacking(s):
-    """The desktop's client windows, bottom first."""
-    listed = s.desktop.tool("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
-    return [int(wid, 16) for wid in re.findall(r"0x[0-9a-f]+", listed)]
 
 
 @journey("whats-new-narrow", "What's New asked for from a narrow main window at the screen's edge opens on that window, "

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowController.h"
 
+#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
+
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -15,7 +17,11 @@ class GlobalPreferencesWindowController::Window : public QWidget {
 public:
     explicit Window(GlobalPreferencesWindowController* controller) : m_controller(controller)
     {
+        // Sized by its content: a title bar that offers to maximise would offer nothing.
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                       | Qt::WindowCloseButtonHint);
         setWindowTitle(QStringLiteral("Preferences"));
+        platform::closeOnClosingKeys(*this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);

@@ -18,8 +18,9 @@ public:
 };
 
 // The preferences window: titled "Preferences", sized by its content (which it lays out with
-// no margin) and not resizable by the user. Closing hides it and tells the delegate. Made
-// from the "GlobalPreferences" storyboard. Main thread only.
+// no margin), neither resizable nor maximisable by the user. Escape and Ctrl+W close it, as its
+// title bar does; closing hides it and tells the delegate. Made from the "GlobalPreferences"
+// storyboard. Main thread only.
 class GlobalPreferencesWindowController : public platform::WindowController,
                                           public Storyboardable<GlobalPreferencesWindowController> {
 public:

@@ -1,8 +1,11 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
+#include "LumivastStreamingAppKit/windows/KeptOnTopWithMainWindows.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesRootViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerFactory.h"
 
@@ -31,8 +34,9 @@ void GlobalPreferencesWindowControllerCoordinator::start()
     QWidget* window = controller->window();
     if (!window)
         return;
-    // Brought to the front when asked for, not kept above every window: a window the user opens
-    // later (a main window's channel selector) comes in front of it.
+    // Kept on top only beside main windows kept on top, in front of which it opens: otherwise a
+    // window the user opens later (a main window's channel selector) comes in front of it.
+    keepOnTopWithMainWindows(*window, OptionalRequirement<PreferencesService>().get());
     window->setPalette(style::vibrantDarkAppearance());
     window->setAutoFillBackground(true);
     // Centred once its content has given it a size, and again once shown: the window manager's

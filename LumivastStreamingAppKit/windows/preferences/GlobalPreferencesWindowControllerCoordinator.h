@@ -22,8 +22,9 @@ public:
     virtual void globalPreferencesCoordinatorDidClose() = 0;
 };
 
-// Opens the preferences window and drives it until it closes. The window stays above the main
-// windows and is centred on the main screen at every start. On release it writes "--- Deinit
+// Opens the preferences window and drives it until it closes. The window opens in front of the
+// main windows, kept on top as they are while "keepWindowOnTop" is set (the preference from the
+// main container), and is centred on the main screen at every start. On release it writes "--- Deinit
 // Global preference window controller coordinator" to standard output. Main thread only.
 class GlobalPreferencesWindowControllerCoordinator : public WindowCoordinator, public GlobalPreferencesWindowDelegate {
 public:

@@ -1,3 +1,7 @@
+#include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
+#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingContainerController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingViewControllerCoordinator.h"
@@ -7,7 +11,9 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/engagement/TitleViewController.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/WindowLevel.h"
 
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
@@ -17,7 +23,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace lumivast;
 
@@ -65,6 +74,41 @@ TEST_F(OnBoardingFixture, startShowsTheSameWindowEachTime)
     coordinator->start();
     EXPECT_TRUE(window()->isVisible());
     EXPECT_EQ(finished, 0);
+}
+
+TEST_F(OnBoardingFixture, ctrlWClosesTheWindowAsItsTitleBarDoesAndEscapeLeavesItOpen)
+{
+    coordinator->start();
+    ASSERT_TRUE(window() && window()->isVisible());
+    int finished = 0;
+    const platform::Disposable subscription =
+        coordinator->onBoardingCompleteObserver().observe([&](const platform::Void&) { ++finished; });
+
+    QTest::keyClick(window(), Qt::Key_Escape);
+    EXPECT_TRUE(window()->isVisible());
+    QTest::keyClick(window(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(finished, 0);
+}
+
+TEST_F(OnBoardingFixture, theTourAskedForAgainOpensKeptOnTopBesideMainWindowsKeptOnTop)
+{
+    QTemporaryDir folder;
+    platform::UserDefaults defaults(folder.filePath("defaults.plist"));
+    Dispatcher dispatcher;
+    const auto preferences = std::make_shared<StoreBasedPreferencesService>(defaults, dispatcher);
+    mainContainer().transientScope()->define<PreferencesService>([preferences](di::Resolver&) { return preferences; });
+    const auto forget = qScopeGuard(
+        [] { mainContainer().transientScope()->define<PreferencesService>([](di::Resolver&) { return nullptr; }); });
+    BoolPreference(preferences, preference::keepWindowOnTop).setValue(true);
+    test::runMainQueue();
+
+    coordinator->start();
+    ASSERT_TRUE(window() && window()->isVisible());
+    EXPECT_TRUE(platform::isKeptOnTop(window()));
+    BoolPreference(preferences, preference::keepWindowOnTop).setValue(false);
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return !platform::isKeptOnTop(window()); }));
+    window()->close();
 }
 
 TEST_F(OnBoardingFixture, aSecondStartShowsTheSameContentWithOneChild)

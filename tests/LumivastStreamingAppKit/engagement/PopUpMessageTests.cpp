@@ -273,6 +273,8 @@ TEST_F(PopUpMessageTest, everyCloseControlClosesRecordsAndCompletesWithoutOpenin
         {"Escape on the sheet", Mode::modal, [](QWidget* popUp) { QTest::keyClick(popUp, Qt::Key_Escape); }},
         {"the window's title bar", Mode::nonModal, [](QWidget* popUp) { popUp->close(); }},
         {"Escape in the window", Mode::nonModal, [](QWidget* popUp) { QTest::keyClick(popUp, Qt::Key_Escape); }},
+        {"Ctrl+W on the sheet", Mode::modal, [](QWidget* popUp) { QTest::keyClick(popUp, Qt::Key_W, Qt::ControlModifier); }},
+        {"Ctrl+W in the window", Mode::nonModal, [](QWidget* popUp) { QTest::keyClick(popUp, Qt::Key_W, Qt::ControlModifier); }},
     };
     registerBrowserWindow();
     for (const auto& row : rows) {

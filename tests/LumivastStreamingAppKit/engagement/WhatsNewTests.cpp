@@ -109,6 +109,20 @@ TEST_F(WhatsNewTest, aSecondRequestWhileTheSheetIsUpReusesItsController)
     EXPECT_EQ(service->windowController, nullptr);
 }
 
+TEST_F(WhatsNewTest, ctrlWEndsTheSheetAsEscapeDoes)
+{
+    openLoadedWindow();
+    int completed = 0;
+    service->showWhatsNew([&] { ++completed; });
+    const std::shared_ptr<platform::WindowController> controller = service->windowController;
+    ASSERT_TRUE(controller && controller->window()->isVisible());
+
+    QTest::keyClick(controller->window(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(service->windowController, nullptr);
+}
+
 TEST_F(WhatsNewTest, withNoMainWindowNothingShowsAndTheCompletionRunsAtOnce)
 {
     service->showWhatsNew([this] { ++completions; });

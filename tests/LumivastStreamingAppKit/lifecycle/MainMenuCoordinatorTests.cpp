@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
@@ -53,7 +54,7 @@ protected:
     {
         if (QMenu* menu = menus.menu(menuTitle)) {
             for (QAction* item : menu->actions()) {
-                if (item->text() == title)
+                if (platform::withoutMnemonic(item->text()) == title)
                     return item;
             }
         }
@@ -126,7 +127,7 @@ TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWin
     QAction* showHide = delegate->showHideMenuItem;
     ASSERT_TRUE(showHide);
     open("Lumivast Streaming");
-    EXPECT_EQ(showHide->text(), "Hide Lumivast Streaming");
+    EXPECT_EQ(platform::withoutMnemonic(showHide->text()), "Hide Lumivast Streaming");
 
     services->pipService()->togglePIP(PIPMode::theater);
     ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
@@ -137,7 +138,7 @@ TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWin
 
     // Only the picture-in-picture window is visible.
     open("Lumivast Streaming");
-    EXPECT_EQ(showHide->text(), "Show Lumivast Streaming");
+    EXPECT_EQ(platform::withoutMnemonic(showHide->text()), "Show Lumivast Streaming");
     // Its content is the current one: its video and its picture-in-picture state count.
     VideoViewer viewer;
     services->contentViewerService()->registerContentViewer(viewer);
@@ -159,6 +160,6 @@ TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWin
     ASSERT_TRUE(activate(windowOf(*second)));
     open("Lumivast Streaming");
     open("File");
-    EXPECT_EQ(showHide->text(), "Hide Lumivast Streaming");
+    EXPECT_EQ(platform::withoutMnemonic(showHide->text()), "Hide Lumivast Streaming");
     EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
 }

@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,7 +99,7 @@ protected:
             return nullptr;
         }
         for (QAction* item : menu->actions()) {
-            if (item->text() == title)
+            if (platform::withoutMnemonic(item->text()) == title)
                 return item;
         }
         ADD_FAILURE() << "no entry " << title.toStdString() << " in " << menuTitle.toStdString();
@@ -130,7 +132,7 @@ QStringList titles(const QList<QMenu*>& menus)
 {
     QStringList texts;
     for (const QMenu* menu : menus)
-        texts << menu->title();
+        texts << platform::withoutMnemonic(menu->title());
     return texts;
 }
 
@@ -153,6 +155,7 @@ TEST_F(MainMenuTest, theMenusCarryTheTaggedEntriesAndTheDelegatesEntries)
         {"File", "Open Location…", MainMenuTag::openLocation, "Ctrl+L"},
         {"File", "Open File…", MainMenuTag::none, "Ctrl+O"},
         {"File", "My Videos…", MainMenuTag::none, "Ctrl+Shift+O"},
+        {"File", "Close Window", MainMenuTag::none, "Ctrl+W"},
         {"View", "Reload Page", MainMenuTag::none, "Ctrl+R"},
         {"View", "Jump Forward 30 Seconds", MainMenuTag::jumpForward, ""},
         {"View", "Jump Back 10 Seconds", MainMenuTag::jumpBackward, ""},
@@ -207,6 +210,7 @@ TEST_F(MainMenuTest, entriesReachTheAppCoordinator)
         {"File", "Open Location…", {}},
         {"File", "Open File…", {}},
         {"File", "My Videos…", {}},
+        {"File", "Close Window", {}},
         {"View", "Toggle Full Screen", {}},
         {"Lumivast Streaming", "Clear Data…", {}},
     };
@@ -224,11 +228,10 @@ TEST_F(MainMenuTest, entriesReachTheAppCoordinator)
     EXPECT_EQ(coordinator->calls, QStringList({"openNewWindow(tab)"}));
 }
 
-TEST_F(MainMenuTest, showHideAndTheWindowEntryFollowWhatIsVisible)
+TEST_F(MainMenuTest, showHideFollowsWhatIsVisibleAndTheMainWindowActionWhatItsEntryShowed)
 {
     QAction* showHide = entry("Lumivast Streaming", "Hide Lumivast Streaming");
-    QAction* mainWindow = entry("Window", "Lumivast Streaming");
-    ASSERT_TRUE(showHide && mainWindow);
+    ASSERT_TRUE(showHide);
 
     coordinator->anyWindowVisible = true;
     showHide->trigger();
@@ -236,20 +239,61 @@ TEST_F(MainMenuTest, showHideAndTheWindowEntryFollowWhatIsVisible)
     showHide->trigger();
     EXPECT_EQ(coordinator->calls, QStringList({"hideAllWindows", "showAllWindows"}));
 
-    // The entry is checked while a main window is visible, and choosing it acts on what the
-    // user saw: Qt does not flip it first.
+    // The delegate's main-window action reads the state its entry showed.
+    QAction mainWindow;
+    mainWindow.setCheckable(true);
     coordinator->calls.clear();
-    coordinator->anyMainWindowVisible = true;
-    open("Window");
-    EXPECT_TRUE(mainWindow->isChecked());
-    mainWindow->trigger();
+    mainWindow.setChecked(true);
+    delegate->mainWindowMenuAction(&mainWindow);
     EXPECT_EQ(coordinator->calls, QStringList({"hideAllWindows"}));
     coordinator->calls.clear();
-    coordinator->anyMainWindowVisible = false;
-    open("Window");
-    EXPECT_FALSE(mainWindow->isChecked());
-    mainWindow->trigger();
+    mainWindow.setChecked(false);
+    delegate->mainWindowMenuAction(&mainWindow);
     EXPECT_EQ(coordinator->calls, QStringList({"showAllWindows", "refreshStatusItem"}));
+}
+
+TEST_F(MainMenuTest, everyTitleAndEntryHasAMnemonicNoOtherOfItsMenuHas)
+{
+    // The Share submenu holds the sharing services of the desktop, named by them.
+    defineAppProperties();
+    delegate->rebuildShareMenu();
+
+    QSet<QChar> titleLetters;
+    for (QMenu* menu : mainMenu.menus()) {
+        const QString title = platform::withoutMnemonic(menu->title());
+        SCOPED_TRACE(title.toStdString());
+        const std::optional<QChar> titleLetter = platform::mnemonicOf(menu->title());
+        ASSERT_TRUE(titleLetter.has_value());
+        EXPECT_FALSE(titleLetters.contains(*titleLetter));
+        titleLetters.insert(*titleLetter);
+
+        // As the user opens it: entries made from data get theirs then.
+        open(title);
+        QList<QMenu*> menus{menu};
+        while (!menus.isEmpty()) {
+            QMenu* shown = menus.takeFirst();
+            QSet<QChar> letters;
+            for (QAction* item : shown->actions()) {
+                if (item->isSeparator())
+                    continue;
+                SCOPED_TRACE(item->text().toStdString());
+                const std::optional<QChar> letter = platform::mnemonicOf(item->text());
+                ASSERT_TRUE(letter.has_value());
+                EXPECT_FALSE(letters.contains(*letter));
+                letters.insert(*letter);
+                if (item->menu())
+                    menus << item->menu();
+            }
+        }
+    }
+    EXPECT_EQ(platform::mnemonicOf(mainMenu.menu("File")->title()), QChar(u'f'));
+
+    // The show/hide entry keeps its letter as its text changes.
+    for (const bool visible : {true, false}) {
+        coordinator->anyMainWindowVisible = visible;
+        open("Lumivast Streaming");
+        EXPECT_EQ(platform::mnemonicOf(delegate->showHideMenuItem->text()), QChar(u'h'));
+    }
 }
 
 TEST_F(MainMenuTest, theStatusItemToggleTwiceRestoresThePreferenceAndTheCheckMark)
@@ -341,7 +385,7 @@ TEST_F(MainMenuTest, validationFollowsTheCoordinatorByTag)
         open("Lumivast Streaming");
         EXPECT_EQ(back->isEnabled(), row.canNavigate);
         EXPECT_EQ(forward->isEnabled(), row.canNavigate);
-        EXPECT_EQ(showHide->text(), QString::fromUtf8(row.showHideTitle));
+        EXPECT_EQ(platform::withoutMnemonic(showHide->text()), QString::fromUtf8(row.showHideTitle));
         EXPECT_TRUE(showHide->isEnabled());
     }
 

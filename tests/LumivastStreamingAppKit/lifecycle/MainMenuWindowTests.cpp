@@ -1,22 +1,34 @@
 #include "../windows/WindowContentFixture.h"
 
+#include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
+#include "LumivastStreamingAppKit/platform/DefaultApplications.h"
+#include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/UrlOpener.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
 #include "support/RecordingAppCoordinator.h"
 #include "support/RecordingContentViewer.h"
 #include "support/TestArtifacts.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <deque>
 
@@ -97,14 +109,18 @@ protected:
         WindowContentFixture::TearDown();
     }
 
-    MainWindow& openWindow()
+    // The window's workspace service records what it opens, unless `makeWorkspace` makes it.
+    MainWindow& openWindow(std::function<std::shared_ptr<WorkspaceService>(std::shared_ptr<platform::WindowController>)>
+                               makeWorkspace = {})
     {
         MainWindow window;
         window.services = std::make_shared<LVAppWindowControllerServiceFactory>(app, preferences, container, defaults.get());
         window.workspace = std::make_shared<RecordingWorkspace>();
+        if (!makeWorkspace)
+            makeWorkspace = [workspace = window.workspace](auto) { return workspace; };
         window.factory = std::make_shared<LVAppWindowControllerFactory>(
             window.services, AppWindowControllerContentContext::newWindow(), WindowMode::newWindow,
-            AppWindowControllerFactoryEnvironment{container, [workspace = window.workspace](auto) { return workspace; }, {}});
+            AppWindowControllerFactoryEnvironment{container, std::move(makeWorkspace), {}});
         window.coordinator = std::make_shared<AppWindowControllerCoordinator>(window.factory);
         window.coordinator->setDelegate(app);
         app->children.append(window.coordinator);
@@ -118,7 +134,7 @@ protected:
     {
         if (QMenu* menu = MainMenu::shared().menu(menuTitle)) {
             for (QAction* item : menu->actions()) {
-                if (item->text() == title)
+                if (platform::withoutMnemonic(item->text()) == title)
                     return item;
             }
         }
@@ -280,4 +296,193 @@ TEST_F(MainMenuWindowTest, myVideosOpensOverTheCurrentWindowAndAFileChosenThereO
                  && first.services->navigationService()->requestedNavigation()->asLocalFile());
     const QPointer<LocalFilesDialog> closing(dialog);
     EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(closing); }));
+}
+
+TEST_F(MainMenuWindowTest, theWindowMenuNamesEachMainWindowByWhatItShowsAndBringsTheChosenOneForward)
+{
+    MainWindow& first = openWindow();
+    MainWindow& second = openWindow();
+    // A page's title is data: an "&" in it is shown, not taken for a mnemonic.
+    second.services->navigationService()->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/q&a"))));
+    ASSERT_TRUE(showsPage(*second.coordinator->contentCoordinator(), "/q&a"));
+    app->currentWindowCoordinator = second.coordinator;
+    first.window()->show();
+    second.window()->show();
+
+    QMenu* menu = MainMenu::shared().menu("Window");
+    ASSERT_NE(menu, nullptr);
+    open("Window");
+    QStringList names;
+    QList<bool> checked;
+    for (const QAction* item : menu->actions()) {
+        names << platform::withoutMnemonic(item->text());
+        checked << item->isChecked();
+    }
+    EXPECT_EQ(names, (QStringList{"1 /home", "2 /q&a"}));
+    EXPECT_EQ(checked, (QList<bool>{false, true}));
+
+    const QDir artifacts(testArtifactsFolder("main-menu"));
+    menu->popup(second.window()->mapToGlobal(QPoint(200, 20)));
+    runMainQueueFor(100);
+    menu->grab().save(artifacts.filePath("window-menu.png"));
+    menu->hide();
+
+    menu->actions().front()->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first.window()));
+    // Choosing an entry changes the window in front, not the entry.
+    EXPECT_FALSE(menu->actions().front()->isChecked());
+
+    // A closed window leaves the menu.
+    first.window()->close();
+    app->currentWindowCoordinator = second.coordinator;
+    open("Window");
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(platform::withoutMnemonic(menu->actions().front()->text()), "1 /q&a");
+}
+
+TEST_F(MainMenuWindowTest, theKeysReachTheMenuBarAndCloseTheWindow)
+{
+    MainWindow& window = openWindow();
+    app->currentWindowCoordinator = window.coordinator;
+    QMainWindow* shown = window.window();
+    // Wide enough for every menu title: none waits behind the menu bar's overflow arrow.
+    shown->resize(900, 500);
+    shown->show();
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+
+    // Keys go where the desktop sends them: to the widget with the keyboard (the page's view).
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    };
+    // The offscreen platform, unlike a desktop, makes a menu its active window and keeps it so
+    // once the menu closed: the keyboard is given back to the window as a desktop gives it.
+    const auto backToTheWindow = [shown] {
+        shown->activateWindow();
+        return QTest::qWaitForWindowActive(shown);
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* opens;
+    } rows[] = {
+        {"F10 opens the first menu", Qt::Key_F10, Qt::NoModifier, "Lumivast Streaming"},
+        {"Alt+F opens File", Qt::Key_F, Qt::AltModifier, "File"},
+        {"Alt+S opens History", Qt::Key_S, Qt::AltModifier, "History"},
+        {"Alt+H opens Help", Qt::Key_H, Qt::AltModifier, "Help"},
+        {"Alt+W opens Window", Qt::Key_W, Qt::AltModifier, "Window"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QMenu* menu = MainMenu::shared().menu(row.opens);
+        ASSERT_NE(menu, nullptr);
+        press(row.key, row.modifiers);
+        EXPECT_TRUE(runMainQueueUntil([&] { return QApplication::activePopupWidget() == menu; }));
+        // Escape closes the menu, then leaves the menu bar.
+        for (int i = 0; i < 3 && (QApplication::activePopupWidget() || shown->menuBar()->hasFocus()); ++i) {
+            press(Qt::Key_Escape);
+            runMainQueueFor(20);
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        ASSERT_TRUE(backToTheWindow());
+    }
+
+    // In an open menu an entry's letter chooses it.
+    press(Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(runMainQueueUntil([&] { return QApplication::activePopupWidget() == MainMenu::shared().menu("File"); }));
+    const QDir artifacts(testArtifactsFolder("main-menu"));
+    QApplication::activePopupWidget()->grab().save(artifacts.filePath("file-menu-by-keys.png"));
+    press(Qt::Key_N);
+    EXPECT_TRUE(runMainQueueUntil([&] { return app->calls.contains("openNewWindow(newWindow)"); }));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // Ctrl+W closes the window as its close button does: the application hears of it.
+    ASSERT_TRUE(backToTheWindow());
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(runMainQueueUntil([&] { return !shown->isVisible(); }));
+    EXPECT_TRUE(app->children.isEmpty());
+}
+
+TEST_F(MainMenuWindowTest, closeWindowLeavesASheetToItsOwnButtonsAndItsWindowOpen)
+{
+    MainWindow& window = openWindow();
+    app->currentWindowCoordinator = window.coordinator;
+    QMainWindow* shown = window.window();
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+
+    // A sheet's presenter hears of its end only through the sheet's own buttons.
+    QWidget sheet;
+    sheet.resize(200, 100);
+    platform::presentAsSheet(&sheet, shown->centralWidget());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    ASSERT_TRUE(runMainQueueUntil([&] { return QApplication::activeWindow() == &sheet; }));
+
+    QAction* close = entry("File", "Close Window");
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    runMainQueueFor(20);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(platform::isPresentedAsSheet(&sheet));
+    EXPECT_TRUE(shown->isVisible());
+    platform::dismissSheet(&sheet);
+}
+
+TEST_F(MainMenuWindowTest, aFeedbackMailNoProgramTakesSaysInTheWindowWhereToWrite)
+{
+    QVariantMap properties = appProperties->dictionary();
+    properties.insert({{"feedback", QVariantMap{{"email", "help@example.com"}, {"subject", "Lumivast"}}}});
+    appProperties = std::make_shared<BaseAppProperties>(properties);
+    // The desktop as a machine without a mail program has it: no application for "mailto".
+    QTemporaryDir desktop;
+    platform::XdgDirectories directories{desktop.filePath("config"), {}, desktop.filePath("data"), {}, {}};
+    MainWindow& window = openWindow([directories](std::shared_ptr<platform::WindowController> controller) {
+        platform::DefaultApplications applications(directories);
+        return std::make_shared<BaseWorkSpaceService>(std::move(controller),
+                                                      std::make_shared<platform::DesktopUrlOpener>(applications), applications);
+    });
+    app->currentWindowCoordinator = window.coordinator;
+    window.window()->show();
+
+    const auto alert = [&] { return window.window()->findChild<QMessageBox*>("mailFallbackAlert"); };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        const char* subject;
+    } rows[] = {
+        {"Help > Report an Issue", [&] { entry("Help", "Report an Issue…")->trigger(); }, "Issue - Lumivast"},
+        {"Help > Contact the Developer", [&] { entry("Help", "Contact the Developer…")->trigger(); }, "Lumivast"},
+        {"the window's own Help menu", [&] {
+             const auto menus = std::dynamic_pointer_cast<BaseMenuItemService>(window.coordinator->menuItemService());
+             ASSERT_NE(menus, nullptr);
+             menus->askAQuestion(nullptr);
+         }, "Question - Lumivast"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool firstRow = &row == &rows[0];
+        row.ask();
+        QMessageBox* box = alert();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowTitle(), "No Mail Program");
+        EXPECT_TRUE(box->text().contains("Write to help@example.com")) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(QString::fromUtf8(row.subject))) << box->text().toStdString();
+        EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+
+        QAbstractButton* copy = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "Copy Address")
+                copy = button;
+        }
+        ASSERT_NE(copy, nullptr);
+        if (firstRow)
+            box->grab().save(QDir(testArtifactsFolder("main-menu")).filePath("mail-fallback.png"));
+        QApplication::clipboard()->clear();
+        copy->click();
+        EXPECT_EQ(QApplication::clipboard()->text(), "help@example.com");
+        EXPECT_TRUE(runMainQueueUntil([&] { return alert() == nullptr; }));
+    }
 }

@@ -1,10 +1,15 @@
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 
+#include "support/EventLoop.h"
 #include "support/RecordingWindowSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <functional>
 
 using namespace lumivast;
 using platform::ActivationPolicy;
@@ -36,4 +41,51 @@ TEST(ApplicationActivation, theProgramOutlivesItsLastWindowWhileHiddenFromTheTas
     activation.setStatusItemShown(false);
     activation.setActivationPolicy(ActivationPolicy::regular);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+}
+
+TEST(ApplicationActivation, outOfTheTaskbarAWindowThatGoesWithTheKeyboardHandsItBackToTheWindowTheUserCameFrom)
+{
+    platform::ApplicationActivation activation(std::make_shared<test::RecordingWindowSystem>());
+    activation.setActivationPolicy(ActivationPolicy::accessory);
+    const auto restore = qScopeGuard([&] { activation.setActivationPolicy(ActivationPolicy::regular); });
+    QWidget main;
+    main.resize(400, 300);
+    // A panel of the main window, as the channel selector is.
+    auto* panel = new QWidget(&main, Qt::Tool);
+    panel->resize(200, 150);
+    QWidget preferences;
+    preferences.resize(200, 150);
+
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const struct {
+        const char* name;
+        QWidget* window;
+        std::function<void(QWidget*)> end;
+    } rows[] = {
+        {"a panel hidden", panel, [](QWidget* window) { window->hide(); }},
+        {"a window closed", &preferences, [](QWidget* window) { window->close(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.window->show();
+        row.window->activateWindow();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return QApplication::activeWindow() == row.window; }));
+        row.end(row.window);
+        EXPECT_TRUE(test::runMainQueueUntil([&] { return QApplication::activeWindow() == &main; }));
+    }
+
+    // A window hidden without the keyboard hands nothing on; one that goes with it gives nothing
+    // to a window the user came from that is hidden too.
+    preferences.show();
+    preferences.activateWindow();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return QApplication::activeWindow() == &preferences; }));
+    main.hide();
+    test::runMainQueueFor(50);
+    EXPECT_EQ(QApplication::activeWindow(), &preferences);
+    preferences.close();
+    test::runMainQueueFor(50);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_NE(QApplication::activeWindow(), &main);
 }

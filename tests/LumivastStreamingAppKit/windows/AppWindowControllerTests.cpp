@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/WindowLevel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
@@ -484,4 +485,33 @@ TEST_F(WindowControllerFixture, aPagesFullScreenWindowTurnsPictureInPictureAndKe
     platform::NotificationCenter::defaultCenter().post("NSWindowWillExitFullScreenNotification", nullptr, fullScreenWindow);
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(controller->windowLevel(), AppWindowController::WindowLevel::floating);
+}
+
+TEST_F(WindowControllerFixture, keepOnTopReachesAnOpenWindowAtOnceExceptInFullScreen)
+{
+    AppWindow* window = shownWindow();
+    ASSERT_FALSE(platform::isKeptOnTop(window));
+    const WId shownAs = window->winId();
+    const BoolPreference keepOnTop(preferences, preference::keepWindowOnTop);
+
+    keepOnTop.setValue(true);
+    EXPECT_TRUE(runMainQueueUntil([&] { return platform::isKeptOnTop(window); }));
+    EXPECT_EQ(controller->windowLevel(), AppWindowController::WindowLevel::floating);
+    // Changed in place: still shown, the same window of the window system.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->winId(), shownAs);
+
+    keepOnTop.setValue(false);
+    EXPECT_TRUE(runMainQueueUntil([&] { return !platform::isKeptOnTop(window); }));
+    EXPECT_EQ(controller->windowLevel(), AppWindowController::WindowLevel::normal);
+    EXPECT_TRUE(window->isVisible());
+
+    // A page's full-screen video stays uncovered until it leaves, whatever the preference does.
+    const QVariantMap fullScreenWindow{{"className", "WebCoreFullScreenWindow"}};
+    platform::NotificationCenter::defaultCenter().post("NSWindowWillEnterFullScreenNotification", nullptr, fullScreenWindow);
+    keepOnTop.setValue(true);
+    runMainQueue();
+    EXPECT_FALSE(platform::isKeptOnTop(window));
+    platform::NotificationCenter::defaultCenter().post("NSWindowWillExitFullScreenNotification", nullptr, fullScreenWindow);
+    EXPECT_TRUE(platform::isKeptOnTop(window));
 }

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowLevel.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -349,4 +351,81 @@ TEST_F(PreferencesWindowTest, aRootThatIsNoTabControllerGetsNoTabButThePaneIsMad
     coordinator.start();
     EXPECT_EQ(coordinator.viewController(), pane);
     EXPECT_NE(pane->parentWidget(), &root);
+}
+
+TEST_F(PreferencesWindowTest, opensKeptOnTopBesideMainWindowsKeptOnTopAndFollowsThePreferenceAtOnce)
+{
+    // The preference as a restart finds it: set before the window opens.
+    store(preference::keepWindowOnTop, true);
+    app.showGlobalPreferences(GlobalPreferenceTab::general);
+    QWidget* window = app.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->isVisible(); }));
+    EXPECT_TRUE(platform::isKeptOnTop(window));
+    const WId shownAs = window->winId();
+
+    // The pane's box turns it off: the window follows while it stays open, in its place.
+    QCheckBox* keepOnTop = nullptr;
+    for (QCheckBox* box : app.pane()->findChildren<QCheckBox*>()) {
+        if (box->text() == "Keep the window on top")
+            keepOnTop = box;
+    }
+    ASSERT_NE(keepOnTop, nullptr);
+    ASSERT_TRUE(keepOnTop->isChecked());
+    keepOnTop->click();
+    EXPECT_TRUE(runMainQueueUntil([&] { return !platform::isKeptOnTop(window); }));
+    EXPECT_FALSE(stored(preference::keepWindowOnTop));
+    keepOnTop->click();
+    EXPECT_TRUE(runMainQueueUntil([&] { return platform::isKeptOnTop(window); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->winId(), shownAs);
+    window->grab().save(QDir(test::testArtifactsFolder("preferences")).filePath("kept-on-top.png"));
+}
+
+TEST_F(PreferencesWindowTest, escapeAndCtrlWCloseTheWindowWhicheverBoxHasTheKeyboard)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } rows[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        app.showGlobalPreferences(GlobalPreferenceTab::general);
+        const QPointer<QWidget> window = app.window();
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QCheckBox* box = app.pane()->findChildren<QCheckBox*>().value(1);
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(runMainQueueUntil([&] { return box->hasFocus(); }));
+        // The box may go with the window it was in: its toggles are counted while it lasts.
+        int toggles = 0;
+        QObject::connect(box, &QCheckBox::toggled, box, [&toggles] { ++toggles; });
+
+        // Where the desktop sends keys: to the widget with the keyboard.
+        QTest::keyClick(static_cast<QWidget*>(nullptr), row.key, row.modifiers);
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_TRUE(app.childCoordinators.isEmpty());
+        EXPECT_EQ(toggles, 0);
+    }
+}
+
+TEST_F(PreferencesWindowTest, itsTitleBarOffersNoMaximise)
+{
+    app.showGlobalPreferences(GlobalPreferenceTab::general);
+    QWidget* window = app.window();
+    ASSERT_NE(window, nullptr);
+    const Qt::WindowFlags flags = window->windowFlags();
+    // Without CustomizeWindowHint the window manager draws its default buttons, maximise among
+    // them; with it, only those asked for.
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
 }

@@ -61,6 +61,14 @@ bool BaseWorkSpaceService::open(const Url& url)
     return m_opener && m_opener->openUrl(url);
 }
 
+void BaseWorkSpaceService::open(const Url& url, std::function<void(bool taken)> answered)
+{
+    if (m_opener)
+        m_opener->openUrl(url, std::move(answered));
+    else if (answered)
+        answered(false);
+}
+
 void BaseWorkSpaceService::openAppURL(const std::optional<Url>& url, bool shouldTranslateItunesURL,
                                       Completion completion)
 {

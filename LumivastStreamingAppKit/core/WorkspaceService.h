@@ -35,6 +35,13 @@ public:
 
     // Hands the URL to the desktop; whether it took it. No question asked.
     virtual bool open(const platform::Url& url) = 0;
+    // The same, answered once the desktop knows whether something takes the URL.
+    virtual void open(const platform::Url& url, std::function<void(bool taken)> answered)
+    {
+        const bool taken = open(url);
+        if (answered)
+            answered(taken);
+    }
 
     // Decides whether the URL is another application's and, when it is, asks in a sheet on the
     // main window whether to open it there. The completion runs exactly once, on the main
@@ -67,6 +74,7 @@ public:
     ~BaseWorkSpaceService() override;
 
     bool open(const platform::Url& url) override;
+    void open(const platform::Url& url, std::function<void(bool taken)> answered) override;
     void openAppURL(const std::optional<platform::Url>& url, bool shouldTranslateItunesURL,
                     Completion completion) override;
 

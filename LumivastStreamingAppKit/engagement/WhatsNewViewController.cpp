@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTextBrowser>
 #include <QTextFrame>
 #include <QVBoxLayout>
@@ -181,8 +182,12 @@ void WhatsNewViewController::sendFeedback(const QString& opinion, Mail mail)
         url = properties->questionMailURL(context);
         break;
     }
-    if (url && !urlOpener().openUrl(*url))
-        showMailFallbackAlert(window(), *url);
+    if (!url)
+        return;
+    urlOpener().openUrl(*url, [window = QPointer<QWidget>(window()), mail = *url](bool taken) {
+        if (!taken)
+            showMailFallbackAlert(window, mail);
+    });
 }
 
 } // namespace lumivast

@@ -11,6 +11,8 @@
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 
+#include <QPointer>
+
 namespace lumivast {
 
 namespace {
@@ -72,9 +74,15 @@ AppWindowControllerCoordinator::~AppWindowControllerCoordinator()
 
 void AppWindowControllerCoordinator::openMail(const platform::Url& mail)
 {
-    if (m_workspaceService && m_workspaceService->open(mail))
+    const QPointer<QWidget> window = windowController ? windowController->window() : nullptr;
+    if (!m_workspaceService) {
+        showMailFallbackAlert(window, mail);
         return;
-    showMailFallbackAlert(windowController ? windowController->window() : nullptr, mail);
+    }
+    m_workspaceService->open(mail, [window, mail](bool taken) {
+        if (!taken)
+            showMailFallbackAlert(window, mail);
+    });
 }
 
 void AppWindowControllerCoordinator::setDelegate(const std::shared_ptr<AppCoordinator>& appCoordinator)

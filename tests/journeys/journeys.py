@@ -1890,6 +1890,7 @@ def _(s):
 # the release year's first field.
 DISCOVER_FILTER_BUTTON = (296, 575)
 FILTER_SHEET_FROM_YEAR = (121, 172)
+FILTER_SHEET_HEADING = (60, 138, 120, 18)
 
 
 @journey("filter-sheet-closed-while-typing",
@@ -2774,8 +2775,9 @@ def scroll_discover_until(s, selector, condition, what, clicks=15, timeout=60):
 def open_filter_sheet(s, selector):
     """The Discover page's filter sheet by its button, once it has settled over the grid."""
     def probe():
-        x, y = FILTER_SHEET_FROM_YEAR
-        return s.desktop.pixels(selector.x + x, selector.y + y, 8, 8)
+        # The sheet's "Release Year" heading: the grid behind can be as plain as the sheet's ground.
+        x, y, width, height = FILTER_SHEET_HEADING
+        return s.desktop.pixels(selector.x + x, selector.y + y, width, height)
     grid = probe()
     s.desktop.click_in(selector, *DISCOVER_FILTER_BUTTON)
     wait_until(lambda: probe() != grid, "the filter sheet")

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/StorageFailure.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -174,7 +175,7 @@ std::optional<SqliteError> writeDifference(const SqliteDatabase& database, const
     return std::nullopt;
 }
 
-QString writeFailureMessage(const SqliteError& error)
+QString writeFailureMessage(const SqliteError& error, const QString& databasePath)
 {
     switch (error.primaryCode()) {
     case SQLITE_BUSY:
@@ -187,9 +188,9 @@ QString writeFailureMessage(const SqliteError& error)
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        return QStringLiteral("The channel database cannot be written (%1). Your changes are kept and will be stored "
-                              "once it can.")
-            .arg(error.message);
+    case SQLITE_CANTOPEN:
+        // The engine's words ("attempt to write a readonly database") tell a user nothing to do.
+        return platform::StorageFailure::plainWords(platform::StorageFailure::Problem::notWritable, databasePath);
     default:
         return QStringLiteral("The channel database could not be written (%1). Your changes are kept and will be "
                               "stored once it can.")
@@ -536,7 +537,7 @@ bool PersistenceStore::attemptWrite(std::unique_lock<std::mutex>& lock)
     }
     lock.lock();
     if (error) {
-        fail(*error, writeFailureMessage(*error), lock);
+        fail(*error, writeFailureMessage(*error, m_path), lock);
         return false;
     }
     if (m_pendingGeneration == generation)

@@ -28,6 +28,7 @@ const MessageBox standard{
 
 void apply(QMessageBox& box, const MessageBox& look)
 {
+    // Selected text keeps the program's selection colours; the default button has its own.
     QPalette palette = box.palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Window, look.background);
@@ -36,8 +37,6 @@ void apply(QMessageBox& box, const MessageBox& look)
         palette.setColor(group, QPalette::Text, look.text);
         palette.setColor(group, QPalette::Button, look.buttonFill);
         palette.setColor(group, QPalette::ButtonText, look.buttonText);
-        palette.setColor(group, QPalette::Highlight, look.defaultButtonFill);
-        palette.setColor(group, QPalette::HighlightedText, look.defaultButtonText);
     }
     box.setPalette(palette);
     box.setAutoFillBackground(true);

@@ -464,8 +464,9 @@ TEST_F(MainMenuWindowTest, aFeedbackMailNoProgramTakesSaysInTheWindowWhereToWrit
         SCOPED_TRACE(row.name);
         const bool firstRow = &row == &rows[0];
         row.ask();
-        QMessageBox* box = alert();
-        ASSERT_NE(box, nullptr);
+        // The desktop's files are read off the main thread first: the message comes with their answer.
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(runMainQueueUntil([&] { return (box = alert()) != nullptr; }));
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowTitle(), "No Mail Program");
         EXPECT_TRUE(box->text().contains("Write to help@example.com")) << box->text().toStdString();

@@ -193,6 +193,26 @@ TEST_F(DefaultApplicationsTest, theDesktopOpenerRefusesWhatNothingHandles)
     EXPECT_FALSE(opener.openUrl(*Url::fromString(QStringLiteral("no-scheme-here"))));
 }
 
+// Help's mails are asked for before the desktop's files were ever read: the answer waits for the
+// look-up, so that a desktop without a mail program is told in the window.
+TEST_F(DefaultApplicationsTest, theAnsweredOpenerSaysNotTakenOnceTheLookUpFindsNothing)
+{
+    const DefaultApplications applications(directories);
+    DesktopUrlOpener opener{applications};
+    const QList<QString> addresses{QStringLiteral("mailto:someone@example.com"), QStringLiteral("zzz-unknown://thing"),
+                                   QStringLiteral("no-scheme-here")};
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        std::optional<bool> taken;
+        opener.openUrl(*Url::fromString(address), [&](bool answer) {
+            EXPECT_FALSE(taken) << "answered twice";
+            taken = answer;
+        });
+        ASSERT_TRUE(lumivast::test::runMainQueueUntil([&] { return taken.has_value(); }));
+        EXPECT_FALSE(*taken);
+    }
+}
+
 // A page's navigation asks which application takes a scheme: the desktop's files are read off
 // the main thread (here a list that blocks its reader until the test writes it, as a hung mount
 // would), the main thread goes on, and the answer is kept for questions that may not wait.

@@ -38,6 +38,9 @@ TEST(PersistenceFaults, aFailingDiskIsShownOnceAndWhatTheUserDidIsStoredOnceItWo
          "The channel database could not be written (disk I/O error). Your changes are kept and will be stored once it can."},
         {"locked by another program", FaultyFiles::Fault::none,
          "The channel database is locked by another program. Your changes are kept and will be stored as soon as it is free."},
+        {"read-only folder", FaultyFiles::Fault::readOnlyFolder,
+         "The folder %1 cannot be written: check its permissions or free space. Your changes are kept and saved as soon "
+         "as it can be written."},
     };
     for (const FaultCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -72,7 +75,8 @@ TEST(PersistenceFaults, aFailingDiskIsShownOnceAndWhatTheUserDidIsStoredOnceItWo
         EXPECT_EQ(namesOf(expected), QStringList({"renamed", "c", "a", "typed"}));
 
         EXPECT_FALSE(service->waitUntilStored(std::chrono::milliseconds(1500)));
-        EXPECT_EQ(failures.messages(), QStringList({test.message})) << "once, however often it is tried";
+        const QString message = test.message.contains(QLatin1String("%1")) ? test.message.arg(folder.path()) : test.message;
+        EXPECT_EQ(failures.messages(), QStringList({message})) << "once, however often it is tried";
         EXPECT_EQ(output.lines.size(), 1) << output.lines.join("\n").toStdString();
         EXPECT_EQ(service->getChannels(), expected);
         if (test.fault != FaultyFiles::Fault::none) {

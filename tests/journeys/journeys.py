@@ -859,29 +859,39 @@ def near(colour, expected, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
-@journey("add-channel", "The channel selector's add tile opens the channel editor; a typed name and an address of the local "
-                        "site (its favicon looked up there) and Save store the channel, and its tile comes last")
-def _(s):
-    window = first_start(s)
-    showing(s, "/home")
-    before = stored_channels(s)
+def channel_typed_in_the_editor(s, window, before, name="Osprey", pictures=False):
+    """The channel selector by Ctrl+L, the editor from its add tile (clicked until the editor's Save
+    button shows: the grid may still be filling when it opens), and `name` with the site's page of
+    that name typed into it, not saved yet; the selector."""
     s.desktop.key(window, "ctrl+l")
     selector = wait_until(lambda: channel_selector(s), "the channel selector")
     add_tile = tile_centre(selector, len(before), len(before) + 1)
-    # Clicked until the editor's Save button shows: the grid may still be filling when it opens.
+
     def editor_open():
         if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
             return True
         s.desktop.click_in(selector, *add_tile)
         return False
     wait_until(editor_open, "the channel editor from the add tile")
-    s.screenshot("editor")
+    if pictures:
+        s.screenshot("editor")
     s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
-    s.desktop.type("Osprey")
+    s.desktop.type(name)
     s.desktop.click_in(selector, *EDITOR_URL_FIELD)
-    s.desktop.type(s.site.url("/osprey"))
-    wait_until(lambda: s.site.requested("/osprey"), "the favicon lookup on the typed site")
-    s.screenshot("filled")
+    s.desktop.type(s.site.url("/" + name.lower()))
+    wait_until(lambda: s.site.requested("/" + name.lower()), "the favicon lookup on the typed site")
+    if pictures:
+        s.screenshot("filled")
+    return selector
+
+
+@journey("add-channel", "The channel selector's add tile opens the channel editor; a typed name and an address of the local "
+                        "site (its favicon looked up there) and Save store the channel, and its tile comes last")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    selector = channel_typed_in_the_editor(s, window, before, pictures=True)
     s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
     wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the new channel stored last")
     check(channel_selector(s), "the selector stays open on its channels")
@@ -2331,21 +2341,7 @@ def _(s):
     holder = sqlite3.connect(channel_store_path(s), isolation_level=None)
     try:
         holder.execute("BEGIN EXCLUSIVE")
-        s.desktop.key(window, "ctrl+l")
-        selector = wait_until(lambda: channel_selector(s), "the channel selector")
-        add_tile = tile_centre(selector, len(before), len(before) + 1)
-
-        def editor_open():
-            if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
-                return True
-            s.desktop.click_in(selector, *add_tile)
-            return False
-        wait_until(editor_open, "the channel editor from the add tile")
-        s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
-        s.desktop.type("Osprey")
-        s.desktop.click_in(selector, *EDITOR_URL_FIELD)
-        s.desktop.type(s.site.url("/osprey"))
-        wait_until(lambda: s.site.requested("/osprey"), "the favicon lookup on the typed site")
+        selector = channel_typed_in_the_editor(s, window, before)
         s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
 
         def says_not_saved():
@@ -2410,21 +2406,7 @@ def read_only_profile(s):
 def add_channel_the_database_refuses(s, window, before, name):
     """Adds the channel `name` from the selector's add tile while the database cannot take it, and
     takes note of the window's message that says so."""
-    s.desktop.key(window, "ctrl+l")
-    selector = wait_until(lambda: channel_selector(s), "the channel selector")
-    add_tile = tile_centre(selector, len(before), len(before) + 1)
-
-    def editor_open():
-        if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
-            return True
-        s.desktop.click_in(selector, *add_tile)
-        return False
-    wait_until(editor_open, "the channel editor from the add tile")
-    s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
-    s.desktop.type(name)
-    s.desktop.click_in(selector, *EDITOR_URL_FIELD)
-    s.desktop.type(s.site.url("/" + name.lower()))
-    wait_until(lambda: s.site.requested("/" + name.lower()), "the favicon lookup on the typed site")
+    selector = channel_typed_in_the_editor(s, window, before, name)
     s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
     alert = wait_until(lambda: storage_alerts(s), "the window to say the channel database cannot be written")[0]
     s.screenshot("not-stored")
@@ -2506,21 +2488,7 @@ def _(s):
     holder = sqlite3.connect(channel_store_path(s), isolation_level=None)
     try:
         holder.execute("BEGIN EXCLUSIVE")
-        s.desktop.key(window, "ctrl+l")
-        selector = wait_until(lambda: channel_selector(s), "the channel selector")
-        add_tile = tile_centre(selector, len(before), len(before) + 1)
-
-        def editor_open():
-            if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
-                return True
-            s.desktop.click_in(selector, *add_tile)
-            return False
-        wait_until(editor_open, "the channel editor from the add tile")
-        s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
-        s.desktop.type("Osprey")
-        s.desktop.click_in(selector, *EDITOR_URL_FIELD)
-        s.desktop.type(s.site.url("/osprey"))
-        wait_until(lambda: s.site.requested("/osprey"), "the favicon lookup on the typed site")
+        selector = channel_typed_in_the_editor(s, window, before)
         # Keys as the user presses them, to whichever window has the keyboard: none is activated for them.
         s.desktop.tool("xdotool", "key", "Return")
         alert = wait_until(lambda: storage_alerts(s), "the window to say why the channel database cannot be written")[0]
@@ -3064,20 +3032,7 @@ def _(s):
     s.desktop.click_in(window, *CHANNELS_MENU)
     stays(lambda: not new_windows(s, known), "a Channels menu without entries opened")
     s.desktop.key(window, "Escape")
-    s.desktop.key(window, "ctrl+l")
-    selector = wait_until(lambda: channel_selector(s), "the channel selector")
-    add_tile = tile_centre(selector, len(before), len(before) + 1)
-
-    def editor_open():
-        if near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60):
-            return True
-        s.desktop.click_in(selector, *add_tile)
-        return False
-    wait_until(editor_open, "the channel editor from the add tile")
-    s.desktop.click_in(selector, *EDITOR_NAME_FIELD)
-    s.desktop.type("Osprey")
-    s.desktop.click_in(selector, *EDITOR_URL_FIELD)
-    s.desktop.type(s.site.url("/osprey"))
+    selector = channel_typed_in_the_editor(s, window, before)
     s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
     wait_until(lambda: stored_channels(s) == before + ["Osprey"], "the new channel stored last")
     s.desktop.key(selector, "Escape")

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/WindowController.h"
 
+#include "support/BlockingFifo.h"
 #include "support/EventLoop.h"
 #include "support/RecordingUrlOpener.h"
 
@@ -244,18 +245,8 @@ TEST_F(WorkspaceServiceTest, thePagesQuestionDoesNotWaitForTheDesktopsFiles)
 {
     const QByteArray list = root.filePath("config/mimeapps.list").toUtf8();
     ASSERT_TRUE(QFile::remove(QString::fromUtf8(list)));
-    ASSERT_EQ(::mkfifo(list.constData(), 0600), 0);
-    // Unblocks a reader that the test itself would be, so that the test fails instead of hanging.
-    std::atomic<bool> done = false;
-    std::thread rescue([&] {
-        for (int waited = 0; waited < 3000 && !done; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done) {
-            const int fd = ::open(list.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-    });
+    lumivast::test::BlockingFifo fifo(list);
+    ASSERT_TRUE(fifo.made());
 
     Answers answers;
     QElapsedTimer clock;
@@ -268,8 +259,7 @@ TEST_F(WorkspaceServiceTest, thePagesQuestionDoesNotWaitForTheDesktopsFiles)
         writer.write("[Default Applications]\nx-scheme-handler/mailto=courier.desktop\n");
     }
     QMessageBox* box = waitForSheet();
-    done = true;
-    rescue.join();
+    fifo.release();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "This page is trying to open Courier Mail app");
     press(box, "Cancel");

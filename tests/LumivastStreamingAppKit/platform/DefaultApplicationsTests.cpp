@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/platform/DefaultApplications.h"
 #include "LumivastStreamingAppKit/platform/UrlOpener.h"
 
+#include "support/BlockingFifo.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -221,18 +222,8 @@ TEST_F(DefaultApplicationsTest, theLookUpReadsTheFilesOffTheMainThreadAndKeepsIt
     installApp("data", "courier.desktop", "Courier Mail");
     QDir().mkpath(path("config"));
     const QByteArray list = path("config/mimeapps.list").toUtf8();
-    ASSERT_EQ(::mkfifo(list.constData(), 0600), 0);
-    // Unblocks a reader that the test itself would be, so that the test fails instead of hanging.
-    std::atomic<bool> done = false;
-    std::thread rescue([&] {
-        for (int waited = 0; waited < 3000 && !done; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done) {
-            const int fd = ::open(list.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-    });
+    lumivast::test::BlockingFifo fifo(list);
+    ASSERT_TRUE(fifo.made());
 
     const DefaultApplications applications(directories);
     std::optional<std::optional<DesktopEntry>> found;
@@ -250,8 +241,7 @@ TEST_F(DefaultApplicationsTest, theLookUpReadsTheFilesOffTheMainThreadAndKeepsIt
         writer.write("[Default Applications]\nx-scheme-handler/mailto=courier.desktop\n");
     }
     ASSERT_TRUE(lumivast::test::runMainQueueUntil([&] { return found.has_value(); }));
-    done = true;
-    rescue.join();
+    fifo.release();
     ASSERT_TRUE(found->has_value());
     EXPECT_EQ((*found)->name, "Courier Mail");
     const std::optional<std::optional<DesktopEntry>> known = DefaultApplications(applications).knownDefaultApplication(QStringLiteral("MAILTO"));

@@ -208,11 +208,15 @@ void WebsiteDataStore::emptyStorageOfPages(const std::function<bool(const QStrin
     struct Answers {
         int waiting = 0;
         bool emptied = true;
+        bool asked = false;
+        bool answered = false;
         std::function<void(bool)> completion;
         void finish()
         {
+            // Pages were asked and none could answer: nothing says the storage is empty.
+            const bool done = emptied && (!asked || answered);
             if (completion)
-                platform::MainQueue::async([completion = std::exchange(completion, {}), emptied = emptied] { completion(emptied); });
+                platform::MainQueue::async([completion = std::exchange(completion, {}), done] { completion(done); });
         }
     };
     const auto answers = std::make_shared<Answers>();
@@ -223,9 +227,16 @@ void WebsiteDataStore::emptyStorageOfPages(const std::function<bool(const QStrin
         if (host.isEmpty() || !chosen(host))
             continue;
         ++answers->waiting;
+        answers->asked = true;
         page->runJavaScript(QString::fromLatin1(emptyPageStorage), QWebEngineScript::ApplicationWorld,
                             [answers](const QVariant& emptied) {
-                                answers->emptied = answers->emptied && emptied.toBool();
+                                // No answer at all: the page had no document to run it in (one
+                                // loading or gone), so it holds nothing of its own; the site's
+                                // storage is its origin's, emptied through a page that answered.
+                                if (emptied.isValid()) {
+                                    answers->emptied = answers->emptied && emptied.toBool();
+                                    answers->answered = true;
+                                }
                                 if (--answers->waiting == 0)
                                     answers->finish();
                             });

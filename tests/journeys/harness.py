@@ -284,7 +284,23 @@ class Desktop:
         self.tool("xdotool", "key", "--clearmodifiers", *keys)
 
     def type(self, text):
+        self._map_letters(text)
         self.tool("xdotool", "type", "--delay", "20", text)
+
+    def _map_letters(self, text):
+        """Puts each letter beyond ASCII on a free key of the keyboard for good. Left to xdotool,
+        a key is mapped for the one press and mapped back at once, and a client that reads the
+        press after the mapping went back reads nothing: the letter is lost."""
+        letters = sorted({c for c in text if ord(c) > 127} - set(getattr(self, "_mapped", {})))
+        if not letters:
+            return
+        self._mapped = getattr(self, "_mapped", {})
+        table = self.tool("xmodmap", "-pke")
+        free = [int(n) for n, rest in re.findall(r"^keycode\s+(\d+)\s*=(.*)$", table, re.MULTILINE) if not rest.strip()]
+        for letter, keycode in zip(letters, reversed(free)):
+            keysym = f"U{ord(letter):04X}"
+            self.tool("xmodmap", "-e", f"keycode {keycode} = {keysym} {keysym}")
+            self._mapped[letter] = keycode
 
     def activate(self, window):
         # Asked again every second, as a user clicks again: a window manager busy with another

@@ -218,13 +218,18 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
 TEST_F(DropAndSheetFixture, clearingTheSiteShownOnAnAddressSignsItsUserOut)
 {
     // A site that remembers its user in a cookie and in the local storage, and says what it found.
+    // It writes only for a stranger: a page that writes again as it shows could do so after the
+    // clearing, which would then rightly find the site's data there again.
     server.setHandler([](const RecordedRequest& request) {
         if (request.path == "/account")
             return CannedResponse{200, {{"Content-Type", "text/html"}},
                                   "<html><head><script>"
-                                  "document.title = localStorage.getItem('member') ? 'member' : 'stranger';"
-                                  "localStorage.setItem('member', 'yes');"
-                                  "document.cookie = 'session=kept; max-age=3600; path=/';"
+                                  "var member = localStorage.getItem('member');"
+                                  "if (!member) {"
+                                  " localStorage.setItem('member', 'yes');"
+                                  " document.cookie = 'session=kept; max-age=3600; path=/';"
+                                  "}"
+                                  "document.title = member ? 'member' : 'stranger';"
                                   "</script></head><body></body></html>"};
         return CannedResponse{200, {{"Content-Type", "text/html"}}, "<html><head><title>" + request.path + "</title></head></html>"};
     });
@@ -251,7 +256,8 @@ TEST_F(DropAndSheetFixture, clearingTheSiteShownOnAnAddressSignsItsUserOut)
     sheet->prompt()->currentSiteButton()->click();
     EXPECT_EQ(cleaner->calls, QStringList{"site"});
     ASSERT_TRUE(runMainQueueUntil([&] { return sheet->cacheCleanerCompleteContainer()->isVisible(); }, 20000));
-    EXPECT_EQ(sheet->cacheCleanerCompletedViewController()->titleLabel()->text(), "Data Cleared");
+    EXPECT_EQ(sheet->cacheCleanerCompletedViewController()->titleLabel()->text(), "Data Cleared")
+        << sheet->cacheCleanerCompletedViewController()->failureLabel()->text().toStdString();
     runMainQueueFor(700);
     grabSheet(sheet, "5-site-on-an-address-cleared.png");
 

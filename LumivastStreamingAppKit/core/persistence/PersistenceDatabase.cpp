@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 
+#include "LumivastStreamingAppKit/platform/DamagedFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,23 +168,14 @@ std::variant<SqliteDatabase, OpenFailure> tryOpen(const QString& path, std::chro
     return std::move(*database);
 }
 
-QString unusedDamagedPath(const QString& path)
-{
-    const QString base = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = base;
-    for (int counter = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++counter)
-        candidate = base + QLatin1Char('-') + QString::number(counter);
-    return candidate;
-}
-
 // The file and its companions under a new name; companions that cannot be moved are removed.
 std::optional<QString> moveAside(const QString& path)
 {
-    const QString target = unusedDamagedPath(path);
-    QDir folder;
-    if (!folder.rename(path, target))
+    const std::optional<QString> moved = platform::moveDamagedFileAside(path);
+    if (!moved)
         return std::nullopt;
+    const QString& target = *moved;
+    QDir folder;
     for (const QString& suffix : kCompanionSuffixes) {
         if (!QFileInfo::exists(path + suffix))
             continue;

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
+#include "LumivastStreamingAppKit/platform/DamagedFile.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/StorageFailure.h"
 
@@ -228,24 +229,11 @@ QString plainCause(const SqliteError& error, const QString& databasePath)
     }
 }
 
-QString damagedPathFor(const QString& path)
-{
-    const QString base = path + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = base;
-    struct stat status {};
-    for (int counter = 2; ::lstat(QFile::encodeName(candidate).constData(), &status) == 0; ++counter)
-        candidate = base + QLatin1Char('-') + QString::number(counter);
-    return candidate;
-}
-
 // A side file that cannot be read is kept under another name, never deleted: it may hold the
 // user's work in a form a later version reads.
 std::optional<QString> moveAside(const QString& path)
 {
-    const QString target = damagedPathFor(path);
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
-        return std::nullopt;
-    return target;
+    return platform::moveDamagedFileAside(path);
 }
 
 void tellRefused(const QString& path, const UnsavedFileRead& read, QStringList& lines)

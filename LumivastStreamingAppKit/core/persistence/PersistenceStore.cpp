@@ -176,22 +176,20 @@ std::optional<SqliteError> writeDifference(const SqliteDatabase& database, const
     return std::nullopt;
 }
 
+using StorageProblem = platform::StorageFailure::Problem;
+
 QString writeFailureMessage(const SqliteError& error, const QString& databasePath)
 {
-    switch (error.primaryCode()) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    switch (const StorageProblem problem = platform::StorageFailure::problemOfSqliteCode(error.code)) {
+    case StorageProblem::locked:
         return QStringLiteral("The channel database is locked by another program. Your changes are kept and will be "
                               "stored as soon as it is free.");
-    case SQLITE_FULL:
+    case StorageProblem::diskFull:
         return QStringLiteral("The disk is full, so your changes to channels and saved titles cannot be stored. They are "
                               "kept and will be stored once there is space.");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_CANTOPEN:
+    case StorageProblem::notWritable:
         // The engine's words ("attempt to write a readonly database") tell a user nothing to do.
-        return platform::StorageFailure::plainWords(platform::StorageFailure::Problem::notWritable, databasePath);
+        return platform::StorageFailure::plainWords(problem, databasePath);
     default:
         return QStringLiteral("The channel database could not be written (%1). Your changes are kept and will be "
                               "stored once it can.")
@@ -213,16 +211,12 @@ QString openingFailureMessage(const PersistenceOpening& opening)
 QString plainCause(const SqliteError& error, const QString& databasePath)
 {
     const QString folder = QDir::toNativeSeparators(QFileInfo(databasePath).absolutePath());
-    switch (error.primaryCode()) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    switch (platform::StorageFailure::problemOfSqliteCode(error.code)) {
+    case StorageProblem::locked:
         return QStringLiteral("another program holds the channel database locked");
-    case SQLITE_FULL:
+    case StorageProblem::diskFull:
         return QStringLiteral("the disk is full");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_CANTOPEN:
+    case StorageProblem::notWritable:
         return QStringLiteral("the folder \"%1\" cannot be written").arg(folder);
     default:
         return error.message.isEmpty() ? QStringLiteral("the channel database cannot be written") : error.message;

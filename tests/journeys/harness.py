@@ -418,6 +418,25 @@ class WaylandDesktop(Desktop):
         self.tray_windows = set()
         # weston gives the keyboard to the windows it shows only while its own window has it.
         self.focus_output()
+        self._line_up_pointer()
+
+    def _line_up_pointer(self):
+        """weston's X backend follows the X pointer by its moves, clamped at the screen's edges,
+        from where it last heard the pointer was: when its window opens under the pointer without
+        telling it so, weston's pointer stays off from the X pointer by that much, for good, and
+        a move onto a window lands beside it. Pushed into two opposite corners, the two meet."""
+        width, height = self.screen
+        pushed = [0.0]
+
+        def lined_up():
+            if time.monotonic() - pushed[0] >= 2:  # again while weston's shell is still starting
+                for x, y in ((0, 0), (width - 1, height - 1), (width // 2, height // 2)):
+                    self.move_pointer(x, y)
+                pushed[0] = time.monotonic()
+            cursor = next((v for v in self.surfaces() or [] if v.role == "wl_pointer-cursor"), None)
+            return cursor and abs(cursor.x - width // 2) <= 40 and abs(cursor.y - height // 2) <= 40
+
+        wait_until(lined_up, "weston's pointer to follow the X pointer")
 
     def surfaces(self, pid=None):
         """The compositor's windows (of the process `pid` only, when given), bottom-most last; None

@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <memory>
+
 namespace lumivast::platform {
 
 namespace {
@@ -227,6 +229,31 @@ std::optional<Rect> restorableFrame(const std::optional<Rect>& stored, const QWi
         return std::nullopt;
     const QSize minimum = window->minimumSize();
     return restorableFrame(*stored, {double(minimum.width()), double(minimum.height())}, visibleFrames());
+}
+
+bool restoreWindowContentFrame(QWidget* window, const std::optional<Rect>& stored)
+{
+    const std::optional<Rect> frame = restorableFrame(stored, window);
+    if (!frame)
+        return false;
+    setWindowContentFrame(window, *frame);
+    // Once: a window the user moves partly off the screen afterwards stays where it was put.
+    auto fitted = std::make_shared<bool>(false);
+    placeWindow(window, nullptr, [window, fitted](const Size&) -> std::optional<WindowPlace> {
+        const QScreen* screen = window->screen();
+        if (*fitted || !screen || window->isMaximized() || window->isFullScreen()
+            || decoratedGeometry(window) == window->geometry())
+            return std::nullopt;
+        *fitted = true;
+        const Rect decorated = windowFrame(window);
+        const QSize minimum = window->minimumSize();
+        const std::optional<Rect> onScreen = frameMovedOnto(
+            decorated, {double(minimum.width()), double(minimum.height())}, visibleFrame(*screen));
+        if (!onScreen || *onScreen == decorated)
+            return std::nullopt;
+        return WindowPlace{*onScreen, std::nullopt};
+    });
+    return true;
 }
 
 Rect windowContentFrame(const QWidget* window)

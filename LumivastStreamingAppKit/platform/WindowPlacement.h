@@ -47,6 +47,11 @@ void setWindowFrame(QWidget* window, const Rect& frame);
 // screen, for the window's minimum size. None when the window should take its default frame
 // instead (nothing stored, or a frame of no use).
 std::optional<Rect> restorableFrame(const std::optional<Rect>& stored, const QWidget* window);
+// Opens the window at the content frame stored in an earlier run (windowContentFrame()) when it
+// can still be seen, and tells whether it did. The frame is fitted to the screen before the
+// window manager adds its decorations; once they are known, the whole window is fitted again,
+// so that a window as tall as a smaller screen (a larger scale) keeps its title bar on it.
+bool restoreWindowContentFrame(QWidget* window, const std::optional<Rect>& stored);
 // The window's frame without the window manager's decorations (Qt's geometry()), in y-up
 // coordinates: what a window keeps in the preferences and is given back. Decorations are known
 // only once the window is shown, and vary between desktops; a window restored from its frame with

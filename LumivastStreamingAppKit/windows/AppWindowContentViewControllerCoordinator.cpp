@@ -158,10 +158,7 @@ void AppWindowContentViewControllerCoordinator::placeWindow()
     if (m_windowController) {
         m_windowController->setContentViewController(viewController());
         if (QWidget* window = m_windowController->window()) {
-            if (const std::optional<platform::Rect> frame = platform::restorableFrame(
-                    NSRectPreference(m_preferencesService, preference::windowFrame).value(), window))
-                platform::setWindowContentFrame(window, *frame);
-            else
+            if (!platform::restoreWindowContentFrame(window, NSRectPreference(m_preferencesService, preference::windowFrame).value()))
                 platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
             if (!window->isVisible())
                 cascadeAmongMainWindows(window);

@@ -176,10 +176,7 @@ void AppWindowController::preferencesDidChange()
 void AppWindowController::restoreWindowFrame()
 {
     QWidget* window = this->window();
-    if (const std::optional<platform::Rect> frame =
-            platform::restorableFrame(NSRectPreference(preferences(), preference::windowFrame).value(), window))
-        platform::setWindowContentFrame(window, *frame);
-    else
+    if (!platform::restoreWindowContentFrame(window, NSRectPreference(preferences(), preference::windowFrame).value()))
         platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
 }
 

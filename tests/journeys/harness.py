@@ -261,17 +261,22 @@ class Desktop:
                 continue
             parent = self.parent(window.id)
             # None: the window went while it was looked at.
-            if parent is None or parent in ids or parent in tray_sockets:
+            if parent is None or parent in ids or parent in tray_sockets or window.id in tray_sockets:
                 continue
             shown.append(window)
         return shown
 
     def tray_sockets(self):
-        """The windows the tray holds its icons in: one look at the tray, not one per window."""
-        sockets = set()
-        for tray in self.tray_windows:
+        """The windows the tray holds its icons in, at any depth below the tray's windows (the
+        tray makes some of its own windows after it starts): one look at the tray, not one per
+        window."""
+        sockets, pending = set(), set(self.tray_windows) | set(self.search("--class", "trayer"))
+        while pending:
+            tray = pending.pop()
             tree = self.tool("xwininfo", "-children", "-id", str(tray), check=False)
-            sockets.update(int(child, 16) for child in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.MULTILINE))
+            children = {int(child, 16) for child in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.MULTILINE)}
+            pending |= children - sockets
+            sockets |= children
         return sockets
 
     def parent(self, wid):

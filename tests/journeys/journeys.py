@@ -327,6 +327,26 @@ def _(s):
     s.screenshot()
 
 
+@journey("returning-start-at-a-larger-scale", "a window stored filling most of the screen opens again at a screen "
+                                             "scale of 1.25 wholly on the screen, its title bar within reach")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    ax, ay, aw, ah = work_area(s)
+    s.desktop.tool("xdotool", "windowsize", "--sync", str(window.id), str(aw * 3 // 4), str(ah * 4 // 5))
+    s.desktop.tool("xdotool", "windowmove", "--sync", str(window.id), str(ax + aw // 5), str(ay + ah // 6))
+    wait_until(lambda: (lambda w: w if w and w.width == aw * 3 // 4 else None)(s.desktop.window(window.id)),
+               "the window to take its new frame")
+    quit_cleanly(s, "ctrl+q")
+    # What a larger desktop font asks of Qt: a quarter more pixels for each of its points.
+    s.program.env["QT_FONT_DPI"] = "120"
+    s.program.start()
+    window = showing(s, "/home")
+    settled = wait_until(lambda: on_screen(s, window), "the window wholly on the screen, decorations and all")
+    check(outer_frame(s, settled)[1] >= ay, f"the title bar lies above the screen: {outer_frame(s, settled)}")
+    s.screenshot()
+
+
 @journey("sites-keep-what-they-stored", "a cookie and the local storage a site set are there when the program starts "
                                        "again: a user signed in to a site stays signed in")
 def _(s):

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/lifecycle/UnstoredChangesAtQuit.h"
 
+#include "LumivastStreamingAppKit/widgets/StorageMessageBox.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -98,16 +100,11 @@ QString UnstoredChangesAtQuit::explanation(const RealmPersistenceService::Unstor
 void UnstoredChangesAtQuit::ask(const RealmPersistenceService::UnstoredAtQuit& unstored)
 {
     QWidget* window = m_currentWindow ? m_currentWindow() : nullptr;
-    auto* box = new QMessageBox(window);
+    QMessageBox* box = makeStorageMessageBox(
+        window, QStringLiteral("Your latest changes to channels and saved titles are not stored."), explanation(unstored));
     box->setObjectName(QStringLiteral("unstoredChangesQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    box->setIcon(QMessageBox::Warning);
-    // The explanation carries file names and the engine's words: never markup.
-    box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(title());
-    box->setText(QStringLiteral("Your latest changes to channels and saved titles are not stored."));
-    box->setInformativeText(explanation(unstored));
     QPushButton* keepRunning = box->addButton(QStringLiteral("Keep Running"), QMessageBox::RejectRole);
     QPushButton* quit = box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     keepRunning->setObjectName(QStringLiteral("keepRunning"));

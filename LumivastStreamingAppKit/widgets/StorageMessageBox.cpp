@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/FocusReturn.h"
 #include "LumivastStreamingAppKit/widgets/style/MessageBoxStyle.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 namespace lumivast {
@@ -15,6 +16,9 @@ QMessageBox* makeStorageMessageBox(QWidget* window, const QString& heading, cons
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(heading);
     box->setText(heading);
+    // Qt wraps only a text it takes for markup: a long plain heading would run past the box.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(true);
     box->setInformativeText(text);
     style::apply(*box, style::messageBox::standard);
     platform::returnFocusWhenHidden(box);

@@ -2855,8 +2855,8 @@ ESCAPE_TITLE_PROBE = (360, 190, 200, 40)
 
 
 @journey("discover-escape-walks-back",
-         "keys only: on Discover, Escape closes the filter sheet (reached by Tab and Space) and leaves the selector "
-         "open; Return on a poster opens its title page, which Escape closes, the selector staying; then Escape "
+         "keys only: on Discover, Escape closes the filter sheet (reached by Tab and Space, and again by Return) "
+         "and leaves the selector open; Return on a poster opens its title page, which Escape closes, the selector staying; then Escape "
          "closes the selector")
 def _(s):
     serve_catalogue(s, 15)
@@ -2886,6 +2886,13 @@ def _(s):
     wait_until(lambda: channel_selector(s) is None or steady(s, sheet_probe, "the grid") == discover[0], "Escape to close the filter sheet")
     check(channel_selector(s) is not None, "Escape closed the selector with the filter sheet")
     s.screenshot("sheet-closed", selector)
+    # Return presses the filter button, which has the keyboard again, as Space did.
+    s.desktop.key(selector, "Return")
+    wait_until(lambda: sheet_probe() != discover[0], "Return on the filter button to open the filter sheet")
+    steady(s, sheet_probe, "the filter sheet to settle")
+    s.desktop.key(selector, "Escape")
+    wait_until(lambda: channel_selector(s) is None or steady(s, sheet_probe, "the grid") == discover[0],
+               "Escape to close the filter sheet again")
 
     # The keyboard is back on the filter button; past the address field to the grid, where Return
     # opens the current poster's title page.

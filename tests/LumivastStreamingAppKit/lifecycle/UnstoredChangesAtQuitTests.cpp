@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,6 +145,14 @@ TEST_F(ReadOnlyFolders, aQuitSaysTheChangeIsNotStoredAndKeepsItOrLetsTheUserChoo
         EXPECT_EQ(QApplication::focusWidget(), keepRunning) << "the keyboard is on Keep Running";
         question->grab().save(QDir(testArtifactsFolder("lifecycle")).filePath(
             QString("unstored-changes-at-quit-%1.png").arg(test.stateWritable ? "kept" : "lost")));
+        // In the program's look, its bold heading whole: on one line, or wrapped inside the box.
+        const auto* heading = question->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_TRUE(heading);
+        EXPECT_GE(heading->font().weight(), QFont::DemiBold);
+        const bool onOneLine = heading->width() >= heading->fontMetrics().horizontalAdvance(heading->text());
+        EXPECT_TRUE(onOneLine || (heading->wordWrap() && heading->height() >= heading->heightForWidth(heading->width())))
+            << "the heading is cut";
+        EXPECT_LE(heading->geometry().right(), question->width());
 
         // Escape keeps the program running; the change is in the lists still.
         pressKey(Qt::Key_Escape);

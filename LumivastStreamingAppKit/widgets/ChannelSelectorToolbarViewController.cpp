@@ -5,8 +5,10 @@
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace lumivast {
@@ -141,6 +143,21 @@ void ChannelSelectorToolbarViewController::loadViewIfNeeded()
 void ChannelSelectorToolbarViewController::viewDidLoad()
 {
     updateToolbarState();
+}
+
+void ChannelSelectorToolbarViewController::keyPressEvent(QKeyEvent* event)
+{
+    // Qt's buttons press on Space only and let Return go on to what holds them: around the
+    // toolbar, nothing takes it.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (plain && isReturn && button && isAncestorOf(button) && button->isVisible() && button->isEnabled()) {
+        event->accept();
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChannelSelectorToolbarViewController::paintEvent(QPaintEvent*)

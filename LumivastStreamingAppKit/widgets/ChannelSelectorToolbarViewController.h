@@ -70,6 +70,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return and Enter press the toolbar's button that has the keyboard, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     using ButtonList = QList<QPointer<QAbstractButton>>;

@@ -1,6 +1,5 @@
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -96,19 +95,6 @@ void LayerButton::paintEvent(QPaintEvent*)
         painter.drawText(QRect(x, content.y(), titleWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
                          title);
     }
-}
-
-void LayerButton::keyPressEvent(QKeyEvent* event)
-{
-    // Left to QAbstractButton, Return goes on to what holds the button: nothing happens, or the
-    // sheet around it takes it for its own default button.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        event->accept();
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void LayerButton::enterEvent(QEnterEvent* event)

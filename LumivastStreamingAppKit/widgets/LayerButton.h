@@ -51,8 +51,6 @@ protected:
     virtual bool showsTitle() const { return true; }
 
     void paintEvent(QPaintEvent* event) override;
-    // Return and Enter press the button that has the keyboard, as Space does.
-    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

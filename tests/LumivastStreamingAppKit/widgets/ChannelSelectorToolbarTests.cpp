@@ -1,6 +1,7 @@
 #include "../core/persistence/PersistenceTestSupport.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorToolbarViewController.h"
+#include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/Router.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
@@ -8,8 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
+
+#include <vector>
 
 using namespace lumivast;
 using persistence_test::Recorder;
@@ -256,4 +263,51 @@ TEST(ChannelSelectorToolbarViewController, withoutAStatePropertyItStillArrangesT
     EXPECT_EQ(left.parentWidget(), toolbar.leftButtonItemStackView());
     EXPECT_FALSE(toolbar.toolbarState());
     left.setParent(nullptr);
+}
+
+namespace {
+
+// What reaches the widget around the toolbar: the keys the toolbar let go on.
+class KeyRecorder : public QWidget {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
+};
+
+} // namespace
+
+TEST(ChannelSelectorToolbarViewController, returnAndEnterPressItsFocusedButtonAndGoNoFurtherUnlessAModifierIsHeld)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool clicks;
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_Return, Qt::NoModifier, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, Qt::NoModifier, true},
+        {Qt::Key_Return, Qt::ControlModifier, false},
+        {Qt::Key_A, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        KeyRecorder around;
+        auto* toolbar = new ChannelSelectorToolbarViewController(&around);
+        auto* cancel = new CustomHiglightButton;
+        cancel->setText(QStringLiteral("Cancel"));
+        toolbar->setLeftBarButtonItems({cancel});
+        toolbar->updateLeftBarButtonItems();
+        int clicks = 0;
+        QObject::connect(cancel, &QAbstractButton::clicked, [&] { ++clicks; });
+        around.show();
+        QApplication::setActiveWindow(&around);
+        cancel->setFocus();
+        ASSERT_TRUE(cancel->isVisible());
+        QTest::keyClick(cancel, c.key, c.modifiers);
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+        EXPECT_EQ(around.keys.isEmpty(), c.clicks) << "keys that went on: " << around.keys.size();
+    }
 }

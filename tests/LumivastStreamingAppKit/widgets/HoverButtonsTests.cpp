@@ -7,10 +7,7 @@
 
 #include "ControlEvents.h"
 
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QPainter>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -341,49 +338,4 @@ TEST(CustomButton, turnsLightWithABlackTitleWhileThePointerIsInside)
     leave(&button);
     EXPECT_EQ(button.look().background.alpha(), 0);
     EXPECT_TRUE(colorNear(button.look().title, Qt::white));
-}
-
-namespace {
-
-// What reaches the widget around a button: the keys the button let go on.
-class KeyRecorder : public QWidget {
-public:
-    QList<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
-};
-
-} // namespace
-
-TEST(CustomHiglightButton, returnAndEnterPressTheFocusedButtonAndGoNoFurtherUnlessAModifierIsHeld)
-{
-    struct Case {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        bool clicks;
-    };
-    const std::vector<Case> cases = {
-        {Qt::Key_Return, Qt::NoModifier, true},
-        {Qt::Key_Enter, Qt::KeypadModifier, true},
-        {Qt::Key_Space, Qt::NoModifier, true},
-        {Qt::Key_Return, Qt::ControlModifier, false},
-        {Qt::Key_A, Qt::NoModifier, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
-        KeyRecorder around;
-        auto* button = new CustomHiglightButton(&around);
-        button->setText(QStringLiteral("Cancel"));
-        int clicks = 0;
-        QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
-        around.show();
-        button->setFocus();
-        QTest::keyClick(button, c.key, c.modifiers);
-        if (c.clicks)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 2000));
-        QTest::qWait(c.clicks ? 0 : 200);
-        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
-        EXPECT_EQ(around.keys.isEmpty(), c.clicks) << "keys that went on: " << around.keys.size();
-    }
 }

@@ -268,15 +268,12 @@ class Desktop:
 
     def tray_sockets(self):
         """The windows the tray holds its icons in, at any depth below the tray's windows (the
-        tray makes some of its own windows after it starts): one look at the tray, not one per
-        window."""
-        sockets, pending = set(), set(self.tray_windows) | set(self.search("--class", "trayer"))
-        while pending:
-            tray = pending.pop()
-            tree = self.tool("xwininfo", "-children", "-id", str(tray), check=False)
-            children = {int(child, 16) for child in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.MULTILINE)}
-            pending |= children - sockets
-            sockets |= children
+        tray makes some of its own windows after it starts): one look at each of the tray's
+        windows, not one per window."""
+        sockets = set()
+        for tray in set(self.tray_windows) | set(self.search("--class", "trayer")):
+            tree = self.tool("xwininfo", "-tree", "-id", str(tray), check=False)
+            sockets.update(int(child, 16) for child in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.MULTILINE))
         return sockets
 
     def parent(self, wid):

@@ -3,7 +3,6 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 
 #include <QFileInfo>
@@ -23,8 +22,9 @@ void BaseNavigationService::requestNavigation(const Navigation& navigation)
 {
     ++m_requests;
     m_requestedNavigation = navigation;
-    platform::NotificationCenter::defaultCenter().post(NotificationName::navigationServiceChange(), this,
-                                                       {{"navigation", QVariant::fromValue(navigation)}});
+    // A copy: the handler may set another handler, or make another request, while it runs.
+    if (const NavigationHandler handler = m_handler)
+        handler(navigation);
 }
 
 void BaseNavigationService::requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL)
@@ -74,21 +74,6 @@ void BaseNavigationService::requestNavigationKeepingHistory(const platform::Url&
         return;
     }
     requestNavigation(Navigation::siteKeepingHistory(url, shouldTranslateItunesURL));
-}
-
-platform::NotificationToken BaseNavigationService::observeNavigationRequests(std::function<void(const Navigation&)> handler)
-{
-    if (!handler)
-        return {};
-    return platform::NotificationCenter::defaultCenter().addObserver(
-        NotificationName::navigationServiceChange(), this,
-        [handler = std::move(handler)](const platform::Notification& notification) {
-            const QVariant value = notification.userInfo.value("navigation");
-            // Navigation has no empty value, so it is read in place once its type is known.
-            if (value.metaType() == QMetaType::fromType<Navigation>())
-                handler(*static_cast<const Navigation*>(value.constData()));
-        },
-        platform::NotificationCenter::Delivery::mainQueue);
 }
 
 } // namespace lumivast

@@ -4,7 +4,6 @@
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationCenter.h"
 #include "LumivastStreamingAppKit/platform/SerialQueue.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 
 #include <QString>
 
@@ -18,9 +17,13 @@ class NavigationService;
 // The load progress of the window's page, 0 to 100.
 using NavigationProgressObservationCenter = ObservationCenter<NavigationService*, double>;
 
-// The channel through which screens ask a window to go somewhere.
+// The channel through which screens ask a window to go somewhere. Main thread only.
 class NavigationService {
 public:
+    // Takes the window's requests: the one that owns the window's content, which decides what
+    // shows each request.
+    using NavigationHandler = std::function<void(const Navigation&)>;
+
     virtual ~NavigationService() = default;
 
     virtual const std::optional<Navigation>& requestedNavigation() const = 0;
@@ -34,8 +37,10 @@ public:
     // As requestNavigation(url, shouldTranslateItunesURL), but a web address opens in the page
     // the window shows, which keeps its history (Navigation::Site::keepsHistory).
     virtual void requestNavigationKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL) = 0;
-    // The handler hears this service's requests only, on the main thread, while the token lives.
-    [[nodiscard]] virtual platform::NotificationToken observeNavigationRequests(std::function<void(const Navigation&)> handler) = 0;
+    // Every request from now on goes to the handler, within the request; none drops them. A
+    // request made before is requestedNavigation(), which the owner reads as it starts: the
+    // window's content may be asked for something before it is built.
+    virtual void setNavigationHandler(NavigationHandler handler) = 0;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, NavigationService)
@@ -56,7 +61,7 @@ public:
     void requestNavigation(const Navigation& navigation) override;
     void requestNavigation(const platform::Url& url, bool shouldTranslateItunesURL) override;
     void requestNavigationKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL) override;
-    [[nodiscard]] platform::NotificationToken observeNavigationRequests(std::function<void(const Navigation&)> handler) override;
+    void setNavigationHandler(NavigationHandler handler) override { m_handler = std::move(handler); }
 
 private:
     void requestResolved(const platform::Url& url, bool shouldTranslateItunesURL, bool fileExists);
@@ -65,6 +70,7 @@ private:
     FileCheck m_fileExists;
     NavigationProgressObservationCenter m_progress;
     std::optional<Navigation> m_requestedNavigation;
+    NavigationHandler m_handler;
     // Counts the requests, so that a file's answer coming after a later request is dropped.
     quint64 m_requests = 0;
     platform::SerialQueue m_fileChecks;

@@ -25,7 +25,6 @@ const QString& browserViewState();       // "BrowserViewState"
 const QString& savePipFrame();           // "savePipFrame"
 
 // Posted by the services with themselves as object.
-const QString& navigationServiceChange();  // "NavigationServiceChange"
 const QString& siteServiceChange();        // "SiteServiceChange"
 const QString& siteServiceHistoryChange(); // "SiteServiceHistoryChange"
 const QString& pipServiceChange();         // "PIPServiceChange"

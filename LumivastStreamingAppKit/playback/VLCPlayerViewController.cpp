@@ -111,7 +111,6 @@ void VLCPlayerViewController::setViewModel(std::shared_ptr<VLCPlayerViewControll
 {
     m_viewModel = std::move(viewModel);
     m_contentSettingObserver = {};
-    m_navigationServiceObserver = {};
     if (!m_viewModel)
         return;
     if (const std::shared_ptr<NavigationService>& navigation = m_viewModel->navigationService) {
@@ -130,12 +129,6 @@ void VLCPlayerViewController::setViewModel(std::shared_ptr<VLCPlayerViewControll
         m_contentSettingObserver = settings->observe([self](ContentSettingService&) {
             if (self)
                 self->applyContentSettings();
-        });
-    }
-    if (const std::shared_ptr<NavigationService>& navigation = m_viewModel->navigationService) {
-        m_navigationServiceObserver = navigation->observeNavigationRequests([self](const Navigation& requested) {
-            if (self)
-                self->navigationRequested(requested);
         });
     }
 }

@@ -51,8 +51,9 @@ enum class MediaControlsHudConstraintPriority { width, leadingTrailing };
 // player's reports.
 //
 // The window's navigation service's local files play here, whether they were asked for before
-// the player had its services, before its view was first shown (they play once it is) or later;
-// any other navigation pauses what plays. Access to a file (and the folder it was granted
+// the player had its services (the request it finds then), before its view was first shown (they
+// play once it is) or later (handed to navigationRequested() by the window's content); any other
+// navigation pauses what plays. Access to a file (and the folder it was granted
 // through) starts on a thread of its own, since that folder may be on a network mount that is
 // offline; the file plays once it is granted. It is the window's selected navigation (what the
 // window is titled by and reopens) only once its playback runs: a file that cannot be opened or
@@ -102,9 +103,12 @@ public:
     void setMediaService(std::shared_ptr<MediaService> mediaService) { m_mediaService = std::move(mediaService); }
 
     const std::shared_ptr<VLCPlayerViewControllerViewModel>& viewModel() const { return m_viewModel; }
-    // Takes the window's file (or says it cannot play another navigation), applies the
-    // content settings and follows them and the navigation requests from then on.
+    // Takes the window's file, requested before (or says it cannot play another navigation),
+    // applies the content settings and follows them from then on.
     void setViewModel(std::shared_ptr<VLCPlayerViewControllerViewModel> viewModel);
+    // A request of the window's navigation service: a file plays, replacing the one before;
+    // anything else pauses what plays. A file without accessor is ignored.
+    void navigationRequested(const Navigation& navigation);
 
     bool isViewLoaded() const { return m_viewLoaded; }
     // Makes the video view and the player (and plays a file that came before) unless done.
@@ -183,7 +187,6 @@ private:
     void viewDidLayout();
     void layoutMediaControlsHud();
     void applyContentSettings();
-    void navigationRequested(const Navigation& navigation);
     void loadLocalFile(const std::shared_ptr<LocalFileAccessor>& accessor);
     void accessStarted(const platform::Url& url);
     void loadMediaIntoPlayer();
@@ -212,7 +215,6 @@ private:
     std::optional<MediaControlsHudType> m_mediaControlsHudType;
     std::optional<MediaControlsHudConstraintPriority> m_mediaControlsConstraintPriority;
     platform::NotificationToken m_contentSettingObserver;
-    platform::NotificationToken m_navigationServiceObserver;
     platform::NotificationToken m_pauseAllVideosObserver;
     std::shared_ptr<LocalFileAccessor> m_localFileAccessor;
     std::optional<platform::Url> m_localFileURL; // as its access started; none until it has

@@ -16,6 +16,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
+#include <utility>
+
 namespace lumivast {
 
 namespace {
@@ -26,6 +28,17 @@ const char* const engineUserAgentProperty = "lumivastEngineUserAgent";
 QString describe(const std::optional<platform::Url>& url)
 {
     return url ? url->absoluteString() : QStringLiteral("none");
+}
+
+// The engine asks for a site's root with its path ("/") whether or not it was written.
+QUrl comparable(const QUrl& url)
+{
+    if (url.path().isEmpty() && !url.host().isEmpty()) {
+        QUrl withPath = url;
+        withPath.setPath(QStringLiteral("/"));
+        return withPath;
+    }
+    return url;
 }
 
 } // namespace
@@ -106,13 +119,11 @@ bool BrowserWebPage::decideNavigation(const QUrl& qurl, NavigationType type, boo
         // The engine could not wait for a sheet: a main-frame web address that no other
         // application took is loaded again, and let through when it comes back.
         if (self && isMainFrame && allowsNavigation(result, url) && isFollowableFromPage(platform::Url::fromQUrl(qurl))) {
-            self->m_approvedRequest = qurl;
-            self->load(qurl);
+            self->loadDecided(qurl);
         }
     };
 
-    if (isMainFrame && m_approvedRequest == qurl) {
-        m_approvedRequest.reset();
+    if (isMainFrame && std::exchange(m_approvedRequest, std::nullopt) == comparable(qurl)) {
         decided(OpenAppResult::fail);
         return true;
     }
@@ -121,6 +132,12 @@ bool BrowserWebPage::decideNavigation(const QUrl& qurl, NavigationType type, boo
     if (isErrorPage)
         return decision->result == OpenAppResult::fail;
     return decision->result && allowsNavigation(*decision->result, url);
+}
+
+void BrowserWebPage::loadDecided(const QUrl& url)
+{
+    m_approvedRequest = comparable(url);
+    load(url);
 }
 
 void BrowserWebPage::setCurrentMainFrameRequest(const std::optional<platform::Url>& request)

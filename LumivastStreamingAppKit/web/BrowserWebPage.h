@@ -70,6 +70,9 @@ public:
 
     // The request of the last main-frame navigation that was decided; kept through failures.
     const std::optional<platform::Url>& currentMainFrameRequest() const { return m_currentMainFrameRequest; }
+    // Loads a URL whose main-frame request was decided before (no other application takes it):
+    // the request is let through without asking again.
+    void loadDecided(const QUrl& url);
     // Loads the error page for the message and URL; nothing without either.
     void showErrorPage(const QString& message, const std::optional<platform::Url>& url);
 
@@ -99,8 +102,9 @@ private:
     std::optional<Deciding> m_deciding;
     std::vector<QMetaObject::Connection> m_decisionConnections;
     std::optional<platform::Url> m_currentMainFrameRequest;
-    // A main-frame request that the workspace service let through after the engine had moved
-    // on: loaded again, and let through at once when it comes back.
+    // A main-frame request that was decided before it reached the engine (loadDecided(), or the
+    // workspace service's answer after the engine had moved on): let through at once when it
+    // comes, and forgotten at the next main-frame request whatever that is.
     std::optional<QUrl> m_approvedRequest;
     // The address of the error page being loaded: the engine asks for its data URL.
     std::optional<QUrl> m_errorPageAddress;

@@ -250,10 +250,11 @@ void WKWebPageViewController::loadStartURL()
     // At once rather than from the main queue: a window that has just been shown has its first
     // paint waiting there, and the page's request would wait behind it.
     platform::startTrace::mark("page: load asked");
-    if (m_startURL->isSite())
-        m_page->load(m_startURL->url().toQUrl());
+    const QUrl url = m_startURL->isSite() ? m_startURL->url().toQUrl() : QUrl::fromLocalFile(m_startURL->url().path());
+    if (m_startURLDecided)
+        m_page->loadDecided(url);
     else
-        m_page->load(QUrl::fromLocalFile(m_startURL->url().path()));
+        m_page->load(url);
 }
 
 PreloadViewController* WKWebPageViewController::preloadController() const

@@ -196,6 +196,9 @@ public:
 
     // ---- state
     const std::optional<StartURL>& startURL() const { return m_startURL; }
+    // The maker has asked whether another application takes the start URL, and none did: the
+    // page loads it without asking again. Off at first.
+    void setStartURLDecided(bool decided) { m_startURLDecided = decided; }
     const WebPagePresentationMode& presentationMode() const { return m_presentationMode; }
     // The page sits above another in a navigation stack: "back" without history closes it.
     bool isPushed() const { return m_pushed; }
@@ -263,6 +266,7 @@ private:
     std::shared_ptr<WorkspaceService> m_workspaceService;
     std::shared_ptr<di::Resolver> m_resolver;
     std::optional<StartURL> m_startURL;
+    bool m_startURLDecided = false;
     std::optional<WebViewConfiguration> m_wkWebConfiguration;
     WebPagePresentationMode m_presentationMode;
 

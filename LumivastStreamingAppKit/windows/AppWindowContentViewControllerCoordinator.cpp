@@ -56,9 +56,9 @@ AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordin
       m_accessories(*this, m_factory, *this, m_menus)
 {
     std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
-    m_navigationServiceObserver = m_navigationService->observeNavigationRequests([weakSelf](const Navigation& navigation) {
+    m_navigationService->setNavigationHandler([weakSelf](const Navigation& navigation) {
         if (const auto self = weakSelf.lock())
-            (*self)->navigationDidChange(navigation);
+            (*self)->navigationRequested(navigation);
     });
 }
 
@@ -315,6 +315,25 @@ void AppWindowContentViewControllerCoordinator::bindPipControlsToSelectedTab()
     m_pipControlsViewer = viewer ? std::make_unique<ContentViewerRelay>(*viewer, m_contentViewerService) : nullptr;
     panel->setContentViewer(m_pipControlsViewer.get());
     panel->bindContentViewer();
+}
+
+MainViewController* AppWindowContentViewControllerCoordinator::mainViewController() const
+{
+    const auto browser = browserCoordinator();
+    BrowserViewController* browserViewController = browser ? browser->browserViewController() : nullptr;
+    return browserViewController ? browserViewController->mainViewController() : nullptr;
+}
+
+void AppWindowContentViewControllerCoordinator::navigationRequested(const Navigation& navigation)
+{
+    // A player built for this request has read it as it started.
+    VLCPlayerViewController* player = playerViewController();
+    navigationDidChange(navigation);
+    // Each pauses what it shows when the other takes the request.
+    if (player)
+        player->navigationRequested(navigation);
+    if (MainViewController* main = mainViewController())
+        main->handleNavigationChange(navigation);
 }
 
 void AppWindowContentViewControllerCoordinator::navigationDidChange(const Navigation& navigation)

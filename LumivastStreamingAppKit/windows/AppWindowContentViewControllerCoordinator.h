@@ -3,7 +3,6 @@
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
@@ -34,6 +33,7 @@ class AppWindowControllerServiceFactory;
 class ContentViewer;
 class ContentViewerRelay;
 class FeatureFlagsService;
+class MainViewController;
 class MenuItemService;
 class PipControlsViewController;
 class PreferencesService;
@@ -74,8 +74,8 @@ public:
     static constexpr double relativeWindowHeight = 0.65;
 
     // Takes the factory's window services and resolves the application's; the process stops
-    // when one of those does not resolve. Follows the navigation service's requests from now
-    // on.
+    // when one of those does not resolve. Takes the navigation service's requests from now on
+    // (navigationRequested()).
     explicit AppWindowContentViewControllerCoordinator(std::shared_ptr<AppWindowContentControllerFactory> factory);
     ~AppWindowContentViewControllerCoordinator() override;
     AppWindowContentViewControllerCoordinator(const AppWindowContentViewControllerCoordinator&) = delete;
@@ -108,6 +108,12 @@ public:
 
     // browser or videoPlayer (with the address bar) by the tab in front; homePage otherwise.
     ToolbarMode toolbarMode() const;
+    // What a request of the window's navigation service does: the tab that shows it comes to
+    // the front (navigationDidChange()), and the browser and the player, once they are there,
+    // are handed it: the browser loads a site or a local page and pauses its page for a file,
+    // the player plays a file and pauses for anything else. A player or a browser that is not
+    // there yet reads the request as it starts.
+    void navigationRequested(const Navigation& navigation);
     // site and local bring the browser to the front, localFile the player; the toolbar follows
     // when the active tab changed. The player in front shows its file's name in the address
     // field, whether or not the file plays.
@@ -186,6 +192,8 @@ private:
     void placeWindow();
     void loadInitialNavigation();
     void startPlayer();
+    // The browser's page stack; none before the browser is built.
+    MainViewController* mainViewController() const;
     // Whether Back from the player has a page to go to, and going there.
     bool canLeavePlayer() const;
     void leavePlayer();
@@ -223,7 +231,6 @@ private:
     // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.
     std::shared_ptr<AppWindowContentViewControllerCoordinator*> m_self =
         std::make_shared<AppWindowContentViewControllerCoordinator*>(this);
-    platform::NotificationToken m_navigationServiceObserver;
     // What the overlay controls are bound to: the tab's viewer, heard through the window's
     // content viewer service, which keeps the viewer's own closure.
     std::unique_ptr<ContentViewerRelay> m_pipControlsViewer;

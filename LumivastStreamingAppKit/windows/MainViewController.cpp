@@ -32,10 +32,7 @@ MainViewController::MainViewController(Services services, std::optional<WebViewC
     connect(&m_replacedPagesGrace, &QTimer::timeout, this, &MainViewController::deleteReplacedPages);
 }
 
-MainViewController::~MainViewController()
-{
-    m_navigationServiceObserver.reset();
-}
+MainViewController::~MainViewController() = default;
 
 TransparentWKWebView* MainViewController::webView() const
 {
@@ -60,28 +57,19 @@ void MainViewController::viewDidLoad()
     platform::TabViewController::viewDidLoad();
     setTransitionOptions(TransitionOption::crossfade | TransitionOption::allowUserInteraction);
     tabView()->setAutoFillBackground(false);
-    load(initialStartURL(), false);
+    // With the translation on, as the page asks of every address it goes to: this question is
+    // the start URL's only one.
+    load(initialStartURL(), true);
     // A new tab shows its home page first: the browser is asked for its first page before it
     // ever appears.
     if (m_services.startsWithoutNavigation)
-        observeNavigationRequests();
+        m_takesNavigationRequests = true;
 }
 
 void MainViewController::viewDidAppear()
 {
     platform::TabViewController::viewDidAppear();
-    observeNavigationRequests();
-}
-
-void MainViewController::observeNavigationRequests()
-{
-    if (m_navigationServiceObserver)
-        return;
-    QPointer<MainViewController> self(this);
-    m_navigationServiceObserver = m_services.navigationService->observeNavigationRequests([self](const Navigation& navigation) {
-        if (self)
-            self->handleNavigationChange(navigation);
-    });
+    m_takesNavigationRequests = true;
 }
 
 // ---- what a page loads -------------------------------------------------------------------
@@ -189,6 +177,8 @@ void MainViewController::installWebPage(const std::optional<StartURL>& startURL)
     };
     auto* page = new WKWebPageViewController(startURL, WebPagePresentationMode::tab(), std::move(pageServices),
                                              m_wkWebConfiguration, m_resolver);
+    // load() has asked the workspace service: a second question would reach the user twice.
+    page->setStartURLDecided(true);
     auto* tab = new AppTabViewController(page);
     tab->setAppTabDelegate(AppTabViewControllerDelegate::weakReference());
     page->setDelegate(tab->WebPageDelegate::weakReference());
@@ -240,28 +230,21 @@ void MainViewController::deleteReplacedPages()
 
 void MainViewController::loadKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL)
 {
-    auto* shown = dynamic_cast<WKWebPageViewController*>(currentPage());
-    if (!shown || !shown->webEnginePage()) {
+    const auto* shown = dynamic_cast<WKWebPageViewController*>(currentPage());
+    QWebEnginePage* engine = shown ? shown->webEnginePage() : nullptr;
+    if (!engine) {
         load(StartURL::site(url), shouldTranslateItunesURL);
         return;
     }
-    QPointer<MainViewController> self(this);
-    const QPointer<WKWebPageViewController> page(shown);
-    m_services.workspaceService->openAppURL(url, shouldTranslateItunesURL, [self, page, url, shouldTranslateItunesURL](OpenAppResult result) {
-        if (!self || result != OpenAppResult::fail)
-            return;
-        // The page may have been replaced meanwhile: the address then gets a page of its own.
-        QWebEnginePage* engine = page && self->currentPage() == page.data() ? page->webEnginePage() : nullptr;
-        if (!engine) {
-            self->installWebPage(StartURL::site(url));
-            return;
-        }
-        engine->load(url.toQUrl());
-    });
+    // The page asks whether another application takes the address, as it does of every address
+    // it goes to; asked here as well, the user would be asked twice.
+    engine->load(url.toQUrl());
 }
 
 void MainViewController::handleNavigationChange(const Navigation& navigation)
 {
+    if (!m_takesNavigationRequests)
+        return;
     if (WebPage* page = currentPage())
         page->pauseHostedVideos();
     if (const Navigation::Site* site = navigation.asSite()) {

@@ -5,7 +5,6 @@
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
@@ -55,14 +54,16 @@ public:
 // single AppTabViewController whose root item wraps the current web page, a
 // WKWebPageViewController. It turns the window's navigations into pages:
 //  - loading (see platform::TabViewController) opens the initial start URL;
-//  - from its first appearance on, every request on the window's navigation service pauses the
-//    current page, asks the workspace service whether another application takes the URL and,
-//    only when none does (`fail`), replaces the tab with a new page for it (a channel gets a
-//    page of its own), or, for a site that keeps history (an address the user typed, a title
-//    picked on the home page), loads it into the current web page, whose Back then returns to
-//    what it showed. On `success` or `cancel` the paused page stays. A local-file navigation is
-//    not shown here: it writes "WKWebPageViewController can't load local file <URL>" to
-//    standard output.
+//  - from its first appearance on, every request of the window's navigation service that the
+//    window's content hands it (handleNavigationChange()) pauses the current page and then,
+//    for a site that keeps history (an address the user typed, a title picked on the home
+//    page), loads it into the current web page, whose Back then returns to what it showed:
+//    the page decides, as of any address it goes to, whether another application takes it.
+//    Any other site, or a local page, is asked of the workspace service here, and only when no
+//    other application takes the URL (`fail`) a new page for it replaces the tab (a channel
+//    gets a page of its own); that page does not ask again. On `success` or `cancel` the paused
+//    page stays. A local-file navigation is not shown here: it writes
+//    "WKWebPageViewController can't load local file <URL>" to standard output.
 //
 // The current page is the wrapped controller of the top container of the selected tab, when
 // that is a WebPage; the ContentViewer and WebNavigationHandler calls go to it (no video, no
@@ -115,8 +116,10 @@ public:
     // The web view of the page installed last; none before the first page, and once Qt has
     // deleted it.
     TransparentWKWebView* webView() const;
-    // Whether the navigation requests are observed (from the first appearance on).
-    bool isObservingNavigationRequests() const { return bool(m_navigationServiceObserver); }
+    // Whether navigation requests are taken: from the first appearance on, and from the load in
+    // a window that starts without navigation. Until then, the page loaded is the one asked for
+    // at the load (initialNavigation()).
+    bool takesNavigationRequests() const { return m_takesNavigationRequests; }
 
     // The selected tab item when it is an AppTabViewController.
     AppTabViewController* selectedAppTabViewController() const;
@@ -147,12 +150,12 @@ public:
 
     // Asks the workspace service about the start URL's URL (none without a start URL, which
     // the service answers `fail`); only on `fail` a new page for the start URL replaces the
-    // tab.
+    // tab, and loads it without asking again.
     void load(const std::optional<StartURL>& startURL, bool shouldTranslateItunesURL);
-    // What a navigation request does (see the class comment).
+    // What a navigation request does (see the class comment); nothing until requests are taken.
     void handleNavigationChange(const Navigation& navigation);
-    // As load(), but into the current web page, after what it shows; a new page only while
-    // there is none.
+    // The URL loads into the current web page, after what it shows, and the page alone decides
+    // whether another application takes it; load() while there is no page.
     void loadKeepingHistory(const platform::Url& url, bool shouldTranslateItunesURL);
 
     // ---- ContentViewer, of the current page
@@ -176,8 +179,6 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear() override;
-    // From the first appearance on; in a window that starts without navigation from the load.
-    void observeNavigationRequests();
     // A replaced web page is kept, hidden, silent and no longer reporting, until the page shown
     // has loaded, or replacedPageGraceMs after the last replacement.
     void releaseReplacedPage(QWidget* page) override;
@@ -193,7 +194,7 @@ private:
     QList<QPointer<QWidget>> m_replacedPages;
     QTimer m_replacedPagesGrace;
     platform::WeakReference<MainViewControllerDelegate> m_delegate;
-    platform::NotificationToken m_navigationServiceObserver;
+    bool m_takesNavigationRequests = false;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, MainViewController)

@@ -36,9 +36,10 @@ Url url(const QString& text)
 void requestAndWait(BaseNavigationService& service, const Url& url, bool translate, int milliseconds = 5000)
 {
     bool heard = false;
-    const platform::NotificationToken token = service.observeNavigationRequests([&](const Navigation&) { heard = true; });
+    service.setNavigationHandler([&](const Navigation&) { heard = true; });
     service.requestNavigation(url, translate);
     test::runMainQueueUntil([&] { return heard; }, milliseconds);
+    service.setNavigationHandler({});
 }
 
 
@@ -224,8 +225,7 @@ TEST(NavigationService, aFileIsLookedAtOffTheMainThreadAndALaterRequestWins)
 
     BaseNavigationService service(servicesContainer(true), slowDisk);
     QStringList heard;
-    const platform::NotificationToken token =
-        service.observeNavigationRequests([&](const Navigation& navigation) { heard << navigation.url()->absoluteString(); });
+    service.setNavigationHandler([&](const Navigation& navigation) { heard << navigation.url()->absoluteString(); });
     QElapsedTimer clock;
     clock.start();
     service.requestNavigation(movie, false);
@@ -258,25 +258,40 @@ TEST(NavigationService, aboutUrlsGoHomeAsTheProductionFlagSays)
     }
 }
 
-TEST(NavigationService, observersHearOnlyTheirServiceOnTheMainQueue)
+TEST(NavigationService, theHandlerTakesItsOwnServicesRequestsWithinTheRequest)
 {
     auto container = servicesContainer(false);
     BaseNavigationService first(container);
     BaseNavigationService second(container);
     QStringList heardByFirst;
     QStringList heardBySecond;
-    auto firstToken = first.observeNavigationRequests([&](const Navigation& n) { heardByFirst << n.url()->absoluteString(); });
-    auto secondToken = second.observeNavigationRequests([&](const Navigation& n) { heardBySecond << n.url()->absoluteString(); });
+    first.setNavigationHandler([&](const Navigation& n) { heardByFirst << n.url()->absoluteString(); });
+    second.setNavigationHandler([&](const Navigation& n) { heardBySecond << n.url()->absoluteString(); });
 
     first.requestNavigation(Navigation::site(url("https://a.example/")));
-    runMainQueue();
     EXPECT_EQ(heardByFirst, QStringList{"https://a.example/"});
     EXPECT_TRUE(heardBySecond.isEmpty());
 
-    firstToken.reset();
+    first.setNavigationHandler({});
     first.requestNavigation(Navigation::site(url("https://b.example/")));
     runMainQueue();
     EXPECT_EQ(heardByFirst.size(), 1);
+    EXPECT_EQ(first.requestedNavigation()->url(), url("https://b.example/"));
+}
+
+// The content of a window may be rebuilt by what it is asked to show.
+TEST(NavigationService, aHandlerThatReplacesItselfFinishesTheRequestItTook)
+{
+    BaseNavigationService service(servicesContainer(false));
+    QStringList heard;
+    service.setNavigationHandler([&](const Navigation& n) {
+        const QString text = n.url()->absoluteString();
+        service.setNavigationHandler([&](const Navigation& later) { heard << "new " + later.url()->absoluteString(); });
+        heard << "old " + text;
+    });
+    service.requestNavigation(Navigation::site(url("https://a.example/")));
+    service.requestNavigation(Navigation::site(url("https://b.example/")));
+    EXPECT_EQ(heard, (QStringList{"old https://a.example/", "new https://b.example/"}));
 }
 
 } // namespace

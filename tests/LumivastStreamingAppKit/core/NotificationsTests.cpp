@@ -21,7 +21,6 @@ TEST(NotificationNames, haveTheirDocumentedTexts)
         {NotificationName::webViewVideoStatus(), "WebViewVideoStatus"},
         {NotificationName::browserViewState(), "BrowserViewState"},
         {NotificationName::savePipFrame(), "savePipFrame"},
-        {NotificationName::navigationServiceChange(), "NavigationServiceChange"},
         {NotificationName::siteServiceChange(), "SiteServiceChange"},
         {NotificationName::siteServiceHistoryChange(), "SiteServiceHistoryChange"},
         {NotificationName::pipServiceChange(), "PIPServiceChange"},

@@ -146,7 +146,7 @@ protected:
         layout->addWidget(tabs);
         container->containerScope()->define<PersistenceService>([this](di::Resolver&) { return persistence; });
         persistence->save(persistence_test::customChannel("Streamflix", 0, "https://www.streamflix.example.com/"));
-        navigationToken = navigation->observeNavigationRequests([this](const Navigation& requested) {
+        navigation->setNavigationHandler([this](const Navigation& requested) {
             const std::optional<platform::Url> url = requested.url();
             const Navigation::Site* site = requested.asSite();
             calls << "navigate " + (url ? url->absoluteString() : QString()) + (site && site->shouldTranslateItunesURL ? " translated" : "")
@@ -248,7 +248,6 @@ protected:
         std::make_shared<RealmPersistenceService>(folder.filePath("Lumivast Streaming/default.realm"));
     std::shared_ptr<di::Container> container = std::make_shared<di::Container>([](const std::string&) {});
     std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
-    platform::NotificationToken navigationToken;
     std::shared_ptr<platform::ImageCache> cache;
     std::unique_ptr<platform::ImageLoader> loader;
     std::shared_ptr<tavrin::JustWatchDiscoveryClient> client;

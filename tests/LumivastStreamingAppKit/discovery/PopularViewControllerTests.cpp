@@ -46,7 +46,7 @@ protected:
             return response;
         });
         grid->setImageLoader(&loader);
-        navigationToken = navigation->observeNavigationRequests([this](const Navigation& requested) {
+        navigation->setNavigationHandler([this](const Navigation& requested) {
             const std::optional<platform::Url> url = requested.url();
             const Navigation::Site* site = requested.asSite();
             navigations << (url ? url->absoluteString() : QString()) + (site && site->shouldTranslateItunesURL ? " translated" : "");
@@ -107,7 +107,6 @@ protected:
     platform::ImageLoader loader{session, std::make_shared<platform::ImageCache>(folder.filePath("images"),
                                                                                  platform::ImageCache::Limits{32 * 1024 * 1024})};
     std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
-    platform::NotificationToken navigationToken;
     QStringList navigations;
     QWidget window;
     PopularViewController* grid = new PopularViewController;

@@ -198,7 +198,6 @@ struct FilesPage : FilesBrowser {
     std::shared_ptr<di::Container> container = std::make_shared<di::Container>([](const std::string&) {});
     std::shared_ptr<BaseNavigationService> navigation;
     std::optional<Navigation> opened;
-    platform::NotificationToken navigationObserver;
     QPointer<LocalFilesDialog> dialog;
 
     void SetUp() override
@@ -206,7 +205,7 @@ struct FilesPage : FilesBrowser {
         FilesBrowser::SetUp();
         container->containerScope()->define<LocalFilesService>([this](di::Resolver&) { return service; });
         navigation = std::make_shared<BaseNavigationService>(container);
-        navigationObserver = navigation->observeNavigationRequests([this](const Navigation& navigation) { opened = navigation; });
+        navigation->setNavigationHandler([this](const Navigation& navigation) { opened = navigation; });
         window.resize(900, 700);
         window.show();
         dialog = LocalFilesDialog::present(&window, navigation, container);

@@ -98,12 +98,22 @@ protected:
         ASSERT_TRUE(runMainQueueUntil([&] { return player.localFileURL() && player.localFileURL()->lastPathComponent() == name; }));
     }
 
+    // As the window's content does with its player.
+    void handRequestsTo(VLCPlayerViewController& player)
+    {
+        navigation->setNavigationHandler([handedTo = QPointer<VLCPlayerViewController>(&player)](const Navigation& requested) {
+            if (handedTo)
+                handedTo->navigationRequested(requested);
+        });
+    }
+
     // A shown player with its services.
     std::unique_ptr<VLCPlayerViewController> shownPlayer(int width = 640)
     {
         auto player = std::make_unique<VLCPlayerViewController>();
         player->setMediaService(installedMediaService());
         player->setViewModel(viewModel());
+        handRequestsTo(*player);
         player->resize(width, 360);
         player->show();
         return player;
@@ -530,7 +540,7 @@ TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)
     made.close();
     auto player = shownPlayer();
     std::optional<Navigation> asked;
-    const platform::NotificationToken token = navigation->observeNavigationRequests([&](const Navigation& n) { asked = n; });
+    navigation->setNavigationHandler([&](const Navigation& n) { asked = n; });
 
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "chosen" : "cancelled");
@@ -553,6 +563,7 @@ TEST_F(PlayerScreen, theOpenButtonAsksTheWindowToOpenTheChosenFile)
         ASSERT_TRUE(asked->asLocal());
         EXPECT_EQ(asked->asLocal()->url, platform::Url::fileUrl(chosen));
     }
+    navigation->setNavigationHandler({});
 }
 
 TEST_F(PlayerScreen, theOverlayFadesOutAfterFourSecondsAndComesBack)
@@ -745,6 +756,7 @@ TEST_F(PlayerScreen, theCoordinatorSpeaksForItsPlayer)
     EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::noVideo());
     tabs.resize(640, 360);
     tabs.show();
+    handRequestsTo(*player);
     requestFile(*player, "clip.mp4");
     EXPECT_EQ(coordinator->videoContentState(), ContentViewerVideoState::playing());
 

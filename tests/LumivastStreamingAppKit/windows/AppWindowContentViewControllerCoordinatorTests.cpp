@@ -228,6 +228,83 @@ TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTh
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
 }
 
+// Whether another application takes an address is one question, whichever road the address
+// takes to a page: the shown page's own for a typed one, asked before the page is made for any
+// other.
+TEST_F(ContentCoordinatorFixture, anAddressReachesItsPageWithOneQuestionToTheWorkspace)
+{
+    startAndShow();
+    EXPECT_EQ(workspace->asked.count(server.url("/home")), 1) << "the first page";
+    struct Row {
+        const char* name;
+        QString path;
+        bool typed;
+        // The user is asked in a sheet and opens it here (the engine cannot wait for that).
+        bool askedInASheet;
+    };
+    const Row rows[] = {
+        {"typed", "/typed", true, false},
+        {"typed, asked in a sheet", "/typed-sheet", true, true},
+        {"a channel", "/channel", false, false},
+        {"a channel, asked in a sheet", "/channel-sheet", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPointer<TransparentWKWebView> before = coordinator->currentWebView();
+        workspace->asked.clear();
+        if (row.askedInASheet)
+            workspace->answers[row.path] = std::nullopt;
+        const platform::Url url = *platform::Url::fromString(server.url(row.path));
+        if (row.typed)
+            navigation->requestNavigationKeepingHistory(url, false);
+        else
+            navigation->requestNavigation(Navigation::site(url));
+        if (row.askedInASheet) {
+            ASSERT_TRUE(runMainQueueUntil([&] { return !workspace->pending.empty(); }, webTimeoutMs));
+            workspace->settle(OpenAppResult::fail);
+        }
+        ASSERT_TRUE(showsPage(*coordinator, row.path));
+        runMainQueueFor(300);
+        EXPECT_EQ(workspace->asked, QStringList{url.absoluteString()});
+        // A typed address goes on in the page that was shown, so that Back returns to it.
+        EXPECT_EQ(coordinator->currentWebView() == before.data(), row.typed);
+        EXPECT_EQ(coordinator->canHandleNavigation(WebNavigationAction::back), row.typed);
+    }
+}
+
+TEST_F(ContentCoordinatorFixture, aTypedAddressThatAnotherApplicationTakesOrTheUserDeclinesLeavesThePageAsItWas)
+{
+    startAndShow();
+    TransparentWKWebView* shown = coordinator->currentWebView();
+    ASSERT_TRUE(shown);
+    struct Row {
+        const char* name;
+        QString path;
+        std::optional<OpenAppResult> answer; // none: asked in a sheet, which the user declines
+    };
+    const Row rows[] = {
+        {"taken", "/taken", OpenAppResult::success},
+        {"cancelled", "/cancelled", OpenAppResult::cancel},
+        {"declined in a sheet", "/declined", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        workspace->answers[row.path] = row.answer;
+        workspace->asked.clear();
+        navigation->requestNavigationKeepingHistory(*platform::Url::fromString(server.url(row.path)), false);
+        ASSERT_TRUE(runMainQueueUntil([&] { return !workspace->asked.isEmpty(); }, webTimeoutMs));
+        if (!row.answer)
+            workspace->settle(OpenAppResult::cancel);
+        runMainQueueFor(500);
+        EXPECT_EQ(workspace->asked, QStringList{server.url(row.path)});
+        EXPECT_EQ(coordinator->currentWebView(), shown);
+        EXPECT_EQ(shown->url().path(), "/home");
+        EXPECT_EQ(requestsFor(row.path.toUtf8()), 0);
+        EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::back));
+        EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+    }
+}
+
 TEST_F(ContentCoordinatorFixture, theWindowIsTitledByTheTabInFrontNotByThePageBehindThePlayer)
 {
     startAndShow();

@@ -87,7 +87,7 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(tabs);
-        navigationToken = navigation->observeNavigationRequests([this](const Navigation& requested) {
+        navigation->setNavigationHandler([this](const Navigation& requested) {
             const std::optional<platform::Url> url = requested.url();
             calls << "navigate " + (url ? url->absoluteString() : QString());
         });
@@ -182,7 +182,6 @@ protected:
     std::shared_ptr<RealmPersistenceService> persistence =
         std::make_shared<RealmPersistenceService>(folder.filePath("Lumivast Streaming/default.realm"));
     std::shared_ptr<BaseNavigationService> navigation = std::make_shared<BaseNavigationService>();
-    platform::NotificationToken navigationToken;
     QStringList calls;
     RecordingContent content{calls};
     QWidget window;

@@ -2,7 +2,6 @@
 
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
-#include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
@@ -63,10 +62,15 @@ protected:
         return {appProperties, navigation, site, persistence, contentViewer, pip, contentSettings, workspace, chrome};
     }
 
-    // A controller filling the window; the window is not shown yet.
+    // A controller filling the window; the window is not shown yet. The window's requests are
+    // handed to it, as the window's content does.
     MainViewController* makeController(std::optional<WebViewConfiguration> configuration = std::nullopt)
     {
         controller = new MainViewController(mainServices(), configuration, container, window.get());
+        navigation->setNavigationHandler([handedTo = controller](const Navigation& requested) {
+            if (handedTo)
+                handedTo->handleNavigationChange(requested);
+        });
         auto* layout = window->layout() ? window->layout() : new QGridLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(controller);
@@ -311,7 +315,7 @@ TEST_F(MainViewFixture, eachNavigationPausesTheShownPageAndReplacesTheWholeTab)
     makeController();
     window->show();
     ASSERT_TRUE(waitForPath("/default"));
-    EXPECT_TRUE(controller->isObservingNavigationRequests());
+    EXPECT_TRUE(controller->takesNavigationRequests());
 
     for (const QString path : {"/first", "/second"}) {
         SCOPED_TRACE(qPrintable(path));
@@ -438,7 +442,7 @@ TEST_F(MainViewFixture, aUrlThatAnotherApplicationTakesLeavesThePausedPage)
     }
 }
 
-TEST_F(MainViewFixture, aLocalFileIsNotShownHereAndARequestWithoutNavigationIsIgnored)
+TEST_F(MainViewFixture, aLocalFileIsNotShownHere)
 {
     makeController();
     window->show();
@@ -447,11 +451,6 @@ TEST_F(MainViewFixture, aLocalFileIsNotShownHereAndARequestWithoutNavigationIsIg
     const QPointer<WKWebPageViewController> shown = page;
     workspace->asked.clear();
 
-    platform::NotificationCenter::defaultCenter().post(NotificationName::navigationServiceChange(), navigation.get());
-    runMainQueueFor(300);
-    EXPECT_EQ(pauses(), 0);
-    EXPECT_TRUE(workspace->asked.isEmpty());
-
     navigation->requestNavigation(fileNavigation());
     EXPECT_TRUE(runMainQueueUntil([&] { return pauses() == 1; }, webTimeoutMs));
     EXPECT_EQ(countOf("WKWebPageViewController can't load local file file:///films/film.mp4"), 1);
@@ -459,13 +458,13 @@ TEST_F(MainViewFixture, aLocalFileIsNotShownHereAndARequestWithoutNavigationIsIg
     EXPECT_EQ(currentPage(), shown);
 }
 
-TEST_F(MainViewFixture, requestsAreHeardFromTheFirstAppearanceOnAndNothingIsForwardedWithoutAPage)
+TEST_F(MainViewFixture, requestsAreTakenFromTheFirstAppearanceOnAndNothingIsForwardedWithoutAPage)
 {
     workspace->answers[QString()] = OpenAppResult::cancel; // every URL: no page is made
     makeController();
     controller->loadViewIfNeeded();
     EXPECT_EQ(workspace->asked, QStringList{server.url("/default")});
-    EXPECT_FALSE(controller->isObservingNavigationRequests());
+    EXPECT_FALSE(controller->takesNavigationRequests());
     const platform::Url url = *platform::Url::fromString(server.url("/later"));
     navigation->requestNavigation(Navigation::site(url));
     runMainQueue();
@@ -477,7 +476,7 @@ TEST_F(MainViewFixture, requestsAreHeardFromTheFirstAppearanceOnAndNothingIsForw
     navigation->requestNavigation(Navigation::site(url));
     ASSERT_TRUE(runMainQueueUntil([&] { return workspace->asked.size() == 2; }));
     runMainQueue();
-    EXPECT_EQ(workspace->asked.size(), 2); // one observer, however often the window shows
+    EXPECT_EQ(workspace->asked.size(), 2); // taken once, however often the window shows
 
     EXPECT_EQ(controller->tabViewItemCount(), 0);
     EXPECT_FALSE(controller->webView());
@@ -556,6 +555,6 @@ TEST_F(MainViewFixture, theFactoryHandsItsServicesAndDelegateToEveryControllerAn
     EXPECT_EQ(embedded->parentWidget(), parent);
     EXPECT_TRUE(embedded->isViewLoaded());
     ASSERT_TRUE(runMainQueueUntil([&] { return embedded->geometry() == parent->rect(); }));
-    EXPECT_TRUE(embedded->isObservingNavigationRequests());
+    EXPECT_TRUE(embedded->takesNavigationRequests());
     EXPECT_TRUE(coordinator.childCoordinators.isEmpty());
 }

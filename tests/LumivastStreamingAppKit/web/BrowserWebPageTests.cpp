@@ -75,4 +75,32 @@ TEST(BrowserWebPage, aPageNothingDecidesForLetsEveryNavigationThroughAndAsksNoOn
     EXPECT_EQ(workspace->asked, QStringList{"https://example.com/while"});
 }
 
+// What the window asked before it made or loaded the page is not asked again, and only for the
+// request that load makes.
+TEST(BrowserWebPage, aDecidedLoadIsLetThroughOnceWithoutAskingAgain)
+{
+    const auto accept = [](AskedPage& page, const char* url) {
+        return page.acceptNavigationRequest(QUrl(url), QWebEnginePage::NavigationTypeTyped, true);
+    };
+    QWebEngineProfile profile;
+    AskedPage page(&profile);
+    const auto workspace = std::make_shared<ScriptedWorkspace>();
+    workspace->answers["example.com"] = OpenAppResult::success; // asked, another application takes it
+    page.startDeciding({workspace, std::make_shared<di::Container>([](const std::string&) {}), [] { return true; }});
+
+    // The engine asks for a site's root with its path.
+    page.loadDecided(QUrl("https://example.com"));
+    EXPECT_TRUE(accept(page, "https://example.com/"));
+    EXPECT_TRUE(workspace->asked.isEmpty());
+    EXPECT_EQ(page.currentMainFrameRequest()->absoluteString(), "https://example.com/");
+    EXPECT_FALSE(accept(page, "https://example.com/")) << "the second time it is asked";
+
+    // Another main-frame request first: the decision was for a load that did not come.
+    workspace->asked.clear();
+    page.loadDecided(QUrl("https://example.com/decided"));
+    EXPECT_FALSE(accept(page, "https://example.com/other"));
+    EXPECT_FALSE(accept(page, "https://example.com/decided"));
+    EXPECT_EQ(workspace->asked, (QStringList{"https://example.com/other", "https://example.com/decided"}));
+}
+
 } // namespace lumivast::test

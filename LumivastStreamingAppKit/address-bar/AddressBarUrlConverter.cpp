@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarUrlConverter.h"
 
-#include "LumivastStreamingAppKit/platform/InternationalUrl.h"
+#include "LumivastStreamingAppKit/platform/Url.h"
 
 namespace lumivast {
 

@@ -98,7 +98,7 @@ bool MovieSuggestionCollectionViewItemViewModel::isNotSaved() const
 
 void MovieSuggestionCollectionViewItemViewModel::toggleSaved()
 {
-    m_persistenceService->toggleSaved(SavedMediaItem::fromMediaItem(*m_mediaItem));
+    m_persistenceService->toggleSaved(savedMediaItem(*m_mediaItem));
 }
 
 } // namespace lumivast

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 namespace lumivast {
@@ -13,13 +14,18 @@ class AnalyticsHelper {
 public:
     virtual ~AnalyticsHelper() = default;
 
-    // The process's client: the one installed with setSharedInstance(), else a
-    // BaseAnalyticsHelper on the standard user defaults and settings, made once on first use
-    // (from any thread). Never empty.
+    using Maker = std::function<std::shared_ptr<AnalyticsHelper>()>;
+
+    // The process's client: the one installed with setSharedInstance(), else one made by the
+    // standard maker, once, on first use (from any thread). Empty only while no maker is set.
     static std::shared_ptr<AnalyticsHelper> sharedInstance();
     // Replaces the shared client; after an empty one the next sharedInstance() makes a new
     // standard client.
     static void setSharedInstance(std::shared_ptr<AnalyticsHelper> helper);
+    // The standard client is made above core (by engagement's BaseAnalyticsHelper, which sets
+    // itself here before the program tracks anything), so that events tracked before launch has
+    // finished are kept.
+    static void setStandardMaker(Maker maker);
 
     // Appends to the cached screens, sent later as page views, whether reporting runs or not.
     virtual void recordScreenWithName(const QString& name) = 0;

@@ -2,7 +2,7 @@
 
 #include "LumivastAPIKit/EnvironmentSetting.h"
 
-#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/core/SiteURL.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OsRelease.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"

@@ -8,10 +8,6 @@
 
 namespace lumivast {
 
-namespace tavrin {
-class MediaItem;
-}
-
 // What the content service needs to find a saved title again.
 struct JustWatchReference {
     QString identifier;
@@ -27,9 +23,8 @@ struct SavedMediaItem {
     QString title;
     std::optional<platform::Url> posterURL;
 
-    // The show title of an episode or season, else the item's own title. Defined beside the
-    // catalogue's MediaItem (discovery/content-client), which core does not include.
-    static SavedMediaItem fromMediaItem(const tavrin::MediaItem& mediaItem);
+    // A catalogue item is saved by savedMediaItem() beside the catalogue's MediaItem
+    // (discovery/content-client), which core does not include.
 
     // The "identifier" and "mediatype" query values of a "justwatch" id (names in any case);
     // none for any other text.

@@ -3,10 +3,7 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/core/SiteHostPattern.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
-
-#include <QMap>
 
 #include <array>
 #include <vector>
@@ -14,8 +11,6 @@
 namespace lumivast {
 
 namespace {
-
-const QString kSiteURLTable = QStringLiteral("SiteURL");
 
 struct SiteEntry {
     SiteIdentifier::Site site;
@@ -104,41 +99,6 @@ std::optional<QString> nonEmptyHost(const platform::Url& url)
 }
 
 } // namespace
-
-SiteURLLocalization SiteURLLocalization::current()
-{
-    return {platform::currentRegionCode(), platform::Bundle::main()};
-}
-
-QString localeIdentifierForRegion(const QString& regionCode)
-{
-    static const QMap<QString, QString> folders{
-        {"US", "en-US"}, {"BA", "bs-BA"}, {"BG", "bg-BG"}, {"CZ", "cs"},    {"DE", "de"},    {"GB", "en-GB"},
-        {"HR", "hr-HR"}, {"HU", "hu"},    {"IT", "it"},    {"JP", "ja"},    {"ME", "en-ME"}, {"MK", "mk-MK"},
-        {"PL", "pl"},    {"RS", "sr-RS"}, {"RO", "ro"},    {"SI", "sl-SI"}, {"SK", "sk"},
-    };
-    return folders.value(regionCode, QStringLiteral("en"));
-}
-
-QString localizedSiteURLText(const QString& key, const SiteURLLocalization& localization)
-{
-    const QString region = localization.regionCode.isEmpty() ? QStringLiteral("US") : localization.regionCode;
-    const QString language = localeIdentifierForRegion(region);
-    const platform::Bundle& bundle = localization.bundle;
-
-    std::optional<QMap<QString, QString>> table;
-    if (bundle.pathForResource(language, QStringLiteral("lproj")))
-        table = bundle.stringsTable(kSiteURLTable, language);
-    else if (const std::optional<QByteArray> bytes = bundle.resourceData(kSiteURLTable, QStringLiteral("strings")))
-        table = platform::parseStringsFile(*bytes);
-    // An unreadable table is as good as one without the key.
-    return table ? table->value(key, key) : key;
-}
-
-std::optional<platform::Url> localizedSiteURL(const QString& key, const SiteURLLocalization& localization)
-{
-    return platform::Url::fromString(localizedSiteURLText(key, localization));
-}
 
 SiteIdentifier SiteIdentifier::custom(platform::Url url)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/Container.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/core/SiteURL.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 
 #include <QString>
@@ -9,29 +9,6 @@
 #include <optional>
 
 namespace lumivast {
-
-// Where regional site addresses are read: the "SiteURL" strings table of the language folder
-// that the user's region selects. Read anew on every lookup, so a region change applies at once.
-struct SiteURLLocalization {
-    QString regionCode; // empty counts as "US"
-    platform::Bundle bundle;
-
-    // The system's region and the application package.
-    static SiteURLLocalization current();
-};
-
-// The language folder of a two-letter region code: "US" "en-US", "DE" "de", "GB" "en-GB", ...;
-// "en" for any other text (exact, case-sensitive).
-QString localeIdentifierForRegion(const QString& regionCode);
-
-// The "SiteURL" text for a key: from the region's language folder, or from the package's own
-// table when the package has no such folder; the key itself when the table lacks it.
-QString localizedSiteURLText(const QString& key,
-                             const SiteURLLocalization& localization = SiteURLLocalization::current());
-// The text above as a URL; a missing key gives the relative URL of the key. Nothing when the
-// text forms no URL.
-std::optional<platform::Url> localizedSiteURL(const QString& key,
-                                              const SiteURLLocalization& localization = SiteURLLocalization::current());
 
 // A streaming site the application knows, or any other site by its URL.
 class SiteIdentifier {
@@ -109,5 +86,9 @@ private:
     Site m_site = homePage;
     std::optional<platform::Url> m_url;
 };
+
+// The host pattern SiteIdentifier::fromHost() recognises the site by ("netflix.com", "hulu.*"),
+// for other tables of sites to agree with it; none for the sites no host gives (the home page).
+std::optional<QString> siteHostPattern(SiteIdentifier::Site site);
 
 } // namespace lumivast

@@ -4,14 +4,9 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace lumivast {
-
-enum class AppTransferInstructionPresentationMode;
-struct PopUpMessageEnvironment;
-struct PopUpMessageModel;
 
 // The user's answer to the rating prompt.
 struct RatingPromptResponse {
@@ -53,18 +48,6 @@ public:
     static void trackSupportPage();
     static void trackPlayTrailer();
 
-    // Shows a new pop-up message at once (several may be open), recording "showPopupMessage"
-    // (category "UI", metadata {"context": context}). `modal` attaches it as a sheet to the
-    // window of the first BrowserWindowProviding plug-in; any other mode, or no such window,
-    // opens it as a window of its own, centred on the screen. It is never taller than the
-    // screen's visible frame (nor than the window it is a sheet on): its texts scroll. Once the user has followed its link
-    // or closed it, the pop-up goes, "closePopupMessage" is recorded (with the same category and
-    // metadata) and the completion runs, once.
-    static void showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
-                                 const QString& context, std::function<void()> completion);
-    static void showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
-                                 const QString& context, std::function<void()> completion,
-                                 const PopUpMessageEnvironment& environment);
 };
 
 } // namespace lumivast

@@ -39,7 +39,7 @@ SaveButtonAppearance DiscoverableMediasCollectionViewItemViewModel::saveButtonAp
 void DiscoverableMediasCollectionViewItemViewModel::toggleSaved()
 {
     if (m_persistenceService && m_mediaItem)
-        m_persistenceService->toggleSaved(SavedMediaItem::fromMediaItem(*m_mediaItem));
+        m_persistenceService->toggleSaved(savedMediaItem(*m_mediaItem));
 }
 
 } // namespace lumivast

@@ -267,7 +267,7 @@ void MediasDetialViewControllerViewModel::toggleSaved()
 {
     if (!m_mediaItem || !m_persistenceService)
         return;
-    m_persistenceService->toggleSaved(SavedMediaItem::fromMediaItem(*m_mediaItem));
+    m_persistenceService->toggleSaved(savedMediaItem(*m_mediaItem));
 }
 
 } // namespace lumivast

@@ -156,6 +156,11 @@ BaseAnalyticsHelper::BaseAnalyticsHelper(platform::UserDefaults& defaults, Setti
 {
 }
 
+void BaseAnalyticsHelper::installAsStandard()
+{
+    AnalyticsHelper::setStandardMaker([] { return std::make_shared<BaseAnalyticsHelper>(); });
+}
+
 BaseAnalyticsHelper::~BaseAnalyticsHelper()
 {
     delete m_timer.data();

@@ -62,6 +62,10 @@ public:
     BaseAnalyticsHelper(const BaseAnalyticsHelper&) = delete;
     BaseAnalyticsHelper& operator=(const BaseAnalyticsHelper&) = delete;
 
+    // Makes this, on the standard user defaults and settings, the process's standard client
+    // (AnalyticsHelper::sharedInstance()); the program does so before it tracks anything.
+    static void installAsStandard();
+
     void recordScreenWithName(const QString& name) override;
     void recordCachedEventWithCategory(const QString& category, const QString& action, const QString& label,
                                        qint64 value) override;

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/engagement/RatingPromptDialog.h"
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
+#include "LumivastStreamingAppKit/engagement/WireframePopUpMessage.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
@@ -98,7 +99,7 @@ BaseFlowHandlerService::BaseFlowHandlerService(std::shared_ptr<AppTraceService> 
     if (!m_environment.showPopupMessage) {
         m_environment.showPopupMessage = [](const PopUpMessageModel& model, AppTransferInstructionPresentationMode mode,
                                             const QString& context, std::function<void()> completion) {
-            Wireframe::showPopupMessage(model, mode, context, std::move(completion));
+            showPopupMessage(model, mode, context, std::move(completion));
         };
     }
     if (!m_environment.cachedInstruction)

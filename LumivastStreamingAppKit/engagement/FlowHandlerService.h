@@ -98,7 +98,7 @@ struct FlowHandlerEnvironment {
     using ShowPopupMessage = std::function<void(const PopUpMessageModel& model, AppTransferInstructionPresentationMode mode,
                                                 const QString& context, std::function<void()> completion)>;
 
-    // The pop-up of the transfer message; Wireframe::showPopupMessage when none.
+    // The pop-up of the transfer message; showPopupMessage (WireframePopUpMessage.h) when none.
     ShowPopupMessage showPopupMessage;
     // The kept transfer message while it is fresh; BaseAppTransferService::cachedInstruction()
     // on the standard user defaults when none.

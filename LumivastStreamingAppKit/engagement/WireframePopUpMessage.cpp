@@ -1,7 +1,8 @@
-#include "LumivastStreamingAppKit/core/Wireframe.h"
+#include "LumivastStreamingAppKit/engagement/WireframePopUpMessage.h"
 
 #include "LumivastStreamingAppKit/core/IOCContainer.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
+#include "LumivastStreamingAppKit/core/Wireframe.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferInstruction.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
@@ -65,19 +66,19 @@ void centreOnScreen(QWidget* window)
 
 } // namespace
 
-void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
-                                 const QString& context, std::function<void()> completion)
+void showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
+                      const QString& context, std::function<void()> completion)
 {
     showPopupMessage(model, presentationMode, context, std::move(completion), PopUpMessageEnvironment{});
 }
 
-void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
-                                 const QString& context, std::function<void()> completion,
-                                 const PopUpMessageEnvironment& environment)
+void showPopupMessage(const PopUpMessageModel& model, AppTransferInstructionPresentationMode presentationMode,
+                      const QString& context, std::function<void()> completion,
+                      const PopUpMessageEnvironment& environment)
 {
     const QString category = QStringLiteral("UI");
     const AnalyticsProperties metadata{{QStringLiteral("context"), context}};
-    trackEvent(category, QStringLiteral("showPopupMessage"), metadata);
+    Wireframe::trackEvent(category, QStringLiteral("showPopupMessage"), metadata);
 
     const PopUp popUp = PopUpMessageWindowController::instantiate(QStringLiteral("PopUpMessage"));
     QWidget* window = popUp->window();
@@ -87,7 +88,7 @@ void Wireframe::showPopupMessage(const PopUpMessageModel& model, AppTransferInst
     openPopUps().push_back(popUp);
     content->setEnvironment(environment);
     const std::weak_ptr<PopUpMessageWindowController> weakPopUp = popUp;
-    auto recordClose = [category, metadata] { trackEvent(category, QStringLiteral("closePopupMessage"), metadata); };
+    auto recordClose = [category, metadata] { Wireframe::trackEvent(category, QStringLiteral("closePopupMessage"), metadata); };
 
     QWidget* host = presentationMode == AppTransferInstructionPresentationMode::modal ? browserWindow() : nullptr;
     if (host) {

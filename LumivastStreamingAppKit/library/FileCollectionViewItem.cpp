@@ -1,7 +1,6 @@
 #include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
@@ -45,7 +44,7 @@ int listWidth(const QStyleOptionViewItem& option)
 
 } // namespace
 
-FileCollectionViewItem::FileCollectionViewItem(ModernFilesBrowserViewController& list) : QStyledItemDelegate(&list), m_list(list) {}
+FileCollectionViewItem::FileCollectionViewItem(QWidget& list, const FileRowSource& rows) : QStyledItemDelegate(&list), m_rows(rows) {}
 
 int FileCollectionViewItem::rowExtent(int row, int rowCount)
 {
@@ -74,7 +73,7 @@ QSize FileCollectionViewItem::sizeHint(const QStyleOptionViewItem& option, const
 void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int row = index.row();
-    const std::shared_ptr<FileCollectionViewItemViewModel> viewModel = m_list.cellViewModel(row);
+    const std::shared_ptr<FileCollectionViewItemViewModel> viewModel = m_rows.cellViewModel(row);
     if (!viewModel)
         return;
     QRect extent = option.rect;
@@ -85,7 +84,7 @@ void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(body, m_list.rowBackground(row));
+    painter->fillRect(body, m_rows.rowBackground(row));
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const FileRowIcon icon = viewModel->icon();

@@ -9,7 +9,15 @@
 
 namespace lumivast {
 
-class ModernFilesBrowserViewController;
+// What the rows are drawn from: the list that shows them.
+class FileRowSource {
+public:
+    virtual ~FileRowSource() = default;
+    // A new view model for a shown row; none past the end.
+    virtual std::shared_ptr<FileCollectionViewItemViewModel> cellViewModel(int row) const = 0;
+    // The row's background now.
+    virtual QColor rowBackground(int row) const = 0;
+};
 
 // Draws the rows of the local files list; no widget per row. A row is as wide as the list and
 // 28 high, 5 apart, with 4 above the first and below the last. From the left: the icon, the
@@ -26,7 +34,8 @@ public:
     static constexpr int iconSize = 18;
     static inline const QString deleteButtonTitle = QStringLiteral("Delete");
 
-    explicit FileCollectionViewItem(ModernFilesBrowserViewController& list);
+    // Both are the list (the rows' source is the list itself), which owns the delegate.
+    FileCollectionViewItem(QWidget& list, const FileRowSource& rows);
 
     // The space a row takes in the list (its 28 with the gaps that belong to it), and where in
     // that space the row is drawn.
@@ -41,7 +50,7 @@ public:
 private:
     QPixmap iconPixmap(const FileRowIcon& icon, qreal devicePixelRatio) const;
 
-    ModernFilesBrowserViewController& m_list;
+    const FileRowSource& m_rows;
     mutable QHash<QString, QPixmap> m_icons;
 };
 

@@ -1,6 +1,5 @@
 #include "LumivastStreamingAppKit/library/FilesBrowserViewModel.h"
 
-#include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 
 namespace lumivast {
@@ -20,14 +19,9 @@ FilesBrowserViewModel::FilesBrowserViewModel(std::shared_ptr<LocalFilesService> 
 {
 }
 
-ModernFilesBrowserViewController* FilesBrowserViewModel::modernViewController() const
+void FilesBrowserViewModel::setModernViewController(platform::WeakReference<FilesBrowserList> list)
 {
-    return static_cast<ModernFilesBrowserViewController*>(m_modernViewController.data());
-}
-
-void FilesBrowserViewModel::setModernViewController(ModernFilesBrowserViewController* controller)
-{
-    m_modernViewController = controller;
+    m_modernViewController = std::move(list);
     reloadModernViewController();
 }
 
@@ -105,7 +99,7 @@ void FilesBrowserViewModel::requestItems()
 
 void FilesBrowserViewModel::reloadModernViewController()
 {
-    if (ModernFilesBrowserViewController* controller = modernViewController())
+    if (FilesBrowserList* controller = modernViewController())
         controller->reloadData();
 }
 

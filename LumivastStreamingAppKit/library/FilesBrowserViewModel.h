@@ -8,8 +8,6 @@
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +15,15 @@
 
 namespace lumivast {
 
-class ModernFilesBrowserViewController;
 
 // Where the list sends a chosen file: the page's view model.
+// The list that shows the rows, told to take them again when they change.
+class FilesBrowserList : public platform::WeaklyReferenced<FilesBrowserList> {
+public:
+    virtual ~FilesBrowserList() = default;
+    virtual void reloadData() = 0;
+};
+
 class FilesBrowserViewModelDelegate : public platform::WeaklyReferenced<FilesBrowserViewModelDelegate> {
 public:
     virtual ~FilesBrowserViewModelDelegate() = default;
@@ -50,8 +54,8 @@ public:
     void setDelegate(platform::WeakReference<FilesBrowserViewModelDelegate> delegate) { m_delegate = std::move(delegate); }
 
     // The list it reloads; setting one reloads it.
-    ModernFilesBrowserViewController* modernViewController() const;
-    void setModernViewController(ModernFilesBrowserViewController* controller);
+    FilesBrowserList* modernViewController() const { return m_modernViewController.get(); }
+    void setModernViewController(platform::WeakReference<FilesBrowserList> list);
 
     // The rows of the current position; empty while they are being read (the first call asks
     // for them).
@@ -76,8 +80,7 @@ private:
     std::shared_ptr<LocalFilesService> m_localFilesService;
     platform::Property<EditMode> m_editMode;
     platform::WeakReference<FilesBrowserViewModelDelegate> m_delegate;
-    // Held as a widget: the list's header includes this one.
-    QPointer<QWidget> m_modernViewController;
+    platform::WeakReference<FilesBrowserList> m_modernViewController;
     std::optional<QList<FileListingEntry>> m_memoizedItemsInCurrentFolder;
     std::uint64_t m_generation = 0;
     bool m_isRequestPending = false;

@@ -17,7 +17,7 @@ FilesViewController::FilesViewController(std::shared_ptr<FilesViewModel> viewMod
     const std::shared_ptr<FilesBrowserViewModel> list = m_viewModel ? m_viewModel->filesBrowserViewModel() : nullptr;
     m_filesBrowserViewController->setViewModel(list);
     if (list)
-        list->setModernViewController(m_filesBrowserViewController);
+        list->setModernViewController(m_filesBrowserViewController->weakReference());
 }
 
 } // namespace lumivast

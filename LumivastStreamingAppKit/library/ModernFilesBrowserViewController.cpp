@@ -47,7 +47,7 @@ QColor ModernFilesBrowserViewController::pressedColor()
 }
 
 ModernFilesBrowserViewController::ModernFilesBrowserViewController(QWidget* parent)
-    : QWidget(parent), m_collectionView(new QListView(this)), m_model(new FileListModel(this)), m_itemDelegate(new FileCollectionViewItem(*this))
+    : QWidget(parent), m_collectionView(new QListView(this)), m_model(new FileListModel(this)), m_itemDelegate(new FileCollectionViewItem(*this, *this))
 {
     setObjectName(QStringLiteral("ModernFilesBrowserViewController"));
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
 #include "LumivastStreamingAppKit/library/FilesBrowserViewModel.h"
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 
@@ -16,7 +17,6 @@ class QVariantAnimation;
 
 namespace lumivast {
 
-class FileCollectionViewItem;
 class FileListModel;
 
 // The list of the local files page: one column of rows (FileCollectionViewItem) over a copy of
@@ -27,7 +27,7 @@ class FileListModel;
 // over the row it went down on selects the row (the view model decides what that does), or,
 // over a shown delete button, deletes the row's folder. Return selects the current row. The
 // delete buttons follow the edit mode at once. Main thread only.
-class ModernFilesBrowserViewController : public QWidget {
+class ModernFilesBrowserViewController : public QWidget, public FilesBrowserList, public FileRowSource {
     Q_OBJECT
 public:
     static constexpr int hoverAnimationMs = 250;
@@ -43,17 +43,17 @@ public:
 
     QListView* collectionView() const { return m_collectionView; }
     // Takes the view model's rows and draws them.
-    void reloadData();
+    void reloadData() override;
 
     int rowCount() const;
     // A new view model for a shown row; none past the end.
-    std::shared_ptr<FileCollectionViewItemViewModel> cellViewModel(int row) const;
+    std::shared_ptr<FileCollectionViewItemViewModel> cellViewModel(int row) const override;
     // Where the row is drawn, in the list's viewport; empty past the end.
     QRect rowRect(int row) const;
     // Where the row's delete button is, shown or not; empty past the end.
     QRect deleteButtonRect(int row) const;
     // The row's background now (clear unless hovered or pressed).
-    QColor rowBackground(int row) const;
+    QColor rowBackground(int row) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,6 +27,7 @@
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
+#include "LumivastStreamingAppKit/engagement/BaseAnalyticsHelper.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
 #include "LumivastStreamingAppKit/engagement/RatingHandler.h"
 #include "LumivastStreamingAppKit/engagement/RatingPromptDialog.h"
@@ -123,6 +124,8 @@ BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
                                                                  : [] { DraggingOperationView::showUnableToOpenAlert(nullptr); }),
       m_openedUrlDecisions(std::make_unique<OpenedUrlDecisions>())
 {
+    // Before anything is tracked: what the user does before launch has finished is reported too.
+    BaseAnalyticsHelper::installAsStandard();
     // The store writes the change from its background pool as soon as the main queue runs:
     // writing it here would hold up the start by a synced file write.
     userDefaults().set(kShowScrollBarsKey, QStringLiteral("WhenScrolling"));

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
 
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/ParentWindows.h"
 
 #include <QAction>
 #include <QApplication>

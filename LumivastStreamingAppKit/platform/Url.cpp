@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/platform/Url.h"
 
-#include "LumivastStreamingAppKit/platform/InternationalUrl.h"
-
 #include <QDir>
 #include <QHostAddress>
 #include <QStringDecoder>

@@ -307,22 +307,6 @@ Rect viewFrameOnScreen(const QWidget* view)
     return yUpFrame(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
 }
 
-QWidget* parentWindow(const QWidget* window)
-{
-    const QWidget* parent = window ? window->parentWidget() : nullptr;
-    return parent ? parent->window() : nullptr;
-}
-
-QList<QWidget*> childWindows(const QWidget* window)
-{
-    QList<QWidget*> found;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->isWindow() && parentWindow(widget) == window)
-            found.append(widget);
-    }
-    return found;
-}
-
 QScreen* containingScreen(const QWidget* window)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();

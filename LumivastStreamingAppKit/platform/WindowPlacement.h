@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/platform/ParentWindows.h"
 #include "LumivastStreamingAppKit/platform/WindowGeometry.h"
 
 #include <QList>
@@ -84,11 +85,6 @@ void placeWindow(QWidget* window, QWidget* owner, WindowPlaceRule rule);
 QPoint popupPosition(const QWidget* anchorView, const QSize& size, const QPoint& wanted);
 // The view's rectangle on the screen, y-up.
 Rect viewFrameOnScreen(const QWidget* view);
-
-// The window a child window belongs to; none for a window of its own.
-QWidget* parentWindow(const QWidget* window);
-// The child windows of a window, in the order they were made.
-QList<QWidget*> childWindows(const QWidget* window);
 
 // The first screen, in Qt's order (the primary first), whose frame wholly contains the
 // window's frame; none for a window straddling two screens or lying off them.

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
 
 #include <functional>
 #include <memory>
@@ -32,9 +33,6 @@ private:
     explicit PIPState(std::optional<PIPMode> mode) : m_mode(mode) {}
     std::optional<PIPMode> m_mode;
 };
-
-// The screen corner a picture-in-picture window snaps to.
-enum class PIPDefaultPosition { topLeft, topRight, bottomLeft, bottomRight };
 
 class PIPWindowManagerService;
 

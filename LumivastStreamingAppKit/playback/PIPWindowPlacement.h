@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/platform/WindowGeometry.h"
-#include "LumivastStreamingAppKit/playback/PIPService.h"
 
 #include <QList>
 
@@ -12,6 +11,9 @@ namespace lumivast {
 // Where picture-in-picture windows go, in y-up screen coordinates (see
 // platform/WindowGeometry.h). Plain arithmetic, safe on any thread; the window manager
 // (PIPWindowManagerService.h) runs it and records the results.
+
+// The screen corner a picture-in-picture window snaps to.
+enum class PIPDefaultPosition { topLeft, topRight, bottomLeft, bottomRight };
 
 // The gap between stacked picture-in-picture windows.
 constexpr double pipWindowPadding = 12;

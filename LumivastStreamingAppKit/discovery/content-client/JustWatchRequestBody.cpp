@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchRequestBody.h"
 
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
-#include "LumivastStreamingAppKit/core/SiteHostPattern.h"
+#include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchTables.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 

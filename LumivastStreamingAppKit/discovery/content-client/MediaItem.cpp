@@ -5,7 +5,7 @@
 namespace lumivast {
 
 // Saving a title is the catalogue's business: the saved item in core knows no catalogue.
-SavedMediaItem SavedMediaItem::fromMediaItem(const tavrin::MediaItem& mediaItem)
+SavedMediaItem savedMediaItem(const tavrin::MediaItem& mediaItem)
 {
     return {mediaItem.uniqueIdentifier(), mediaItem.showTitle().value_or(mediaItem.title()), mediaItem.posterURL()};
 }

@@ -51,3 +51,12 @@ public:
 };
 
 } // namespace lumivast::tavrin
+
+namespace lumivast {
+
+struct SavedMediaItem;
+
+// What saving the item keeps: the show title of an episode or season, else the item's own title.
+SavedMediaItem savedMediaItem(const tavrin::MediaItem& mediaItem);
+
+} // namespace lumivast

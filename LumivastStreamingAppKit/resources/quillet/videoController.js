@@ -1,26 +1,13 @@
 /* The page's video as the application drives it: play, pause, rate, jumps, the colour filter,
    the volume and the full-screen transitions. It lives in the bridge's world, which shares the
-   page's document; the main video is the largest one. */
+   page's document; the video is the page's main video (mainVideo.js, loaded before). */
 (function () {
     'use strict';
     var filter = {brightness: 1, saturation: 1, contrast: 1, videoOnly: false};
     var filtered = [];
     var fullScreen = false;
 
-    function mainVideo() {
-        var best = null;
-        var bestArea = -1;
-        var videos = document.getElementsByTagName('video');
-        for (var i = 0; i < videos.length; i += 1) {
-            var box = videos[i].getBoundingClientRect();
-            var area = box.width * box.height;
-            if (area > bestArea) {
-                best = videos[i];
-                bestArea = area;
-            }
-        }
-        return best;
-    }
+    var mainVideo = window.lumivast.mainVideo;
 
     function finite(value, fallback) {
         var number = Number(value);
@@ -73,35 +60,34 @@
         }
     }
 
-    window.lumivast = {
-        videoController: {
-            play: play,
-            pause: pause,
-            setPlaybackRate: function (rate) {
-                var video = mainVideo();
-                if (video && finite(rate, 0) > 0) {
-                    video.playbackRate = rate;
-                }
-            },
-            jump: function (seconds) {
-                var video = mainVideo();
-                if (!video) {
-                    return;
-                }
-                var time = video.currentTime + finite(seconds, 0);
-                if (isFinite(video.duration)) {
-                    time = Math.min(time, video.duration);
-                }
-                video.currentTime = Math.max(0, time);
+    window.lumivast.videoController = {
+        play: play,
+        pause: pause,
+        setPlaybackRate: function (rate) {
+            var video = mainVideo();
+            if (video && finite(rate, 0) > 0) {
+                video.playbackRate = rate;
             }
         },
-        togglePlayPauseVideo: function () {
+        jump: function (seconds) {
             var video = mainVideo();
-            if (video && video.paused) {
-                play();
-            } else if (video) {
-                pause();
+            if (!video) {
+                return;
             }
+            var time = video.currentTime + finite(seconds, 0);
+            if (isFinite(video.duration)) {
+                time = Math.min(time, video.duration);
+            }
+            video.currentTime = Math.max(0, time);
+        }
+    };
+
+    window.lumivast.togglePlayPauseVideo = function () {
+        var video = mainVideo();
+        if (video && video.paused) {
+            play();
+        } else if (video) {
+            pause();
         }
     };
 

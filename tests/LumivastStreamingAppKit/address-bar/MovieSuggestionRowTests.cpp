@@ -5,6 +5,7 @@
 #include "AddressBarFixture.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
+#include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "SuggestionRowScreens.h"
 #include "support/EventLoop.h"
@@ -167,7 +168,7 @@ TEST_F(MovieRowTest, savingATitleSwitchesEveryRowShowingIt)
     std::unique_ptr<QWidget> list = darkList();
     const auto lantern = film("The Lantern Keeper", QList<tavrin::Scoring>{{"IMDB", 7.4}, {"Rotten Tomatoes", 88}});
     const auto harbour = film("Harbour Lights", QList<tavrin::Scoring>{{"Rotten Tomatoes", 55}}, "show", 2021);
-    persistence->toggleSaved(SavedMediaItem::fromMediaItem(*lantern));
+    persistence->toggleSaved(savedMediaItem(*lantern));
     ASSERT_TRUE(persistence->isMediaItemSaved(lantern->uniqueIdentifier()));
 
     // The same title in two lists (rows of their own), and another title.
@@ -274,7 +275,7 @@ TEST_F(MovieRowTest, highlightedAndPlainRowsOfEveryKindAsTheListShowsThem)
 {
     std::unique_ptr<QWidget> list = darkList();
     const auto lantern = film("The Lantern Keeper", QList<tavrin::Scoring>{{"IMDB", 7.4}, {"Rotten Tomatoes", 88}});
-    persistence->toggleSaved(SavedMediaItem::fromMediaItem(*lantern));
+    persistence->toggleSaved(savedMediaItem(*lantern));
     const std::shared_ptr<AutoSuggestionCellViewModel> rows[] = {
         row(lantern),
         row(film("Harbour Lights", QList<tavrin::Scoring>{{"IMDB", 8}, {"Rotten Tomatoes", 64}}, "show", 2021)),

@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 using namespace lumivast;
@@ -218,14 +219,20 @@ TEST_F(WireframeTest, genericOperationsPassCategoryAndMetadataApart)
     EXPECT_EQ(helper->screens, QStringList{"watch-list"});
 }
 
-// Events tracked before anything installs a client are kept by the standard one, made once
-// even when the first uses race.
+// Events tracked before anything installs a client reach the standard one, made once even
+// when the first uses race; with no standard maker there is no client, and tracking is harmless.
 TEST_F(WireframeTest, withoutAnInstalledClientTheStandardOneIsMadeOnceAndRecords)
 {
-    platform::UserDefaults& standard = platform::UserDefaults::standard();
-    standard.remove("analyticsEvents");
+    AnalyticsHelper::setStandardMaker(nullptr);
     AnalyticsHelper::setSharedInstance(nullptr);
+    EXPECT_FALSE(AnalyticsHelper::sharedInstance());
+    Wireframe::trackExitPip();
 
+    std::atomic<int> made = 0;
+    AnalyticsHelper::setStandardMaker([&made]() -> std::shared_ptr<AnalyticsHelper> {
+        ++made;
+        return std::make_shared<RecordingAnalyticsHelper>();
+    });
     std::vector<std::shared_ptr<AnalyticsHelper>> seen(8);
     std::vector<std::thread> threads;
     for (auto& slot : seen)
@@ -236,14 +243,15 @@ TEST_F(WireframeTest, withoutAnInstalledClientTheStandardOneIsMadeOnceAndRecords
     for (const auto& instance : seen)
         EXPECT_EQ(instance, seen.front());
     EXPECT_EQ(AnalyticsHelper::sharedInstance(), seen.front());
+    EXPECT_EQ(made, 1);
 
     Wireframe::trackEnterPip();
-    ASSERT_EQ(analytics->calls.size(), 1u);
-    EXPECT_EQ(analytics->calls[0].name, "PIP_enter");
-    const QVariantList stored = standard.list("analyticsEvents").value_or(QVariantList());
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.first().toMap().value("eventAction"), "PIP_enter");
-    standard.remove("analyticsEvents");
+    ASSERT_EQ(analytics->calls.size(), 2u);
+    EXPECT_EQ(analytics->calls[1].name, "PIP_enter");
+    const auto standard = std::dynamic_pointer_cast<RecordingAnalyticsHelper>(seen.front());
+    ASSERT_TRUE(standard);
+    EXPECT_EQ(standard->events, (std::vector<RecordedEvent>{{"ux", "PIP_enter", "PIP_enter", 1}}));
+    AnalyticsHelper::setStandardMaker(nullptr);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ protected:
 TEST_F(MediaCellTest, theSavedStateStartsFromTheStoreAndFollowsEverySavedListByExactIdentifier)
 {
     const auto saved = model("1");
-    persistence->toggleSaved(SavedMediaItem::fromMediaItem(*saved->mediaItem()));
+    persistence->toggleSaved(savedMediaItem(*saved->mediaItem()));
 
     struct Row {
         const char* name;
@@ -79,7 +79,7 @@ TEST_F(MediaCellTest, theSavedStateStartsFromTheStoreAndFollowsEverySavedListByE
     const auto first = model("2");
     const auto second = model("2");
     const auto other = model("3");
-    persistence->toggleSaved(SavedMediaItem::fromMediaItem(*first->mediaItem()));
+    persistence->toggleSaved(savedMediaItem(*first->mediaItem()));
     EXPECT_EQ(first->bookmarkPersistedState().value(), BookmarkPersistenceState::persisted);
     EXPECT_EQ(second->bookmarkPersistedState().value(), BookmarkPersistenceState::persisted);
     EXPECT_EQ(other->bookmarkPersistedState().value(), BookmarkPersistenceState::unPersisted);
@@ -167,7 +167,7 @@ TEST_F(MediaCellTest, aReusedTileStopsFollowingThePreviousTitle)
     item->prepareForReuse();
     item->setViewModel(second);
     item->updateContent();
-    persistence->toggleSaved(SavedMediaItem::fromMediaItem(*first->mediaItem()));
+    persistence->toggleSaved(savedMediaItem(*first->mediaItem()));
     EXPECT_EQ(item->saveButton()->buttonBackgroundColor(), QColor(0x2A, 0x2A, 0x2A)) << "still the second title's look";
 }
 

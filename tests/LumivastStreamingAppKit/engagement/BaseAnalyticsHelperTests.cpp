@@ -388,6 +388,23 @@ TEST_F(BaseAnalyticsHelperTest, wireframeEventsAndScreensReachTheClient)
                                  eventBody(client(), "ec=ux&ea=PIP_enter&el=PIP_enter&ev=1")}));
 }
 
+// The program installs the standard client before it tracks anything: what is tracked before
+// launch has finished is stored on the standard user defaults, to be reported later.
+TEST_F(BaseAnalyticsHelperTest, theInstalledStandardClientKeepsWhatIsTrackedBeforeLaunch)
+{
+    platform::UserDefaults& standard = platform::UserDefaults::standard();
+    standard.remove("analyticsEvents");
+    AnalyticsHelper::setSharedInstance(nullptr);
+    BaseAnalyticsHelper::installAsStandard();
+
+    EXPECT_TRUE(std::dynamic_pointer_cast<BaseAnalyticsHelper>(AnalyticsHelper::sharedInstance()));
+    Wireframe::trackEnterPip();
+    const QVariantList stored = standard.list("analyticsEvents").value_or(QVariantList());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().toMap().value("eventAction"), "PIP_enter");
+    standard.remove("analyticsEvents");
+}
+
 TEST_F(BaseAnalyticsHelperTest, endpointAndAccountComeFromTheEnvironment)
 {
     const auto defaultsOnly = BaseAnalyticsHelper::Settings::standard();

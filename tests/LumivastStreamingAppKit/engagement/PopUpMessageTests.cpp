@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/engagement/AppTransferInstruction.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
+#include "LumivastStreamingAppKit/engagement/WireframePopUpMessage.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
@@ -137,7 +138,7 @@ protected:
     // Shows the message and answers its only window.
     QWidget* show(const PopUpMessageModel& message, Mode mode)
     {
-        Wireframe::showPopupMessage(message, mode, QStringLiteral("transfer"), [this] { ++completions; }, environment);
+        showPopupMessage(message, mode, QStringLiteral("transfer"), [this] { ++completions; }, environment);
         const QList<QWidget*> windows = popUpWindows();
         EXPECT_EQ(windows.size(), 1);
         return windows.isEmpty() ? nullptr : windows.front();

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
+#include "LumivastStreamingAppKit/engagement/WireframePopUpMessage.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 
@@ -45,7 +46,7 @@ protected:
         FlowHandlerEnvironment environment;
         environment.showPopupMessage = [this](const PopUpMessageModel& model, AppTransferInstructionPresentationMode mode,
                                               const QString& context, std::function<void()> completion) {
-            Wireframe::showPopupMessage(model, mode, context, std::move(completion), PopUpMessageEnvironment{opener, nullptr});
+            showPopupMessage(model, mode, context, std::move(completion), PopUpMessageEnvironment{opener, nullptr});
         };
         environment.cachedInstruction = [this] { return BaseAppTransferService::cachedInstruction(*defaults); };
         environment.ratingPrompt = std::make_shared<test::RecordingRatingPrompt>();

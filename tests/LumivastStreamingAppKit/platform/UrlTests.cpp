@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/platform/Url.h"
 
-#include "LumivastStreamingAppKit/platform/InternationalUrl.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -161,6 +161,38 @@ TEST_F(PageVideoControl, theVideoGoesFullScreenInAWindowOfItsOwn)
     EXPECT_TRUE(runMainQueueUntil([&] { return video("style.filter").toString() == ""; }, webTimeoutMs));
 }
 
+// The state the window shows and the commands it sends are of one video, the largest with an
+// area on the page; a video with none (not laid out, or sized to nothing) is no video for either.
+TEST_F(WebPageFixture, theCommandsReachTheVideoWhoseStateIsShownAndAVideoWithNoAreaIsNone)
+{
+    const QByteArray film = filmBytes();
+    ASSERT_FALSE(film.isEmpty()) << "ffmpeg could not make the test video";
+    const TestHttpServer::Handler films = filmServer(film);
+    server.setHandler([films](const RecordedRequest& request) {
+        if (request.path != "/two")
+            return films(request);
+        return CannedResponse{200, {{"Content-Type", "text/html"}}, R"html(<html><body style="margin:0">
+<video id="none" muted loop width="0" height="0" src="/film.webm"></video>
+<video id="v" muted loop width="320" height="180" src="/film.webm"></video>
+</body></html>)html"};
+    });
+    makePage("/two");
+    showAndLoad();
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().isPaused(); }, webTimeoutMs));
+
+    page->perform(ContentViewerCommand::play());
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->videoContentState().isPlaying(); }, webTimeoutMs));
+    EXPECT_FALSE(run("document.getElementById('v').paused").toBool());
+    EXPECT_TRUE(run("document.getElementById('none').paused").toBool());
+
+    run("document.getElementById('v').remove(); 1");
+    ASSERT_TRUE(runMainQueueUntil([&] { return !page->videoContentState().hasVideo(); }, webTimeoutMs));
+    page->perform(ContentViewerCommand::play());
+    // Scripts sent to a page run in the order sent, whatever their world.
+    EXPECT_TRUE(run("document.getElementById('none').paused", QWebEngineScript::ApplicationWorld).toBool());
+    EXPECT_TRUE(run("window.lumivast.mainVideo() === null", QWebEngineScript::ApplicationWorld).toBool());
+}
+
 TEST_F(WebPageFixture, withoutAWebViewZoomChangesOnlyTheState)
 {
     WKWebPageViewController unshown(std::nullopt, WebPagePresentationMode::tab(), services(), WebViewConfiguration{&profile}, container);

@@ -1,5 +1,5 @@
-/* Watches the page's main video (the largest one) and reports its state and volume whenever
-   they change. */
+/* Watches the page's main video (the largest one with an area) and reports its state and volume
+   whenever they change. */
 (function (plugin) {
     'use strict';
     var EVENTS = ['play', 'pause', 'ratechange', 'volumechange', 'loadedmetadata', 'emptied', 'ended'];
@@ -8,20 +8,8 @@
     var watched = null;
     var autoSize = true;
 
-    function mainVideo() {
-        var best = null;
-        var bestArea = 0;
-        var videos = document.getElementsByTagName('video');
-        for (var i = 0; i < videos.length; i += 1) {
-            var box = videos[i].getBoundingClientRect();
-            var area = box.width * box.height;
-            if (area > bestArea) {
-                best = videos[i];
-                bestArea = area;
-            }
-        }
-        return best;
-    }
+    // The one the application's commands reach too (mainVideo.js, loaded before the plug-ins).
+    var mainVideo = window.lumivast.mainVideo;
 
     function onPlay() {
         plugin.trackPlayEvent(location.href);

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JWMediaItem.h"
 
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
+#include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "CatalogueTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ TEST(JWMediaItem, derivesEveryPropertyFromTheRecordAndTheProviderCatalogueOfTheM
 TEST(JWMediaItem, aSavedTitleFindsItsOwnIdentifierAgain)
 {
     const JWMediaItem item = title(set("/jw_entity_id", "tm1&identifier=666&mediatype=show"));
-    const std::optional<JustWatchReference> reference = SavedMediaItem::fromMediaItem(item).justWatchReference();
+    const std::optional<JustWatchReference> reference = savedMediaItem(item).justWatchReference();
     ASSERT_TRUE(reference);
     EXPECT_EQ(reference->identifier, "5005");
     EXPECT_EQ(reference->mediaType, "movie");

@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/core/AnalyticsHelper.h"
 
-#include "LumivastStreamingAppKit/engagement/BaseAnalyticsHelper.h"
-
 #include <mutex>
 
 namespace lumivast {
@@ -10,6 +8,7 @@ namespace {
 
 std::mutex sharedMutex;
 std::shared_ptr<AnalyticsHelper> sharedSlot;
+AnalyticsHelper::Maker standardMaker;
 
 } // namespace
 
@@ -17,8 +16,8 @@ std::shared_ptr<AnalyticsHelper> AnalyticsHelper::sharedInstance()
 {
     const std::lock_guard lock(sharedMutex);
     // Events tracked before launch has finished must not be dropped for want of a client.
-    if (!sharedSlot)
-        sharedSlot = std::make_shared<BaseAnalyticsHelper>();
+    if (!sharedSlot && standardMaker)
+        sharedSlot = standardMaker();
     return sharedSlot;
 }
 
@@ -26,6 +25,12 @@ void AnalyticsHelper::setSharedInstance(std::shared_ptr<AnalyticsHelper> helper)
 {
     const std::lock_guard lock(sharedMutex);
     sharedSlot = std::move(helper);
+}
+
+void AnalyticsHelper::setStandardMaker(Maker maker)
+{
+    const std::lock_guard lock(sharedMutex);
+    standardMaker = std::move(maker);
 }
 
 } // namespace lumivast

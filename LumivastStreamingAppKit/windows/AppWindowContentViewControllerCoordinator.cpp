@@ -53,7 +53,7 @@ AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordin
       m_menuItemService(m_factory->menuItemService()),
       m_windowController(m_factory->windowController()),
       m_menus(m_menuItemService, m_preferencesService, m_pipService),
-      m_accessories(*this, m_factory, *this, m_menus)
+      m_accessories(childCoordinators, m_factory, *this, m_menus)
 {
     std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
     m_navigationServiceObserver = m_navigationService->observeNavigationRequests([weakSelf](const Navigation& navigation) {
@@ -391,6 +391,19 @@ void AppWindowContentViewControllerCoordinator::leavePlayer()
             m_siteService->setSelectedNavigation(*m_selectionBeforePlayer, m_selectionURLBeforePlayer, SiteServiceTab::browser);
     }
     m_tabBeforePlayer = nullptr;
+}
+
+bool AppWindowContentViewControllerCoordinator::isBrowserInFront() const
+{
+    QStackedWidget* tabs = contentTabView();
+    const auto browser = browserCoordinator();
+    return tabs && browser && tabs->currentWidget() == tabViewController(browser.get());
+}
+
+void AppWindowContentViewControllerCoordinator::homePageNeedsMediasFilter()
+{
+    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->contentNeedsMediasFilter();
 }
 
 void AppWindowContentViewControllerCoordinator::updateToolbar()

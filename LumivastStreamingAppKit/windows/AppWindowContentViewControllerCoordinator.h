@@ -68,7 +68,9 @@ public:
 class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinator,
                                                   public PIPWindowContent,
                                                   public WebNavigationHandler,
-                                                  public BrowserViewControllerCoordinatorDelegate {
+                                                  public BrowserViewControllerCoordinatorDelegate,
+                                                  private AppWindowContentHomePageHost,
+                                                  private AppWindowContentViewResponderHost {
 public:
     static constexpr double relativeWindowWidth = 0.6;
     static constexpr double relativeWindowHeight = 0.65;
@@ -181,6 +183,19 @@ public:
     const std::shared_ptr<WorkspaceService>& workspaceService() const { return m_workspaceService; }
 
 private:
+    // ---- AppWindowContentHomePageHost
+    QStackedWidget* homePageTabView() const override { return contentTabView(); }
+    void showHomePageTab(const ViewControllerCoordinator* page) override { showScreen(page, SiteServiceTab::homePage); }
+    void removeHomePageTab(QWidget* page) override { removeScreen(page); }
+    void homePageNeedsToolbarUpdate() override { updateToolbar(); }
+    bool isBrowserInFront() const override;
+    void homePageNeedsMediasFilter() override;
+
+    // ---- AppWindowContentViewResponderHost
+    PipControlsViewController* overlayControls() const override { return pipControlsViewController(); }
+    VLCPlayerViewController* playerInFront() const override { return isPlayerInFront() ? playerViewController() : nullptr; }
+    QWidget* contentView() const override { return contentViewController(); }
+
     void buildContent();
     void fillTabs(QStackedWidget* tabs);
     void placeWindow();
@@ -216,10 +231,10 @@ private:
     std::shared_ptr<platform::WindowController> m_windowController;
     platform::WeakReference<AppWindowContentViewControllerCoordinatorDelegate> m_delegate;
     platform::DisposeBag m_disposeBag;
-    AppWindowContentHomePage m_homePage{*this};
+    AppWindowContentHomePage m_homePage{childCoordinators, m_factory, *this};
     AppWindowContentMenus m_menus;
     AppWindowContentAccessories m_accessories;
-    AppWindowContentViewResponder m_viewResponder{*this, m_accessories};
+    AppWindowContentViewResponder m_viewResponder{m_factory, navigationStateChange, *this, m_accessories};
     // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.
     std::shared_ptr<AppWindowContentViewControllerCoordinator*> m_self =
         std::make_shared<AppWindowContentViewControllerCoordinator*>(this);

@@ -7,11 +7,9 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
-#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
@@ -156,13 +154,11 @@ void AppWindowContentViewControllerCoordinator::placeWindow()
 {
     platform::startTrace::mark("main window: frame");
     if (m_windowController) {
+        // A main window's controller gives the window its stored frame as it loads, which is
+        // here at the latest: before the cascade moves it.
         m_windowController->setContentViewController(viewController());
-        if (QWidget* window = m_windowController->window()) {
-            if (!platform::restoreWindowContentFrame(window, NSRectPreference(m_preferencesService, preference::windowFrame).value()))
-                platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
-            if (!window->isVisible())
-                cascadeAmongMainWindows(window);
-        }
+        if (QWidget* window = m_windowController->window(); window && !window->isVisible())
+            cascadeAmongMainWindows(window);
     }
 }
 

@@ -72,9 +72,6 @@ class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinat
                                                   private AppWindowContentHomePageHost,
                                                   private AppWindowContentViewResponderHost {
 public:
-    static constexpr double relativeWindowWidth = 0.6;
-    static constexpr double relativeWindowHeight = 0.65;
-
     // Takes the factory's window services and resolves the application's; the process stops
     // when one of those does not resolve. Follows the navigation service's requests from now
     // on.
@@ -101,8 +98,9 @@ public:
 
     // The first start builds the tab view (blank page, browser; the player once the first
     // screen is up, or sooner for a file); every start puts the
-    // content into the window, sets the window's frame (the stored "windowFrame", else 60 % x
-    // 65 % of the main screen), counts a launch and loads the initial navigation: a navigation
+    // content into the window (whose controller gives it its frame as it loads), cascades a
+    // window not yet shown among the main windows, counts a launch and loads the initial
+    // navigation: a navigation
     // already requested; else, for a new empty tab (the factory's startsWithoutNavigation()),
     // none at all: the home page; else the site service's selection, else the default site; a
     // local file is opened as a site, in the browser.

@@ -1,6 +1,5 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentAccessories.h"
 
-#include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
@@ -13,10 +12,10 @@
 
 namespace lumivast {
 
-AppWindowContentAccessories::AppWindowContentAccessories(ViewControllerCoordinator& content,
+AppWindowContentAccessories::AppWindowContentAccessories(QList<std::shared_ptr<ViewControllerCoordinator>>& children,
                                                          std::shared_ptr<AppWindowContentControllerFactory> factory,
                                                          WebNavigationHandler& navigation, AppWindowContentMenus& menus)
-    : m_content(content),
+    : m_children(children),
       m_factory(std::move(factory)),
       m_pipService(m_factory->pipService()),
       m_navigation(navigation),
@@ -26,47 +25,47 @@ AppWindowContentAccessories::AppWindowContentAccessories(ViewControllerCoordinat
 
 PipControlsViewController* AppWindowContentAccessories::pipControlsViewController() const
 {
-    const auto controls = m_content.childCoordinator<PipControlsViewControllerCoordinator>();
+    const auto controls = childOfType<PipControlsViewControllerCoordinator>();
     return controls ? controls->pipControlsViewController() : nullptr;
 }
 
 void AppWindowContentAccessories::showCacheCleaner()
 {
-    if (!m_content.childCoordinator<CacheCleanerViewControllerCoordinator>()) {
+    if (!childOfType<CacheCleanerViewControllerCoordinator>()) {
         std::shared_ptr<CacheCleanerViewControllerCoordinator> cleaner = m_factory->makeCacheCleanerCoordinator();
         cleaner->setDelegate(CacheCleanerViewControllerCoordinatorDelegate::weakReference());
-        m_content.childCoordinators.append(cleaner);
+        m_children.append(cleaner);
     }
-    m_content.childCoordinator<CacheCleanerViewControllerCoordinator>()->start();
+    childOfType<CacheCleanerViewControllerCoordinator>()->start();
 }
 
 void AppWindowContentAccessories::showContentSettings(QWidget* presenter, QWidget* anchoringView, bool floating)
 {
-    if (!m_content.childCoordinator<ContentSettingsViewControllerCoordinator>()) {
+    if (!childOfType<ContentSettingsViewControllerCoordinator>()) {
         const ContentSettingDisplayContext context =
             floating ? ContentSettingDisplayContext::floating(presenter) : ContentSettingDisplayContext::popOver(presenter, anchoringView);
         std::shared_ptr<ContentSettingsViewControllerCoordinator> settings = m_factory->makeContentSettingsCoordinator(context);
         settings->setDelegate(ContentSettingsCoordinatorDelegate::weakReference());
-        m_content.childCoordinators.append(settings);
+        m_children.append(settings);
     }
-    m_content.childCoordinator<ContentSettingsViewControllerCoordinator>()->start();
+    childOfType<ContentSettingsViewControllerCoordinator>()->start();
 }
 
 void AppWindowContentAccessories::showChromeMediaControls(QWidget* anchoringView)
 {
     if (m_pipService->pipState().isOn())
         return;
-    if (!m_content.childCoordinator<ChromeMediaControllerCoordinator>()) {
+    if (!childOfType<ChromeMediaControllerCoordinator>()) {
         auto media = std::make_shared<ChromeMediaControllerCoordinator>(m_factory->makeChromeMediaControllerFactory(anchoringView));
         media->setDelegate(ChromeMediaControllerCoordinatorDelegate::weakReference());
-        m_content.childCoordinators.append(media);
+        m_children.append(media);
     }
-    m_content.childCoordinator<ChromeMediaControllerCoordinator>()->start();
+    childOfType<ChromeMediaControllerCoordinator>()->start();
 }
 
 void AppWindowContentAccessories::toggleVolumeAccessory(QWidget* anchoringView, bool hide)
 {
-    auto* content = qobject_cast<AppWindowContentViewController*>(m_content.viewController());
+    AppWindowContentViewController* content = m_factory->contentViewController();
     if (!content || !anchoringView)
         return;
     QWidget* toolWindow = anchoringView->window();
@@ -95,7 +94,7 @@ void AppWindowContentAccessories::toggleVolumeAccessory(QWidget* anchoringView, 
 
 void AppWindowContentAccessories::removeContentSettingsCoordinators()
 {
-    m_content.childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+    m_children.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
         return dynamic_cast<ContentSettingsViewControllerCoordinator*>(child.get()) != nullptr;
     });
     if (PipControlsViewController* panel = pipControlsViewController())
@@ -104,7 +103,7 @@ void AppWindowContentAccessories::removeContentSettingsCoordinators()
 
 void AppWindowContentAccessories::mediaControlsWillDisappear()
 {
-    m_content.childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+    m_children.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
         return dynamic_cast<ChromeMediaControllerCoordinator*>(child.get()) != nullptr;
     });
 }

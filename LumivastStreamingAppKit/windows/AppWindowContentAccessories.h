@@ -1,11 +1,14 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerViewControllerCoordinator.h"
+
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -17,22 +20,24 @@ namespace lumivast {
 class AppWindowContentControllerFactory;
 class AppWindowContentMenus;
 class PIPService;
-class ViewControllerCoordinator;
 
 // Shows the accessory screens of a window's content (the clear-data sheet, the content
-// settings, the media controls and the tool window's volume popover) as children of the
-// content's coordinator, and answers what those screens, the overlay controls and the tool
-// window's controls ask of the content. Main thread only.
+// settings, the media controls and the tool window's volume popover), kept among the content's
+// children, and answers what those screens, the overlay controls and the tool window's
+// controls ask of the content. Main thread only.
 class AppWindowContentAccessories : public ContentSettingsCoordinatorDelegate,
                                     public ChromeMediaControllerCoordinatorDelegate,
                                     public PipControlsViewControllerCoordinatorDelegate,
                                     public MiniBrowserControlsViewControllerDelegate,
                                     public CacheCleanerViewControllerCoordinatorDelegate {
 public:
-    // `content` keeps the screens among its children and lends its view; the page commands of
-    // the tool window's controls go to `navigation`, its menu to `menus`. All three outlive this.
-    AppWindowContentAccessories(ViewControllerCoordinator& content, std::shared_ptr<AppWindowContentControllerFactory> factory,
-                                WebNavigationHandler& navigation, AppWindowContentMenus& menus);
+    // `children` is the content's list of child coordinators; the screens are made with
+    // `factory`, whose content widget the volume popover's state is kept on. The page commands
+    // of the tool window's controls go to `navigation`, its menu to `menus`. The list, the
+    // handler and the menus outlive this.
+    AppWindowContentAccessories(QList<std::shared_ptr<ViewControllerCoordinator>>& children,
+                                std::shared_ptr<AppWindowContentControllerFactory> factory, WebNavigationHandler& navigation,
+                                AppWindowContentMenus& menus);
     AppWindowContentAccessories(const AppWindowContentAccessories&) = delete;
     AppWindowContentAccessories& operator=(const AppWindowContentAccessories&) = delete;
 
@@ -68,8 +73,13 @@ public:
 
 private:
     PipControlsViewController* pipControlsViewController() const;
+    template <class T>
+    std::shared_ptr<T> childOfType() const
+    {
+        return firstCoordinatorOfType<T>(m_children);
+    }
 
-    ViewControllerCoordinator& m_content;
+    QList<std::shared_ptr<ViewControllerCoordinator>>& m_children;
     std::shared_ptr<AppWindowContentControllerFactory> m_factory;
     std::shared_ptr<PIPService> m_pipService;
     WebNavigationHandler& m_navigation;

@@ -1,33 +1,45 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentHomePage.h"
 
-#include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
 
 #include <QStackedWidget>
 
 namespace lumivast {
 
+AppWindowContentHomePage::AppWindowContentHomePage(QList<std::shared_ptr<ViewControllerCoordinator>>& children,
+                                                   std::shared_ptr<AppWindowContentControllerFactory> factory,
+                                                   AppWindowContentHomePageHost& host)
+    : m_children(children), m_factory(std::move(factory)), m_host(host)
+{
+}
+
 std::shared_ptr<ModernHomePageViewControllerCoordinator> AppWindowContentHomePage::coordinator() const
 {
-    return m_content.childCoordinator<ModernHomePageViewControllerCoordinator>();
+    return firstCoordinatorOfType<ModernHomePageViewControllerCoordinator>(m_children);
+}
+
+QWidget* AppWindowContentHomePage::pageTab() const
+{
+    const auto home = coordinator();
+    QWidget* page = home ? home->viewController() : nullptr;
+    QStackedWidget* tabs = m_host.homePageTabView();
+    return page && tabs && tabs->indexOf(page) >= 0 ? page : nullptr;
 }
 
 void AppWindowContentHomePage::show()
 {
     if (!coordinator()) {
-        const std::shared_ptr<AppWindowContentControllerFactory>& factory = m_content.appWindowContentControllerFactory();
         auto home = std::make_shared<ModernHomePageViewControllerCoordinator>(
-            m_content.contentTabView(), QList<std::shared_ptr<ViewControllerCoordinator>>{}, factory->persistenceService(),
-            m_content.navigationService(), nullptr, nullptr, nullptr, factory->resolver());
+            m_host.homePageTabView(), QList<std::shared_ptr<ViewControllerCoordinator>>{}, m_factory->persistenceService(),
+            m_factory->navigationService(), nullptr, nullptr, nullptr, m_factory->resolver());
         home->setDelegate(ModernHomePageControllerCoordintaorDelegate::weakReference());
-        m_content.childCoordinators.append(home);
+        m_children.append(home);
         home->start();
     }
     // The window's first toolbar is a browser's: it goes whether or not the tab changes.
-    m_content.showScreen(coordinator().get(), SiteServiceTab::homePage);
-    m_content.updateToolbar();
+    m_host.showHomePageTab(coordinator().get());
+    m_host.homePageNeedsToolbarUpdate();
 }
 
 void AppWindowContentHomePage::homePageDidOpenTitle()
@@ -35,58 +47,50 @@ void AppWindowContentHomePage::homePageDidOpenTitle()
     m_keptForBack = true;
     // The browser comes to the front with the navigation of the title; the toolbar's Back then
     // reads that it can go back.
-    m_content.updateToolbar();
+    m_host.homePageNeedsToolbarUpdate();
 }
 
 bool AppWindowContentHomePage::isBehindBrowser() const
 {
-    QStackedWidget* tabs = m_content.contentTabView();
-    const auto browser = m_content.browserCoordinator();
-    return m_keptForBack && m_content.tabViewController(coordinator().get()) && tabs && browser
-           && tabs->currentWidget() == m_content.tabViewController(browser.get());
+    return m_keptForBack && pageTab() && m_host.isBrowserInFront();
 }
 
 void AppWindowContentHomePage::closeHomePage()
 {
     m_keptForBack = false;
-    if (const auto home = coordinator()) {
-        if (QWidget* page = m_content.tabViewController(home.get()))
-            m_content.removeScreen(page);
-    }
+    if (QWidget* page = pageTab())
+        m_host.removeHomePageTab(page);
     // The page goes once the event loop gets to it: this runs inside a click on one of its tiles.
-    m_content.childCoordinators.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
+    m_children.removeIf([](const std::shared_ptr<ViewControllerCoordinator>& child) {
         return dynamic_cast<ModernHomePageViewControllerCoordinator*>(child.get()) != nullptr;
     });
 }
 
 void AppWindowContentHomePage::showAddChannelSheet()
 {
-    const auto home = coordinator();
-    QWidget* page = home ? m_content.tabViewController(home.get()) : nullptr;
+    QWidget* page = pageTab();
     if (!page)
         return;
-    std::shared_ptr<HomePageAddChannelCoordinator> sheet = m_content.childCoordinator<HomePageAddChannelCoordinator>();
+    std::shared_ptr<HomePageAddChannelCoordinator> sheet = firstCoordinatorOfType<HomePageAddChannelCoordinator>(m_children);
     if (!sheet) {
-        const std::shared_ptr<AppWindowContentControllerFactory>& factory = m_content.appWindowContentControllerFactory();
-        sheet = std::make_shared<HomePageAddChannelCoordinator>(page, factory->persistenceService(),
-                                                                platform::Property<EditMode>(EditMode::off), factory->resolver());
+        sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
+                                                                platform::Property<EditMode>(EditMode::off), m_factory->resolver());
         sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
-        m_content.childCoordinators.append(sheet);
+        m_children.append(sheet);
     }
     sheet->start();
 }
 
 void AppWindowContentHomePage::showMediasFilter()
 {
-    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_content.delegate())
-        delegate->contentNeedsMediasFilter();
+    m_host.homePageNeedsMediasFilter();
 }
 
 void AppWindowContentHomePage::homePageAddChannelCoordinatorDidFinish(HomePageAddChannelCoordinator* coordinator)
 {
     // Told from inside the sheet's own calls: it goes once they have returned.
     std::shared_ptr<ViewControllerCoordinator> finished;
-    m_content.childCoordinators.removeIf([&](const std::shared_ptr<ViewControllerCoordinator>& child) {
+    m_children.removeIf([&](const std::shared_ptr<ViewControllerCoordinator>& child) {
         if (child.get() != coordinator)
             return false;
         finished = child;

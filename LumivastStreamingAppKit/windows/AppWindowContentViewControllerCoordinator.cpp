@@ -7,11 +7,9 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
-#include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
@@ -53,7 +51,7 @@ AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordin
       m_menuItemService(m_factory->menuItemService()),
       m_windowController(m_factory->windowController()),
       m_menus(m_menuItemService, m_preferencesService, m_pipService),
-      m_accessories(*this, m_factory, *this, m_menus)
+      m_accessories(childCoordinators, m_factory, *this, m_menus)
 {
     std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
     m_navigationService->setNavigationHandler([weakSelf](const Navigation& navigation) {
@@ -156,13 +154,11 @@ void AppWindowContentViewControllerCoordinator::placeWindow()
 {
     platform::startTrace::mark("main window: frame");
     if (m_windowController) {
+        // A main window's controller gives the window its stored frame as it loads, which is
+        // here at the latest: before the cascade moves it.
         m_windowController->setContentViewController(viewController());
-        if (QWidget* window = m_windowController->window()) {
-            if (!platform::restoreWindowContentFrame(window, NSRectPreference(m_preferencesService, preference::windowFrame).value()))
-                platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
-            if (!window->isVisible())
-                cascadeAmongMainWindows(window);
-        }
+        if (QWidget* window = m_windowController->window(); window && !window->isVisible())
+            cascadeAmongMainWindows(window);
     }
 }
 
@@ -410,6 +406,19 @@ void AppWindowContentViewControllerCoordinator::leavePlayer()
             m_siteService->setSelectedNavigation(*m_selectionBeforePlayer, m_selectionURLBeforePlayer, SiteServiceTab::browser);
     }
     m_tabBeforePlayer = nullptr;
+}
+
+bool AppWindowContentViewControllerCoordinator::isBrowserInFront() const
+{
+    QStackedWidget* tabs = contentTabView();
+    const auto browser = browserCoordinator();
+    return tabs && browser && tabs->currentWidget() == tabViewController(browser.get());
+}
+
+void AppWindowContentViewControllerCoordinator::homePageNeedsMediasFilter()
+{
+    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->contentNeedsMediasFilter();
 }
 
 void AppWindowContentViewControllerCoordinator::updateToolbar()

@@ -68,11 +68,10 @@ public:
 class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinator,
                                                   public PIPWindowContent,
                                                   public WebNavigationHandler,
-                                                  public BrowserViewControllerCoordinatorDelegate {
+                                                  public BrowserViewControllerCoordinatorDelegate,
+                                                  private AppWindowContentHomePageHost,
+                                                  private AppWindowContentViewResponderHost {
 public:
-    static constexpr double relativeWindowWidth = 0.6;
-    static constexpr double relativeWindowHeight = 0.65;
-
     // Takes the factory's window services and resolves the application's; the process stops
     // when one of those does not resolve. Takes the navigation service's requests from now on
     // (navigationRequested()).
@@ -99,8 +98,9 @@ public:
 
     // The first start builds the tab view (blank page, browser; the player once the first
     // screen is up, or sooner for a file); every start puts the
-    // content into the window, sets the window's frame (the stored "windowFrame", else 60 % x
-    // 65 % of the main screen), counts a launch and loads the initial navigation: a navigation
+    // content into the window (whose controller gives it its frame as it loads), cascades a
+    // window not yet shown among the main windows, counts a launch and loads the initial
+    // navigation: a navigation
     // already requested; else, for a new empty tab (the factory's startsWithoutNavigation()),
     // none at all: the home page; else the site service's selection, else the default site; a
     // local file is opened as a site, in the browser.
@@ -187,6 +187,19 @@ public:
     const std::shared_ptr<WorkspaceService>& workspaceService() const { return m_workspaceService; }
 
 private:
+    // ---- AppWindowContentHomePageHost
+    QStackedWidget* homePageTabView() const override { return contentTabView(); }
+    void showHomePageTab(const ViewControllerCoordinator* page) override { showScreen(page, SiteServiceTab::homePage); }
+    void removeHomePageTab(QWidget* page) override { removeScreen(page); }
+    void homePageNeedsToolbarUpdate() override { updateToolbar(); }
+    bool isBrowserInFront() const override;
+    void homePageNeedsMediasFilter() override;
+
+    // ---- AppWindowContentViewResponderHost
+    PipControlsViewController* overlayControls() const override { return pipControlsViewController(); }
+    VLCPlayerViewController* playerInFront() const override { return isPlayerInFront() ? playerViewController() : nullptr; }
+    QWidget* contentView() const override { return contentViewController(); }
+
     void buildContent();
     void fillTabs(QStackedWidget* tabs);
     void placeWindow();
@@ -224,10 +237,10 @@ private:
     std::shared_ptr<platform::WindowController> m_windowController;
     platform::WeakReference<AppWindowContentViewControllerCoordinatorDelegate> m_delegate;
     platform::DisposeBag m_disposeBag;
-    AppWindowContentHomePage m_homePage{*this};
+    AppWindowContentHomePage m_homePage{childCoordinators, m_factory, *this};
     AppWindowContentMenus m_menus;
     AppWindowContentAccessories m_accessories;
-    AppWindowContentViewResponder m_viewResponder{*this, m_accessories};
+    AppWindowContentViewResponder m_viewResponder{m_factory, navigationStateChange, *this, m_accessories};
     // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.
     std::shared_ptr<AppWindowContentViewControllerCoordinator*> m_self =
         std::make_shared<AppWindowContentViewControllerCoordinator*>(this);

@@ -5,20 +5,29 @@
 #include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
-#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
 
 #include <QPointer>
 
 namespace lumivast {
 
+AppWindowContentViewResponder::AppWindowContentViewResponder(std::shared_ptr<AppWindowContentControllerFactory> factory,
+                                                             const platform::PassthroughSubject<platform::Void>& navigationStateChange,
+                                                             AppWindowContentViewResponderHost& host,
+                                                             MiniBrowserControlsViewControllerDelegate& toolControlsDelegate)
+    : m_factory(std::move(factory)),
+      m_navigationService(m_factory->navigationService()),
+      m_navigationStateChange(navigationStateChange),
+      m_host(host),
+      m_toolControlsDelegate(toolControlsDelegate)
+{
+}
+
 void AppWindowContentViewResponder::contentMouseEntered()
 {
-    if (PipControlsViewController* panel = m_content.pipControlsViewController())
+    if (PipControlsViewController* panel = m_host.overlayControls())
         panel->setControlsHidden(false);
-    if (!m_content.isPlayerInFront())
-        return;
-    if (VLCPlayerViewController* player = m_content.playerViewController()) {
+    if (VLCPlayerViewController* player = m_host.playerInFront()) {
         player->setMediaControlsHudHidden(false);
         player->mediaHudAutoHideTimer().start(VLCPlayerViewController::mediaControlsAutoHideMs);
     }
@@ -26,35 +35,31 @@ void AppWindowContentViewResponder::contentMouseEntered()
 
 void AppWindowContentViewResponder::contentMouseExited()
 {
-    if (PipControlsViewController* panel = m_content.pipControlsViewController())
+    if (PipControlsViewController* panel = m_host.overlayControls())
         panel->setControlsHidden(true);
-    if (!m_content.isPlayerInFront())
-        return;
-    if (VLCPlayerViewController* player = m_content.playerViewController())
+    if (VLCPlayerViewController* player = m_host.playerInFront())
         player->setMediaControlsHudHidden(true);
 }
 
 void AppWindowContentViewResponder::contentMouseMoved()
 {
-    if (!m_content.isPlayerInFront())
-        return;
-    if (VLCPlayerViewController* player = m_content.playerViewController())
+    if (VLCPlayerViewController* player = m_host.playerInFront())
         player->showMediaControlsHud();
 }
 
 void AppWindowContentViewResponder::openDroppedURL(const platform::Url& url)
 {
-    m_content.navigationService()->requestNavigation(url, true);
+    m_navigationService->requestNavigation(url, true);
 }
 
 QWidget* AppWindowContentViewResponder::makeToolContentViewController()
 {
-    MiniBrowserControlsViewController* controls = m_content.appWindowContentControllerFactory()->makeMiniBrowserControlsViewController();
-    controls->setNavigationStateChange(m_content.navigationStateChange);
+    MiniBrowserControlsViewController* controls = m_factory->makeMiniBrowserControlsViewController();
+    controls->setNavigationStateChange(m_navigationStateChange);
     controls->setDelegate(m_toolControlsDelegate.weakReference());
     // The bar's window never takes the keyboard: Tab reaches its buttons from the content's
     // window, for as long as the bar is there.
-    if (QWidget* host = m_content.contentViewController()) {
+    if (QWidget* host = m_host.contentView()) {
         QPointer<KeyboardStandIns> standIns = new KeyboardStandIns(host, controls->rootStackView(), controls->keyboardControls());
         QObject::connect(controls, &QObject::destroyed, host, [standIns] { delete standIns.data(); });
     }

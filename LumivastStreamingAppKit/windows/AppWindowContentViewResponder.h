@@ -1,23 +1,44 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
+
+#include <memory>
 
 namespace lumivast {
 
-class AppWindowContentViewControllerCoordinator;
+class AppWindowContentControllerFactory;
 class MiniBrowserControlsViewControllerDelegate;
+class NavigationService;
+class PipControlsViewController;
+class VLCPlayerViewController;
+
+// The content whose view the responder answers, as the responder reaches it.
+class AppWindowContentViewResponderHost {
+public:
+    // The overlay controls laid over the content; none before the content is built.
+    virtual PipControlsViewController* overlayControls() const = 0;
+    // The native player while its tab is in front; none otherwise.
+    virtual VLCPlayerViewController* playerInFront() const = 0;
+    // The content's view, which the keyboard reaches the tool window's controls from; none
+    // before the content is built.
+    virtual QWidget* contentView() const = 0;
+
+protected:
+    ~AppWindowContentViewResponderHost() = default;
+};
 
 // Answers the content view of a window: the pointer over the content shows and hides the
 // player's controls and the overlay controls, a dropped URL is requested, and the tool
 // window's controls are made on request. Main thread only.
 class AppWindowContentViewResponder : public AppWindowContentViewControllerDelegate {
 public:
-    // `content` and the tool controls' delegate outlive this.
-    AppWindowContentViewResponder(AppWindowContentViewControllerCoordinator& content,
-                                  MiniBrowserControlsViewControllerDelegate& toolControlsDelegate)
-        : m_content(content), m_toolControlsDelegate(toolControlsDelegate)
-    {
-    }
+    // The tool window's controls are made with `factory`, follow `navigationStateChange` (the
+    // content's) and go to `toolControlsDelegate`; a dropped URL is requested on `factory`'s
+    // navigation service. `host`, the subject and the delegate outlive this.
+    AppWindowContentViewResponder(std::shared_ptr<AppWindowContentControllerFactory> factory,
+                                  const platform::PassthroughSubject<platform::Void>& navigationStateChange,
+                                  AppWindowContentViewResponderHost& host, MiniBrowserControlsViewControllerDelegate& toolControlsDelegate);
     AppWindowContentViewResponder(const AppWindowContentViewResponder&) = delete;
     AppWindowContentViewResponder& operator=(const AppWindowContentViewResponder&) = delete;
 
@@ -32,7 +53,10 @@ public:
     QWidget* makeToolContentViewController() override;
 
 private:
-    AppWindowContentViewControllerCoordinator& m_content;
+    std::shared_ptr<AppWindowContentControllerFactory> m_factory;
+    std::shared_ptr<NavigationService> m_navigationService;
+    const platform::PassthroughSubject<platform::Void>& m_navigationStateChange;
+    AppWindowContentViewResponderHost& m_host;
     MiniBrowserControlsViewControllerDelegate& m_toolControlsDelegate;
 };
 

@@ -37,11 +37,12 @@ struct AppWindowControllerEnvironment {
 
 // The window controller of one main window. It builds the window (an AppWindow) at the first
 // access to window(), gives it its look, its toolbar and its keep-on-top state (which follows
-// the preference as it changes, outside full screen), keeps its frame
-// in the preferences ("windowFrame", saved 1.0 s after the last move or resize, never in full
-// screen, in picture-in-picture only while one picture-in-picture window is open), follows what
-// its view model publishes, and carries out the toolbar's, the touch bar's and the menus'
-// actions. Its delegate is the window coordinator. Main thread only.
+// the preference as it changes, outside full screen), gives it the frame kept in the
+// preferences as it loads ("windowFrame" where it can still be seen, else 60 % x 65 % of the
+// main screen, centred) and keeps its frame there (saved 1.0 s after the last move or resize,
+// never in full screen, in picture-in-picture only while one picture-in-picture window is open),
+// follows what its view model publishes, and carries out the toolbar's, the touch bar's and the
+// menus' actions. Its delegate is the window coordinator. Main thread only.
 //
 // The touch bar is a model only (touchBar()): `browse` shows back and forward; once a video
 // has played, also the full-screen label, picture-in-picture, a large space, play and pause.
@@ -149,6 +150,8 @@ private:
     void setWindowLevel(WindowLevel level);
     // The keep-on-top preference may have changed: it reaches the window at once.
     void preferencesDidChange();
+    // The one place a main window takes its stored frame: as it loads, before its content
+    // coordinator puts the content in and cascades it.
     void restoreWindowFrame();
     void scheduleFrameSave();
     void bindViewModel();

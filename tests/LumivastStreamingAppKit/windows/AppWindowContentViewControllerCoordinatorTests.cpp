@@ -157,12 +157,6 @@ TEST_F(ContentCoordinatorFixture, startFillsTheWindowWithBlankBrowserAndPlayerTa
     EXPECT_TRUE(installedToolbar());
     // The browser, the player and the overlay controls.
     EXPECT_EQ(coordinator->childCoordinators.size(), 3);
-    // No stored frame: the window takes its share of the main screen.
-    const platform::Rect expected = platform::centredFrame(
-        platform::sizeRelativeToScreen(0.6, 0.65, platform::visibleFrame(*platform::mainScreen())),
-        platform::visibleFrame(*platform::mainScreen()));
-    EXPECT_NEAR(platform::windowFrame(mainWindow()).width, expected.width, 10); // the frame holds the decorations
-    EXPECT_NEAR(platform::windowFrame(mainWindow()).height, expected.height, 10);
     // The page reports reach the window.
     EXPECT_GE(recordingWindow.touchBarUpdates, 1);
     grabWindow("browser-in-front.png");
@@ -459,10 +453,9 @@ TEST_F(ContentCoordinatorFixture, theControlBarsButtonsAreReachedByTabFromTheWin
     EXPECT_TRUE(!focused || focused->objectName() != "keyboardStandIn") << focused->objectName().toStdString();
 }
 
-TEST_F(ContentCoordinatorFixture, aStoredLocalFileOpensInTheBrowserAtStartAndAStoredFrameIsUsed)
+TEST_F(ContentCoordinatorFixture, aStoredLocalFileOpensInTheBrowserAtStart)
 {
     site->setSelectedNavigation(fileNavigation(), std::nullopt, SiteServiceTab::homePage);
-    NSRectPreference(preferences, preference::windowFrame).setValue({100, 120, 700, 450});
     runMainQueue();
 
     coordinator->start();
@@ -470,9 +463,6 @@ TEST_F(ContentCoordinatorFixture, aStoredLocalFileOpensInTheBrowserAtStartAndASt
     EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
     EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
     EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::browser(true));
-    const platform::Rect frame = platform::windowFrame(mainWindow());
-    EXPECT_NEAR(frame.width, 700, 10);
-    EXPECT_NEAR(frame.height, 450, 10);
 }
 
 TEST_F(ContentCoordinatorFixture, rateStepsGoToTheCurrentViewerOnlyFromAKnownFactor)

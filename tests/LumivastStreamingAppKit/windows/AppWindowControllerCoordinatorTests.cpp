@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
@@ -360,6 +361,45 @@ TEST_F(WindowCoordinatorFixture, contentDetachedForPictureInPictureComesBackWhol
     runMainQueueFor(400);
     EXPECT_FALSE(restored.coordinator->channelSelectorCoordinator());
     saveGrab(restored, "restored-after-pip.png");
+}
+
+// The window's controller gives it its frame as it loads, and the content, put in after, leaves
+// it there: a new window, a new tab, and the window that takes content back from
+// picture-in-picture alike. Each opens with no other main window shown, which would cascade it.
+TEST_F(WindowCoordinatorFixture, everyRoadOpensAMainWindowAtTheStoredFrameElseAtItsShareOfTheScreen)
+{
+    // A frame save still waiting would overwrite the frame stored for the next window.
+    const auto hideEveryWindow = [&] {
+        for (const MainWindow& window : windows) {
+            window.controller().savePendingWindowFrame();
+            window.window()->hide();
+        }
+    };
+
+    const MainWindow& newWindow = open(newServiceSet(), AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+    const platform::Rect visible = platform::visibleFrame(*platform::mainScreen());
+    const platform::Rect byDefault = platform::centredFrame(platform::sizeRelativeToScreen(0.6, 0.65, visible), visible);
+    EXPECT_NEAR(platform::windowFrame(newWindow.window()).width, byDefault.width, 10); // the frame holds the decorations
+    EXPECT_NEAR(platform::windowFrame(newWindow.window()).height, byDefault.height, 10);
+    hideEveryWindow();
+
+    const platform::Rect stored{100, 120, 500, 350};
+    NSRectPreference(preferences, preference::windowFrame).setValue(stored);
+    runMainQueue();
+
+    const MainWindow& another = open(newServiceSet(), AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+    EXPECT_EQ(platform::windowContentFrame(another.window()), stored) << "a new window";
+    hideEveryWindow();
+
+    const MainWindow& tab = open(newServiceSet(), AppWindowControllerContentContext::newWindow(), WindowMode::tab);
+    EXPECT_EQ(platform::windowContentFrame(tab.window()), stored) << "a new tab";
+    hideEveryWindow();
+
+    const auto content = newWindow.coordinator->detachContentForPIP(PIPState::on(PIPMode::browser));
+    ASSERT_TRUE(content);
+    const MainWindow& restored =
+        open(content->appWindowControllerServiceFactory(), AppWindowControllerContentContext::restore(content), WindowMode::tab);
+    EXPECT_EQ(platform::windowContentFrame(restored.window()), stored) << "back from picture-in-picture";
 }
 
 TEST_F(WindowCoordinatorFixture, theSelectedSiteIsSavedAtQuitAndAnEarlierOneKeptWhenNothingWasSelected)

@@ -83,7 +83,7 @@ AddressBarViewController::AddressBarViewController(std::shared_ptr<AddressBarVie
     m_leadingIconImageView->setObjectName(QStringLiteral("leadingIconImageView"));
     m_addressBarTextField->setObjectName(QStringLiteral("addressBarTextField"));
 
-    const style::AddressFieldStyle look = style::addressField();
+    const style::AddressFieldStyle& look = style::addressField();
     style::applyAddressField(*m_addressBarContainerView, look, QStringLiteral("QFrame#addressBarContainerView"),
                              QStringLiteral("QLineEdit#addressBarTextField"));
     m_leadingIconImageView->setFixedSize(24, 24);

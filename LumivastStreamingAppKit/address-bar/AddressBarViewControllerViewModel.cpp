@@ -16,7 +16,7 @@ struct BarAppearance {
 
 BarAppearance appearance(AddressBarContext::Kind kind)
 {
-    const QColor clear = style::clear();
+    const QColor clear = style::palette::clear();
     switch (kind) {
     case AddressBarContext::Kind::channel:
         return {style::addressField().channelIconFill, false, true, true, false};

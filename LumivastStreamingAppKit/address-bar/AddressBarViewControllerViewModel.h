@@ -67,7 +67,7 @@ public:
     platform::Property<bool> isFolderButtonHidden{false};
     platform::Property<bool> isShareButtonHidden{false};
     platform::Property<bool> isAddButtonHidden{false};
-    platform::Property<QColor> leadingImageViewBackgroundColor{style::clear()};
+    platform::Property<QColor> leadingImageViewBackgroundColor{style::palette::clear()};
 
     // Whether Return opens the typed text itself: always while the user types (`editing`),
     // never while a row of the suggestion list is highlighted (`suggestion`, `movie`: the row

@@ -6,7 +6,7 @@ namespace lumivast {
 
 MovieSuggestionButton::MovieSuggestionButton(QWidget* parent) : LayerButton(parent)
 {
-    const style::ChipStyle look = style::saveChip();
+    const style::ChipStyle& look = style::saveChip();
     mutableLook().cornerRadius = look.cornerRadius;
     mutableLook().borderWidth = look.borderWidth;
     setBorderColor(look.outline);
@@ -36,7 +36,7 @@ void MovieSuggestionButton::updateLookForDrawing()
         setBackground(*m_layerBackgroundColor);
         setBorderColor(*m_layerBackgroundColor);
     } else {
-        const style::ChipStyle look = style::saveChip();
+        const style::ChipStyle& look = style::saveChip();
         setBackground(look.restingFill);
         setBorderColor(look.restingOutline);
     }

@@ -76,7 +76,7 @@ MovieSuggestionCollectionViewItem::MovieSuggestionCollectionViewItem(QWidget* pa
     m_posterImageView->setFixedSize(posterSize);
     m_posterImageView->setScaledContents(true);
     // The poster's place shows while it loads, and for a title without one.
-    const style::MovieSuggestionStyle look = style::movieSuggestion();
+    const style::MovieSuggestionStyle& look = style::movieSuggestion();
     style::apply(*m_posterImageView, style::SheetRule{.background = look.posterPlaceholder, .cornerRadius = look.posterCornerRadius},
                  QStringLiteral("QLabel#posterImageView"));
     m_rottenTomatoesStackView->setObjectName(QStringLiteral("rottenTomatoesStackView"));

@@ -40,7 +40,7 @@ SearchCollectionViewItem::SearchCollectionViewItem(QWidget* parent, const platfo
 
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setTextFormat(Qt::PlainText);
-    const style::SearchTileStyle look = style::searchTile();
+    const style::SearchTileStyle& look = style::searchTile();
     style::apply(*m_titleLabel, look.title);
     m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
     m_descriptionLabel->setTextFormat(Qt::PlainText);

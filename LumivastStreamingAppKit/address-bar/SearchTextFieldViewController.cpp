@@ -26,7 +26,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const style::SearchFieldStyle look = style::searchField();
+        const style::SearchFieldStyle& look = style::searchField();
         painter.setPen(QPen(look.outline, look.outlineWidth));
         painter.setBrush(Qt::NoBrush);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -65,7 +65,7 @@ void SearchTextFieldViewController::viewDidLoad(const ClientMaker& makeClient)
     m_searchTextField->setFrame(false);
     m_searchTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = m_searchTextField->palette();
-    const style::SearchFieldStyle look = style::searchField();
+    const style::SearchFieldStyle& look = style::searchField();
     palette.setColor(QPalette::Base, look.fieldBase);
     palette.setColor(QPalette::Text, look.text);
     palette.setColor(QPalette::PlaceholderText, look.placeholder);

@@ -35,7 +35,7 @@ QWidget* makeFieldBox(QLineEdit* field, const QString& placeholder, const char* 
     auto* box = new QWidget;
     box->setObjectName(QLatin1String(objectName));
     box->setAttribute(Qt::WA_StyledBackground);
-    const style::ChannelEditorStyle look = style::channelEditor();
+    const style::ChannelEditorStyle& look = style::channelEditor();
     style::apply(*box, look.fieldBox, QStringLiteral("#") + QLatin1String(objectName));
     box->setFixedSize(kFieldWidth, kFieldHeight);
     auto* layout = new QHBoxLayout(box);
@@ -64,7 +64,7 @@ ChannelEditorButton::ChannelEditorButton(Kind kind, const QString& title, QWidge
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(96, 32);
-    const style::ChannelEditorStyle editor = style::channelEditor();
+    const style::ChannelEditorStyle& editor = style::channelEditor();
     Look& look = mutableLook();
     look.cornerRadius = editor.buttonCornerRadius;
     if (kind == Kind::cancel) {
@@ -83,7 +83,7 @@ namespace {
 
 style::ButtonFill fillOf(ChannelEditorButton::Kind kind)
 {
-    const style::ChannelEditorStyle editor = style::channelEditor();
+    const style::ChannelEditorStyle& editor = style::channelEditor();
     switch (kind) {
     case ChannelEditorButton::Kind::save:
         return editor.save;
@@ -123,7 +123,7 @@ void ChannelEditorButton::changeEvent(QEvent* event)
         // A button that goes off under the pointer comes back in its resting colour.
         if (!isEnabled() && m_kind != Kind::cancel)
             setBackground(normalColor(m_kind));
-        const style::ChannelEditorStyle editor = style::channelEditor();
+        const style::ChannelEditorStyle& editor = style::channelEditor();
         setTitleColor(isEnabled() ? editor.title : editor.disabledTitle);
         update();
     }

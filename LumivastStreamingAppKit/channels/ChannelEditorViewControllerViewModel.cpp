@@ -121,7 +121,7 @@ std::optional<QImage> ChannelEditorViewControllerViewModel::letterIcon(const QSt
     constexpr qreal scale = 2;
     QImage image(QSize(textIconSize, textIconSize) * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(style::clear());
+    image.fill(style::palette::clear());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font;

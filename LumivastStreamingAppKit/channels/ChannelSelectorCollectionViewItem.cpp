@@ -125,7 +125,7 @@ ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* pa
     nameFont.setPixelSize(12);
     m_nameLabel->setFont(nameFont);
     QPalette palette = m_nameLabel->palette();
-    palette.setColor(QPalette::WindowText, style::white());
+    palette.setColor(QPalette::WindowText, style::palette::text());
     m_nameLabel->setPalette(palette);
     // Inside a grid's viewport the label would take the text colour of a base background.
     m_nameLabel->setForegroundRole(QPalette::WindowText);
@@ -271,13 +271,13 @@ void ChannelSelectorCollectionViewItem::prepareForReuse()
     m_nameLabel->clear();
     m_channelActionButton->hide();
     m_mouseInTrackingArea = false;
-    m_highlightView->setBackgroundColor(style::clear());
+    m_highlightView->setBackgroundColor(style::palette::clear());
     updateHighlight();
 }
 
 void ChannelSelectorCollectionViewItem::updateHighlight()
 {
-    m_highlightView->animateBackgroundColor(m_mouseInTrackingArea ? hoverColor() : style::clear(), kHighlightMilliseconds);
+    m_highlightView->animateBackgroundColor(m_mouseInTrackingArea ? hoverColor() : style::palette::clear(), kHighlightMilliseconds);
     if (!m_mouseInTrackingArea || !showsChannel()) {
         m_channelActionButton->hide();
         return;
@@ -339,7 +339,7 @@ void ChannelSelectorCollectionViewItem::updateActionButtonImage()
     const QString asset = editing ? QStringLiteral("close") : QStringLiteral("vertical_dots");
     std::optional<QColor> tint = buttonTint();
     if (m_mouseInActionButtonTrackingArea)
-        tint = editing ? std::optional<QColor>(style::white()) : std::nullopt;
+        tint = editing ? std::optional<QColor>(style::palette::text()) : std::nullopt;
     const std::optional<QImage> image = buttonImage(asset, tint, pixelsFor(this, kActionButtonIconSide));
     if (!image) {
         m_channelActionButton->setIcon(QIcon());

@@ -19,7 +19,7 @@ std::optional<QImage> ChannelSelectorCollectionViewItemViewModel::image(int pixe
     const QString asset = m_channel.asAction() == ChannelActionType::add ? QStringLiteral("add") : QStringLiteral("other");
     std::optional<QImage> picture = ImageAssets::main().image(asset, pixelSize);
     if (picture)
-        picture = tinted(*picture, style::channelIconTint());
+        picture = tinted(*picture, style::palette::text());
     return picture;
 }
 
@@ -34,7 +34,7 @@ QColor ChannelSelectorCollectionViewItemViewModel::backgroundColor() const
 {
     if (m_channel.asChannel())
         return style::channelTile::selector().iconFill;
-    return m_channel.asAction() == ChannelActionType::add ? style::clear() : style::darkGray();
+    return m_channel.asAction() == ChannelActionType::add ? style::palette::clear() : style::palette::hoverFill();
 }
 
 ChannelTileKeyAction ChannelSelectorCollectionViewItemViewModel::keyAction(int key) const

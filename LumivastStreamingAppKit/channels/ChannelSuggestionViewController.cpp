@@ -82,7 +82,7 @@ void ChannelSuggestionCollectionViewItem::configure()
     const ChannelSuggestion& suggestion = m_viewModel->channelSuggestion;
     m_suggestionTitle->setText(suggestion.title);
     const std::optional<QImage> asset = ImageAssets::main().image(suggestion.iconImage.localName);
-    m_suggestionImageView->setImage(asset ? std::optional<QImage>(tinted(*asset, style::channelIconTint())) : std::nullopt);
+    m_suggestionImageView->setImage(asset ? std::optional<QImage>(tinted(*asset, style::palette::text())) : std::nullopt);
 }
 
 void ChannelSuggestionCollectionViewItem::prepareForReuse()

@@ -14,7 +14,7 @@ namespace lumivast {
 
 namespace {
 
-const style::TabSelectorStyle kLook = style::tabSelector();
+const style::TabSelectorStyle& kLook = style::tabSelector();
 constexpr int kIconSize = 14;
 
 // Our own small line drawings, white, in a square of kIconSize.
@@ -22,7 +22,7 @@ void drawTabIcon(QPainter& painter, ChannelSelectorTab tab, const QRectF& box)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(style::text(), 1.4));
+    painter.setPen(QPen(style::palette::text(), 1.4));
     painter.setBrush(Qt::NoBrush);
     const qreal s = box.width();
     const QPointF o = box.topLeft();
@@ -56,7 +56,7 @@ void drawTabIcon(QPainter& painter, ChannelSelectorTab tab, const QRectF& box)
         needle.lineTo(c.x() - s * 0.25, c.y() + s * 0.25);
         needle.lineTo(c.x() - s * 0.07, c.y() - s * 0.07);
         needle.closeSubpath();
-        painter.setBrush(style::text());
+        painter.setBrush(style::palette::text());
         painter.drawPath(needle);
         break;
     }
@@ -109,7 +109,7 @@ void SegmentedControlButton::paintEvent(QPaintEvent*)
     const int total = kIconSize + textWidth;
     const qreal left = (width() - total) / 2.0;
     drawTabIcon(painter, m_tab, QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize));
-    painter.setPen(style::text());
+    painter.setPen(style::palette::text());
     painter.drawText(QRectF(left + kIconSize, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

@@ -82,7 +82,7 @@ DefaultChannelProvider::DefaultChannelProvider(ImageSource images) : m_images(st
         const PredefinedChannel& predefined = kPredefinedChannels[size_t(index)];
         std::optional<QImage> icon = m_images(QString::fromLatin1(predefined.asset));
         if (icon)
-            icon = tinted(*icon, style::channelIconTint());
+            icon = tinted(*icon, style::palette::text());
         channels.append(Channel{index, iconImageData(icon), QUuid::createUuid(), QString::fromUtf8(predefined.name),
                                 ChannelURL::defaultURL(QString::fromLatin1(predefined.key))});
     }
@@ -103,7 +103,7 @@ std::optional<QImage> DefaultChannelProvider::image(ChannelIcon icon) const
         return defaultIcon();
     std::optional<QImage> picture = m_images(assetName(icon));
     if (picture && isTintedWhite(icon))
-        picture = tinted(*picture, style::channelIconTint());
+        picture = tinted(*picture, style::palette::text());
     return picture;
 }
 

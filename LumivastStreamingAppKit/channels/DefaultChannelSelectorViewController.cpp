@@ -35,7 +35,7 @@ public:
         setText(QStringLiteral("Cancel"));
         setFixedSize(96, 30);
         setCursor(Qt::PointingHandCursor);
-        const style::ChannelSheetStyle sheet = style::channelSheet();
+        const style::ChannelSheetStyle& sheet = style::channelSheet();
         Look& look = mutableLook();
         look.border = sheet.cancelOutline;
         look.borderWidth = 1;
@@ -49,7 +49,7 @@ protected:
     void hoverChanged(bool inside) override
     {
         hovered = inside;
-        const style::ButtonFill fill = style::channelSheet().cancelFill;
+        const style::ButtonFill& fill = style::channelSheet().cancelFill;
         setBackground(inside ? fill.hover : fill.resting);
         update();
     }
@@ -69,7 +69,7 @@ std::optional<QImage> DefaultChannelCollectionViewItemViewModel::iconImage() con
     const std::optional<QImage> image = platform::decodeImage(*channel->iconImage, platform::ImageOrigin::channelStore);
     if (!image)
         return std::nullopt;
-    return tinted(*image, style::channelIconTint());
+    return tinted(*image, style::palette::text());
 }
 
 void DefaultChannelCollectionViewItemViewModel::select() const
@@ -136,7 +136,7 @@ void DefaultChannelCollectionViewItem::resizeEvent(QResizeEvent* event)
 
 QColor DefaultChannelCollectionViewItem::restingColor() const
 {
-    return m_viewModel && m_viewModel->channel().asChannel() ? style::channelTile::defaultChannel().fill.resting : style::clear();
+    return m_viewModel && m_viewModel->channel().asChannel() ? style::channelTile::defaultChannel().fill.resting : style::palette::clear();
 }
 
 void DefaultChannelCollectionViewItem::setViewModel(std::shared_ptr<DefaultChannelCollectionViewItemViewModel> viewModel)

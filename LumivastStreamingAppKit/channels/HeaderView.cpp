@@ -25,7 +25,7 @@ HeaderView::HeaderView(QWidget* parent)
     titleFont.setBold(true);
     m_headerTitleLabel->setFont(titleFont);
     QPalette palette = m_headerTitleLabel->palette();
-    palette.setColor(QPalette::WindowText, style::white());
+    palette.setColor(QPalette::WindowText, style::palette::text());
     m_headerTitleLabel->setPalette(palette);
     // Inside a grid's viewport the label would take the text colour of a base background.
     m_headerTitleLabel->setForegroundRole(QPalette::WindowText);

@@ -11,7 +11,7 @@ StreamingSiteCollectionViewItem::StreamingSiteCollectionViewItem(QWidget* parent
     : platform::CollectionViewItem(parent), m_backgroundView(new LayerView(this)), m_siteImageView(new ImageView(this))
 {
     m_backgroundView->setCornerRadius(6);
-    m_backgroundView->setBackgroundColor(style::darkGray());
+    m_backgroundView->setBackgroundColor(style::palette::hoverFill());
     platform::setViewAlpha(m_backgroundView, 0);
     m_siteImageView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
 }

@@ -75,7 +75,7 @@ void DiscoverablePosterView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(m_alphaValue);
-    painter.fillRect(rect(), style::tileBackground());
+    painter.fillRect(rect(), style::palette::controlFill());
     const QPixmap image = pixmap();
     if (image.isNull())
         return;
@@ -115,7 +115,7 @@ DiscoverableMediasCollectionViewItem::DiscoverableMediasCollectionViewItem(QWidg
     QFont font = m_mediaTitle->font();
     font.setPointSizeF(11);
     m_mediaTitle->setFont(font);
-    const style::PosterTileStyle look = style::tile::discoverable();
+    const style::PosterTileStyle& look = style::tile::discoverable();
     style::apply(*m_mediaTitle, look.title);
     m_mediaTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -20,7 +20,7 @@ MediaClipCollectionViewItem::MediaClipCollectionViewItem(QWidget* parent)
 
     m_thumbnailImageView->setObjectName(QStringLiteral("thumbnailImageView"));
     m_thumbnailImageView->setScaledContents(true);
-    const style::ClipTileStyle look = style::clipTile();
+    const style::ClipTileStyle& look = style::clipTile();
     style::apply(*m_thumbnailImageView, style::SheetRule{.background = look.stillPlaceholder});
 
     m_playButtonImageView->setObjectName(QStringLiteral("playButtonImageView"));

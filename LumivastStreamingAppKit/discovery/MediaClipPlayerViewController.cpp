@@ -19,7 +19,7 @@ MediaClipPlayerViewController::MediaClipPlayerViewController(tavrin::MediaClip m
 {
     setObjectName(QStringLiteral("MediaClipPlayerViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    style::apply(*this, style::SheetRule{.background = style::clipPlayerBackground()}, QStringLiteral("#MediaClipPlayerViewController"));
+    style::apply(*this, style::SheetRule{.background = style::palette::mediaBackground()}, QStringLiteral("#MediaClipPlayerViewController"));
 
 
     m_webView = new QWebEngineView(this);

@@ -60,15 +60,11 @@ QImage posterPlaceholder()
     return poster;
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& objectName, int pointSize, bool bold, const QColor& color)
+QLabel* makeLabel(QWidget* parent, const QString& objectName, const style::LabelText& look)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    style::apply(*label, style::SheetRule{.text = color});
+    style::apply(*label, look);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -78,7 +74,7 @@ QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString
     auto* arrow = new QPushButton(parent);
     arrow->setObjectName(objectName);
     arrow->setFixedSize(MediaDetailViewController::arrowWidth, int(kClipCellHeight));
-    const style::TitlePageStyle look = style::titlePage();
+    const style::TitlePageStyle& look = style::titlePage();
     arrow->setIcon(assetIcon(image, look.icon));
     arrow->setIconSize(QSize(18, 18));
     arrow->setFlat(true);
@@ -128,7 +124,7 @@ void MediaDetailViewController::buildPage()
 {
     setObjectName(QStringLiteral("MediaDetailViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    const style::TitlePageStyle look = style::titlePage();
+    const style::TitlePageStyle& look = style::titlePage();
     style::apply(*this, style::SheetRule{.background = look.background}, QStringLiteral("#MediaDetailViewController"));
 
     auto* pageLayout = new QVBoxLayout(this);
@@ -151,13 +147,13 @@ void MediaDetailViewController::buildPage()
     auto* textLayout = new QVBoxLayout(textColumn);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(6);
-    m_mediaTitleLabel = makeLabel(textColumn, QStringLiteral("mediaTitleLabel"), 24, true, look.title);
+    m_mediaTitleLabel = makeLabel(textColumn, QStringLiteral("mediaTitleLabel"), look.title);
     m_mediaTitleLabel->setWordWrap(true);
-    m_showSeasonLabel = makeLabel(textColumn, QStringLiteral("showSeasonLabel"), 15, false, look.season);
-    m_mediaDescriptionLabel = makeLabel(textColumn, QStringLiteral("mediaDescriptionLabel"), 12, false, look.description);
+    m_showSeasonLabel = makeLabel(textColumn, QStringLiteral("showSeasonLabel"), look.season);
+    m_mediaDescriptionLabel = makeLabel(textColumn, QStringLiteral("mediaDescriptionLabel"), look.description);
     // Elided to the column's width, so the line never holds the column wider.
     m_mediaDescriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_mediaSypnosisLabel = makeLabel(textColumn, QStringLiteral("mediaSypnosisLabel"), 12, false, look.synopsis);
+    m_mediaSypnosisLabel = makeLabel(textColumn, QStringLiteral("mediaSypnosisLabel"), look.synopsis);
 
     m_imdbStackView = new QWidget(textColumn);
     m_imdbStackView->setObjectName(QStringLiteral("imdbStackView"));
@@ -165,7 +161,7 @@ void MediaDetailViewController::buildPage()
     imdbLayout->setContentsMargins(0, 0, 0, 0);
     imdbLayout->setSpacing(6);
     // The site's name in plain text: no badge of the ratings site's own.
-    QLabel* imdbTag = makeLabel(m_imdbStackView, QStringLiteral("imdbTag"), 12, true, look.scoreSite);
+    QLabel* imdbTag = makeLabel(m_imdbStackView, QStringLiteral("imdbTag"), look.scoreSite);
     imdbTag->setText(QStringLiteral("IMDb"));
     m_imdbScoreButton = new QPushButton(m_imdbStackView);
     m_imdbScoreButton->setObjectName(QStringLiteral("imdbScoreButton"));
@@ -235,7 +231,7 @@ void MediaDetailViewController::buildPage()
     m_loadFailedView->setObjectName(QStringLiteral("loadFailedView"));
     auto* failedLayout = new QVBoxLayout(m_loadFailedView);
     failedLayout->addStretch();
-    m_loadFailedLabel = makeLabel(m_loadFailedView, QStringLiteral("loadFailedLabel"), 14, false, look.failure);
+    m_loadFailedLabel = makeLabel(m_loadFailedView, QStringLiteral("loadFailedLabel"), look.failure);
     m_loadFailedLabel->setText(QStringLiteral("This title could not be loaded."));
     m_loadFailedLabel->setAlignment(Qt::AlignCenter);
     m_retryButton = new CustomHiglightButton(m_loadFailedView);
@@ -510,7 +506,7 @@ ToolBarButton* makeWatchButton(const QString& objectName, int width)
 {
     auto* button = new ToolBarButton;
     button->setObjectName(objectName);
-    const style::TitlePageStyle look = style::titlePage();
+    const style::TitlePageStyle& look = style::titlePage();
     button->setLayerBackgroundColor(look.watchButton);
     button->setLayerCornerRadius(look.watchButtonCornerRadius);
     button->setFixedSize(width, kToolbarButtonHeight);

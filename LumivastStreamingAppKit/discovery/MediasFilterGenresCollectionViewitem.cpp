@@ -19,8 +19,8 @@ MediasFilterGenresCollectionViewitem::MediasFilterGenresCollectionViewitem(QWidg
     layout->addWidget(m_mediasFilterGenre);
     m_mediasFilterGenre->setObjectName(QStringLiteral("mediasFilterGenre"));
     QPalette palette = m_mediasFilterGenre->palette();
-    palette.setColor(QPalette::WindowText, style::white());
-    palette.setColor(QPalette::ButtonText, style::white());
+    palette.setColor(QPalette::WindowText, style::palette::text());
+    palette.setColor(QPalette::ButtonText, style::palette::text());
     m_mediasFilterGenre->setPalette(palette);
     // The box keeps its own state between clicks; a click only reports the genre.
     connect(m_mediasFilterGenre, &QCheckBox::clicked, this, &MediasFilterGenresCollectionViewitem::genreButtonClicked);

@@ -35,8 +35,8 @@ namespace {
 void paintWhite(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, style::white());
-    palette.setColor(QPalette::ButtonText, style::white());
+    palette.setColor(QPalette::WindowText, style::palette::text());
+    palette.setColor(QPalette::ButtonText, style::palette::text());
     widget->setPalette(palette);
 }
 
@@ -116,7 +116,7 @@ MediasFilterViewController::MediasFilterViewController(std::shared_ptr<MediasFil
 {
     setObjectName(QStringLiteral("MediasFilterViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    style::apply(*this, style::SheetRule{.background = style::filterSheetBackground()}, QStringLiteral("#MediasFilterViewController"));
+    style::apply(*this, style::SheetRule{.background = style::palette::raisedBackground()}, QStringLiteral("#MediasFilterViewController"));
     buildControls();
     setupGenreCollectionView();
     setupBindings();

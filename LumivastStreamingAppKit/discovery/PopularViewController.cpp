@@ -70,7 +70,7 @@ PopularCollectionViewItem::PopularCollectionViewItem(QWidget* parent, const plat
 {
     m_posterView->setObjectName(QStringLiteral("posterView"));
     m_posterView->setScaledContents(true);
-    const style::PosterTileStyle look = style::tile::popular();
+    const style::PosterTileStyle& look = style::tile::popular();
     style::apply(*m_posterView, style::SheetRule{.background = look.posterPlaceholder});
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -33,7 +33,7 @@ QAbstractButton* makeArrowButton(const QString& imageName, const QString& name, 
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    style::apply(*button, style::onboardingPage::standard.arrowButton);
+    style::apply(*button, style::onboardingPage::standard().arrowButton);
     if (const std::optional<QImage> image = ImageAssets::main().image(imageName, 2 * kArrowSize))
         button->setIcon(QIcon(QPixmap::fromImage(*image)));
     button->setIconSize(QSize(kArrowSize - 8, kArrowSize - 8));
@@ -97,7 +97,7 @@ OnBoardingContainerController::OnBoardingContainerController(QWidget* parent)
     m_getStartedButton->setFocusPolicy(Qt::NoFocus);
     m_getStartedButton->setCursor(Qt::PointingHandCursor);
     m_getStartedButton->setFixedSize(kGetStartedSize);
-    style::apply(*m_getStartedButton, style::onboardingPage::standard.getStartedButton);
+    style::apply(*m_getStartedButton, style::onboardingPage::standard().getStartedButton);
     m_getStartedButton->hide();
     connect(m_getStartedButton, &QAbstractButton::clicked, this, &OnBoardingContainerController::getStartedButtonClicked);
 

@@ -14,42 +14,42 @@ namespace lumivast::onboarding {
 
 QColor backgroundFirstColor()
 {
-    return style::onboardingPage::standard.backgroundFirst;
+    return style::onboardingPage::standard().backgroundFirst;
 }
 
 QColor backgroundSecondColor()
 {
-    return style::onboardingPage::standard.backgroundSecond;
+    return style::onboardingPage::standard().backgroundSecond;
 }
 
 QColor streamingSitesBackgroundSecondColor()
 {
-    return style::onboardingPage::standard.streamingSitesBackgroundSecond;
+    return style::onboardingPage::standard().streamingSitesBackgroundSecond;
 }
 
 QColor sliderKnobColor()
 {
-    return style::onboardingPage::standard.sliderKnob;
+    return style::onboardingPage::standard().sliderKnob;
 }
 
 QColor mockMenuBarColor()
 {
-    return style::onboardingPage::standard.mockMenuBar;
+    return style::onboardingPage::standard().mockMenuBar;
 }
 
 QColor windowCloseColor()
 {
-    return style::onboardingPage::standard.windowClose;
+    return style::onboardingPage::standard().windowClose;
 }
 
 QColor windowMinimizeColor()
 {
-    return style::onboardingPage::standard.windowMinimize;
+    return style::onboardingPage::standard().windowMinimize;
 }
 
 QColor windowFullscreenColor()
 {
-    return style::onboardingPage::standard.windowFullscreen;
+    return style::onboardingPage::standard().windowFullscreen;
 }
 
 GradientView::GradientView(QColor first, QColor second, QWidget* parent)
@@ -96,7 +96,7 @@ QLabel* makeTitleLabel(const QString& text, QWidget* parent)
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    style::apply(*label, style::onboardingPage::standard.title);
+    style::apply(*label, style::onboardingPage::standard().title);
     return label;
 }
 
@@ -108,7 +108,7 @@ QLabel* makeSubtitleLabel(const QString& text, QWidget* parent)
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    style::apply(*label, style::onboardingPage::standard.subtitle);
+    style::apply(*label, style::onboardingPage::standard().subtitle);
     return label;
 }
 
@@ -129,9 +129,19 @@ int milliseconds(double seconds)
     return int(std::lround(seconds * 1000));
 }
 
+// The sample picture's own colours, an evening landscape: content the brightness setting acts
+// on, not a look of the program.
+struct SampleLandscape {
+    QColor skyTop;
+    QColor skyMiddle;
+    QColor sun;
+    QColor farHills;
+    QColor nearHills;
+};
+
 QImage mockContentImage(const QSize& size)
 {
-    const style::OnboardingPage& st = style::onboardingPage::standard;
+    static const SampleLandscape st{QColor(255, 140, 90), QColor(250, 205, 120), QColor(255, 236, 170), QColor(70, 110, 150), QColor(40, 80, 90)};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -18,7 +18,7 @@ OnBoardingWindowController::OnBoardingWindowController()
     window->setObjectName(QStringLiteral("OnBoardingWindow"));
     window->setWindowTitle(platform::Bundle::main().name());
     window->setFixedSize(windowSize);
-    style::apply(*window, style::SheetRule{.background = style::onboardingPage::standard.windowBackground}, QStringLiteral("#OnBoardingWindow"));
+    style::apply(*window, style::SheetRule{.background = style::onboardingPage::standard().windowBackground}, QStringLiteral("#OnBoardingWindow"));
     window->setAttribute(Qt::WA_StyledBackground);
     // At the first start it is the only window: Escape pressed by mistake would leave none.
     platform::closeOnClosingKeys(*window, {}, platform::ClosingKeySet::closeKeyOnly);

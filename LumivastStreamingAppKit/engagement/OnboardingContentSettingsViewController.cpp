@@ -83,8 +83,8 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
     setObjectName(QStringLiteral("OnboardingContentSettingsViewController"));
 
     m_applicationContainerView->setCornerRadius(4);
-    m_applicationTitleBar->setBackgroundColor(style::darkGray());
-    m_applicationContentView->setBackgroundColor(style::darkGray());
+    m_applicationTitleBar->setBackgroundColor(style::palette::hoverFill());
+    m_applicationContentView->setBackgroundColor(style::palette::hoverFill());
     onboarding::styleWindowButtons(m_applicationCloseButtonView, m_applicationMinimizeButtonView, m_applicationFullscreenButtonView);
 
     const QSize pictureSize(kApplicationSize.width(), kApplicationSize.height() - kTitleBarHeight);
@@ -95,7 +95,7 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
     m_screenCapBlackAndWhiteImage->setImage(onboarding::blackAndWhite(picture));
     platform::setViewAlpha(m_screenCapBlackAndWhiteImage, 0);
 
-    m_sliderContainerView->setBackgroundColor(style::darkGray());
+    m_sliderContainerView->setBackgroundColor(style::palette::hoverFill());
     m_sliderContainerView->setCornerRadius(6);
     const std::pair<Knob, QString> rows[] = {
         {Knob::transparency, QStringLiteral("Transparency")},
@@ -108,9 +108,9 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
         QFont font = row.label->font();
         font.setPixelSize(12);
         row.label->setFont(font);
-        style::apply(*row.label, style::onboardingPage::standard.settingLabel);
+        style::apply(*row.label, style::onboardingPage::standard().settingLabel);
         row.track = new LayerView(m_sliderContainerView);
-        row.track->setBackgroundColor(style::onboardingPage::standard.sliderTrack);
+        row.track->setBackgroundColor(style::onboardingPage::standard().sliderTrack);
         row.track->setCornerRadius(2);
         row.knob = new LayerView(m_sliderContainerView);
         row.knob->setCircular(true);
@@ -118,7 +118,7 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
         row.position = restingKnobPosition(knob);
     }
 
-    m_brightnessContentView->setBackgroundColor(style::onboardingPage::standard.brightnessVeil);
+    m_brightnessContentView->setBackgroundColor(style::onboardingPage::standard().brightnessVeil);
     platform::setViewAlpha(m_brightnessContentView, 0);
     layoutPage();
 }

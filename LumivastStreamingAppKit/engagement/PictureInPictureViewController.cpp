@@ -67,17 +67,17 @@ PictureInPictureViewController::PictureInPictureViewController(QWidget* parent)
     setObjectName(QStringLiteral("PictureInPictureViewController"));
 
     m_pipIconContainerView->setCornerRadius(6);
-    m_pipIconContainerView->setBackgroundColor(style::darkGray());
+    m_pipIconContainerView->setBackgroundColor(style::palette::hoverFill());
     auto* icon = new ImageView(m_pipIconContainerView);
     icon->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     icon->setImage(ImageAssets::main().image(QStringLiteral("pip_enter"), 2 * kIconContainerSize));
     icon->setGeometry(8, 8, kIconContainerSize - 16, kIconContainerSize - 16);
 
     m_screenView->setCornerRadius(2);
-    m_screenView->setBackgroundColor(style::lightGray());
-    m_screenViewMenuBar->setBackgroundColor(style::darkGray());
+    m_screenView->setBackgroundColor(style::palette::lightFill());
+    m_screenViewMenuBar->setBackgroundColor(style::palette::hoverFill());
     m_animatedApplicationView->setCornerRadius(4);
-    m_animatedApplicationView->setBackgroundColor(style::darkGray());
+    m_animatedApplicationView->setBackgroundColor(style::palette::hoverFill());
     m_animatedApplicationMenuBar->setBackgroundColor(onboarding::mockMenuBarColor());
     onboarding::styleWindowButtons(m_closeButtonView, m_minimizeButtonView, m_fullscreenButtonView);
     m_applicationImageView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);

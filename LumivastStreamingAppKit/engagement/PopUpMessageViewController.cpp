@@ -43,20 +43,14 @@ QImage scaledPlaceholder()
     return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QLabel* makeTextLabel(int pointSize, bool bold, const QColor& color, QWidget* parent)
+QLabel* makeTextLabel(const style::LabelText& look, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     // Downloaded text: never markup.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    style::apply(*label, look);
     return label;
 }
 
@@ -66,7 +60,7 @@ PopUpMessageViewController::PopUpMessageViewController(QWidget* parent) : QWidge
 {
     setObjectName(QStringLiteral("PopUpMessageViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    style::apply(*this, style::SheetRule{.background = style::messageSheet::standard.background}, QStringLiteral("#PopUpMessageViewController"));
+    style::apply(*this, style::SheetRule{.background = style::messageSheet::standard().background}, QStringLiteral("#PopUpMessageViewController"));
     setFixedWidth(kWidth);
 }
 
@@ -101,7 +95,7 @@ void PopUpMessageViewController::loadViewIfNeeded()
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setAccessibleName(QStringLiteral("Close"));
     static_cast<QToolButton*>(m_closeButton)->setAutoRaise(true);
-    style::apply(*m_closeButton, style::messageSheet::standard.closeButton);
+    style::apply(*m_closeButton, style::messageSheet::standard().closeButton);
     m_closeButton->setVisible(m_showsCloseButton);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeButtonPressed(); });
 
@@ -112,9 +106,9 @@ void PopUpMessageViewController::loadViewIfNeeded()
 
     m_textColumn = new QWidget;
     m_textColumn->setObjectName(QStringLiteral("textColumn"));
-    m_titleLabel = makeTextLabel(17, true, style::messageSheet::standard.title, m_textColumn);
+    m_titleLabel = makeTextLabel(style::messageSheet::standard().title, m_textColumn);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_messageLabel = makeTextLabel(12, false, style::messageSheet::standard.body, m_textColumn);
+    m_messageLabel = makeTextLabel(style::messageSheet::standard().body, m_textColumn);
     m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
     auto* texts = new QVBoxLayout(m_textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +127,7 @@ void PopUpMessageViewController::loadViewIfNeeded()
 
     m_linkButton = new CustomHiglightButton(this);
     m_linkButton->setObjectName(QStringLiteral("linkButton"));
-    m_linkButton->configure(style::messageSheet::standard.buttonFill, QIcon(), true);
+    m_linkButton->configure(style::messageSheet::standard().buttonFill, QIcon(), true);
     m_linkButton->setMinimumSize(200, 34);
     connect(m_linkButton, &QAbstractButton::clicked, this, [this] { linkButtonPressed(); });
 

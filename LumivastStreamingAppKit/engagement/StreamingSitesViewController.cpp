@@ -64,7 +64,7 @@ StreamingSitesViewController::StreamingSitesViewController(QWidget* parent)
     setObjectName(QStringLiteral("StreamingSitesViewController"));
 
     m_siteSelectorIconContainerView->setCornerRadius(6);
-    m_siteSelectorIconContainerView->setBackgroundColor(style::darkGray());
+    m_siteSelectorIconContainerView->setBackgroundColor(style::palette::hoverFill());
     auto* icon = new ImageView(m_siteSelectorIconContainerView);
     icon->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     icon->setImage(ImageAssets::main().image(QStringLiteral("site_selector_icon"), 2 * kIconContainerSize));

@@ -53,7 +53,7 @@ TitleViewController::TitleViewController(QWidget* parent)
     terms->setFocusPolicy(Qt::NoFocus);
     terms->setCursor(Qt::PointingHandCursor);
     terms->setFlat(true);
-    style::apply(*terms, style::onboardingPage::standard.termsLink);
+    style::apply(*terms, style::onboardingPage::standard().termsLink);
     connect(m_privacyLinkButton, &QAbstractButton::clicked, this, &TitleViewController::privacyLinkButtonClicked);
 
     auto* stack = new QVBoxLayout(m_contentStackView);

@@ -50,17 +50,11 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
         m_environment.resolver = sharedMainContainer();
     setObjectName(QStringLiteral("WhatsNewViewController"));
     setAttribute(Qt::WA_StyledBackground);
-    style::apply(*this, style::SheetRule{.background = style::messageSheet::standard.background}, QStringLiteral("#WhatsNewViewController"));
+    style::apply(*this, style::SheetRule{.background = style::messageSheet::standard().background}, QStringLiteral("#WhatsNewViewController"));
 
     m_titleLabel = new QLabel(QStringLiteral("What's New"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(20);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
-    QPalette titlePalette = m_titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, style::messageSheet::standard.title);
-    m_titleLabel->setPalette(titlePalette);
+    style::apply(*m_titleLabel, style::messageSheet::standard().pageTitle);
 
     m_textView = new QTextBrowser(this);
     m_textView->setObjectName(QStringLiteral("textView"));
@@ -70,9 +64,9 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
     m_textView->setFrameShape(QFrame::NoFrame);
     // The notes' own colours win; what they leave open (list bullets too) is light grey on the
     // dark ground, with a scroll bar that keeps to it.
-    style::apply(*m_textView, style::messageSheet::standard.notes);
+    style::apply(*m_textView, style::messageSheet::standard().notes);
     m_textView->viewport()->setAutoFillBackground(false);
-    style::apply(*m_textView->document(), style::messageSheet::standard.notesDocument);
+    style::apply(*m_textView->document(), style::messageSheet::standard().notesDocument);
     m_textView->setPlainText(placeholderText);
     connect(m_textView, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { openLink(url); });
     loadReleaseNotes();
@@ -84,7 +78,7 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
         makeFeedbackButton(QStringLiteral("Request a Feature"), QStringLiteral("requestFeatureButton"), m_actionButtonStackView);
     m_askQuestionButton = makeFeedbackButton(QStringLiteral("Ask a Question"), QStringLiteral("askQuestionButton"), m_actionButtonStackView);
     m_continueButton = makeButton(QStringLiteral("Continue"), QStringLiteral("continueButton"), m_actionButtonStackView);
-    m_continueButton->configure(style::messageSheet::standard.buttonFill, QIcon(), true);
+    m_continueButton->configure(style::messageSheet::standard().buttonFill, QIcon(), true);
     m_continueButton->setMinimumWidth(120);
 
     auto* buttons = new QHBoxLayout(m_actionButtonStackView);

@@ -80,7 +80,7 @@ void FileCollectionViewItem::paint(QPainter* painter, const QStyleOptionViewItem
     extent.setLeft(0);
     extent.setWidth(listWidth(option));
     const QRect body = rowBody(extent, row);
-    const style::FilesStyle look = style::files();
+    const style::FilesStyle& look = style::files();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -159,7 +159,7 @@ QPixmap FileCollectionViewItem::iconPixmap(const FileRowIcon& icon, qreal device
     if (icon.isDimmed && !pixmap.isNull()) {
         QPixmap dimmed(pixmap.size());
         dimmed.setDevicePixelRatio(pixmap.devicePixelRatio());
-        dimmed.fill(style::clear());
+        dimmed.fill(style::palette::clear());
         QPainter painter(&dimmed);
         painter.setOpacity(dimmedOpacity);
         painter.drawPixmap(0, 0, pixmap);

@@ -14,7 +14,7 @@ namespace lumivast {
 
 namespace {
 
-const style::HighlightStyle kRow = style::historyRow().row;
+const style::HighlightStyle& kRow = style::historyRow().row;
 
 } // namespace
 
@@ -32,7 +32,7 @@ HistoryRowItem::HistoryRowItem(QWidget* parent)
     m_iconImageView->setFixedSize(iconSize, iconSize);
     m_iconImageView->setAlignment(Qt::AlignCenter);
     m_primaryLabel->setObjectName(QStringLiteral("primaryLabel"));
-    const style::HistoryRowStyle look = style::historyRow();
+    const style::HistoryRowStyle& look = style::historyRow();
     style::apply(*m_primaryLabel, look.primary);
     m_secondaryLabel->setObjectName(QStringLiteral("secondaryLabel"));
     style::apply(*m_secondaryLabel, look.secondary);

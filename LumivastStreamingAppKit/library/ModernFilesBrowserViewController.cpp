@@ -62,7 +62,7 @@ ModernFilesBrowserViewController::ModernFilesBrowserViewController(QWidget* pare
     m_collectionView->setResizeMode(QListView::Adjust);
     m_collectionView->setMouseTracking(true);
     QPalette clear = m_collectionView->palette();
-    clear.setColor(QPalette::Base, style::clear());
+    clear.setColor(QPalette::Base, style::palette::clear());
     m_collectionView->setPalette(clear);
     m_collectionView->viewport()->setAutoFillBackground(false);
     m_collectionView->setModel(m_model);
@@ -136,7 +136,7 @@ QRect ModernFilesBrowserViewController::deleteButtonRect(int row) const
 
 QColor ModernFilesBrowserViewController::rowBackground(int row) const
 {
-    return m_rowBackgrounds.value(row, style::clear());
+    return m_rowBackgrounds.value(row, style::palette::clear());
 }
 
 int ModernFilesBrowserViewController::rowAt(const QPoint& point) const
@@ -154,7 +154,7 @@ void ModernFilesBrowserViewController::setHoveredRow(int row)
     const int left = m_hoveredRow;
     m_hoveredRow = row;
     if (left >= 0)
-        animateRowBackground(left, style::clear(), hoverAnimationMs);
+        animateRowBackground(left, style::palette::clear(), hoverAnimationMs);
     if (row >= 0)
         animateRowBackground(row, hoverColor(), hoverAnimationMs);
 }

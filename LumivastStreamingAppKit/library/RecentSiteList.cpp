@@ -67,7 +67,7 @@ void RecentSiteCellTableRowView::setSelected(bool selected)
 
 std::optional<QColor> RecentSiteCellTableRowView::highlightColor() const
 {
-    const style::RecentSitesStyle look = style::recentSites();
+    const style::RecentSitesStyle& look = style::recentSites();
     if (m_showingMenu)
         return m_selected ? look.rowSelected : look.rowMenu;
     if (m_highlighted)
@@ -90,7 +90,7 @@ RecentSiteCellView::RecentSiteCellView(QWidget* parent)
 {
     m_urlLabel->setObjectName(QStringLiteral("urlLabel"));
     m_urlLabel->setTextFormat(Qt::PlainText);
-    const style::RecentSitesStyle look = style::recentSites();
+    const style::RecentSitesStyle& look = style::recentSites();
     style::apply(*m_urlLabel, style::SheetRule{.text = look.text});
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
     m_deleteButton->setToolTip(QStringLiteral("Delete"));
@@ -177,7 +177,7 @@ SiteSelectorCollectionViewItem::SiteSelectorCollectionViewItem(QWidget* parent)
       m_nameLabel(new QLabel(m_backgroundView))
 {
     m_backgroundView->setCornerRadius(6);
-    const style::RecentSitesStyle look = style::recentSites();
+    const style::RecentSitesStyle& look = style::recentSites();
     m_backgroundView->setBackgroundColor(look.siteTile.resting);
     m_iconImageView->setObjectName(QStringLiteral("iconImageView"));
     m_iconImageView->setAlignment(Qt::AlignCenter);
@@ -202,7 +202,7 @@ void SiteSelectorCollectionViewItem::prepareForReuse()
 void SiteSelectorCollectionViewItem::hoverChanged(bool hovered)
 {
     m_mouseInTrackingArea = hovered;
-    const style::HighlightStyle fill = style::recentSites().siteTile;
+    const style::HighlightStyle& fill = style::recentSites().siteTile;
     m_backgroundView->animateBackgroundColor(hovered ? fill.hover : fill.resting, hoverMilliseconds);
 }
 

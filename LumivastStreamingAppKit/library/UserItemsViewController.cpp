@@ -99,7 +99,7 @@ SavedMediaItemCollectionViewItem::SavedMediaItemCollectionViewItem(QWidget* pare
     m_posterImageView->setObjectName(QStringLiteral("posterImageView"));
     m_posterImageView->setAutoFillBackground(true);
     QPalette palette = m_posterImageView->palette();
-    palette.setColor(QPalette::Window, style::tileBackground());
+    palette.setColor(QPalette::Window, style::palette::controlFill());
     m_posterImageView->setPalette(palette);
     m_posterImageView->setScaledContents(true);
     m_posterImageView->setAlignment(Qt::AlignCenter);
@@ -107,13 +107,13 @@ SavedMediaItemCollectionViewItem::SavedMediaItemCollectionViewItem(QWidget* pare
     // The poster is dimmed by a veil rather than its own opacity: an effect on it would not be
     // drawn inside the tile's lift.
     m_posterDimView->setObjectName(QStringLiteral("posterDimView"));
-    auto dim = [this](qreal alpha) { m_posterDimView->setBackgroundColor(style::posterVeil(alpha)); };
+    auto dim = [this](qreal alpha) { m_posterDimView->setBackgroundColor(style::withAlpha(style::palette::shadow(), 1 - (alpha))); };
     dim(m_hoverLift->alpha());
     connect(m_hoverLift, &HoverLift::alphaChanged, this, dim);
 
     m_mediaTitleLabel->setObjectName(QStringLiteral("mediaTitleLabel"));
     m_mediaTitleLabel->setTextFormat(Qt::PlainText);
-    const style::SavedMediaStyle look = style::savedMedia();
+    const style::SavedMediaStyle& look = style::savedMedia();
     style::apply(*m_mediaTitleLabel, look.tileTitle);
     m_mediaTitleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_mediaTitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

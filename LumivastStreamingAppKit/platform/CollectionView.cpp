@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionViewBatchUpdate.h"
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/OutlineOverlay.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -55,33 +56,18 @@ void CollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- the current item's ring ----------------------------------------------------------------------
 
-// The focus ring of a grid: around its current item, a little outside the tile.
-class CollectionView::CurrentItemRing : public QWidget {
-public:
-    static constexpr int outset = 3;
+namespace {
 
-    explicit CurrentItemRing(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("currentItemRing"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
+// The focus ring of a grid goes around its current item, a little outside the tile.
+constexpr int kCurrentItemRingOutset = 3;
+const OutlineOverlay::Look kCurrentItemRing{.width = 2.5, .radius = 8, .inset = 1.25};
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(FocusRing::color(this), 2.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25), 8, 8);
-    }
-};
+} // namespace
 
 // ---- the grid ----------------------------------------------------------------------------------
 
 CollectionView::CollectionView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_reusePool(viewport(), this), m_dragAndDrop(*this)
+    : QAbstractScrollArea(parent), m_reusePool(viewport(), this), m_dragAndDrop(*this, *viewport())
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
@@ -89,7 +75,8 @@ CollectionView::CollectionView(QWidget* parent)
     viewport()->setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(kLineScrollStep);
     horizontalScrollBar()->setSingleStep(kLineScrollStep);
-    m_currentItemRing = new CurrentItemRing(viewport());
+    m_currentItemRing = new OutlineOverlay(viewport(), kCurrentItemRing);
+    m_currentItemRing->setObjectName(QStringLiteral("currentItemRing"));
     FocusRing::setDrawnByWidget(this);
 }
 
@@ -983,15 +970,76 @@ void CollectionView::updateCurrentItemRing()
         m_currentItemRing->hide();
         return;
     }
-    const int outset = CurrentItemRing::outset;
+    const int outset = kCurrentItemRingOutset;
     const QRect frame(viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
-    m_currentItemRing->setGeometry(frame.adjusted(-outset, -outset, outset, outset));
-    m_currentItemRing->raise();
-    m_currentItemRing->show();
-    m_currentItemRing->update();
+    m_currentItemRing->place(frame.adjusted(-outset, -outset, outset, outset), FocusRing::color(m_currentItemRing));
 }
 
 // ---- dragging and dropping --------------------------------------------------------------------
+
+QList<IndexPath> CollectionView::itemsToDrag(const IndexPath& pressed)
+{
+    CollectionViewDelegate* delegate = this->delegate();
+    if (!delegate)
+        return {};
+    const QList<IndexPath> asked = m_selection.contains(pressed) ? selectionIndexPaths() : QList<IndexPath>{pressed};
+    return delegate->canDragItems(*this, asked) ? asked : QList<IndexPath>{};
+}
+
+QMimeData* CollectionView::pasteboardWriter(const IndexPath& indexPath)
+{
+    CollectionViewDelegate* delegate = this->delegate();
+    return delegate ? delegate->pasteboardWriterForItem(*this, indexPath) : nullptr;
+}
+
+QWidget* CollectionView::itemView(const IndexPath& indexPath)
+{
+    return itemAtIndexPath(indexPath);
+}
+
+void CollectionView::dragWillBegin(const QPoint& screenPoint, const QList<IndexPath>& items)
+{
+    if (CollectionViewDelegate* delegate = this->delegate())
+        delegate->draggingSessionWillBegin(*this, screenPoint, items);
+}
+
+void CollectionView::dragEnded(const QPoint& screenPoint, Qt::DropAction result)
+{
+    const QPointer<CollectionView> self(this);
+    if (CollectionViewDelegate* delegate = this->delegate())
+        delegate->draggingSessionEnded(*this, screenPoint, result);
+    if (!self)
+        return;
+    pointerBackAfterDrag();
+}
+
+std::optional<CollectionViewDropTarget> CollectionView::proposedDropTarget(const QPointF& point)
+{
+    if (!delegate() || !m_layout)
+        return std::nullopt;
+    layoutIfNeeded();
+    return m_layout->dropTargetForPoint(point + contentOffset());
+}
+
+std::optional<QRect> CollectionView::itemFrame(const IndexPath& indexPath)
+{
+    const std::optional<CollectionViewLayoutAttributes> attributes = m_layout ? m_layout->layoutAttributesForItem(indexPath) : std::nullopt;
+    if (!attributes)
+        return std::nullopt;
+    return QRect(viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
+}
+
+Qt::DropAction CollectionView::validateDrop(const CollectionViewDropInfo& info, CollectionViewDropTarget& target)
+{
+    CollectionViewDelegate* delegate = this->delegate();
+    return delegate ? delegate->validateDrop(*this, info, target) : Qt::IgnoreAction;
+}
+
+bool CollectionView::acceptDrop(const CollectionViewDropInfo& info, const CollectionViewDropTarget& target)
+{
+    CollectionViewDelegate* delegate = this->delegate();
+    return delegate && delegate->acceptDrop(*this, info, target);
+}
 
 void CollectionView::dragEnterEvent(QDragEnterEvent* event)
 {

@@ -28,6 +28,8 @@ class QMimeData;
 
 namespace lumivast::platform {
 
+class OutlineOverlay;
+
 class CollectionView;
 class CollectionViewBatchUpdate;
 
@@ -112,16 +114,6 @@ public:
     {
         return nullptr;
     }
-};
-
-// What a drop over a grid carries and where.
-struct CollectionViewDropInfo {
-    const QMimeData* mimeData = nullptr;
-    // In the grid's viewport and in its window.
-    QPointF location;
-    QPointF windowLocation;
-    // The drag began in this grid (draggingIndexPaths() are the items it carries).
-    bool isFromThisGrid = false;
 };
 
 // Told of what the user does with a grid; every answer has a default that allows nothing.
@@ -219,7 +211,7 @@ public:
 // of views to a CollectionViewReusePool, the bookkeeping of a batch to a
 // CollectionViewBatchUpdate, what is selected and current to a CollectionViewSelection, and
 // dragging and dropping to a CollectionViewDragAndDrop.
-class CollectionView : public QAbstractScrollArea {
+class CollectionView : public QAbstractScrollArea, private CollectionViewDragAndDropGrid {
     Q_OBJECT
 public:
     using ItemFactory = CollectionViewReusePool::ItemFactory;
@@ -356,8 +348,6 @@ protected:
 
 private:
     friend class CollectionViewLayout;
-    friend class CollectionViewDragAndDrop;
-    class CurrentItemRing;
 
     bool isValidIndexPath(const IndexPath& indexPath) const;
     std::optional<IndexPath> firstItemInView();
@@ -365,6 +355,19 @@ private:
     void activateCurrentItem();
     bool showCurrentItemsContextMenu(Qt::KeyboardModifiers modifiers);
     void updateCurrentItemRing();
+
+    // Dragging and dropping, as CollectionViewDragAndDrop asks.
+    QWidget& gridWidget() override { return *this; }
+    bool hasDelegate() const override { return delegate(); }
+    QList<IndexPath> itemsToDrag(const IndexPath& pressed) override;
+    QMimeData* pasteboardWriter(const IndexPath& indexPath) override;
+    QWidget* itemView(const IndexPath& indexPath) override;
+    void dragWillBegin(const QPoint& screenPoint, const QList<IndexPath>& items) override;
+    void dragEnded(const QPoint& screenPoint, Qt::DropAction result) override;
+    std::optional<CollectionViewDropTarget> proposedDropTarget(const QPointF& point) override;
+    std::optional<QRect> itemFrame(const IndexPath& indexPath) override;
+    Qt::DropAction validateDrop(const CollectionViewDropInfo& info, CollectionViewDropTarget& target) override;
+    bool acceptDrop(const CollectionViewDropInfo& info, const CollectionViewDropTarget& target) override;
 
     void setNeedsLayout(bool invalidate);
     QSize viewportSize() const;
@@ -408,7 +411,7 @@ private:
 
     std::unique_ptr<CollectionViewBatchUpdate> m_batch;
     CollectionViewDragAndDrop m_dragAndDrop;
-    CurrentItemRing* m_currentItemRing = nullptr;
+    OutlineOverlay* m_currentItemRing = nullptr;
     // While the current item is given a context-menu event by the keys: asked, then cameBack
     // when it reached the grid unanswered.
     enum class ItemsContextMenu { none, asked, cameBack };

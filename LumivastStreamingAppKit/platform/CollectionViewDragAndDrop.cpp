@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/platform/CollectionViewDragAndDrop.h"
 
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/OutlineOverlay.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,8 +8,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
 
 namespace lumivast::platform {
 
@@ -30,50 +30,19 @@ ScopedDragRunner::~ScopedDragRunner()
     currentDragRunner() = std::move(m_previous);
 }
 
-// A bar in the gap before the target item, or a frame around it.
-class CollectionViewDragAndDrop::DropIndicator : public QWidget {
-public:
-    explicit DropIndicator(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-    void mark(const QRect& rect, bool frame)
-    {
-        m_frame = frame;
-        setGeometry(rect);
-        raise();
-        show();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // The palette's bright text (white in the program's palettes) reads over any tile.
-        QColor color = palette().color(QPalette::BrightText);
-        color.setAlphaF(0.8f);
-        if (m_frame) {
-            painter.setPen(QPen(color, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        } else {
-            QPainterPath bar;
-            bar.addRoundedRect(QRectF(rect()), 1.5, 1.5);
-            painter.fillPath(bar, color);
-        }
-    }
-
-private:
-    bool m_frame = false;
-};
-
-CollectionViewDragAndDrop::CollectionViewDragAndDrop(CollectionView& grid)
-    : m_grid(grid), m_dropIndicator(new DropIndicator(grid.viewport()))
+CollectionViewDragAndDrop::CollectionViewDragAndDrop(CollectionViewDragAndDropGrid& grid, QWidget& viewport)
+    : m_grid(grid), m_viewport(viewport), m_dropMark(new OutlineOverlay(&viewport, {}))
 {
+}
+
+// A frame around the target item, or a bar in the gap before it.
+void CollectionViewDragAndDrop::markDrop(const QRect& rect, bool frame)
+{
+    m_dropMark->setLook(frame ? OutlineOverlay::Look{.width = 2, .radius = 6, .inset = 1} : OutlineOverlay::Look{.width = 0, .radius = 1.5, .inset = 0});
+    // The palette's bright text (white in the program's palettes) reads over any tile.
+    QColor color = m_viewport.palette().color(QPalette::BrightText);
+    color.setAlphaF(0.8f);
+    m_dropMark->place(rect, color);
 }
 
 // ---- dragging out ------------------------------------------------------------------------------
@@ -94,7 +63,7 @@ void CollectionViewDragAndDrop::moveWithButton(const QPoint& globalPoint)
     m_dragBegun = true;
     const IndexPath pressed = *m_pressedIndexPath;
     // The drag runs its own event loop: the handling of the event that began it ends first.
-    QMetaObject::invokeMethod(&m_grid, [this, pressed, point = m_pressPoint] { beginDrag(pressed, point); },
+    QMetaObject::invokeMethod(&m_viewport, [this, pressed, point = m_pressPoint] { beginDrag(pressed, point); },
                               Qt::QueuedConnection);
 }
 
@@ -109,19 +78,17 @@ void CollectionViewDragAndDrop::beginDrag(const IndexPath& pressed, const QPoint
     // Released before the drag could begin.
     if (m_pressedIndexPath != pressed)
         return;
-    CollectionViewDelegate* delegate = m_grid.delegate();
-    CollectionViewItem* pressedItem = m_grid.itemAtIndexPath(pressed);
-    if (!delegate || !pressedItem)
+    QWidget* pressedItem = m_grid.itemView(pressed);
+    if (!pressedItem)
         return;
-    const QList<IndexPath> asked = m_grid.m_selection.contains(pressed) ? m_grid.selectionIndexPaths()
-                                                                         : QList<IndexPath>{pressed};
-    if (!delegate->canDragItems(m_grid, asked))
+    const QList<IndexPath> asked = m_grid.itemsToDrag(pressed);
+    if (asked.isEmpty())
         return;
     QList<IndexPath> carried;
     QMimeData* data = nullptr;
     QStringList texts;
     for (const IndexPath& path : asked) {
-        QMimeData* writer = delegate->pasteboardWriterForItem(m_grid, path);
+        QMimeData* writer = m_grid.pasteboardWriter(path);
         if (!writer)
             continue;
         carried.append(path);
@@ -139,14 +106,15 @@ void CollectionViewDragAndDrop::beginDrag(const IndexPath& pressed, const QPoint
     if (texts.size() > 1)
         data->setText(texts.join(u'\n'));
 
-    auto* drag = new QDrag(&m_grid);
+    QWidget& grid = m_grid.gridWidget();
+    auto* drag = new QDrag(&grid);
     drag->setMimeData(data);
     drag->setPixmap(pressedItem->grab());
     drag->setHotSpot(pressInItem);
 
-    const QPointer<CollectionView> self(&m_grid);
+    const QPointer<QWidget> self(&grid);
     m_draggingIndexPaths = carried;
-    delegate->draggingSessionWillBegin(m_grid, QCursor::pos(), carried);
+    m_grid.dragWillBegin(QCursor::pos(), carried);
     const DragRunner runner = currentDragRunner();
     const Qt::DropAction result = runner(*drag, Qt::MoveAction | Qt::CopyAction);
     // A grid closed during the drag took the drag, its child, with it.
@@ -156,11 +124,7 @@ void CollectionViewDragAndDrop::beginDrag(const IndexPath& pressed, const QPoint
     m_draggingIndexPaths.clear();
     clearDrop();
     m_pressedIndexPath.reset();
-    if (CollectionViewDelegate* ended = m_grid.delegate())
-        ended->draggingSessionEnded(m_grid, QCursor::pos(), result);
-    if (!self)
-        return;
-    m_grid.pointerBackAfterDrag();
+    m_grid.dragEnded(QCursor::pos(), result);
 }
 
 // ---- dropping ----------------------------------------------------------------------------------
@@ -170,26 +134,19 @@ CollectionViewDropInfo CollectionViewDragAndDrop::dropInfo(const QDropEvent* eve
     CollectionViewDropInfo info;
     info.mimeData = event->mimeData();
     info.location = event->position();
-    info.windowLocation = m_grid.viewport()->mapTo(m_grid.window(), event->position());
+    info.windowLocation = m_viewport.mapTo(m_viewport.window(), event->position());
     info.isFromThisGrid = !m_draggingIndexPaths.isEmpty();
     return info;
 }
 
 bool CollectionViewDragAndDrop::updateDrop(QDropEvent* event)
 {
-    CollectionViewDelegate* delegate = m_grid.delegate();
-    CollectionViewLayout* layout = m_grid.collectionViewLayout();
-    if (!delegate || !layout) {
-        clearDrop();
-        return false;
-    }
-    m_grid.layoutIfNeeded();
-    std::optional<CollectionViewDropTarget> target = layout->dropTargetForPoint(event->position() + m_grid.contentOffset());
+    std::optional<CollectionViewDropTarget> target = m_grid.proposedDropTarget(event->position());
     if (!target) {
         clearDrop();
         return false;
     }
-    const Qt::DropAction action = delegate->validateDrop(m_grid, dropInfo(event), *target);
+    const Qt::DropAction action = m_grid.validateDrop(dropInfo(event), *target);
     if (action == Qt::IgnoreAction) {
         clearDrop();
         return false;
@@ -200,22 +157,21 @@ bool CollectionViewDragAndDrop::updateDrop(QDropEvent* event)
     // The mark: a frame around the target item, or a bar in the gap before it (after the last
     // item of its section for a drop at the end).
     const bool onItem = target->operation == CollectionViewDropOperation::on;
-    std::optional<CollectionViewLayoutAttributes> attributes = layout->layoutAttributesForItem(target->indexPath);
+    std::optional<QRect> frame = m_grid.itemFrame(target->indexPath);
     bool afterItem = false;
-    if (!attributes && !onItem && target->indexPath.item > 0) {
-        attributes = layout->layoutAttributesForItem({target->indexPath.section, target->indexPath.item - 1});
+    if (!frame && !onItem && target->indexPath.item > 0) {
+        frame = m_grid.itemFrame({target->indexPath.section, target->indexPath.item - 1});
         afterItem = true;
     }
-    if (!attributes) {
-        m_dropIndicator->hide();
+    if (!frame) {
+        m_dropMark->hide();
         return true;
     }
-    const QRect frame(m_grid.viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
     if (onItem) {
-        m_dropIndicator->mark(frame, true);
+        markDrop(*frame, true);
     } else {
-        const int x = afterItem ? frame.right() + 1 : frame.left();
-        m_dropIndicator->mark(QRect(x - 2, frame.top() + 8, 4, std::max(8, frame.height() - 16)), false);
+        const int x = afterItem ? frame->right() + 1 : frame->left();
+        markDrop(QRect(x - 2, frame->top() + 8, 4, std::max(8, frame->height() - 16)), false);
     }
     return true;
 }
@@ -224,18 +180,18 @@ void CollectionViewDragAndDrop::clearDrop()
 {
     m_dropTarget.reset();
     m_dropAction = Qt::IgnoreAction;
-    m_dropIndicator->hide();
+    m_dropMark->hide();
 }
 
 void CollectionViewDragAndDrop::raiseDropMark()
 {
     if (m_dropTarget)
-        m_dropIndicator->raise();
+        m_dropMark->raise();
 }
 
 void CollectionViewDragAndDrop::dragEnter(QDragEnterEvent* event)
 {
-    if (!m_grid.delegate()) {
+    if (!m_grid.hasDelegate()) {
         event->ignore();
         return;
     }
@@ -270,8 +226,7 @@ void CollectionViewDragAndDrop::drop(QDropEvent* event)
     const Qt::DropAction action = m_dropAction;
     const CollectionViewDropInfo info = dropInfo(event);
     clearDrop();
-    CollectionViewDelegate* delegate = m_grid.delegate();
-    if (delegate && delegate->acceptDrop(m_grid, info, target)) {
+    if (m_grid.acceptDrop(info, target)) {
         event->setDropAction(action);
         event->accept();
     } else {

@@ -1,8 +1,9 @@
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 
+#include "LumivastStreamingAppKit/platform/OutlineOverlay.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QVariant>
 #include <QWidget>
 
@@ -53,36 +54,21 @@ QWidget* ringTarget(QWidget* focused)
 } // namespace
 
 // Lies over its target's whole area and lets the pointer through to it.
-class FocusRing::Ring : public QWidget {
+class FocusRing::Ring : public OutlineOverlay {
 public:
-    explicit Ring(QWidget* target) : QWidget(target)
+    explicit Ring(QWidget* target) : OutlineOverlay(target, {.width = kLineWidth, .radius = kDefaultRadius, .inset = kLineWidth / 2})
     {
         setObjectName(QStringLiteral("focusRing"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
         follow();
     }
 
     void follow()
     {
-        setGeometry(parentWidget()->rect());
-        raise();
-        show();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(FocusRing::color(parentWidget()), kLineWidth));
-        painter.setBrush(Qt::NoBrush);
         const QVariant radius = parentWidget()->property(kRadiusProperty);
-        const qreal r = radius.isValid() ? radius.toReal() : kDefaultRadius;
-        const qreal inset = kLineWidth / 2;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), r, r);
+        Look ring = look();
+        ring.radius = radius.isValid() ? radius.toReal() : kDefaultRadius;
+        setLook(ring);
+        place(parentWidget()->rect(), FocusRing::color(parentWidget()));
     }
 };
 

@@ -54,16 +54,10 @@ QString elidedToLines(const QString& text, const QFont& font, int width, int lin
     return shown.join(QLatin1Char('\n'));
 }
 
-QLabel* makeLabel(QWidget* parent, int pointSize, bool bold, const QColor& color)
+QLabel* makeLabel(QWidget* parent, const style::LabelText& look)
 {
     auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    style::apply(*label, look);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -96,10 +90,10 @@ ChromeMediaControlsViewController::ChromeMediaControlsViewController(
     m_faviconImageView = new QLabel(m_mediaDetailStackView);
     m_faviconImageView->setFixedSize(faviconSide, faviconSide);
     m_faviconImageView->setScaledContents(true);
-    m_mediaTitleLabel = makeLabel(m_mediaDetailStackView, 12, true, style::mediaControlBar::standard.title);
+    m_mediaTitleLabel = makeLabel(m_mediaDetailStackView, style::mediaControlBar::standard().title);
     m_mediaTitleLabel->setWordWrap(true);
     m_descriptionStackView = new QWidget(m_mediaDetailStackView);
-    m_mediaSiteDisplayNameLabel = makeLabel(m_descriptionStackView, 10, false, style::mediaControlBar::standard.siteName);
+    m_mediaSiteDisplayNameLabel = makeLabel(m_descriptionStackView, style::mediaControlBar::standard().siteName);
     m_separatorView = new QWidget(m_mediaDetailStackView);
     m_separatorView->setFixedHeight(1);
 
@@ -165,10 +159,10 @@ ChromeMediaControlsViewController::~ChromeMediaControlsViewController() = defaul
 
 void ChromeMediaControlsViewController::setUpLook()
 {
-    m_playPauseButton->setLayerBackgroundColor(style::mediaControlBar::standard.playButton);
+    m_playPauseButton->setLayerBackgroundColor(style::mediaControlBar::standard().playButton);
     m_separatorView->setAutoFillBackground(true);
     QPalette separator = m_separatorView->palette();
-    separator.setColor(QPalette::Window, style::mediaControlBar::standard.separator);
+    separator.setColor(QPalette::Window, style::mediaControlBar::standard().separator);
     m_separatorView->setPalette(separator);
     m_playBackRateButton->setToolTip(QStringLiteral("Playback Speed"));
     m_playPauseButton->setToolTip(QStringLiteral("Play Pause"));
@@ -214,7 +208,7 @@ void ChromeMediaControlsViewController::applyFavicon(const std::optional<QImage>
 void ChromeMediaControlsViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), style::mediaControlBar::standard.background);
+    painter.fillRect(rect(), style::mediaControlBar::standard().background);
 }
 
 void ChromeMediaControlsViewController::hideEvent(QHideEvent* event)

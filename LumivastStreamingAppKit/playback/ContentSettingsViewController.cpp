@@ -86,9 +86,9 @@ void CustomSliderCell::paintEvent(QPaintEvent*)
     // A 3-point bar just below the groove's middle.
     const QRectF bar(groove.x(), groove.center().y() - 1.5 + 1, groove.width(), 3.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(style::levelSlider::standard.track);
+    painter.setBrush(style::levelSlider::standard().track);
     painter.drawRoundedRect(bar, 2.5, 2.5);
-    painter.setBrush(style::levelSlider::standard.fill);
+    painter.setBrush(style::levelSlider::standard().fill);
     painter.drawRoundedRect(QRectF(bar.x(), bar.y(), filledWidth(), bar.height()), 2.5, 2.5);
     option.subControls = QStyle::SC_SliderHandle;
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);

@@ -157,16 +157,16 @@ MiniBrowserControlsViewController::MiniBrowserControlsViewController(
     rounded->setObjectName(QStringLiteral("rootStackView"));
     rounded->setCornerRadius(rootCornerRadius);
     QPalette palette = rounded->palette();
-    palette.setColor(QPalette::Window, style::mediaControlBar::standard.background);
+    palette.setColor(QPalette::Window, style::mediaControlBar::standard().background);
     rounded->setPalette(palette);
     m_rootStackView = rounded;
 
     m_panicButton = makeRoundButton(m_rootStackView, QStringLiteral("panicButton"), QStringLiteral("Close"));
     setImage(m_panicButton, QStringLiteral("close"));
-    m_panicButton->setLayerBackgroundColor(style::mediaControlBar::standard.closeButton);
+    m_panicButton->setLayerBackgroundColor(style::mediaControlBar::standard().closeButton);
     m_playPauseButton = makeRoundButton(m_rootStackView, QStringLiteral("playPauseButton"), QString());
     m_playPauseButton->setIconSize(iconSize);
-    m_playPauseButton->setLayerBackgroundColor(style::mediaControlBar::standard.playButton);
+    m_playPauseButton->setLayerBackgroundColor(style::mediaControlBar::standard().playButton);
 
     m_skipBackButton = makeButton(nullptr, QStringLiteral("skipBackButton"), QStringLiteral("chrome_skip_back_button"),
                                   QStringLiteral("Skip Back"));

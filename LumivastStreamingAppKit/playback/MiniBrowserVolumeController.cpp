@@ -48,9 +48,9 @@ MiniBrowserVolumeController::MiniBrowserVolumeController(std::shared_ptr<MiniBro
 {
     setObjectName(QStringLiteral("MiniBrowserVolumeController"));
     auto* rounded = new RoundedCornersView(this);
-    rounded->setCornerRadius(style::overlayPanel::volume.cornerRadius);
+    rounded->setCornerRadius(style::overlayPanel::volume().cornerRadius);
     QPalette palette = rounded->palette();
-    palette.setColor(QPalette::Window, style::overlayPanel::volume.background);
+    palette.setColor(QPalette::Window, style::overlayPanel::volume().background);
     rounded->setPalette(palette);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

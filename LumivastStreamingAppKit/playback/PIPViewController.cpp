@@ -20,7 +20,7 @@ PIPViewController::PIPViewController(QWidget* parent) : QWidget(parent)
     closeButton->setToolTip(QStringLiteral("Close"));
     closeButton->setAutoRaise(true);
     closeButton->setFixedSize(28, 28);
-    style::apply(*closeButton, style::button::pipClose);
+    style::apply(*closeButton, style::button::pipClose());
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(closeButton, 0, 0, Qt::AlignTop | Qt::AlignLeft);

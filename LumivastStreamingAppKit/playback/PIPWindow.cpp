@@ -26,7 +26,7 @@ PIPWindow::PIPWindow(std::shared_ptr<di::Resolver> resolver, std::shared_ptr<pla
 {
     // Before the window is made: the content settings may make it see-through later.
     setAttribute(Qt::WA_TranslucentBackground);
-    setBackgroundColor(style::videoBackground());
+    setBackgroundColor(style::palette::mediaBackground());
     setAutoFillBackground(true);
     setMinimumSize(minimumWindowSize);
     // Qt leaves tool windows out of the count that quits the program with its last window; the

@@ -103,7 +103,7 @@ void PIPWindowController::applyWindowOpacity(double opacity)
     if (!window)
         return;
     const bool opaque = opacity == 1.0;
-    window->setBackgroundColor(opaque ? style::videoBackground() : style::clear());
+    window->setBackgroundColor(opaque ? style::palette::mediaBackground() : style::palette::clear());
     window->setHasShadow(opaque);
     if (platform::canSetWindowOpacity())
         window->setWindowOpacity(opacity);

@@ -61,9 +61,9 @@ PipControlsViewController::PipControlsViewController(std::shared_ptr<PIPService>
     setObjectName(QStringLiteral("PipControlsViewController"));
     auto* rounded = new RoundedCornersView(this);
     rounded->setObjectName(QStringLiteral("contentView"));
-    rounded->setCornerRadius(style::overlayPanel::pipControls.cornerRadius);
+    rounded->setCornerRadius(style::overlayPanel::pipControls().cornerRadius);
     QPalette palette = rounded->palette();
-    palette.setColor(QPalette::Window, style::overlayPanel::pipControls.background);
+    palette.setColor(QPalette::Window, style::overlayPanel::pipControls().background);
     rounded->setPalette(palette);
     m_contentView = rounded;
 

@@ -153,7 +153,7 @@ std::optional<QPixmap> playPauseImage(const ContentViewerVideoState& state, QSiz
     const std::optional<QPixmap> image = platform::vectorImage(QStringLiteral("pip_play_icon2"), size, devicePixelRatio, bundle);
     if (!image)
         return std::nullopt;
-    return tinted(*image, style::darkGray());
+    return tinted(*image, style::palette::hoverFill());
 }
 
 } // namespace lumivast

@@ -39,7 +39,7 @@ ChromeMediaButton* makeButton(QWidget* parent, const QString& name, const QStrin
     button->setObjectName(name);
     button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setLayerBackgroundColor(style::player::standard.controlButton);
+    button->setLayerBackgroundColor(style::player::standard().controlButton);
     setImage(button, imageName, imageSize);
     return button;
 }
@@ -55,7 +55,7 @@ QLabel* makeTimeLabel(QWidget* parent, const QString& name, Qt::Alignment alignm
     font.setStyleHint(QFont::Monospace);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style::player::standard.time);
+    palette.setColor(QPalette::WindowText, style::player::standard().time);
     label->setPalette(palette);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-00:00:00")));
     return label;
@@ -213,7 +213,7 @@ void VLCPlayerControls::standOnItsOwn()
 {
     m_onItsOwn = true;
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, style::player::standard.controlsWindow);
+    dark.setColor(QPalette::Window, style::player::standard().controlsWindow);
     setPalette(dark);
 }
 
@@ -227,7 +227,7 @@ void VLCPlayerControls::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath panel;
-    const style::Player& look = style::player::standard;
+    const style::Player& look = style::player::standard();
     panel.addRoundedRect(QRectF(rect()), look.controlsPanelRadius, look.controlsPanelRadius);
     painter.fillPath(panel, look.controlsPanel);
 }

@@ -36,7 +36,7 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("VLCPlayerViewController"));
     setAutoFillBackground(true);
     QPalette black = palette();
-    black.setColor(QPalette::Window, style::player::standard.background);
+    black.setColor(QPalette::Window, style::player::standard().background);
     setPalette(black);
 
     m_videoContainerView = new QWidget(this);
@@ -48,7 +48,7 @@ VLCPlayerViewController::VLCPlayerViewController(QWidget* parent) : QWidget(pare
     m_unplayableMessageLabel->setWordWrap(true);
     m_unplayableMessageLabel->setContentsMargins(24, 24, 24, 24);
     QPalette light = m_unplayableMessageLabel->palette();
-    light.setColor(QPalette::WindowText, style::player::standard.message);
+    light.setColor(QPalette::WindowText, style::player::standard().message);
     m_unplayableMessageLabel->setPalette(light);
     QFont larger = m_unplayableMessageLabel->font();
     larger.setPointSizeF(larger.pointSizeF() * 1.2);

@@ -51,7 +51,7 @@ QLabel* makeLabel(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style::cleanerPanel::standard.text);
+    palette.setColor(QPalette::WindowText, style::cleanerPanel::standard().text);
     label->setPalette(palette);
     QFont font = label->font();
     font.setPixelSize(14);
@@ -85,8 +85,8 @@ void CacheCleanerBackgroundView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QLinearGradient gradient(0, height(), 0, 0);
-    gradient.setColorAt(0, style::cleanerPanel::standard.gradientBottom);
-    gradient.setColorAt(1, style::cleanerPanel::standard.gradientTop);
+    gradient.setColorAt(0, style::cleanerPanel::standard().gradientBottom);
+    gradient.setColorAt(1, style::cleanerPanel::standard().gradientTop);
     painter.fillRect(rect(), gradient);
 }
 
@@ -229,7 +229,7 @@ void CheckMarkView::paintEvent(QPaintEvent*)
     if (circleOpacity() > 0) {
         painter.setOpacity(circleOpacity());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(style::cleanerPanel::standard.checkCircle);
+        painter.setBrush(style::cleanerPanel::standard().checkCircle);
         painter.drawEllipse(QRectF(1.5, height() - 1.5 - 44, 44, 44));
         painter.setOpacity(1);
     }
@@ -244,7 +244,7 @@ void CheckMarkView::paintEvent(QPaintEvent*)
         remaining -= first;
         if (remaining > 0)
             path.lineTo(QLineF(points[1], points[2]).pointAt(std::min(1.0, remaining / second)));
-        painter.setPen(QPen(style::cleanerPanel::standard.checkMark, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(style::cleanerPanel::standard().checkMark, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     }

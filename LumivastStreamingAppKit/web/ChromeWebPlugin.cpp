@@ -26,7 +26,7 @@ ChromeWebPlugin::ChromeWebPlugin(std::shared_ptr<ChromeService> chromeService, s
     });
     declareAction(QStringLiteral("onDocumentInteractive"), [this](const Arguments&) {
         if (m_page)
-            m_page->setBackgroundColor(style::webPageBackground());
+            m_page->setBackgroundColor(style::palette::lightBackground());
     });
     declareAction(QStringLiteral("applyMediaType:"), [this](const Arguments& arguments) {
         const quillet::PlainArray* array = arguments ? quillet::arrayValue(arguments->value()) : nullptr;

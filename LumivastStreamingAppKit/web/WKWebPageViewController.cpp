@@ -115,7 +115,7 @@ void WKWebPageViewController::loadViewIfNeeded()
     m_mainContentView = new QWidget(this);
     m_mainContentView->setAutoFillBackground(true);
     QPalette palette = m_mainContentView->palette();
-    palette.setColor(QPalette::Window, style::webPageView::standard.container);
+    palette.setColor(QPalette::Window, style::webPageView::standard().container);
     m_mainContentView->setPalette(palette);
     pageLayout->addWidget(m_mainContentView, 0, 0);
     m_mainContentLayout = new QGridLayout(m_mainContentView);
@@ -172,7 +172,7 @@ void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
     m_webView = webView;
     m_quilletController->setup(quillet::QuilletCustomization{});
     // Transparent until the first navigation finishes: the grey container shows meanwhile.
-    m_page->setBackgroundColor(style::webPageView::standard.loadingPage);
+    m_page->setBackgroundColor(style::webPageView::standard().loadingPage);
     BrowserWebPage::applyUserAgent(m_page->profile(), m_resolver, std::nullopt);
 
     m_mainContentLayout->addWidget(webView, 0, 0);

@@ -78,8 +78,8 @@ void WKWebPageViewController::didFinishNavigation()
         // The page paints its own background from now on. The engine can keep a page
         // transparent that turned opaque while it loaded (the chrome plug-in turns it white at
         // document interactive), and ignores a colour it already has: a change is forced.
-        m_page->setBackgroundColor(style::webPageView::standard.loadingPage);
-        m_page->setBackgroundColor(style::webPageView::standard.loadedPage);
+        m_page->setBackgroundColor(style::webPageView::standard().loadingPage);
+        m_page->setBackgroundColor(style::webPageView::standard().loadedPage);
         setWindowTitle(documentTitle(m_page->title(), m_page->url()).value_or(QString()));
     }
 }

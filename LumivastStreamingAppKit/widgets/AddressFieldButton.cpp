@@ -12,7 +12,7 @@ constexpr int progressHeight = 2;
 
 AddressFieldButton::AddressFieldButton(QWidget* parent) : LayerButton(parent)
 {
-    const style::FieldButton& st = style::fieldButton::address;
+    const style::FieldButton& st = style::fieldButton::address();
     setBackground(st.background);
     mutableLook().cornerRadius = st.cornerRadius;
     setTitleColor(st.title);

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -157,7 +158,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), style::presentationDimming());
+        painter.fillRect(rect(), style::withAlpha(style::palette::shadow(), 0.6));
     }
 
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }

@@ -163,7 +163,7 @@ void ChannelSelectorToolbarViewController::keyPressEvent(QKeyEvent* event)
 void ChannelSelectorToolbarViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const style::Bar& st = style::bar::channelSelector;
+    const style::Bar& st = style::bar::channelSelector();
     painter.fillRect(rect(), st.background);
     painter.fillRect(QRect(0, 0, width(), 1), st.topLine);
 }

@@ -32,7 +32,7 @@ struct MouseTracking {
 class ChromeMediaButton : public LayerButton {
     Q_OBJECT
 public:
-    explicit ChromeMediaButton(QWidget* parent = nullptr, const style::MediaButton& st = style::mediaButton::standard);
+    explicit ChromeMediaButton(QWidget* parent = nullptr, const style::MediaButton& st = style::mediaButton::standard());
 
     qreal verticalImagePadding() const { return m_verticalImagePadding; }
     void setVerticalImagePadding(qreal padding);

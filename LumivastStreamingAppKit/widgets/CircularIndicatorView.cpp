@@ -44,7 +44,7 @@ CircularIndicatorView::CircularIndicatorView(QWidget* parent)
     m_messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_messageLabel->setWordWrap(true);
     QPalette labelPalette = m_messageLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, style::busyIndicator::standard.message);
+    labelPalette.setColor(QPalette::WindowText, style::busyIndicator::standard().message);
     m_messageLabel->setPalette(labelPalette);
     m_messageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -119,7 +119,7 @@ void CircularIndicatorView::layoutMessage()
 
 void CircularIndicatorView::paintEvent(QPaintEvent*)
 {
-    const style::BusyIndicator& st = style::busyIndicator::standard;
+    const style::BusyIndicator& st = style::busyIndicator::standard();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 

@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/widgets/ColorExtensions.h"
 
-#include "LumivastStreamingAppKit/widgets/style/Palette.h"
-
 namespace lumivast {
 
 namespace {
@@ -15,7 +13,8 @@ bool isHexDigit(QChar c)
 
 QColor colorFromHexString(const QString& hexString)
 {
-    const QColor black = style::black();
+    // A stored colour is data: one that does not parse reads as black, whatever the palette says.
+    const QColor black(Qt::black);
     QString digits = hexString.startsWith(u'#') ? hexString.mid(1) : hexString;
     if (digits.size() != 3 && digits.size() != 6)
         return black;

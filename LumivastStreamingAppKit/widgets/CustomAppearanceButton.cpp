@@ -21,7 +21,7 @@ void CustomAppearanceButton::updateLookForDrawing()
 void CustomAppearanceButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        setBackground(style::lightGray());
+        setBackground(style::palette::lightFill());
         mutableLook().borderWidth = 0;
         update();
     }
@@ -32,7 +32,7 @@ void CustomAppearanceButton::mouseReleaseEvent(QMouseEvent* event)
 {
     LayerButton::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) {
-        setBackground(style::clear());
+        setBackground(style::palette::clear());
         mutableLook().borderWidth = 1;
         update();
     }

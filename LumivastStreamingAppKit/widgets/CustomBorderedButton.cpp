@@ -12,7 +12,7 @@ CustomBorderedButton::CustomBorderedButton(QWidget* parent) : LayerButton(parent
 
 void CustomBorderedButton::updateLookForDrawing()
 {
-    const QColor color = isEnabled() ? style::white() : style::gray();
+    const QColor color = isEnabled() ? style::palette::text() : style::palette::dimmed();
     setBorderColor(color);
     setTitleColor(color);
 }

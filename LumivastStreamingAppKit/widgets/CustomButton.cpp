@@ -10,7 +10,7 @@ CustomButton::CustomButton(QWidget* parent, const style::OutlinedButton& st) : L
     look.borderWidth = m_st.borderWidth;
     look.border = m_st.border;
     look.cornerRadius = m_st.cornerRadius;
-    look.background = style::clear();
+    look.background = style::palette::clear();
     look.title = m_st.title;
     QFont titleFont = font();
     titleFont.setPixelSize(m_st.fontPixelSize);
@@ -20,7 +20,7 @@ CustomButton::CustomButton(QWidget* parent, const style::OutlinedButton& st) : L
 
 void CustomButton::hoverChanged(bool inside)
 {
-    setBackground(inside ? m_st.hoverFill : style::clear());
+    setBackground(inside ? m_st.hoverFill : style::palette::clear());
     setTitleColor(inside ? m_st.hoverTitle : m_st.title);
 }
 

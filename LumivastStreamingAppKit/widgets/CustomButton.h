@@ -10,7 +10,7 @@ namespace lumivast {
 class CustomButton : public LayerButton {
     Q_OBJECT
 public:
-    explicit CustomButton(QWidget* parent = nullptr, const style::OutlinedButton& st = style::outlinedButton::standard);
+    explicit CustomButton(QWidget* parent = nullptr, const style::OutlinedButton& st = style::outlinedButton::standard());
 
 protected:
     void hoverChanged(bool inside) override;

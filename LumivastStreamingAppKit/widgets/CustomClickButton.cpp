@@ -10,7 +10,7 @@ CustomClickButton::CustomClickButton(QWidget* parent) : LayerButton(parent) {}
 QPixmap CustomClickButton::iconPixmap() const
 {
     // Tinted from the original each time, so repeated presses never wear the shape down.
-    return tinted(LayerButton::iconPixmap(), isDown() ? style::lightGray() : style::white());
+    return tinted(LayerButton::iconPixmap(), isDown() ? style::palette::lightFill() : style::palette::text());
 }
 
 } // namespace lumivast

@@ -9,7 +9,7 @@ CustomHiglightButton::CustomHiglightButton(QWidget* parent, const style::Highlig
     : LayerButton(parent), m_st(st)
 {
     Look& look = mutableLook();
-    look.background = style::clear();
+    look.background = style::palette::clear();
     look.border = m_st.tint;
     look.borderWidth = m_st.borderWidth;
     look.cornerRadius = m_st.cornerRadius;
@@ -32,7 +32,7 @@ void CustomHiglightButton::configure(std::optional<QColor> backgroundColor, cons
         if (updatesBorderColor)
             setBorderColor(*backgroundColor);
     } else {
-        setBackground(style::clear());
+        setBackground(style::palette::clear());
         if (updatesBorderColor)
             setBorderColor(m_st.tint);
     }
@@ -51,7 +51,7 @@ void CustomHiglightButton::applyHoverLook()
         if (m_shouldUpdateBorderColor)
             setBorderColor(fill);
     } else {
-        setBackground(m_isMouseInRect ? m_st.hoverFill : style::clear());
+        setBackground(m_isMouseInRect ? m_st.hoverFill : style::palette::clear());
         setBorderColor(m_isMouseInRect ? m_st.hoverTint : m_st.tint);
     }
 }
@@ -64,7 +64,7 @@ void CustomHiglightButton::updateLookForDrawing()
         // Back from a press under the pointer: the hover fill again, not the press colour.
         applyHoverLook();
     } else if (!m_buttonBackgroundColor) {
-        setBackground(style::clear());
+        setBackground(style::palette::clear());
         setBorderColor(m_st.tint);
     } else {
         setBackground(*m_buttonBackgroundColor);

@@ -20,7 +20,7 @@ class CustomHiglightButton : public LayerButton {
     Q_OBJECT
 public:
     explicit CustomHiglightButton(QWidget* parent = nullptr,
-                                  const style::HighlightButton& st = style::highlightButton::standard);
+                                  const style::HighlightButton& st = style::highlightButton::standard());
 
     bool buttonIsImageCentered() const { return m_buttonIsImageCentered; }
     void setButtonIsImageCentered(bool centered);

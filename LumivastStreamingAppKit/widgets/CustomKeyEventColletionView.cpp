@@ -12,7 +12,7 @@ CustomKeyEventColletionView::CustomKeyEventColletionView(QWidget* parent) : plat
 void CustomKeyEventColletionView::useLightScroller()
 {
     // On the scroll bar alone: a style sheet on the grid would take over the tiles' own colours.
-    style::apply(*verticalScrollBar(), style::scrollBar::light);
+    style::apply(*verticalScrollBar(), style::scrollBar::light());
 }
 
 void CustomKeyEventColletionView::useDarkPageLook()

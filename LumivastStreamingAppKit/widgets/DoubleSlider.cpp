@@ -35,7 +35,7 @@ qreal midX(const QRect& frame)
 } // namespace
 
 QXCustomKnob::QXCustomKnob(QWidget* parent)
-    : QWidget(parent), m_color(style::white()), m_borderColor(style::withAlpha(style::lightGray(), 0.5))
+    : QWidget(parent), m_color(style::palette::text()), m_borderColor(style::withAlpha(style::palette::lightFill(), 0.5))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -72,8 +72,8 @@ void QXCustomKnob::paintEvent(QPaintEvent*)
 
 DoubleSlider::DoubleSlider(QWidget* parent)
     : QWidget(parent),
-      m_backgroundLineColor(style::rangeSlider::standard.line),
-      m_selectionLineColor(style::rangeSlider::standard.selection),
+      m_backgroundLineColor(style::rangeSlider::standard().line),
+      m_selectionLineColor(style::rangeSlider::standard().selection),
       m_leftKnob(new QXCustomKnob(this)),
       m_rightKnob(new QXCustomKnob(this))
 {

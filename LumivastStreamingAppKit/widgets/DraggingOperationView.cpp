@@ -21,7 +21,7 @@ DraggingOperationView::DraggingOperationView(const QRect& frame, QWidget* parent
 
 QColor DraggingOperationView::dimmingColor()
 {
-    return style::dimming();
+    return style::withAlpha(style::palette::deepBackground(), 0.5);
 }
 
 void DraggingOperationView::setAlpha(qreal alpha)

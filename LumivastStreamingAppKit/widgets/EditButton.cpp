@@ -9,7 +9,7 @@ EditButton::EditButton(QWidget* parent, const style::EditButton& st) : LayerButt
     Look& look = mutableLook();
     look.border = m_st.tint;
     look.borderWidth = m_st.borderWidth;
-    look.background = style::clear();
+    look.background = style::palette::clear();
     look.cornerRadius = m_st.cornerRadius;
     look.title = m_st.tint;
     QFont titleFont = font();
@@ -31,7 +31,7 @@ void EditButton::applyMouseInRectRule()
         const QColor color = m_isMouseInRect ? m_st.hoverTint : m_st.tint;
         setTitleColor(color);
         setBorderColor(color);
-        setBackground(m_isMouseInRect ? m_st.hoverFill : style::clear());
+        setBackground(m_isMouseInRect ? m_st.hoverFill : style::palette::clear());
     }
     update();
 }
@@ -42,7 +42,7 @@ void EditButton::updateAppearance()
         setText(m_isEditModeOn ? QStringLiteral("Done") : QStringLiteral("Edit"));
     setTitleColor(m_st.editingTitle);
     mutableLook().borderWidth = m_isEditModeOn ? 0 : m_st.borderWidth;
-    setBackground(m_isEditModeOn ? m_st.editingFill : style::clear());
+    setBackground(m_isEditModeOn ? m_st.editingFill : style::palette::clear());
     if (!m_isEditModeOn && m_isMouseInRect)
         m_isMouseInRect = false;
     applyMouseInRectRule();

@@ -13,7 +13,7 @@ enum class ToolbarButtonState { enabled, disabled };
 class EditButton : public LayerButton {
     Q_OBJECT
 public:
-    explicit EditButton(QWidget* parent = nullptr, const style::EditButton& st = style::editButton::standard);
+    explicit EditButton(QWidget* parent = nullptr, const style::EditButton& st = style::editButton::standard());
 
     // Stored only; updateAppearance() applies it.
     bool isEditModeOn() const { return m_isEditModeOn; }

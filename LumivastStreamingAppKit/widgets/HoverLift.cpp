@@ -57,7 +57,7 @@ protected:
         painter->setPen(Qt::NoPen);
         for (int ring = rings; ring >= 1; --ring) {
             const qreal alpha = 0.35 * (1.0 - qreal(ring - 1) / qreal(rings)) / rings * 2;
-            painter->setBrush(style::shadow(std::min(alpha, 1.0)));
+            painter->setBrush(style::withAlpha(style::palette::shadow(), std::min(alpha, 1.0)));
             painter->drawRoundedRect(frame.adjusted(-ring, -ring + shadowDrop, ring, ring + shadowDrop), ring, ring);
         }
         painter->drawPixmap(frame, pixmap, QRectF(pixmap.rect()));

@@ -23,7 +23,7 @@ QWidget* makeBar(QWidget* parent, const QString& name)
     bar->setObjectName(name);
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, style::navigationBar::standard.background);
+    palette.setColor(QPalette::Window, style::navigationBar::standard().background);
     bar->setPalette(palette);
     return bar;
 }
@@ -38,7 +38,7 @@ QToolButton* makeBarButton(QWidget* parent, const QString& name, const QString& 
     button->setFixedSize(LMVNavigationContainerViewController::navigationBarHeight,
                          LMVNavigationContainerViewController::navigationBarHeight);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, style::navigationBar::standard.tint);
+    palette.setColor(QPalette::ButtonText, style::navigationBar::standard().tint);
     button->setPalette(palette);
     return button;
 }
@@ -67,14 +67,14 @@ LMVNavigationContainerViewController::LMVNavigationContainerViewController(QWidg
     const QSize chevronSize(14, 14);
     if (const std::optional<QPixmap> chevron =
             platform::vectorImage(QStringLiteral("back_chevron_button"), chevronSize, m_backButton->devicePixelRatioF())) {
-        m_backButton->setIcon(QIcon(tinted(*chevron, style::navigationBar::standard.tint)));
+        m_backButton->setIcon(QIcon(tinted(*chevron, style::navigationBar::standard().tint)));
         m_backButton->setIconSize(chevronSize);
         m_backButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     QPalette titlePalette = m_titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, style::navigationBar::standard.tint);
+    titlePalette.setColor(QPalette::WindowText, style::navigationBar::standard().tint);
     m_titleLabel->setPalette(titlePalette);
     m_rightButton->hide();
 

@@ -35,7 +35,7 @@ protected:
 private:
     void show(const QColor& color);
 
-    QColor m_backgroundColor = style::clear();
+    QColor m_backgroundColor = style::palette::clear();
     qreal m_cornerRadius = 0;
     bool m_circular = false;
     QPointer<QVariantAnimation> m_animation;

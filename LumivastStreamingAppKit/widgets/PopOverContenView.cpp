@@ -12,7 +12,7 @@ PopOverContenView::PopOverContenView(QWidget* parent) : QWidget(parent) {}
 void PopOverContenView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), style::popoverBackground());
+    painter.fillRect(event->rect(), style::palette::raisedBackground());
 }
 
 } // namespace lumivast

@@ -20,7 +20,7 @@ QMessageBox* makeStorageMessageBox(QWidget* window, const QString& heading, cons
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setWordWrap(true);
     box->setInformativeText(text);
-    style::apply(*box, style::messageBox::standard);
+    style::apply(*box, style::messageBox::standard());
     platform::returnFocusWhenHidden(box);
     return box;
 }

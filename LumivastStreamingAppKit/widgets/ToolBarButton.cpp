@@ -7,7 +7,7 @@ namespace lumivast {
 ToolBarButton::ToolBarButton(QWidget* parent) : LayerButton(parent)
 {
     mutableLook().borderWidth = 1;
-    setTitleColor(style::white());
+    setTitleColor(style::palette::text());
 }
 
 void ToolBarButton::setLayerBackgroundColor(std::optional<QColor> color)

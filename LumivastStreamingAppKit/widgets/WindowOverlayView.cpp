@@ -117,7 +117,7 @@ void WindowOverlayView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(std::clamp(m_alpha, 0.0, 1.0));
-    const style::WindowVeil& st = style::windowVeil::standard;
+    const style::WindowVeil& st = style::windowVeil::standard();
     const QColor veil = m_overlayType == WindowOverlayType::regular ? st.regular : st.dark;
     painter.fillRect(rect(), veil);
 }

@@ -7,17 +7,17 @@ namespace lumivast {
 
 WindowToolbarButton::WindowToolbarButton(QWidget* parent) : LayerButton(parent)
 {
-    mutableLook().cornerRadius = style::toolbarButton::standard.cornerRadius;
-    setBackground(style::clear());
+    mutableLook().cornerRadius = style::toolbarButton::standard().cornerRadius;
+    setBackground(style::palette::clear());
 }
 
 void WindowToolbarButton::updateAppearance()
 {
-    const style::ToolbarButton& st = style::toolbarButton::standard;
+    const style::ToolbarButton& st = style::toolbarButton::standard();
     if (m_buttonState == WindowToolbarButtonState::toggled) {
         setBackground(m_mediaState == WindowToolbarButtonMediaState::playing ? st.playingFill : st.pausedFill);
     } else {
-        setBackground(m_mouseInTrackingArea ? st.hoverFill : style::clear());
+        setBackground(m_mouseInTrackingArea ? st.hoverFill : style::palette::clear());
     }
     update();
 }

@@ -99,7 +99,7 @@ void AppWindowController::windowDidLoad()
     AppWindow* window = getWindow();
     window->showMainMenu(MainMenu::shared());
     QPalette black = window->palette();
-    black.setColor(QPalette::Window, style::windowBackground());
+    black.setColor(QPalette::Window, style::palette::mediaBackground());
     window->setPalette(black);
     window->setAutoFillBackground(true);
     window->setWindowTitle(QString());

@@ -82,7 +82,7 @@ const QString AppWindowToolbarController::spaceIdentifier = QStringLiteral("spac
 
 QColor AppWindowToolbarController::defaultTintColor()
 {
-    return style::windowToolBar::standard.tint;
+    return style::windowToolBar::standard().tint;
 }
 
 std::optional<AppWindowToolbarAction> AppWindowToolbarAction::fromTag(int tag, QAbstractButton* sender)
@@ -216,7 +216,7 @@ void AppWindowToolbarController::updateMediaState(const ContentViewerVideoState&
         setShouldShowChromeMediaButton(false);
         return;
     }
-    m_mediaButtonTintColor = state.isPlaying() ? style::playing() : style::paused();
+    m_mediaButtonTintColor = state.isPlaying() ? style::palette::playing() : style::palette::paused();
     setIsMediaPlaying(state.isPlaying());
     setShouldShowChromeMediaButton(true);
 }
@@ -304,7 +304,7 @@ void setTintedImage(QAbstractButton& button, const QString& imageName, const QCo
         // A light icon on the dark bar: the style's own disabled look of it is no dimmer.
         QPixmap faded(shown.size());
         faded.setDevicePixelRatio(shown.devicePixelRatio());
-        faded.fill(style::clear());
+        faded.fill(style::palette::clear());
         QPainter painter(&faded);
         painter.setOpacity(0.3);
         painter.drawPixmap(QPointF(0, 0), shown);
@@ -407,7 +407,7 @@ void AppWindowToolbarController::syncToolbar(QMainWindow& window)
         toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
         toolbar->toggleViewAction()->setVisible(false); // no customisation through the window's menu
         toolbar->setIconSize(QSize(18, 18));
-        style::apply(*toolbar, style::windowToolBar::standard.sheet, QStringLiteral("QToolBar#appWindowToolbar"));
+        style::apply(*toolbar, style::windowToolBar::standard().sheet, QStringLiteral("QToolBar#appWindowToolbar"));
         window.addToolBar(Qt::TopToolBarArea, toolbar);
         m_toolbar = toolbar;
     }

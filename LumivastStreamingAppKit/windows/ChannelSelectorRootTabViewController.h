@@ -40,7 +40,7 @@ class ChannelSelectorRootTabViewController : public platform::TabViewController 
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 6;
-    static QColor backgroundColor() { return style::selectorBackground(); }
+    static QColor backgroundColor() { return style::palette::pageBackground(); }
 
     explicit ChannelSelectorRootTabViewController(QWidget* parent = nullptr);
 

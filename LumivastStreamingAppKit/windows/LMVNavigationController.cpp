@@ -104,7 +104,7 @@ void LMVNavigationController::transition(QWidget* from, QWidget* to, TransitionO
 
     auto* shadow = new QGraphicsDropShadowEffect;
     shadow->setBlurRadius(slideShadowBlurRadius);
-    shadow->setColor(style::shadow(slideShadowOpacity));
+    shadow->setColor(style::withAlpha(style::palette::shadow(), slideShadowOpacity));
     shadow->setOffset(0, 3);
     moving->setGraphicsEffect(shadow);
 

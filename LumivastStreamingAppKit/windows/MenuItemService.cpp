@@ -44,7 +44,7 @@ QIcon channelIcon(const Channel& channel)
         return {};
     QPixmap canvas(pixelSize, pixelSize);
     canvas.setDevicePixelRatio(2.0);
-    canvas.fill(style::darkGray());
+    canvas.fill(style::palette::hoverFill());
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(0, 0, kMenuImageSize, kMenuImageSize), *image);

@@ -24,7 +24,7 @@ SnapShotViewController::SnapShotViewController(QWidget* parent)
 {
     m_snapshotImageView->setAutoFillBackground(true);
     QPalette imagePalette = m_snapshotImageView->palette();
-    imagePalette.setColor(QPalette::Window, style::darkGray());
+    imagePalette.setColor(QPalette::Window, style::palette::hoverFill());
     m_snapshotImageView->setPalette(imagePalette);
     m_snapshotImageView->setScaledContents(true);
     platform::setViewAlpha(m_snapshotImageView, 0.0);

@@ -83,7 +83,7 @@ VideoView::VideoView(const QRect& frame, QWidget* parent)
 VideoView::VideoView(const QRect& frame, Output output, QWidget* parent) : QWidget(parent), m_output(output)
 {
     QPalette black = palette();
-    black.setColor(QPalette::Window, lumivast::style::videoBackground());
+    black.setColor(QPalette::Window, lumivast::style::palette::mediaBackground());
     setPalette(black);
     setGeometry(frame);
     if (m_output == Output::nativeWindow) {

@@ -4,65 +4,54 @@
 
 namespace lumivast::style {
 
-QColor controlEdge()
-{
-    return grey(140);
-}
-
-QColor selection()
-{
-    return QColor(0, 112, 230);
-}
-
 QPalette applicationPalette()
 {
-    QPalette palette;
-    const QColor text(235, 235, 235);
-    // A disabled control's edges and texts: dimmed, as a disabled control has to read.
-    const QColor dimmed = grey(110);
-    const auto set = [&palette](QPalette::ColorRole role, const QColor& active, const QColor& disabled) {
-        palette.setColor(QPalette::Active, role, active);
-        palette.setColor(QPalette::Inactive, role, active);
-        palette.setColor(QPalette::Disabled, role, disabled);
+    using namespace palette;
+    QPalette look;
+    const auto set = [&look](QPalette::ColorRole role, const QColor& active, const QColor& disabled) {
+        look.setColor(QPalette::Active, role, active);
+        look.setColor(QPalette::Inactive, role, active);
+        look.setColor(QPalette::Disabled, role, disabled);
     };
-    set(QPalette::Window, sheetBackground(), sheetBackground());
-    set(QPalette::WindowText, text, dimmed);
+    set(QPalette::Window, raisedBackground(), raisedBackground());
+    set(QPalette::WindowText, bodyText(), dimmed());
     // A field and an unticked box: a little darker than the sheet they lie on.
-    set(QPalette::Base, grey(30), sheetBackground());
-    set(QPalette::AlternateBase, grey(50), grey(45));
-    set(QPalette::Button, grey(60), grey(48));
-    set(QPalette::ButtonText, text, dimmed);
-    set(QPalette::Text, text, dimmed);
-    set(QPalette::BrightText, white(), white());
-    set(QPalette::PlaceholderText, secondaryText(), dimmed);
-    set(QPalette::Highlight, selection(), grey(70));
-    set(QPalette::HighlightedText, white(), dimmed);
-    set(QPalette::Link, QColor(100, 170, 255), dimmed);
-    set(QPalette::LinkVisited, QColor(180, 150, 255), dimmed);
-    set(QPalette::ToolTipBase, grey(60), grey(60));
-    set(QPalette::ToolTipText, text, dimmed);
+    set(QPalette::Base, pageBackground(), raisedBackground());
+    set(QPalette::AlternateBase, controlFill(), raisedBackground());
+    set(QPalette::Button, controlFill(), raisedBackground());
+    set(QPalette::ButtonText, bodyText(), dimmed());
+    set(QPalette::Text, bodyText(), dimmed());
+    set(QPalette::BrightText, text(), text());
+    set(QPalette::PlaceholderText, secondaryText(), dimmed());
+    set(QPalette::Highlight, selection(), hoverFill());
+    set(QPalette::HighlightedText, text(), dimmed());
+    set(QPalette::Link, accent(), dimmed());
+    set(QPalette::LinkVisited, accent(), dimmed());
+    set(QPalette::ToolTipBase, controlFill(), controlFill());
+    set(QPalette::ToolTipText, bodyText(), dimmed());
     // The shades a frame's bevel and a separator line are drawn with.
-    set(QPalette::Light, grey(90), grey(70));
-    set(QPalette::Midlight, grey(75), grey(60));
-    set(QPalette::Mid, grey(50), grey(45));
-    set(QPalette::Dark, grey(20), grey(20));
-    set(QPalette::Shadow, black(), black());
-    return palette;
+    set(QPalette::Light, separator(), hoverFill());
+    set(QPalette::Midlight, hoverFill(), controlFill());
+    set(QPalette::Mid, controlFill(), raisedBackground());
+    set(QPalette::Dark, deepBackground(), deepBackground());
+    set(QPalette::Shadow, shadow(), shadow());
+    return look;
 }
 
 namespace standardControls {
 const StandardControls& dark()
 {
+    using namespace palette;
     static const StandardControls look{
         .edge = controlEdge(),
-        .disabledEdge = grey(75),
-        .mark = white(),
-        .knob = grey(225),
-        .pressedKnob = grey(190),
+        .disabledEdge = hoverFill(),
+        .mark = text(),
+        .knob = bodyText(),
+        .pressedKnob = softText(),
         .groove = controlEdge(),
         .scrollHandle = controlEdge(),
-        .scrollHandleHover = grey(170),
-        .scrollTrack = grey(30),
+        .scrollHandleHover = lightFill(),
+        .scrollTrack = pageBackground(),
         .cornerRadius = 4,
         .grooveThickness = 4,
     };

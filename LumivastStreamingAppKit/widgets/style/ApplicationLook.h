@@ -9,14 +9,6 @@ namespace lumivast::style {
 // palette every window, pop-up, menu and message box starts from, and what the application style
 // draws the controls' edges with (widgets/ApplicationStyle).
 
-// The edge of a control (a box, a field, a button, a groove, a scroll bar's handle): at least 3:1
-// against each surface of the dark look (the page, the sheets, the panels), or the user cannot
-// tell that the control is there.
-QColor controlEdge();
-// What is chosen or has the keyboard: selected text and menu entries (white on it reads at
-// 4.7:1), a ticked box, a slider's filled part, the focus ring (3.1:1 on the sheets' grey).
-QColor selection();
-
 // The program's palette. Every role of every group is set, so that nothing of a desktop
 // palette shows through.
 QPalette applicationPalette();

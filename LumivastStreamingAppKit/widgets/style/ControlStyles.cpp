@@ -5,260 +5,347 @@
 
 namespace lumivast::style {
 
+using namespace palette;
+
 namespace mediaButton {
-const MediaButton standard{
-    .background = QColor(0x3b, 0x3a, 0x39),
-    .hoverBackground = QColor(0x4f, 0x4e, 0x4d),
-    .pressedAlpha = 0.8,
-    .title = QColor(0xe6, 0xe6, 0xe6),
-    .pressedTitle = QColor(0x66, 0x66, 0x66),
-};
+const MediaButton& standard()
+{
+    static const MediaButton look{
+        .background = controlFill(),
+        .hoverBackground = hoverFill(),
+        .pressedAlpha = 0.8,
+        .title = bodyText(),
+        .pressedTitle = dimmed(),
+    };
+    return look;
 }
+} // namespace mediaButton
 
 namespace highlightButton {
-const HighlightButton standard{
-    .tint = bodyText(),
-    .hoverTint = white(),
-    .hoverFill = hoverFill(),
-    .pressedFill = QColor(0x2b, 0x2b, 0x2b),
-    .hoverAlpha = 0.8,
-    .borderWidth = 1,
-    .cornerRadius = 6,
-};
+const HighlightButton& standard()
+{
+    static const HighlightButton look{
+        .tint = bodyText(),
+        .hoverTint = text(),
+        .hoverFill = controlFill(),
+        .pressedFill = raisedBackground(),
+        .hoverAlpha = 0.8,
+        .borderWidth = 1,
+        .cornerRadius = 6,
+    };
+    return look;
 }
+} // namespace highlightButton
 
 namespace editButton {
-const EditButton standard{
-    .tint = grey(188),
-    .hoverTint = white(),
-    .hoverFill = hoverFill(),
-    .editingTitle = white(),
-    .editingFill = grey(76),
-    .editingHoverFill = grey(60),
-    .borderWidth = 1,
-    .cornerRadius = 6,
-    .fontPixelSize = 13,
-};
+const EditButton& standard()
+{
+    static const EditButton look{
+        .tint = softText(),
+        .hoverTint = text(),
+        .hoverFill = controlFill(),
+        .editingTitle = text(),
+        .editingFill = hoverFill(),
+        .editingHoverFill = controlFill(),
+        .borderWidth = 1,
+        .cornerRadius = 6,
+        .fontPixelSize = 13,
+    };
+    return look;
 }
+} // namespace editButton
 
 namespace fieldButton {
-const FieldButton address{
-    .background = grey(255, 0.3),
-    .title = grey(245),
-    .cornerRadius = 4,
-    .fontPixelSize = 13,
-};
+const FieldButton& address()
+{
+    static const FieldButton look{
+        .background = withAlpha(text(), 0.3),
+        .title = text(),
+        .cornerRadius = 4,
+        .fontPixelSize = 13,
+    };
+    return look;
 }
+} // namespace fieldButton
 
 namespace outlinedButton {
-const OutlinedButton standard{
-    .border = gray(),
-    .title = white(),
-    .hoverFill = QColor::fromRgbF(0.937f, 0.941f, 0.945f),
-    .hoverTitle = black(),
-    .borderWidth = 1,
-    .cornerRadius = 4,
-    .fontPixelSize = 15,
-    .fontWeight = QFont::Medium,
-};
+const OutlinedButton& standard()
+{
+    static const OutlinedButton look{
+        .border = controlEdge(),
+        .title = text(),
+        .hoverFill = lightBackground(),
+        .hoverTitle = textOnLight(),
+        .borderWidth = 1,
+        .cornerRadius = 4,
+        .fontPixelSize = 15,
+        .fontWeight = QFont::Medium,
+    };
+    return look;
 }
+} // namespace outlinedButton
 
 namespace toolbarButton {
-const ToolbarButton standard{
-    .playingFill = QColor(0x37, 0x54, 0x3a),
-    .pausedFill = QColor(0x54, 0x4a, 0x37),
-    .hoverFill = QColor::fromRgbF(0.27f, 0.27f, 0.27f, 0.85f),
-    .cornerRadius = 6,
-};
+const ToolbarButton& standard()
+{
+    // The media state's colour, faint enough for the white icon over it.
+    static const ToolbarButton look{
+        .playingFill = withAlpha(playing(), 0.3),
+        .pausedFill = withAlpha(paused(), 0.3),
+        .hoverFill = withAlpha(hoverFill(), 0.85),
+        .cornerRadius = 6,
+    };
+    return look;
 }
+} // namespace toolbarButton
 
 namespace bar {
-const Bar channelSelector{
-    .background = grey(30, 0.96),
-    .topLine = grey(255, 0.08),
-};
+const Bar& channelSelector()
+{
+    static const Bar look{
+        .background = withAlpha(pageBackground(), 0.96),
+        .topLine = withAlpha(text(), 0.08),
+    };
+    return look;
 }
+} // namespace bar
 
 namespace windowVeil {
-const WindowVeil standard{
-    .regular = QColor::fromRgbF(0, 0, 0, 0.7f),
-    .dark = QColor(30, 30, 30, 204),
-};
+const WindowVeil& standard()
+{
+    static const WindowVeil look{
+        .regular = withAlpha(shadow(), 0.7),
+        .dark = withAlpha(deepBackground(), 0.8),
+    };
+    return look;
 }
+} // namespace windowVeil
 
 namespace busyIndicator {
-const BusyIndicator standard{
-    .dimming = dimming(),
-    .darkPanelBottom = panelShade(),
-    .darkPanelTop = panelLight(),
-    .lightPanel = QColor(107, 107, 107),
-    .lightPanelRadius = 6,
-    .arc = white(),
-    .message = white(),
-};
+const BusyIndicator& standard()
+{
+    static const BusyIndicator look{
+        .dimming = withAlpha(deepBackground(), 0.5),
+        .darkPanelBottom = pageBackground(),
+        .darkPanelTop = raisedBackground(),
+        .lightPanel = dimmed(),
+        .lightPanelRadius = 6,
+        .arc = text(),
+        .message = text(),
+    };
+    return look;
 }
+} // namespace busyIndicator
 
 namespace rangeSlider {
-const RangeSlider standard{
-    .line = QColor::fromRgbF(0.78f, 0.78f, 0.78f),
-    .selection = QColor::fromRgbF(0.231f, 0.6f, 0.988f),
-};
+const RangeSlider& standard()
+{
+    static const RangeSlider look{
+        .line = softText(),
+        .selection = accent(),
+    };
+    return look;
 }
+} // namespace rangeSlider
 
 namespace navigationBar {
-const NavigationBar standard{
-    .background = black(),
-    .tint = white(),
-};
+const NavigationBar& standard()
+{
+    static const NavigationBar look{
+        .background = mediaBackground(),
+        .tint = text(),
+    };
+    return look;
 }
+} // namespace navigationBar
 
 QPalette vibrantDarkAppearance()
 {
     // The program's palette over a translucent window ground.
     QPalette palette = applicationPalette();
-    const QColor background = withAlpha(sheetBackground(), 235 / 255.0);
+    const QColor background = withAlpha(raisedBackground(), 235 / 255.0);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Window, background);
     return palette;
 }
 
-QColor presentationDimming()
-{
-    return QColor::fromRgbF(0, 0, 0, 0.6f);
-}
-
 namespace overlayPanel {
-const OverlayPanel volume{
-    .background = QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f),
-    .cornerRadius = 6,
-};
-const OverlayPanel pipControls{
-    .background = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f),
-    .cornerRadius = 6,
-};
+const OverlayPanel& volume()
+{
+    static const OverlayPanel look{
+        .background = controlFill(),
+        .cornerRadius = 6,
+    };
+    return look;
 }
+const OverlayPanel& pipControls()
+{
+    static const OverlayPanel look{
+        .background = withAlpha(deepBackground(), 0.6),
+        .cornerRadius = 6,
+    };
+    return look;
+}
+} // namespace overlayPanel
 
 namespace levelSlider {
-const LevelSlider standard{
-    .track = controlEdge(),
-    .fill = accent(),
-};
+const LevelSlider& standard()
+{
+    static const LevelSlider look{
+        .track = controlEdge(),
+        .fill = accent(),
+    };
+    return look;
 }
+} // namespace levelSlider
 
 namespace cleanerPanel {
-const CleanerPanel standard{
-    .gradientBottom = panelShade(),
-    .gradientTop = panelLight(),
-    .text = white(),
-    .checkCircle = white(),
-    .checkMark = black(),
-};
+const CleanerPanel& standard()
+{
+    static const CleanerPanel look{
+        .gradientBottom = pageBackground(),
+        .gradientTop = raisedBackground(),
+        .text = text(),
+        .checkCircle = text(),
+        .checkMark = textOnLight(),
+    };
+    return look;
 }
+} // namespace cleanerPanel
 
 namespace button {
-const ButtonSheet pipClose{
-    .kind = ButtonSheet::Kind::toolButton,
-    .normal = {.text = white(), .background = QColor(0, 0, 0, 140), .cornerRadius = 14, .fontPixelSize = 14},
-    .hover = SheetRule{.background = QColor(0, 0, 0, 200)},
-};
+const ButtonSheet& pipClose()
+{
+    static const ButtonSheet look{
+        .kind = ButtonSheet::Kind::toolButton,
+        .normal = {.text = text(), .background = withAlpha(shadow(), 0.55), .cornerRadius = 14, .fontPixelSize = 14},
+        .hover = SheetRule{.background = withAlpha(shadow(), 0.8)},
+    };
+    return look;
 }
+} // namespace button
 
 namespace windowToolBar {
-const WindowToolBar standard{
-    .sheet = {.background = toolbarBackground(), .bottomLine = toolbarSeparator(), .spacing = 4, .padding = QMargins(10, 5, 10, 5)},
-    .tint = QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f),
-};
+const WindowToolBar& standard()
+{
+    static const WindowToolBar look{
+        .sheet = {.background = pageBackground(), .bottomLine = deepBackground(), .spacing = 4, .padding = QMargins(10, 5, 10, 5)},
+        .tint = softText(),
+    };
+    return look;
 }
+} // namespace windowToolBar
 
 namespace onboardingPage {
-const OnboardingPage standard{
-    .windowBackground = onboardingBackground(),
-    .backgroundFirst = panelShade(),
-    .backgroundSecond = QColor::fromRgbF(0.18f, 0.184f, 0.192f),
-    .streamingSitesBackgroundSecond = panelLight(),
-    .sliderTrack = lightGray(),
-    .sliderKnob = QColor::fromRgbF(0.804f, 0.804f, 0.808f),
-    .mockMenuBar = QColor::fromRgbF(0.184f, 0.169f, 0.169f),
-    .windowClose = QColor(255, 69, 58),
-    .windowMinimize = QColor(255, 204, 0),
-    .windowFullscreen = QColor(40, 205, 65),
-    .brightnessVeil = withAlpha(black(), 0.7),
-    .title = {.text = white(), .background = clear()},
-    .subtitle = {.text = QColor(255, 255, 255, 170), .background = clear()},
-    .settingLabel = {.text = QColor(255, 255, 255, 200), .background = clear()},
-    .arrowButton = {.kind = ButtonSheet::Kind::toolButton, .normal = {.background = clear()}},
-    .getStartedButton = {
-        .normal = {.text = onboardingBackground(), .background = white(), .cornerRadius = 8, .fontPixelSize = 13, .fontWeight = 600},
-        .pressed = SheetRule{.background = QColor(0xd6, 0xd6, 0xd6)},
-    },
-    .termsLink = {
-        .normal = {.text = QColor(255, 255, 255, 150), .background = clear(), .fontPixelSize = 11, .underline = true},
-        .hover = SheetRule{.text = white()},
-    },
-    .skyTop = QColor(255, 140, 90),
-    .skyMiddle = QColor(250, 205, 120),
-    .sun = QColor(255, 236, 170),
-    .farHills = QColor(70, 110, 150),
-    .nearHills = QColor(40, 80, 90),
-};
+const OnboardingPage& standard()
+{
+    // The drawn window's buttons take the red, yellow and green a desktop's title bar shows.
+    static const OnboardingPage look{
+        .windowBackground = pageBackground(),
+        .backgroundFirst = pageBackground(),
+        .backgroundSecond = raisedBackground(),
+        .streamingSitesBackgroundSecond = raisedBackground(),
+        .sliderTrack = lightFill(),
+        .sliderKnob = softText(),
+        .mockMenuBar = raisedBackground(),
+        .windowClose = danger(),
+        .windowMinimize = paused(),
+        .windowFullscreen = playing(),
+        .brightnessVeil = withAlpha(shadow(), 0.7),
+        .title = {.text = text(), .background = clear()},
+        .subtitle = {.text = withAlpha(text(), 0.67), .background = clear()},
+        .settingLabel = {.text = withAlpha(text(), 0.78), .background = clear()},
+        .arrowButton = {.kind = ButtonSheet::Kind::toolButton, .normal = {.background = clear()}},
+        .getStartedButton = {
+            .normal = {.text = pageBackground(), .background = lightBackground(), .cornerRadius = 8, .fontPixelSize = 13, .fontWeight = 600},
+            .pressed = SheetRule{.background = bodyText()},
+        },
+        .termsLink = {
+            .normal = {.text = withAlpha(text(), 0.59), .background = clear(), .fontPixelSize = 11, .underline = true},
+            .hover = SheetRule{.text = text()},
+        },
+    };
+    return look;
 }
+} // namespace onboardingPage
 
 namespace messageSheet {
-const MessageSheet standard{
-    .background = sheetBackground(),
-    .title = white(),
-    .body = bodyText(),
-    .buttonFill = sheetButtonFill(),
-    .closeButton = {
-        .kind = ButtonSheet::Kind::toolButton,
-        .normal = {.text = bodyText(), .fontPixelSize = 18},
-        .hover = SheetRule{.text = white()},
-    },
-    .notes = {.text = bodyText(), .scrollBar = {.width = 10, .handle = scrollerHandle(), .handleRadius = 4, .handleMinHeight = 24}},
-    .notesDocument = {.body = bodyText(), .link = white()},
-};
+const MessageSheet& standard()
+{
+    static const MessageSheet look{
+        .background = raisedBackground(),
+        .pageTitle = {.color = text(), .pointSize = 20, .bold = true},
+        .title = {.color = text(), .pointSize = 17, .bold = true},
+        .body = {.color = bodyText(), .pointSize = 12},
+        .buttonFill = hoverFill(),
+        .closeButton = {
+            .kind = ButtonSheet::Kind::toolButton,
+            .normal = {.text = bodyText(), .fontPixelSize = 18},
+            .hover = SheetRule{.text = text()},
+        },
+        .notes = {.text = bodyText(), .scrollBar = {.width = 10, .handle = hoverFill(), .handleRadius = 4, .handleMinHeight = 24}},
+        .notesDocument = {.body = bodyText(), .link = text()},
+    };
+    return look;
 }
+} // namespace messageSheet
 
 namespace scrollBar {
-const ScrollBarSheet light{
-    .width = 10,
-    .margin = QMargins(0, 2, 2, 2),
-    .handle = QColor(255, 255, 255, 120),
-    .handleRadius = 3,
-    .handleMinHeight = 24,
-    .page = clear(),
-};
+const ScrollBarSheet& light()
+{
+    static const ScrollBarSheet look{
+        .width = 10,
+        .margin = QMargins(0, 2, 2, 2),
+        .handle = withAlpha(text(), 0.47),
+        .handleRadius = 3,
+        .handleMinHeight = 24,
+        .page = clear(),
+    };
+    return look;
 }
+} // namespace scrollBar
 
 namespace mediaControlBar {
-const MediaControlBar standard{
-    .background = controlBarBackground(),
-    .playButton = playing(),
-    .closeButton = warning(),
-    .title = white(),
-    .siteName = grey(255, 0.6),
-    .separator = grey(128, 0.8),
-};
+const MediaControlBar& standard()
+{
+    static const MediaControlBar look{
+        .background = raisedBackground(),
+        .playButton = playing(),
+        .closeButton = danger(),
+        .title = {.color = text(), .pointSize = 12, .bold = true},
+        .siteName = {.color = withAlpha(text(), 0.6), .pointSize = 10},
+        .separator = withAlpha(controlEdge(), 0.8),
+    };
+    return look;
 }
+} // namespace mediaControlBar
 
 namespace player {
-const Player standard{
-    .background = videoBackground(),
-    .message = text(),
-    .controlsPanel = QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.4f),
-    .controlsPanelRadius = 6,
-    .controlsWindow = QColor(38, 38, 38),
-    .controlButton = clear(),
-    .time = text(),
-};
+const Player& standard()
+{
+    static const Player look{
+        .background = mediaBackground(),
+        .message = text(),
+        .controlsPanel = withAlpha(hoverFill(), 0.4),
+        .controlsPanelRadius = 6,
+        .controlsWindow = raisedBackground(),
+        .controlButton = clear(),
+        .time = text(),
+    };
+    return look;
 }
+} // namespace player
 
 namespace webPageView {
-const WebPageView standard{
-    .container = QColor::fromRgbF(0.15f, 0.15f, 0.15f, 1.0f),
-    .loadingPage = clear(),
-    .loadedPage = webPageBackground(),
-};
+const WebPageView& standard()
+{
+    static const WebPageView look{
+        .container = raisedBackground(),
+        .loadingPage = clear(),
+        .loadedPage = lightBackground(),
+    };
+    return look;
 }
+} // namespace webPageView
 
 } // namespace lumivast::style

@@ -9,8 +9,9 @@
 namespace lumivast::style {
 
 // The looks of the buttons, bars, overlays, player and web panels and onboarding pages: one
-// typed struct per kind of widget, and its variants as named instances. A widget takes its
-// struct and draws from it.
+// typed struct per kind of widget, and each of its variants a function named after it that
+// returns the one instance, made when first asked for. A widget takes its struct by reference
+// and draws from it; every colour in it is a role of the palette.
 
 // A round media button of the player and mini-browser controls.
 struct MediaButton {
@@ -21,7 +22,7 @@ struct MediaButton {
     QColor pressedTitle;
 };
 namespace mediaButton {
-extern const MediaButton standard;
+const MediaButton& standard();
 }
 
 // An outlined button that fills while the pointer is over it, or a filled one when given a colour.
@@ -35,7 +36,7 @@ struct HighlightButton {
     int cornerRadius = 0;
 };
 namespace highlightButton {
-extern const HighlightButton standard;
+const HighlightButton& standard();
 }
 
 // The toolbar's Edit/Done button: outlined at rest, filled while editing.
@@ -51,7 +52,7 @@ struct EditButton {
     int fontPixelSize = 0;
 };
 namespace editButton {
-extern const EditButton standard;
+const EditButton& standard();
 }
 
 // A filled button that reads as a text field.
@@ -62,7 +63,7 @@ struct FieldButton {
     int fontPixelSize = 0;
 };
 namespace fieldButton {
-extern const FieldButton address;
+const FieldButton& address();
 }
 
 // An outlined button whose colours turn over while the pointer is over it.
@@ -77,7 +78,7 @@ struct OutlinedButton {
     QFont::Weight fontWeight = QFont::Normal;
 };
 namespace outlinedButton {
-extern const OutlinedButton standard;
+const OutlinedButton& standard();
 }
 
 // A window toolbar's button: tinted by the media state when toggled, filled under the pointer.
@@ -88,7 +89,7 @@ struct ToolbarButton {
     int cornerRadius = 0;
 };
 namespace toolbarButton {
-extern const ToolbarButton standard;
+const ToolbarButton& standard();
 }
 
 // A bar's fill and the line along its top edge.
@@ -97,7 +98,7 @@ struct Bar {
     QColor topLine;
 };
 namespace bar {
-extern const Bar channelSelector;
+const Bar& channelSelector();
 }
 
 // The veil over a window while something is shown in front of it.
@@ -106,7 +107,7 @@ struct WindowVeil {
     QColor dark;
 };
 namespace windowVeil {
-extern const WindowVeil standard;
+const WindowVeil& standard();
 }
 
 // A busy indicator: the dimmed view, its panel (a gradient when dark, a rounded fill when
@@ -121,7 +122,7 @@ struct BusyIndicator {
     QColor message;
 };
 namespace busyIndicator {
-extern const BusyIndicator standard;
+const BusyIndicator& standard();
 }
 
 // A range slider's line and the part of it between the knobs.
@@ -130,7 +131,7 @@ struct RangeSlider {
     QColor selection;
 };
 namespace rangeSlider {
-extern const RangeSlider standard;
+const RangeSlider& standard();
 }
 
 // A navigation bar: its fill and the colour of its title and buttons.
@@ -139,14 +140,11 @@ struct NavigationBar {
     QColor tint;
 };
 namespace navigationBar {
-extern const NavigationBar standard;
+const NavigationBar& standard();
 }
 
 // The dark look of tool panels, pop-ups and their windows, as a palette.
 QPalette vibrantDarkAppearance();
-
-// What lies under a sheet sliding in.
-QColor presentationDimming();
 
 // A rounded panel floating over the player.
 struct OverlayPanel {
@@ -154,8 +152,8 @@ struct OverlayPanel {
     int cornerRadius = 0;
 };
 namespace overlayPanel {
-extern const OverlayPanel volume;
-extern const OverlayPanel pipControls;
+const OverlayPanel& volume();
+const OverlayPanel& pipControls();
 }
 
 // A level slider drawn as a bar: the whole track and the filled part.
@@ -164,7 +162,7 @@ struct LevelSlider {
     QColor fill;
 };
 namespace levelSlider {
-extern const LevelSlider standard;
+const LevelSlider& standard();
 }
 
 // The cache cleaner's panel: its gradient, its text and the finished check mark.
@@ -176,12 +174,12 @@ struct CleanerPanel {
     QColor checkMark;
 };
 namespace cleanerPanel {
-extern const CleanerPanel standard;
+const CleanerPanel& standard();
 }
 
 namespace button {
 // The round close button over the picture-in-picture video.
-extern const ButtonSheet pipClose;
+const ButtonSheet& pipClose();
 }
 
 // The window's tool bar: its sheet and the tint of its icons.
@@ -190,11 +188,10 @@ struct WindowToolBar {
     QColor tint;
 };
 namespace windowToolBar {
-extern const WindowToolBar standard;
+const WindowToolBar& standard();
 }
 
-// The onboarding pages: their grounds, the drawn window and slider, the texts and buttons,
-// and the colours of the sample picture the content settings page shows.
+// The onboarding pages: their grounds, the drawn window and slider, the texts and buttons.
 struct OnboardingPage {
     QColor windowBackground;
     QColor backgroundFirst;
@@ -213,33 +210,29 @@ struct OnboardingPage {
     ButtonSheet arrowButton;
     ButtonSheet getStartedButton;
     ButtonSheet termsLink;
-    QColor skyTop;
-    QColor skyMiddle;
-    QColor sun;
-    QColor farHills;
-    QColor nearHills;
 };
 namespace onboardingPage {
-extern const OnboardingPage standard;
+const OnboardingPage& standard();
 }
 
 // A message sheet (what's new, a pop-up message): its ground, its texts and its buttons.
 struct MessageSheet {
     QColor background;
-    QColor title;
-    QColor body;
+    LabelText pageTitle; // what's new
+    LabelText title;     // a pop-up message's
+    LabelText body;
     QColor buttonFill;
     ButtonSheet closeButton;
     TextBrowserSheet notes;
     DocumentSheet notesDocument;
 };
 namespace messageSheet {
-extern const MessageSheet standard;
+const MessageSheet& standard();
 }
 
 namespace scrollBar {
 // A thin light handle for the dark grids.
-extern const ScrollBarSheet light;
+const ScrollBarSheet& light();
 }
 
 // A bar of media controls over a web video or in the mini browser: its ground, the round play
@@ -248,12 +241,12 @@ struct MediaControlBar {
     QColor background;
     QColor playButton;
     QColor closeButton;
-    QColor title;
-    QColor siteName;
+    LabelText title;
+    LabelText siteName;
     QColor separator;
 };
 namespace mediaControlBar {
-extern const MediaControlBar standard;
+const MediaControlBar& standard();
 }
 
 // The local player: its ground, its message text, and its controls' panel (drawn over the
@@ -268,7 +261,7 @@ struct Player {
     QColor time;
 };
 namespace player {
-extern const Player standard;
+const Player& standard();
 }
 
 // A web page's view: the grey that shows while a page loads transparent over it, and the
@@ -279,7 +272,7 @@ struct WebPageView {
     QColor loadedPage;
 };
 namespace webPageView {
-extern const WebPageView standard;
+const WebPageView& standard();
 }
 
 } // namespace lumivast::style

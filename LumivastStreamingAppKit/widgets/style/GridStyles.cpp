@@ -6,6 +6,8 @@
 
 namespace lumivast::style {
 
+using namespace palette;
+
 namespace {
 
 constexpr int kBold = 700;
@@ -16,17 +18,18 @@ constexpr int kBold = 700;
 
 const CatalogueHomeStyle& catalogueHome()
 {
-    static const CatalogueHomeStyle look{.page = grey(23), .channelStrip = pageBackground()};
+    static const CatalogueHomeStyle look{.page = deepBackground(), .channelStrip = pageBackground()};
     return look;
 }
 
 const CatalogueGridStyle& catalogueGrid()
 {
-    static const CatalogueGridStyle look{.arrowGround = grey(33),
-                                         .arrow = {.normal = {.background = grey(33), .border = Border{}}, .pressed = SheetRule{.background = grey(45)}},
-                                         .message = {.text = grey(185)},
-                                         .filterIcon = grey(185),
-                                         .filterOn = QColor(0x34, 0x56, 0xd4)};
+    static const CatalogueGridStyle look{.arrowGround = pageBackground(),
+                                         .arrow = {.normal = {.background = pageBackground(), .border = Border{}},
+                                                   .pressed = SheetRule{.background = raisedBackground()}},
+                                         .message = {.text = softText()},
+                                         .filterIcon = softText(),
+                                         .filterOn = selection()};
     return look;
 }
 
@@ -34,17 +37,17 @@ namespace tile {
 
 const PosterTileStyle& popular()
 {
-    static const PosterTileStyle look{.posterPlaceholder = tileBackground(), .title = {.text = grey(220)}};
+    static const PosterTileStyle look{.posterPlaceholder = controlFill(), .title = {.text = bodyText()}};
     return look;
 }
 
 const PosterTileStyle& discoverable()
 {
-    static const PosterTileStyle look{.posterPlaceholder = tileBackground(),
+    static const PosterTileStyle look{.posterPlaceholder = controlFill(),
                                       .title = {.text = bodyText()},
-                                      .saveChipBackground = gray().darker(250),
-                                      .savedChip = savedAccent(),
-                                      .unsavedChip = QColor(0x2a, 0x2a, 0x2a)};
+                                      .saveChipBackground = controlFill(),
+                                      .savedChip = selection(),
+                                      .unsavedChip = raisedBackground()};
     return look;
 }
 
@@ -52,7 +55,7 @@ const PosterTileStyle& discoverable()
 
 const ClipTileStyle& clipTile()
 {
-    static const ClipTileStyle look{.stillPlaceholder = QColor(0x37, 0x36, 0x38), .playMarkFill = QColor(26, 26, 26, 153), .playMarkRing = white()};
+    static const ClipTileStyle look{.stillPlaceholder = controlFill(), .playMarkFill = withAlpha(deepBackground(), 0.6), .playMarkRing = text()};
     return look;
 }
 
@@ -61,28 +64,23 @@ SheetRule playMark(const ClipTileStyle& style, int side)
     return {.background = style.playMarkFill, .border = Border{1, style.playMarkRing}, .cornerRadius = side / 2};
 }
 
-QColor clipPlayerBackground()
-{
-    return videoBackground();
-}
-
 const TitlePageStyle& titlePage()
 {
-    static const TitlePageStyle look{.background = QColor(0x1c, 0x1c, 0x1e),
-                                     .posterPlaceholder = QColor(0x2a, 0x2a, 0x2c),
-                                     .title = text(),
-                                     .season = QColor(0xe0, 0xe0, 0xe0),
-                                     .description = QColor(0xb0, 0xb0, 0xb0),
-                                     .synopsis = QColor(0xe8, 0xe8, 0xe8),
-                                     .scoreSite = QColor(0xb0, 0xb0, 0xb0),
-                                     .failure = QColor(0xe0, 0xe0, 0xe0),
-                                     .icon = white(),
-                                     .arrowFill = QColor(10, 10, 10),
-                                     .arrowShadow = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.95f),
+    static const TitlePageStyle look{.background = pageBackground(),
+                                     .posterPlaceholder = raisedBackground(),
+                                     .title = {.color = text(), .pointSize = 24, .bold = true},
+                                     .season = {.color = bodyText(), .pointSize = 15},
+                                     .description = {.color = softText(), .pointSize = 12},
+                                     .synopsis = {.color = bodyText(), .pointSize = 12},
+                                     .scoreSite = {.color = softText(), .pointSize = 12, .bold = true},
+                                     .failure = {.color = bodyText(), .pointSize = 14},
+                                     .icon = text(),
+                                     .arrowFill = deepBackground(),
+                                     .arrowShadow = withAlpha(deepBackground(), 0.95),
                                      .scoreText = text(),
-                                     .scoreHover = QColor(31, 31, 36),
-                                     .savedChip = QColor(0x40, 0x41, 0x40),
-                                     .watchButton = savedAccent()};
+                                     .scoreHover = raisedBackground(),
+                                     .savedChip = controlFill(),
+                                     .watchButton = selection()};
     return look;
 }
 
@@ -95,24 +93,19 @@ ButtonSheet titleScore(const TitlePageStyle& style, bool hovered)
                        .padding = style.scorePadding}};
 }
 
-QColor filterSheetBackground()
-{
-    return sheetBackground();
-}
-
 // ---- Local files, recents and saved media
 
 const FilesStyle& files()
 {
     // The greys of a missing folder's name and of a detail line still read at 4.5:1 on the dialog.
-    static const FilesStyle look{.title = white(),
+    static const FilesStyle look{.title = text(),
                                  .missingTitle = secondaryText(),
                                  .detail = secondaryText(),
-                                 .deleteFill = grey(51),
-                                 .deleteTitle = white(),
-                                 .hover = grey(35),
-                                 .pressed = grey(58),
-                                 .dialogBackground = grey(40)};
+                                 .deleteFill = controlFill(),
+                                 .deleteTitle = text(),
+                                 .hover = pageBackground(),
+                                 .pressed = controlFill(),
+                                 .dialogBackground = raisedBackground()};
     return look;
 }
 
@@ -120,34 +113,31 @@ const HistoryRowStyle& historyRow()
 {
     static const HistoryRowStyle look{.primary = {.text = text(), .fontPixelSize = 13},
                                       .secondary = {.text = secondaryText(), .fontPixelSize = 12},
-                                      .deleteButton = {.normal = {.background = grey(51), .border = Border{}, .cornerRadius = 4},
-                                                       .pressed = SheetRule{.background = grey(80)}},
-                                      .row = {.resting = clear(), .hover = grey(35), .pressed = grey(58)}};
+                                      .deleteButton = {.normal = {.background = controlFill(), .border = Border{}, .cornerRadius = 4},
+                                                       .pressed = SheetRule{.background = hoverFill()}},
+                                      .row = {.resting = clear(), .hover = pageBackground(), .pressed = controlFill()}};
     return look;
 }
 
 const TabSelectorStyle& tabSelector()
 {
-    static const TabSelectorStyle look{.box = grey(151), .separator = grey(80), .selected = grey(85), .hover = grey(51)};
+    static const TabSelectorStyle look{.box = controlEdge(), .separator = separator(), .selected = hoverFill(), .hover = controlFill()};
     return look;
 }
 
 const RecentSitesStyle& recentSites()
 {
-    static const RecentSitesStyle look{.rowSelected = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.8f),
-                                       .rowMenu = QColor::fromRgbF(0.11f, 0.396f, 0.812f, 1.0f),
-                                       .rowHover = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.2f),
+    static const RecentSitesStyle look{.rowSelected = withAlpha(controlEdge(), 0.55),
+                                       .rowMenu = selection(),
+                                       .rowHover = withAlpha(controlEdge(), 0.14),
                                        .text = text(),
-                                       // The desktop's named greys, as fractions of white.
-                                       .siteTile = {.resting = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3),
-                                                    .hover = QColor::fromRgbF(0.5f, 0.5f, 0.5f),
-                                                    .pressed = QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3)}};
+                                       .siteTile = {.resting = hoverFill(), .hover = controlEdge(), .pressed = lightFill()}};
     return look;
 }
 
 const RecentsStyle& recents()
 {
-    static const RecentsStyle look{.background = sheetBackground(),
+    static const RecentsStyle look{.background = raisedBackground(),
                                    .header = {.text = text(), .fontPixelSize = 14, .fontWeight = kBold},
                                    .empty = {.text = secondaryText(), .fontPixelSize = 15}};
     return look;
@@ -156,27 +146,22 @@ const RecentsStyle& recents()
 const SavedMediaStyle& savedMedia()
 {
     static const SavedMediaStyle look{.tileTitle = {.text = text(), .fontPixelSize = 12},
-                                      .deleteButton = {.normal = {.background = QColor(0x28, 0x28, 0x2a), .border = Border{}, .cornerRadius = 11}},
+                                      .deleteButton = {.normal = {.background = raisedBackground(), .border = Border{}, .cornerRadius = 11}},
                                       .message = {.text = secondaryText(), .fontPixelSize = 13},
                                       .sectionTitle = {.text = text(), .fontPixelSize = 13, .fontWeight = kBold, .letterSpacing = 1},
-                                      .divider = QColor(0x34, 0x34, 0x34)};
+                                      .divider = withAlpha(separator(), 0.5)};
     return look;
-}
-
-QColor posterVeil(qreal shown)
-{
-    return QColor::fromRgbF(0, 0, 0, float(1 - shown));
 }
 
 // ---- The address bar and its suggestions
 
 const AddressFieldStyle& addressField()
 {
-    static const AddressFieldStyle look{.outline = QColor(142, 142, 147),
-                                        .text = white(),
-                                        .placeholder = QColor(142, 142, 147),
-                                        .selection = QColor(64, 110, 190),
-                                        .channelIconFill = QColor::fromRgbF(56 / 255.0, 56 / 255.0, 56 / 255.0)};
+    static const AddressFieldStyle look{.outline = controlEdge(),
+                                        .text = text(),
+                                        .placeholder = secondaryText(),
+                                        .selection = selection(),
+                                        .channelIconFill = controlFill()};
     return look;
 }
 
@@ -200,86 +185,71 @@ SheetRule leadingIcon(const AddressFieldStyle& style, const QColor& fill)
 
 const SuggestionListStyle& suggestionList()
 {
-    static const SuggestionListStyle look{.background = QColor(32, 31, 32),
-                                          .text = white(),
-                                          .rowHighlight = QColor::fromRgbF(0.19, 0.19, 0.19),
-                                          // Grey 0.33 at 70 % opacity.
-                                          .separator = withAlpha(QColor::fromRgbF(0.33, 0.33, 0.33), 0.7),
-                                          .iconFill = QColor(56, 56, 56),
-                                          .autocompleteTerm = {.text = QColor(140, 140, 140), .fontPixelSize = 10},
-                                          .autocompleteBackground = QColor(24, 24, 24)};
+    static const SuggestionListStyle look{.background = pageBackground(),
+                                          .text = text(),
+                                          .rowHighlight = raisedBackground(),
+                                          .separator = withAlpha(separator(), 0.7),
+                                          .iconFill = controlFill(),
+                                          .autocompleteTerm = {.text = secondaryText(), .fontPixelSize = 10},
+                                          .autocompleteBackground = deepBackground()};
     return look;
 }
 
 const MovieSuggestionStyle& movieSuggestion()
 {
-    static const MovieSuggestionStyle look{.posterPlaceholder = QColor(56, 56, 56),
-                                           .releaseYear = QColor::fromRgbF(0.7, 0.7, 0.7),
-                                           .watchTitle = white(),
-                                           .movieBadge = QColor::fromRgbF(0.64, 0.24, 0.85),
-                                           .seriesBadge = QColor::fromRgbF(0.24, 0.54, 0.84),
-                                           .saved = QColor(0x40, 0x41, 0x40),
+    static const MovieSuggestionStyle look{.posterPlaceholder = controlFill(),
+                                           .releaseYear = softText(),
+                                           .watchTitle = text(),
+                                           .movieBadge = secondaryAccent(),
+                                           .seriesBadge = accent(),
+                                           .saved = controlFill(),
                                            // A plain tag of our own: the letters on the score's yellow.
-                                           .scoreTag = {.text = black(), .background = QColor(0xe2, 0xb6, 0x16), .cornerRadius = 3, .padding = QMargins(3, 0, 3, 0)}};
+                                           .scoreTag = {.text = textOnLight(), .background = paused(), .cornerRadius = 3, .padding = QMargins(3, 0, 3, 0)}};
     return look;
 }
 
 const ChipStyle& saveChip()
 {
-    static const ChipStyle look{.outline = QColor::fromHsvF(0.3, 0.0, 0.6),
-                                .restingOutline = white(),
+    static const ChipStyle look{.outline = controlEdge(),
+                                .restingOutline = text(),
                                 .restingFill = clear(),
-                                .pressedFill = QColor::fromRgbF(0.6, 0.6, 0.6, 0.5)};
+                                .pressedFill = withAlpha(controlEdge(), 0.5)};
     return look;
 }
 
 const SearchTileStyle& searchTile()
 {
-    static const SearchTileStyle look{.background = black(),
+    static const SearchTileStyle look{.background = mediaBackground(),
                                       .title = {.text = text(), .fontPixelSize = 12, .fontWeight = kBold},
-                                      .description = {.text = QColor(190, 190, 190), .fontPixelSize = 10},
-                                      .focusRing = {.background = clear(), .border = Border{3, white()}, .cornerRadius = 3}};
+                                      .description = {.text = softText(), .fontPixelSize = 10},
+                                      .focusRing = {.background = clear(), .border = Border{3, text()}, .cornerRadius = 3}};
     return look;
 }
 
 const SearchFieldStyle& searchField()
 {
-    static const SearchFieldStyle look{.outline = white(), .fieldBase = clear(), .text = white(), .placeholder = white()};
+    static const SearchFieldStyle look{.outline = text(), .fieldBase = clear(), .text = text(), .placeholder = text()};
     return look;
 }
 
 // ---- Channels
 
-namespace {
-
-// The desktop's own gray, a touch blue.
-QColor desktopGray()
-{
-    return QColor(160, 160, 164);
-}
-
-} // namespace
-
-QColor channelIconTint()
-{
-    return white();
-}
-
 const ChannelEditorStyle& channelEditor()
 {
-    static const ChannelEditorStyle look{.fieldBox = {.background = clear(), .border = Border{1, white()}, .cornerRadius = 4},
-                                         .fieldText = {.text = white(), .background = clear(), .border = Border{}},
-                                         .placeholder = desktopGray(),
-                                         .title = white(),
-                                         .disabledTitle = QColor(255, 255, 255, 140),
-                                         .cancelOutline = white(),
-                                         .save = {QColor(0, 96, 223), QColor(0, 71, 165)},
-                                         .deleteChannel = {QColor(255, 59, 48), QColor(178, 47, 41)},
-                                         .cancel = {clear(), QColor(63, 63, 63)},
-                                         .iconFill = QColor(56, 56, 56),
+    // A pressed filled button shows more of the ground behind it, so it reads darker.
+    static const ChannelEditorStyle look{.fieldBox = {.background = clear(), .border = Border{1, text()}, .cornerRadius = 4},
+                                         .fieldText = {.text = text(), .background = clear(), .border = Border{}},
+                                         .placeholder = secondaryText(),
+                                         .title = text(),
+                                         .disabledTitle = withAlpha(text(), 0.55),
+                                         .cancelOutline = text(),
+                                         .save = {selection(), withAlpha(selection(), 0.7)},
+                                         .deleteChannel = {danger(), withAlpha(danger(), 0.7)},
+                                         .cancel = {clear(), controlFill()},
+                                         .iconFill = controlFill(),
                                          .editIcon = accent(),
-                                         .storeFailure = QColor(255, 159, 10),
-                                         .lettermark = white()};
+                                         .storeFailure = danger(),
+                                         .lettermark = text()};
     return look;
 }
 
@@ -292,31 +262,31 @@ namespace channelTile {
 
 const ChannelTileStyle& selector()
 {
-    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = grey(71), .pressed = gray()},
-                                       .iconFill = grey(56),
-                                       .title = white(),
-                                       .editModeVeil = grey(26, 0.6), // white 0.1
-                                       .actionTint = grey(204)};      // white 0.8
+    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = hoverFill(), .pressed = controlEdge()},
+                                       .iconFill = controlFill(),
+                                       .title = text(),
+                                       .editModeVeil = withAlpha(deepBackground(), 0.6),
+                                       .actionTint = softText()};
     return look;
 }
 
 const ChannelTileStyle& suggestion()
 {
-    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = QColor(71, 71, 71), .pressed = desktopGray()},
-                                       .iconFill = QColor(56, 56, 56),
-                                       .title = white()};
+    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = hoverFill(), .pressed = controlEdge()},
+                                       .iconFill = controlFill(),
+                                       .title = text()};
     return look;
 }
 
 const ChannelTileStyle& defaultChannel()
 {
-    static const ChannelTileStyle look{.fill = {.resting = QColor(128, 128, 128), .hover = QColor(71, 71, 71), .pressed = desktopGray()}, .title = white()};
+    static const ChannelTileStyle look{.fill = {.resting = controlEdge(), .hover = hoverFill(), .pressed = lightFill()}, .title = text()};
     return look;
 }
 
 const ChannelTileStyle& iconPicker()
 {
-    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = QColor(71, 71, 71, 51)}, .iconFill = QColor(128, 128, 128)};
+    static const ChannelTileStyle look{.fill = {.resting = clear(), .hover = withAlpha(hoverFill(), 0.2)}, .iconFill = controlEdge()};
     return look;
 }
 
@@ -324,14 +294,14 @@ const ChannelTileStyle& iconPicker()
 
 const ChannelSheetStyle& channelSheet()
 {
-    static const ChannelSheetStyle look{.background = QColor::fromRgbF(0.118f, 0.118f, 0.118f),
-                                        .panel = QColor(56, 56, 56),
-                                        .text = white(),
-                                        .sectionTitle = QColor(200, 200, 200),
-                                        .cancelOutline = white(),
-                                        .cancelFill = {clear(), QColor::fromRgbF(0.2f, 0.2f, 0.2f)},
+    static const ChannelSheetStyle look{.background = pageBackground(),
+                                        .panel = controlFill(),
+                                        .text = text(),
+                                        .sectionTitle = softText(),
+                                        .cancelOutline = text(),
+                                        .cancelFill = {clear(), controlFill()},
                                         .stripBackground = pageBackground(),
-                                        .disabledArrow = grey(90)};
+                                        .disabledArrow = separator()};
     return look;
 }
 

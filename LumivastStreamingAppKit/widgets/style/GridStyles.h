@@ -11,8 +11,9 @@ namespace lumivast::style {
 
 // The looks of the grids, lists, their tiles and rows, the suggestion list, the channel editor,
 // the search field and the title page. Each look is a struct, and each of its variants a function
-// named after it; a screen asks for its variant and never spells out a colour. The variants are
-// made when asked for, so nothing of them runs at start.
+// named after it returning the one instance; a screen asks for its variant and never spells out a
+// colour, and the variant names only roles of the palette. The variants are made when asked
+// for, so nothing of them runs at start.
 
 // ---- Shared by the tiles
 
@@ -71,21 +72,18 @@ const ClipTileStyle& clipTile();
 // The play mark's sheet for a mark of the given side: a disc with a ring.
 SheetRule playMark(const ClipTileStyle& style, int side);
 
-// The page that plays a clip: black behind the video.
-QColor clipPlayerBackground();
-
 // The title page: its ground, the poster's place, its lines of text, the strip's arrows, the
 // score button and the toolbar's buttons.
 struct TitlePageStyle {
     QColor background;
     QColor posterPlaceholder;
     int posterCornerRadius = 6;
-    QColor title;
-    QColor season;
-    QColor description;
-    QColor synopsis;
-    QColor scoreSite;
-    QColor failure;
+    LabelText title;
+    LabelText season;
+    LabelText description;
+    LabelText synopsis;
+    LabelText scoreSite;
+    LabelText failure;
     QColor icon;
     QColor arrowFill;
     QColor arrowShadow;
@@ -100,9 +98,6 @@ struct TitlePageStyle {
 const TitlePageStyle& titlePage();
 // The score button's sheet, with or without the pointer over it.
 ButtonSheet titleScore(const TitlePageStyle& style, bool hovered);
-
-// The catalogue's filter sheet: its ground.
-QColor filterSheetBackground();
 
 // ---- Local files, recents and saved media
 
@@ -168,8 +163,6 @@ struct SavedMediaStyle {
     int recentIconCornerRadius = 2;
 };
 const SavedMediaStyle& savedMedia();
-// The veil over a saved poster that is shown the given share of fully (1: no veil).
-QColor posterVeil(qreal shown);
 
 // ---- The address bar and its suggestions
 
@@ -246,9 +239,6 @@ struct SearchFieldStyle {
 const SearchFieldStyle& searchField();
 
 // ---- Channels
-
-// The white the bundled and the stored channel pictures are tinted to.
-QColor channelIconTint();
 
 // A button's fill at rest and under the pointer.
 struct ButtonFill {

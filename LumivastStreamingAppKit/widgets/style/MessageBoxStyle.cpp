@@ -9,22 +9,27 @@
 namespace lumivast::style {
 
 namespace messageBox {
-const MessageBox standard{
-    .background = sheetBackground(),
-    .heading = text(),
-    .text = bodyText(),
-    .headingPixelSize = 15,
-    .buttonFill = sheetButtonFill(),
-    .buttonText = text(),
-    .buttonEdge = gray(),
-    // Darker than the accent, for white text on it; its edge is the accent, which stands out.
-    .defaultButtonFill = savedAccent(),
-    .defaultButtonEdge = accent(),
-    .defaultButtonText = white(),
-    .focusEdge = white(),
-    .minimumTextWidth = 360,
-};
+const MessageBox& standard()
+{
+    using namespace palette;
+    static const MessageBox look{
+        .background = raisedBackground(),
+        .heading = text(),
+        .text = bodyText(),
+        .headingPixelSize = 15,
+        .buttonFill = hoverFill(),
+        .buttonText = text(),
+        .buttonEdge = controlEdge(),
+        // The selection's blue carries a white title; its edge is the brighter accent, which stands out.
+        .defaultButtonFill = selection(),
+        .defaultButtonEdge = accent(),
+        .defaultButtonText = text(),
+        .focusEdge = text(),
+        .minimumTextWidth = 360,
+    };
+    return look;
 }
+} // namespace messageBox
 
 void apply(QMessageBox& box, const MessageBox& look)
 {

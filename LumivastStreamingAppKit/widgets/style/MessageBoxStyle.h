@@ -26,7 +26,7 @@ struct MessageBox {
     int minimumTextWidth = 0;
 };
 namespace messageBox {
-extern const MessageBox standard;
+const MessageBox& standard();
 }
 
 // Gives the box the look: its palette, and the sheet of its heading, text and buttons.

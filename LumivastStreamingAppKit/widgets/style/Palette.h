@@ -4,168 +4,78 @@
 
 namespace lumivast::style {
 
-// The named colours every screen shares, by the role they play. A screen asks for a role
-// ("the sheet's background"), never for a level of grey, so a role is changed in one place.
+// The program's colours, each named by the role it plays. A look asks for a role ("the raised
+// ground", "secondary text"), never for a number, so a role is changed in one place and a
+// screen cannot drift a few levels away from its neighbours. These are all the colours of the
+// interface; a look that needs one more shade takes a role with an alpha (withAlpha) instead.
+namespace palette {
 
-// The building blocks the roles are made of.
-inline QColor grey(int level, qreal alpha = 1.0)
-{
-    QColor color(level, level, level);
-    color.setAlphaF(float(alpha));
-    return color;
-}
-inline QColor clear()
-{
-    return QColor(0, 0, 0, 0);
-}
-inline QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-inline QColor white()
-{
-    return QColor(255, 255, 255);
-}
-inline QColor black()
-{
-    return QColor(0, 0, 0);
-}
-// The desktop's named dark, mid and light greys (white 1/3, 0.5 and 2/3).
-inline QColor darkGray()
-{
-    return grey(85);
-}
-inline QColor gray()
-{
-    return grey(128);
-}
-inline QColor lightGray()
-{
-    return grey(170);
-}
+// ---- Grounds, from the darkest up
 
-// Text on the dark surfaces.
-inline QColor text()
-{
-    return white();
-}
-inline QColor bodyText()
-{
-    return grey(225);
-}
-inline QColor secondaryText()
-{
-    return grey(150);
-}
+// Behind a video or a picture where the frame does not cover, and the window's own ground
+// while its content loads.
+QColor mediaBackground();
+// Below the page: the catalogue's home page, the toolbar's bottom line, the deepest veils.
+QColor deepBackground();
+// A window's page, a field's inside, the channel selector's panes, the player's bars.
+QColor pageBackground();
+// What floats over the page: sheets, popovers, dialogs, the media control bar.
+QColor raisedBackground();
+// A filled control or tile resting on a ground: a button, an icon's place, a poster's place.
+QColor controlFill();
+// A filled control under the pointer, pressed or chosen; a sheet's filled button.
+QColor hoverFill();
+// A line between rows, tabs or sections.
+QColor separator();
+// A web page's own ground before it paints, and a light fill a dark title reads on.
+QColor lightBackground();
+// Nothing: a control that draws no fill.
+QColor clear();
+// Under what is lifted, slides or lies behind a veil; taken with an alpha.
+QColor shadow();
 
-// Surfaces, from the window down to what floats over it.
-inline QColor pageBackground()
-{
-    return grey(33); // white 0.13
-}
-inline QColor sheetBackground()
-{
-    return QColor(0x28, 0x28, 0x28);
-}
-inline QColor popoverBackground()
-{
-    return QColor(0x27, 0x25, 0x24);
-}
-inline QColor tileBackground()
-{
-    return QColor(0x3a, 0x39, 0x3a);
-}
-inline QColor controlBarBackground()
-{
-    return QColor(0x26, 0x25, 0x24);
-}
-inline QColor toolbarBackground()
-{
-    return QColor(0x23, 0x23, 0x23);
-}
-inline QColor toolbarSeparator()
-{
-    return QColor(0x0f, 0x0f, 0x0f);
-}
-inline QColor onboardingBackground()
-{
-    return QColor(0x23, 0x25, 0x26);
-}
-// Behind a picture or a video, where the frame does not cover.
-inline QColor videoBackground()
-{
-    return black();
-}
-// Over a view that is busy or being dropped on.
-inline QColor dimming()
-{
-    return QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.5f);
-}
-// The darkest grey of a panel's gradient, and the onboarding pictures' ground.
-inline QColor panelShade()
-{
-    return QColor::fromRgbF(0.137f, 0.145f, 0.149f);
-}
-inline QColor panelLight()
-{
-    return QColor::fromRgbF(0.169f, 0.169f, 0.169f);
-}
-// A shadow under what is lifted or slides, at the given strength.
-inline QColor shadow(qreal alpha)
-{
-    return QColor::fromRgbF(0, 0, 0, float(alpha));
-}
-// The main window's ground, behind its content while it loads.
-inline QColor windowBackground()
-{
-    return black();
-}
-// The channel selector's panes.
-inline QColor selectorBackground()
-{
-    return QColor::fromRgbF(0.118f, 0.118f, 0.118f);
-}
-// A web page's own ground before it paints.
-inline QColor webPageBackground()
-{
-    return white();
-}
-// A control's fill while the pointer is over it.
-inline QColor hoverFill()
-{
-    return grey(51);
-}
-inline QColor scrollerHandle()
-{
-    return QColor(0x4c, 0x4c, 0x4c);
-}
-// A filled button on a sheet.
-inline QColor sheetButtonFill()
-{
-    return QColor(0x4c, 0x4c, 0x4c);
-}
+// ---- Edges and marks
 
-// Accents.
-inline QColor accent()
-{
-    return QColor(10, 132, 255);
-}
-inline QColor savedAccent()
-{
-    return QColor(0x1e, 0x6a, 0xdc);
-}
-inline QColor playing()
-{
-    return QColor(0x65, 0xd3, 0x6e);
-}
-inline QColor paused()
-{
-    return QColor(0xf5, 0xc1, 0x59);
-}
-inline QColor warning()
-{
-    return QColor(0xfc, 0x60, 0x5c);
-}
+// The edge of a control (a box, a field, a button, a groove, a scroll bar's handle): at least 3:1
+// against each dark ground (the page, the raised ground, the deep ground), or the user cannot
+// tell that the control is there.
+QColor controlEdge();
+// A light control part: a pressed light fill, a slider's track, a scroll handle under the pointer.
+QColor lightFill();
+// What is disabled or held down: a disabled control's edges and texts, a pressed title.
+QColor dimmed();
+
+// ---- Text on the dark grounds
+
+QColor text();
+// Running text: bodies, titles of tiles, notes.
+QColor bodyText();
+// Text a step back: descriptions, sites' names, section titles, tints of icons. Reads at 4.5:1.
+QColor softText();
+// Details and placeholders; still 4.5:1 on the raised ground and on the deep one.
+QColor secondaryText();
+// Text on a light fill.
+QColor textOnLight();
+
+// ---- Accents
+
+// Links, an active slider's part, the edit-icon button, the default button's edge.
+QColor accent();
+// What is chosen or has the keyboard, and a filled button with a white title: selected text and
+// menu entries (white on it reads at 4.7:1), the focus ring (3.1:1 on the raised ground).
+QColor selection();
+// A different kind beside the accent's (a film's badge beside a series').
+QColor secondaryAccent();
+// Media playing; the green of a window's full-screen button.
+QColor playing();
+// Media paused, a score's tag, the yellow of a window's minimise button.
+QColor paused();
+// Close, delete, a failure: the red of a window's close button.
+QColor danger();
+
+} // namespace palette
+
+// A role at the given opacity (0 to 1).
+QColor withAlpha(QColor color, qreal alpha);
 
 } // namespace lumivast::style

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
+#include <QLabel>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -129,9 +130,21 @@ void apply(QTextDocument& document, const DocumentSheet& sheet)
                                   + u' ' + block(QStringLiteral("a"), QStringLiteral("color: %1;").arg(cssColor(sheet.link))));
 }
 
+void apply(QLabel& label, const LabelText& text)
+{
+    QFont font = label.font();
+    if (text.pointSize != 0)
+        font.setPointSize(text.pointSize);
+    font.setBold(text.bold);
+    label.setFont(font);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, text.color);
+    label.setPalette(palette);
+}
+
 void clearBackground(QWidget& widget, const QString& selector)
 {
-    apply(widget, SheetRule{.background = clear()}, selector);
+    apply(widget, SheetRule{.background = palette::clear()}, selector);
 }
 
 } // namespace lumivast::style

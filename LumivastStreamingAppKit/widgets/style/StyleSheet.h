@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QLabel;
 class QTextDocument;
 class QWidget;
 
@@ -73,6 +74,14 @@ struct ToolBarSheet {
     QMargins padding = {};
 };
 
+// A label's text as its font and palette give it, for the labels that size with the desktop's
+// font: a colour, a point size (0: the font's own) and bold or not.
+struct LabelText {
+    QColor color = {};
+    int pointSize = 0;
+    bool bold = false;
+};
+
 // A colour as a style sheet writes it: "transparent", "rgb(r, g, b)" or "rgba(r, g, b, a)"
 // with the alpha from 2 to 255 (an alpha of 1 as the fraction it is).
 QString cssColor(const QColor& color);
@@ -85,6 +94,7 @@ void apply(QWidget& widget, const ScrollBarSheet& sheet);
 void apply(QWidget& widget, const TextBrowserSheet& sheet);
 void apply(QWidget& widget, const ToolBarSheet& sheet, const QString& selector);
 void apply(QTextDocument& document, const DocumentSheet& sheet);
+void apply(QLabel& label, const LabelText& text);
 
 // A clear background for the widget and what it holds, or for the selector when given.
 void clearBackground(QWidget& widget, const QString& selector = {});

@@ -17,6 +17,7 @@
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
 #include "support/Keyboard.h"
@@ -248,7 +249,7 @@ TEST_F(AddChannelSheetTest, cancelClosesTheSheetAndItsButtonLightsUnderThePointe
     LayerButton* cancel = chooser()->cancelButton();
     enter(cancel);
     EXPECT_TRUE(chooser()->mouseInTrackingArea());
-    EXPECT_TRUE(colorNear(cancel->look().background, QColor::fromRgbF(0.2f, 0.2f, 0.2f)));
+    EXPECT_TRUE(colorNear(cancel->look().background, style::channelSheet().cancelFill.hover));
     leave(cancel);
     EXPECT_EQ(cancel->look().background.alpha(), 0);
     QTest::mouseClick(cancel, Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/EventLoop.h"
 #include "support/FaultyFiles.h"
 #include "support/ImageFixtures.h"
@@ -288,15 +289,15 @@ TEST_F(ChannelEditorPageTest, buttonsChangeColourUnderThePointerOnlyWhileEnabled
         QColor hovered;
     };
     const Case cases[] = {
-        {"save enabled", page->saveButton(), true, QColor(0, 96, 223), QColor(0, 71, 165)},
-        {"save disabled", page->saveButton(), false, QColor(0, 96, 223), QColor(0, 96, 223)},
+        {"save enabled", page->saveButton(), true, style::channelEditor().save.resting, style::channelEditor().save.hover},
+        {"save disabled", page->saveButton(), false, style::channelEditor().save.resting, style::channelEditor().save.resting},
         {"delete enabled", page->deleteChannelButton(), true, ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel),
-         QColor(178, 47, 41)},
+         style::channelEditor().deleteChannel.hover},
         {"delete disabled", page->deleteChannelButton(), false,
          ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel),
          ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel)},
-        {"cancel", page->cancelButton(), true, QColor(0, 0, 0, 0), QColor(63, 63, 63)},
-        {"cancel disabled", page->cancelButton(), false, QColor(0, 0, 0, 0), QColor(63, 63, 63)},
+        {"cancel", page->cancelButton(), true, QColor(0, 0, 0, 0), style::channelEditor().cancel.hover},
+        {"cancel disabled", page->cancelButton(), false, QColor(0, 0, 0, 0), style::channelEditor().cancel.hover},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

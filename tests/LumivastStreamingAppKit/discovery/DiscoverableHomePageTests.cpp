@@ -22,6 +22,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
@@ -265,7 +266,7 @@ TEST_F(DiscoverableHomePageTest, theStripShowsTheCataloguesTitlesBelowTheChannel
     ASSERT_TRUE(waitForPosters());
     EXPECT_EQ(strip()->parentWidget(), page()->tavrinContainerView());
     EXPECT_GT(strip()->mapTo(page(), QPoint()).y(), page()->channelSelectorContainerView()->geometry().bottom());
-    EXPECT_EQ(page()->palette().color(QPalette::Window), QColor(23, 23, 23));
+    EXPECT_EQ(page()->palette().color(QPalette::Window), style::catalogueHome().page);
     EXPECT_EQ(strip()->palette().color(QPalette::Window), QColor(33, 33, 33));
     EXPECT_EQ(tiles().first()->size(), QSize(142, 214));
     EXPECT_EQ(tiles().first()->mediaTitle()->text(), "Title number 1");

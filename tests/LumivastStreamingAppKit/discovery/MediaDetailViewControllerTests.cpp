@@ -16,6 +16,7 @@
 #include "support/TestHttpServer.h"
 
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,7 @@ TEST(MediaDetailViewController, theSaveButtonFlipsWithTheSavedListAndBack)
 
     save->click();
     EXPECT_TRUE(fixture.models.persistence->isMediaItemSaved(kSavedId));
-    EXPECT_EQ(save->buttonBackgroundColor(), QColor("#404140"));
+    EXPECT_EQ(save->buttonBackgroundColor(), style::titlePage().savedChip);
     EXPECT_FALSE(save->shouldUpdateBorderColor());
 
     save->click();
@@ -397,7 +398,7 @@ TEST(MediaDetailViewController, hoveringTheScoreUnderlinesItOnADarkerBackground)
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(score, &enter);
     EXPECT_TRUE(score->font().underline());
-    EXPECT_TRUE(score->styleSheet().contains("rgb(31, 31, 36)"));
+    EXPECT_TRUE(score->styleSheet().contains(style::cssColor(style::titlePage().scoreHover)));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(score, &leave);

@@ -9,6 +9,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingUrlOpener.h"
@@ -62,9 +63,11 @@ TEST(OnBoardingPageBackground, theFirstColourIsAtTheBottom)
     QWidget& background = *page->backgroundView();
     const QColor bottom = colorAt(background, QPoint(10, background.height() - 1));
     const QColor top = colorAt(background, QPoint(10, 0));
-    EXPECT_NEAR(bottom.redF(), 0.137, 0.01);
-    EXPECT_NEAR(top.redF(), 0.18, 0.01);
-    EXPECT_NEAR(top.blueF(), 0.192, 0.01);
+    const style::OnboardingPage& look = style::onboardingPage::standard();
+    ASSERT_NE(look.backgroundFirst, look.backgroundSecond);
+    EXPECT_NEAR(bottom.redF(), look.backgroundFirst.redF(), 0.01);
+    EXPECT_NEAR(top.redF(), look.backgroundSecond.redF(), 0.01);
+    EXPECT_NEAR(top.blueF(), look.backgroundSecond.blueF(), 0.01);
 }
 
 // ---- title page

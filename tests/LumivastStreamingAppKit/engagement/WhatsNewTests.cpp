@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "support/RecordingAppCoordinator.h"
 #include "support/TestArtifacts.h"
@@ -73,7 +74,7 @@ TEST_F(WhatsNewTest, theNotesShowAsASheetOnTheMainWindowUntilContinueEndsItOnce)
     EXPECT_EQ((QList<qreal>{margins.topMargin(), margins.leftMargin(), margins.bottomMargin(), margins.rightMargin()}),
               (QList<qreal>{0, 9, 80, 9}));
     EXPECT_EQ(screen->titleLabel()->text(), "What's New");
-    EXPECT_EQ(screen->continueButton()->buttonBackgroundColor(), QColor(0x4c, 0x4c, 0x4c));
+    EXPECT_EQ(screen->continueButton()->buttonBackgroundColor(), style::messageSheet::standard().buttonFill);
     for (CustomHiglightButton* feedback : {screen->reportIssueButton(), screen->requestFeatureButton(), screen->askQuestionButton()}) {
         SCOPED_TRACE(feedback->text().toStdString());
         EXPECT_EQ(feedback->buttonBackgroundColor(), std::nullopt);

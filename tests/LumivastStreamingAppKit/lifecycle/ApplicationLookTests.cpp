@@ -230,7 +230,7 @@ const QList<ControlKind>& controlKinds()
          },
          [](QWidget& w) { return w.rect(); }, Reading::edge, 3},
         {"a scroll bar's handle", [] { return scrollBar(std::nullopt); }, scrollHandle, Reading::whole, 3},
-        {"a grid's light scroll bar", [] { return scrollBar(style::scrollBar::light); }, scrollHandle, Reading::whole, 3},
+        {"a grid's light scroll bar", [] { return scrollBar(style::scrollBar::light()); }, scrollHandle, Reading::whole, 3},
         {"body text", [] { return new QLabel("Picture-in-picture follows across workspaces"); },
          [](QWidget& w) { return w.rect(); }, Reading::whole, 4.5},
         {"secondary text", [] { return textLabel("https://second.example/", style::historyRow().secondary); },
@@ -253,10 +253,9 @@ TEST(ApplicationLook, everyKindOfControlStandsOutFromEachDarkGroundItLiesOn)
 {
     ScopedApplicationLook look;
     const Surface surfaces[] = {
-        {"sheet", style::sheetBackground()},
-        {"selector", style::selectorBackground()},
-        {"page", style::pageBackground()},
-        {"popover", style::popoverBackground()},
+        {"deep", style::palette::deepBackground()},
+        {"page", style::palette::pageBackground()},
+        {"raised", style::palette::raisedBackground()},
     };
     for (const Surface& surface : surfaces) {
         SCOPED_TRACE(surface.name);

@@ -268,7 +268,7 @@ TEST(PlayPauseImage, showsPauseWhilePlayingPlayWhilePausedAndADarkGreyPlayWithou
             const QColor pixel = none.pixelColor(x, y);
             if (pixel.alpha() == 255) {
                 ++opaque;
-                EXPECT_EQ(pixel.rgb(), style::darkGray().rgb());
+                EXPECT_EQ(pixel.rgb(), style::palette::hoverFill().rgb());
             }
         }
     }

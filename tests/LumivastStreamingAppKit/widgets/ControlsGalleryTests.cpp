@@ -12,6 +12,7 @@
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include "ControlEvents.h"
 #include "support/EventLoop.h"
@@ -235,13 +236,13 @@ TEST(ControlsGallery, grabsEveryButtonNormalHoveredPressedAndToggled)
     }
     saveSheet(rows);
 
-    // A toggled toolbar button while the media plays, left of its icon.
+    // A toggled toolbar button while the media plays, left of its icon: a faint green.
     const QPoint toolbarButtonEdge((cellSize.width() - 34) / 2 + 3, cellSize.height() / 2);
     EXPECT_TRUE(colorNear(test::pixel(toggled.at("WindowToolbarButton"), toolbarButtonEdge.x(), toolbarButtonEdge.y()),
-                          QColor(0x37, 0x54, 0x3a)));
-    // The disabled bordered button draws its border grey.
+                          QColor(0x39, 0x59, 0x3a)));
+    // The disabled bordered button draws its border dimmed.
     EXPECT_TRUE(colorNear(test::pixel(toggled.at("CustomBorderedButton"), cellSize.width() / 2, (cellSize.height() - 26) / 2),
-                          QColor(128, 128, 128), 8));
+                          style::palette::dimmed(), 8));
 }
 
 TEST(ControlsGallery, grabsTheViewsAndPinsTheirColours)
@@ -251,7 +252,7 @@ TEST(ControlsGallery, grabsTheViewsAndPinsTheirColours)
     // Each veil over white content, faded in.
     for (const auto& [type, name, expected] :
          {std::tuple{WindowOverlayType::regular, "WindowOverlayView-regular", QColor(77, 77, 77)},
-          std::tuple{WindowOverlayType::pip, "WindowOverlayView-pip", QColor(75, 75, 75)}}) {
+          std::tuple{WindowOverlayType::pip, "WindowOverlayView-pip", QColor(67, 67, 67)}}) {
         SCOPED_TRACE(name);
         Stage stage(white);
         stage.resize(240, 140);
@@ -276,8 +277,8 @@ TEST(ControlsGallery, grabsTheViewsAndPinsTheirColours)
         indicator->setMessage(QStringLiteral("Clearing Data..."));
         indicator->setStyle(style);
         const QImage image = save(stage, QString::fromLatin1(name));
-        // Grey 0.1 at alpha 0.5 over white.
-        EXPECT_TRUE(colorNear(image.pixelColor(5, 5), QColor(140, 140, 140)));
+        // The deep ground at alpha 0.5 over white.
+        EXPECT_TRUE(colorNear(image.pixelColor(5, 5), QColor(137, 137, 137)));
     }
 
     // The progress bar at half of 300 points.
@@ -310,7 +311,7 @@ TEST(ControlsGallery, grabsTheViewsAndPinsTheirColours)
         windowPalette.setColor(QPalette::Window, QColor(236, 236, 236));
         rounded->setPalette(windowPalette);
         const QImage image = save(stage, QStringLiteral("Backgrounds"));
-        EXPECT_TRUE(colorNear(image.pixelColor(140, 200), QColor(39, 37, 36), 0));
+        EXPECT_TRUE(colorNear(image.pixelColor(140, 200), style::palette::raisedBackground(), 0));
         EXPECT_TRUE(colorNear(image.pixelColor(170, 10), QColor(255, 0, 0), 0));
         EXPECT_TRUE(colorNear(image.pixelColor(240, 110), QColor(236, 236, 236), 0));
     }

@@ -1,4 +1,5 @@
 #include "LumivastStreamingAppKit/widgets/DoubleSlider.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "ControlEvents.h"
 #include "support/TestArtifacts.h"
@@ -240,8 +241,8 @@ TEST(DoubleSlider, drawsTheTrackTheSelectionAndTheKnobs)
     image.save(QDir(test::testArtifactsFolder("windows")).filePath("DoubleSlider.png"));
 
     // Selection colour between the knobs, track colour outside them, white knob faces.
-    EXPECT_TRUE(test::colorNear(test::pixel(image, 100, 10), QColor::fromRgbF(0.231f, 0.6f, 0.988f), 3));
-    EXPECT_TRUE(test::colorNear(test::pixel(image, 170, 10), QColor::fromRgbF(0.78f, 0.78f, 0.78f), 3));
+    EXPECT_TRUE(test::colorNear(test::pixel(image, 100, 10), style::rangeSlider::standard().selection, 3));
+    EXPECT_TRUE(test::colorNear(test::pixel(image, 170, 10), style::rangeSlider::standard().line, 3));
     EXPECT_TRUE(test::colorNear(test::pixel(image, s.slider.leftKnob()->x() + 10, 10), Qt::white));
     EXPECT_EQ(test::pixel(image, 100, 2).alpha(), 0) << "nothing above the track";
 }

@@ -16,6 +16,7 @@
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
@@ -205,7 +206,7 @@ TEST_F(HomePageTest, theHomePageIsOneTabWithTheSearchPlaceAboveTheChannelStripAb
     ASSERT_TRUE(home->discoveryStripCoordinator());
     EXPECT_EQ(home->discoveryStripCoordinator()->viewController()->parentWidget(), page->tavrinContainerView());
     EXPECT_GT(page->tavrinContainerView()->y(), page->channelSelectorContainerView()->geometry().bottom());
-    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(23, 23, 23));
+    EXPECT_EQ(page->palette().color(QPalette::Window), style::catalogueHome().page);
     EXPECT_EQ(page->channelSelectorContainerView()->palette().color(QPalette::Window), QColor(33, 33, 33));
     EXPECT_LT(page->searchTextFieldContainerView()->geometry().bottom(), page->channelSelectorContainerView()->y());
     ASSERT_TRUE(home->searchTextFieldCoordinator());

@@ -11,6 +11,7 @@
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/windows/MenuItemService.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
@@ -72,7 +73,7 @@ bool showsLettermark(const QAction& entry)
         for (int x = 0; x < picture.width(); ++x) {
             const QColor pixel = picture.pixelColor(x, y);
             white += pixel == QColor(Qt::white) ? 1 : 0;
-            grey += pixel == QColor(85, 85, 85) ? 1 : 0;
+            grey += pixel == style::palette::hoverFill() ? 1 : 0;
         }
     }
     return white > 10 && grey > picture.width() * picture.height() / 2;

@@ -150,8 +150,9 @@ public:
     // page, whichever is in front; "New Tab" too while a new tab's page has no title.
     QString windowTitle() const;
 
-    // Back, Forward, Reload and the video commands of the tab in front, bound again whenever
-    // the tab in front changes or the browser replaces its page. Whatever is not the player in
+    // Back, Forward, Reload and the video commands of the window, bound to the page in front
+    // again whenever the tab in front changes or the browser replaces its page; the video
+    // commands follow the viewer shown last (see PageCommands). Whatever is not the player in
     // front - the browser, the home page, the blank page - binds the browser's current page,
     // and Back where that page has nothing to go back to returns to the home page that opened
     // it, while that waits behind it. While the player is in front no page is bound: Back

@@ -66,8 +66,9 @@ public:
 //
 // The current page is the wrapped controller of the top container of the selected tab, when
 // that is a WebPage; the ContentViewer calls go to it (no video, no zoom state and nothing
-// without one), and the window's page commands are bound to it. The controller registers nothing with the
-// content viewer service: a page registers itself when it is shown.
+// without one), and the window's page commands are bound to it (see currentPageChange). The
+// controller registers nothing with the content viewer service: a page registers itself when
+// it is shown.
 //
 // Main thread only. Callbacks hold the controller weakly and do nothing once it is gone.
 class MainViewController : public platform::TabViewController,

@@ -206,7 +206,8 @@ public:
     // The actions of the main menu's entries; each gets the chosen entry, which only
     // mainWindowMenuAction() reads. "The coordinator" is appCoordinator(); "the current main
     // window" its currentAppWindowCoordinator(). An action that needs either, or a service the
-    // container does not give, does nothing without it.
+    // container does not give, does nothing without it. The video, Back, Forward and Reload
+    // actions go straight to the page commands the coordinator's currentPage() holds bound.
     void openNewWindow(const QAction* sender = nullptr);   // a new window (a first one when none)
     void openNewTab(const QAction* sender = nullptr);      // a new tab (a window when none)
     void newWindowForTab(const QAction* sender = nullptr); // the same, asked by a tab bar

@@ -1,6 +1,5 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
-#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/Wireframe.h"
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
@@ -13,6 +12,7 @@
 #include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/SheetPresentation.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/PageCommands.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
@@ -41,11 +41,10 @@ bool isCurrentWindowInPIP(AppCoordinator& coordinator)
     return pipService && pipService->pipState().isOn();
 }
 
-bool currentWindowHasVideo(AppCoordinator& coordinator)
+// The page in front of the current window, with its commands bound; none without a window.
+std::shared_ptr<PageCommands> currentPage(const std::shared_ptr<AppCoordinator>& coordinator)
 {
-    const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = coordinator.currentContentCoordinator();
-    const std::shared_ptr<ContentViewerService> viewerService = content ? content->contentViewerService() : nullptr;
-    return viewerService && viewerService->contentViewState().value().hasVideo();
+    return coordinator ? coordinator->currentPage() : nullptr;
 }
 
 } // namespace
@@ -69,32 +68,32 @@ void BaseAppDelegate::newWindowForTab(const QAction* sender)
 
 void BaseAppDelegate::videoJumpForward(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->jumpVideo(30.0);
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->jumpVideo(30.0);
 }
 
 void BaseAppDelegate::videoJumpBackward(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->jumpVideo(-10.0);
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->jumpVideo(-10.0);
 }
 
 void BaseAppDelegate::increasePlaybackSpeed(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->increasePlaybackSpeed();
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->stepPlaybackRate(true);
 }
 
 void BaseAppDelegate::decreasePlaybackSpeed(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->decreasePlaybackSpeed();
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->stepPlaybackRate(false);
 }
 
 void BaseAppDelegate::setDefaultPlaybackSpeed(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->setDefaultPlaybackSpeed();
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->setDefaultPlaybackRate();
 }
 
 void BaseAppDelegate::openLocation(const QAction*)
@@ -106,20 +105,20 @@ void BaseAppDelegate::openLocation(const QAction*)
 
 void BaseAppDelegate::navigateBack(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->handleNavigation(WebNavigationAction::back);
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->handleNavigation(WebNavigationAction::back);
 }
 
 void BaseAppDelegate::navigateForward(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->handleNavigation(WebNavigationAction::forward);
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->handleNavigation(WebNavigationAction::forward);
 }
 
 void BaseAppDelegate::reloadCurrentSite(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->reloadCurrentPage();
+    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+        page->handleNavigation(WebNavigationAction::reload);
 }
 
 void BaseAppDelegate::openLocalFile(const QAction*)
@@ -316,12 +315,17 @@ bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
     case MainMenuTag::jumpBackward:
     case MainMenuTag::increaseSpeed:
     case MainMenuTag::decreaseSpeed:
-    case MainMenuTag::defaultSpeed:
-        return m_appCoordinator && currentWindowHasVideo(*m_appCoordinator);
+    case MainMenuTag::defaultSpeed: {
+        const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator);
+        return page && page->hasVideo();
+    }
     case MainMenuTag::forward:
-        return m_appCoordinator && m_appCoordinator->canHandleNavigation(WebNavigationAction::forward);
-    case MainMenuTag::back:
-        return m_appCoordinator && m_appCoordinator->canHandleNavigation(WebNavigationAction::back);
+    case MainMenuTag::back: {
+        const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator);
+        return page
+               && page->canHandleNavigation(menuItemTag(item) == MainMenuTag::back ? WebNavigationAction::back
+                                                                                   : WebNavigationAction::forward);
+    }
     case MainMenuTag::showHide:
         if (showHideMenuItem) {
             // The same mnemonic either way: the key the user learnt keeps working.

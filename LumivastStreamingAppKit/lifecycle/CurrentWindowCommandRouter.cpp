@@ -1,7 +1,6 @@
 #include "LumivastStreamingAppKit/lifecycle/CurrentWindowCommandRouter.h"
 
 #include "LumivastStreamingAppKit/core/Channel.h"
-#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
@@ -15,54 +14,6 @@ std::shared_ptr<AppWindowContentViewControllerCoordinator> CurrentWindowCommandR
 {
     const std::shared_ptr<WindowCoordinator> current = m_registry.currentWindowCoordinator();
     return current ? current->contentCoordinator() : nullptr;
-}
-
-ContentViewer* CurrentWindowCommandRouter::currentContentViewer() const
-{
-    const auto content = currentContentCoordinator();
-    const std::shared_ptr<ContentViewerService> viewers = content ? content->contentViewerService() : nullptr;
-    return viewers ? viewers->contentViewer() : nullptr;
-}
-
-void CurrentWindowCommandRouter::reloadCurrentPage() const
-{
-    handleNavigation(WebNavigationAction::reload);
-}
-
-void CurrentWindowCommandRouter::handleNavigation(WebNavigationAction action) const
-{
-    if (const auto content = currentContentCoordinator())
-        content->handleNavigation(action);
-}
-
-bool CurrentWindowCommandRouter::canHandleNavigation(WebNavigationAction action) const
-{
-    const auto content = currentContentCoordinator();
-    return content && content->canHandleNavigation(action);
-}
-
-void CurrentWindowCommandRouter::jumpVideo(double seconds) const
-{
-    if (ContentViewer* viewer = currentContentViewer())
-        viewer->perform(ContentViewerCommand::relativeJump(seconds));
-}
-
-void CurrentWindowCommandRouter::increasePlaybackSpeed() const
-{
-    if (const auto content = currentContentCoordinator())
-        content->increasePlaybackRate();
-}
-
-void CurrentWindowCommandRouter::decreasePlaybackSpeed() const
-{
-    if (const auto content = currentContentCoordinator())
-        content->decreasePlaybackRate();
-}
-
-void CurrentWindowCommandRouter::setDefaultPlaybackSpeed() const
-{
-    if (ContentViewer* viewer = currentContentViewer())
-        viewer->perform(ContentViewerCommand::playbackRate(1.0F));
 }
 
 void CurrentWindowCommandRouter::openLocation() const

@@ -115,13 +115,6 @@ public:
     void closeChannelSelectorWindows() override;
 
     // Passed to the current window by the command router.
-    void reloadCurrentPage() override { m_commands.reloadCurrentPage(); }
-    void handleNavigation(WebNavigationAction action) override { m_commands.handleNavigation(action); }
-    bool canHandleNavigation(WebNavigationAction action) override { return m_commands.canHandleNavigation(action); }
-    void jumpVideo(double seconds) override { m_commands.jumpVideo(seconds); }
-    void increasePlaybackSpeed() override { m_commands.increasePlaybackSpeed(); }
-    void decreasePlaybackSpeed() override { m_commands.decreasePlaybackSpeed(); }
-    void setDefaultPlaybackSpeed() override { m_commands.setDefaultPlaybackSpeed(); }
     void openLocation() override { m_commands.openLocation(); }
     void handleChannelSelection(const QAction* item) override { m_commands.handleChannelSelection(item); }
     void handleRecentSelection(const QAction* item) override { m_commands.handleRecentSelection(item); }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/platform/WeakReference.h"
+
 namespace lumivast {
 
 enum class WebNavigationAction { back = 0, forward = 1, reload = 2, togglePlayPause = 3 };
 
-// Carries out page navigation. The web page does it; the browser containers and the window
-// content forward to the current page, and answer false when there is none.
-class WebNavigationHandler {
+// Carries out page navigation: the web page does it, and PageCommands passes the window's
+// commands to the page it is bound to. Held weakly by that binding, as a page may be replaced
+// and deleted while it is bound.
+class WebNavigationHandler : public platform::WeaklyReferenced<WebNavigationHandler> {
 public:
     virtual ~WebNavigationHandler() = default;
 

@@ -2,7 +2,6 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
-#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerContentContext.h"
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
@@ -20,14 +19,15 @@ namespace lumivast {
 class AppCoordinatorFactory;
 class AppWindowContentViewControllerCoordinator;
 class AppWindowControllerCoordinator;
+class PageCommands;
 class SiteService;
 class WindowCoordinator;
 
 // The application's one coordinator: it owns the main, onboarding, preferences and
 // picture-in-picture windows' coordinators, opens main windows, shows and hides all windows,
-// finds the main window the user works in and routes menu, playback and navigation commands
-// to it. "The current window" below is that main window, else the key picture-in-picture
-// window; a command without a current window does nothing. Main thread only.
+// finds the main window the user works in and routes menu commands to it. "The current window"
+// below is that main window, else the key picture-in-picture window; a command without a
+// current window does nothing. Main thread only.
 class AppCoordinator {
 public:
     virtual ~AppCoordinator() = default;
@@ -77,15 +77,6 @@ public:
     virtual void refreshStatusItem() = 0;
     virtual void closeChannelSelectorWindows() = 0;
 
-    virtual void reloadCurrentPage() = 0;
-    virtual void handleNavigation(WebNavigationAction action) = 0;
-    // False without a current window.
-    virtual bool canHandleNavigation(WebNavigationAction action) = 0;
-    virtual void jumpVideo(double seconds) = 0;
-    virtual void increasePlaybackSpeed() = 0;
-    virtual void decreasePlaybackSpeed() = 0;
-    virtual void setDefaultPlaybackSpeed() = 0;
-
     // The current main window shows its site selector.
     virtual void openLocation() = 0;
     // Navigates the current window to the channel the entry carries.
@@ -98,6 +89,11 @@ public:
     // picture-in-picture window shows); none without one. This base answers for main windows
     // only: a coordinator that keeps picture-in-picture windows adds them.
     virtual std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator();
+    // The page commands of the current window's content, as it binds them to its page in front:
+    // the menu's Back, Forward, Reload and video commands go straight there. Asked at each
+    // command, as the current window is the one the user works in at that moment. None without
+    // a current window; it keeps its content alive while held.
+    virtual std::shared_ptr<PageCommands> currentPage();
 
     // Shows the content in a picture-in-picture window, reusing the one that shows it already.
     virtual void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) = 0;

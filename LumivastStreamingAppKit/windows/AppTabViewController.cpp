@@ -15,18 +15,6 @@ WebPage* AppTabViewController::currentPage() const
     return top ? dynamic_cast<WebPage*>(top->wrappedViewController()) : nullptr;
 }
 
-void AppTabViewController::handleNavigation(WebNavigationAction action)
-{
-    if (WebPage* page = currentPage())
-        page->handleNavigation(action);
-}
-
-bool AppTabViewController::canHandleNavigation(WebNavigationAction action) const
-{
-    const WebPage* page = currentPage();
-    return page && page->canHandleNavigation(action);
-}
-
 void AppTabViewController::webPageStateDidChange(WebPage& page)
 {
     if (AppTabViewControllerDelegate* delegate = m_appTabDelegate.get())

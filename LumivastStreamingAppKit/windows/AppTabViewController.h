@@ -2,7 +2,6 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
 #include "LumivastStreamingAppKit/windows/LMVNavigationController.h"
 
@@ -23,10 +22,9 @@ public:
 };
 
 // One browsing tab: a navigation stack whose root item wraps the web page. It is the delegate
-// of its pages, passes what they report to its tab delegate, and carries out the window's
-// navigation actions on the current page: the wrapped controller of the top container, when
-// that is a WebPage. Main thread only.
-class AppTabViewController : public LMVNavigationController, public WebPageDelegate, public WebNavigationHandler {
+// of its pages and passes what they report to its tab delegate. Its current page is the
+// wrapped controller of the top container, when that is a WebPage. Main thread only.
+class AppTabViewController : public LMVNavigationController, public WebPageDelegate {
     Q_OBJECT
 public:
     // See LMVNavigationController; no tab delegate.
@@ -39,10 +37,6 @@ public:
 
     // None without a top container, a wrapped controller, or when that is no WebPage.
     WebPage* currentPage() const;
-
-    // ---- WebNavigationHandler: passed to the current page; nothing and false without one.
-    void handleNavigation(WebNavigationAction action) override;
-    bool canHandleNavigation(WebNavigationAction action) const override;
 
     // ---- WebPageDelegate: passed to the tab delegate; nothing without one.
     void webPageStateDidChange(WebPage& page) override;

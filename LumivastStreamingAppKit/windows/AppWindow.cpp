@@ -67,7 +67,7 @@ void AppWindow::keyPressEvent(QKeyEvent* event)
         platform::NotificationCenter::defaultCenter().post(NotificationName::pipServiceChange(), m_pipService.get());
     } else if (event->key() == Qt::Key_B && coordinator) {
         if (const auto content = coordinator->contentCoordinator())
-            content->handleNavigation(WebNavigationAction::back);
+            content->pageCommands().handleNavigation(WebNavigationAction::back);
     }
 }
 

@@ -12,7 +12,6 @@
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
-#include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
@@ -51,7 +50,7 @@ AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordin
       m_menuItemService(m_factory->menuItemService()),
       m_windowController(m_factory->windowController()),
       m_menus(m_menuItemService, m_preferencesService, m_pipService),
-      m_accessories(childCoordinators, m_factory, *this, m_menus)
+      m_accessories(childCoordinators, m_factory, m_pageCommands, m_menus)
 {
     std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
     m_navigationService->setNavigationHandler([weakSelf](const Navigation& navigation) {
@@ -140,10 +139,20 @@ void AppWindowContentViewControllerCoordinator::fillTabs(QStackedWidget* tabs)
         childCoordinators.append(browser);
     }
     childCoordinator<BrowserViewControllerCoordinator>()->start();
+    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
+    const auto rebind = [weakSelf] {
+        if (const auto self = weakSelf.lock())
+            (*self)->bindPageCommands();
+    };
+    QObject::connect(tabs, &QStackedWidget::currentChanged, tabs, rebind);
+    BrowserViewController* browserViewController = browserCoordinator()->browserViewController();
+    if (MainViewController* main = browserViewController ? browserViewController->mainViewController() : nullptr)
+        m_disposeBag.add(main->currentPageChange.observe([rebind](const platform::Void&) { rebind(); }));
+    // The browser may have installed its first page while it started.
+    bindPageCommands();
     if (!childCoordinator<VLCPlayerViewControllerCoordinator>())
         childCoordinators.append(std::make_shared<VLCPlayerViewControllerCoordinator>(m_factory->makeVLCPlayerControllerFactory(tabs)));
     // The player is built once the first screen is up, unless a file asks for it sooner.
-    std::weak_ptr<AppWindowContentViewControllerCoordinator*> weakSelf = m_self;
     platform::afterFirstScreen(tabs, [weakSelf] {
         if (const auto self = weakSelf.lock())
             (*self)->startPlayer();
@@ -429,27 +438,6 @@ void AppWindowContentViewControllerCoordinator::updateToolbar()
     }
 }
 
-void AppWindowContentViewControllerCoordinator::stepPlaybackRate(bool faster)
-{
-    const std::optional<float> factor = m_contentViewerService->contentViewState().value().rate();
-    const std::optional<PlaybackRate> rate = factor ? PlaybackRate::fromFactor(*factor) : std::nullopt;
-    const std::optional<PlaybackRate> next = rate ? rate->stepped(faster) : std::nullopt;
-    if (!next)
-        return;
-    if (ContentViewer* viewer = m_contentViewerService->contentViewer())
-        viewer->perform(ContentViewerCommand::playbackRate(next->factor()));
-}
-
-void AppWindowContentViewControllerCoordinator::increasePlaybackRate()
-{
-    stepPlaybackRate(true);
-}
-
-void AppWindowContentViewControllerCoordinator::decreasePlaybackRate()
-{
-    stepPlaybackRate(false);
-}
-
 bool AppWindowContentViewControllerCoordinator::isPlayerInFront() const
 {
     QStackedWidget* tabs = contentTabView();
@@ -457,36 +445,31 @@ bool AppWindowContentViewControllerCoordinator::isPlayerInFront() const
     return tabs && player && tabs->currentWidget() == player;
 }
 
-void AppWindowContentViewControllerCoordinator::handleNavigation(WebNavigationAction action)
+WebPage* AppWindowContentViewControllerCoordinator::browserPage() const
 {
-    if (isPlayerInFront()) {
-        if (action == WebNavigationAction::back)
-            leavePlayer();
-        return;
-    }
     const auto browser = browserCoordinator();
-    if (action == WebNavigationAction::back && m_homePage.isBehindBrowser()
-        && !(browser && browser->canHandleNavigation(WebNavigationAction::back))) {
-        // The title's page stays behind the home page, silent.
-        BrowserViewController* browserViewController = browser ? browser->browserViewController() : nullptr;
-        MainViewController* main = browserViewController ? browserViewController->mainViewController() : nullptr;
-        if (WebPage* page = main ? main->currentPage() : nullptr)
-            page->pauseHostedVideos();
-        m_homePage.show();
-        return;
-    }
-    if (browser)
-        browser->handleNavigation(action);
+    const BrowserViewController* browserViewController = browser ? browser->browserViewController() : nullptr;
+    return browserViewController ? browserViewController->currentPage() : nullptr;
 }
 
-bool AppWindowContentViewControllerCoordinator::canHandleNavigation(WebNavigationAction action) const
+void AppWindowContentViewControllerCoordinator::returnToHomePage()
 {
-    if (isPlayerInFront())
-        return action == WebNavigationAction::back && canLeavePlayer();
-    const auto browser = browserCoordinator();
-    if (browser && browser->canHandleNavigation(action))
-        return true;
-    return action == WebNavigationAction::back && m_homePage.isBehindBrowser();
+    // The title's page stays behind the home page, silent.
+    if (WebPage* page = browserPage())
+        page->pauseHostedVideos();
+    m_homePage.show();
+}
+
+void AppWindowContentViewControllerCoordinator::bindPageCommands()
+{
+    // The fallbacks are the page commands' own: they die with this coordinator, which owns them.
+    if (isPlayerInFront()) {
+        m_pageCommands.bind({}, {[this] { return canLeavePlayer(); }, [this] { leavePlayer(); }});
+        return;
+    }
+    WebPage* page = browserPage();
+    m_pageCommands.bind(page ? page->WebNavigationHandler::weakReference() : platform::WeakReference<WebNavigationHandler>{},
+                        {[this] { return m_homePage.isBehindBrowser(); }, [this] { returnToHomePage(); }});
 }
 
 void AppWindowContentViewControllerCoordinator::webPageStateDidChange()

@@ -8,7 +8,7 @@
 #include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowContent.h"
-#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
+#include "LumivastStreamingAppKit/playback/PageCommands.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentAccessories.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentHomePage.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentMenus.h"
@@ -40,6 +40,7 @@ class PreferencesService;
 class TransparentWKWebView;
 class VLCPlayerViewController;
 class VLCPlayerViewControllerCoordinator;
+class WebPage;
 class WorkspaceService;
 
 // The window coordinator, as the content coordinator reaches the window that shows it.
@@ -60,14 +61,13 @@ public:
 // Composes the content of one main window: puts the content view controller into the window,
 // fills its tab view with the blank page, the browser and the native player, brings the right
 // one to the front for every navigation the window's navigation service requests, keeps the
-// toolbar mode and the overlay controls in step with the tab in front, and passes
-// back/forward/reload to the current page. Its parts do the rest: the home page, the menus, the
+// toolbar mode and the overlay controls in step with the tab in front, and binds the window's
+// page commands to the page in front. Its parts do the rest: the home page, the menus, the
 // accessory screens and the answers to the content view. It survives picture-in-picture: the
 // content moves to a picture-in-picture window and later into another main window
 // (setWindowController()), children and pages included. Main thread only.
 class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinator,
                                                   public PIPWindowContent,
-                                                  public WebNavigationHandler,
                                                   public BrowserViewControllerCoordinatorDelegate,
                                                   private AppWindowContentHomePageHost,
                                                   private AppWindowContentViewResponderHost {
@@ -156,18 +156,17 @@ public:
     // page, whichever is in front; "New Tab" too while a new tab's page has no title.
     QString windowTitle() const;
 
-    // Steps the current viewer's rate to the next faster or slower PlaybackRate when it reports
-    // one of them; nothing past either end.
-    void increasePlaybackRate();
-    void decreasePlaybackRate();
-
-    // ---- WebNavigationHandler, of the browser's current page; Back where the page has nothing
-    // to go back to returns to the home page that opened it, while that waits behind it. While
-    // the player is in front, Back pauses it and brings back the page (browser or home page) that
-    // was in front before it, with the window's selection then; forward and reload do nothing
-    // there, as the page they would act on is not shown.
-    void handleNavigation(WebNavigationAction action) override;
-    bool canHandleNavigation(WebNavigationAction action) const override;
+    // Back, Forward, Reload and the video commands of the window, bound to the page in front
+    // again whenever the tab in front changes or the browser replaces its page; the video
+    // commands follow the viewer shown last (see PageCommands). Whatever is not the player in
+    // front - the browser, the home page, the blank page - binds the browser's current page,
+    // and Back where that page has nothing to go back to returns to the home page that opened
+    // it, while that waits behind it. While the player is in front no page is bound: Back
+    // pauses the player and brings back the page (browser or home page) that was in front
+    // before it, with the window's selection then; Forward and Reload do nothing there, as the
+    // page they would act on is not shown.
+    PageCommands& pageCommands() { return m_pageCommands; }
+    const PageCommands& pageCommands() const { return m_pageCommands; }
 
     // ---- PIPWindowContent
     QWidget* contentViewController() const override;
@@ -211,7 +210,11 @@ private:
     bool canLeavePlayer() const;
     void leavePlayer();
     void showAddressFieldTitle();
-    void stepPlaybackRate(bool faster);
+    // The browser's current page; none before its first.
+    WebPage* browserPage() const;
+    // Back from a page without history to the home page behind the browser.
+    void returnToHomePage();
+    void bindPageCommands();
     // The viewer of the tab in front: the browser, the native player or the home page; none for
     // the blank page.
     ContentViewer* selectedTabViewer() const;
@@ -232,6 +235,7 @@ private:
     std::optional<platform::Url> m_selectionURLBeforePlayer;
     std::shared_ptr<PIPService> m_pipService;
     std::shared_ptr<ContentViewerService> m_contentViewerService;
+    PageCommands m_pageCommands{m_contentViewerService};
     std::shared_ptr<WorkspaceService> m_workspaceService;
     std::shared_ptr<MenuItemService> m_menuItemService;
     std::shared_ptr<platform::WindowController> m_windowController;

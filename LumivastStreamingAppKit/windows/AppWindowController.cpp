@@ -376,7 +376,8 @@ std::optional<QString> AppWindowController::toolbarAddressFieldTitle() const
 
 WebNavigationHandler* AppWindowController::toolbarNavigationHandler() const
 {
-    return contentCoordinator();
+    AppWindowContentViewControllerCoordinator* content = contentCoordinator();
+    return content ? &content->pageCommands() : nullptr;
 }
 
 void AppWindowController::toolbarControllerDidSelect(AppWindowToolbarController&, const AppWindowToolbarAction& action)
@@ -392,9 +393,9 @@ void AppWindowController::toolbarControllerDidSelect(AppWindowToolbarController&
     case Kind::forward:
     case Kind::reload:
         if (content)
-            content->handleNavigation(action.kind() == Kind::back      ? WebNavigationAction::back
-                                      : action.kind() == Kind::forward ? WebNavigationAction::forward
-                                                                       : WebNavigationAction::reload);
+            content->pageCommands().handleNavigation(action.kind() == Kind::back      ? WebNavigationAction::back
+                                                     : action.kind() == Kind::forward ? WebNavigationAction::forward
+                                                                                      : WebNavigationAction::reload);
         break;
     case Kind::siteSelector:
     case Kind::addressField:
@@ -464,19 +465,19 @@ void AppWindowController::requestPIP(QAbstractButton* button)
 void AppWindowController::backButtonAction()
 {
     if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
-        content->handleNavigation(WebNavigationAction::back);
+        content->pageCommands().handleNavigation(WebNavigationAction::back);
 }
 
 void AppWindowController::forwardButtonAction()
 {
     if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
-        content->handleNavigation(WebNavigationAction::forward);
+        content->pageCommands().handleNavigation(WebNavigationAction::forward);
 }
 
 void AppWindowController::refreshButtonAction()
 {
     if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
-        content->handleNavigation(WebNavigationAction::reload);
+        content->pageCommands().handleNavigation(WebNavigationAction::reload);
 }
 
 void AppWindowController::siteSelectorPressed()
@@ -567,10 +568,10 @@ std::optional<platform::TouchBarItem> AppWindowController::makeTouchBarItem(cons
     const bool statusLevel = m_windowLevel == WindowLevel::status;
     if (identifier == Id::backItem)
         return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarGoBackTemplate"), [this] { backButtonAction(); },
-                                      content && content->canHandleNavigation(WebNavigationAction::back)};
+                                      content && content->pageCommands().canHandleNavigation(WebNavigationAction::back)};
     if (identifier == Id::forwardItem)
         return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarGoForwardTemplate"), [this] { forwardButtonAction(); },
-                                      content && content->canHandleNavigation(WebNavigationAction::forward)};
+                                      content && content->pageCommands().canHandleNavigation(WebNavigationAction::forward)};
     if (identifier == Id::label)
         return platform::TouchBarItem{identifier,
                                       window->isFullScreenByAction() ? QStringLiteral("NSTouchBarExitFullScreenTemplate")

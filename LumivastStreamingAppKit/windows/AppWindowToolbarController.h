@@ -107,8 +107,8 @@ public:
     // What names a new address field instead of that selection (a file in the player that
     // the selection does not name); none leaves it to the selection.
     virtual std::optional<QString> toolbarAddressFieldTitle() const { return std::nullopt; }
-    // The window content coordinator (through the window coordinator), which says whether back
-    // and forward are possible; nullptr while a link is missing.
+    // The window content's page commands, bound to its page in front, which say whether back
+    // and forward are possible; nullptr while the window has no content.
     virtual WebNavigationHandler* toolbarNavigationHandler() const = 0;
 };
 

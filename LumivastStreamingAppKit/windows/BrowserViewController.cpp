@@ -66,18 +66,6 @@ std::optional<bool> BrowserViewController::isVideoZoomed() const
     return page ? page->isVideoZoomed() : std::nullopt;
 }
 
-void BrowserViewController::handleNavigation(WebNavigationAction action)
-{
-    if (WebPage* page = currentPage())
-        page->handleNavigation(action);
-}
-
-bool BrowserViewController::canHandleNavigation(WebNavigationAction action) const
-{
-    const WebPage* page = currentPage();
-    return page && page->canHandleNavigation(action);
-}
-
 void BrowserViewController::mainViewControllerWebPageStateDidChange()
 {
     if (BrowserViewControllerDelegate* delegate = m_delegate.get())

@@ -4,7 +4,6 @@
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/windows/MainViewController.h"
 
 #include <QWidget>
@@ -26,12 +25,11 @@ public:
 };
 
 // The browser area of a main window: a plain container that holds the MainViewController as
-// its child and forwards every content-viewer and navigation request to the current page (the
-// page on top of the main view controller's selected tab); no video, no zoom state, false and
-// nothing without one. Made from the "BrowserViewController" storyboard. Main thread only.
+// its child and forwards every content-viewer request to the current page (the page on top of
+// the main view controller's selected tab); no video, no zoom state and nothing without one.
+// Made from the "BrowserViewController" storyboard. Main thread only.
 class BrowserViewController : public QWidget,
                               public ContentViewer,
-                              public WebNavigationHandler,
                               public MainViewControllerDelegate,
                               public Storyboardable<BrowserViewController> {
     Q_OBJECT
@@ -55,10 +53,6 @@ public:
     void onContentViewerStateChange(StateChangeCallback callback) override;
     void perform(const ContentViewerCommand& command) override;
     std::optional<bool> isVideoZoomed() const override;
-
-    // ---- WebNavigationHandler, of the current page
-    void handleNavigation(WebNavigationAction action) override;
-    bool canHandleNavigation(WebNavigationAction action) const override;
 
     // ---- MainViewControllerDelegate: passed to the delegate.
     void mainViewControllerWebPageStateDidChange() override;

@@ -84,18 +84,6 @@ std::optional<bool> BrowserViewControllerCoordinator::isVideoZoomed() const
     return browser ? browser->isVideoZoomed() : std::nullopt;
 }
 
-void BrowserViewControllerCoordinator::handleNavigation(WebNavigationAction action)
-{
-    if (BrowserViewController* browser = browserViewController())
-        browser->handleNavigation(action);
-}
-
-bool BrowserViewControllerCoordinator::canHandleNavigation(WebNavigationAction action) const
-{
-    const BrowserViewController* browser = browserViewController();
-    return browser && browser->canHandleNavigation(action);
-}
-
 // ---- BrowserViewControllerDelegate -------------------------------------------------------
 
 void BrowserViewControllerCoordinator::browserViewControllerWebPageStateDidChange()

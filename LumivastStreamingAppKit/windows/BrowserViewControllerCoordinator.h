@@ -3,7 +3,6 @@
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewController.h"
 
 #include <QPointer>
@@ -28,16 +27,14 @@ public:
 };
 
 // Installs the browser into the window content and starts the main view controller's
-// coordinator, and forwards the content-viewer and navigation requests through the browser view
-// controller to the current page: no video, no zoom state, false and nothing before there is
-// one. Main thread only.
+// coordinator, and forwards the content-viewer requests through the browser view controller to
+// the current page: no video, no zoom state and nothing before there is one. Main thread only.
 //
 // The delegate links run from the browsing tab up to the window: AppTabViewController ->
 // MainViewController -> BrowserViewController -> this coordinator -> its delegate. Each is
 // weak; a missing link ends the report silently.
 class BrowserViewControllerCoordinator : public ViewControllerCoordinator,
                                          public ContentViewer,
-                                         public WebNavigationHandler,
                                          public BrowserViewControllerDelegate {
 public:
     // `rootViewController` is the window content's tab view (a QStackedWidget) that receives
@@ -70,10 +67,6 @@ public:
     void onContentViewerStateChange(StateChangeCallback callback) override;
     void perform(const ContentViewerCommand& command) override;
     std::optional<bool> isVideoZoomed() const override;
-
-    // ---- WebNavigationHandler, through the browser view controller
-    void handleNavigation(WebNavigationAction action) override;
-    bool canHandleNavigation(WebNavigationAction action) const override;
 
     // ---- BrowserViewControllerDelegate
     // Passed to the delegate.

@@ -191,6 +191,7 @@ void MainViewController::installWebPage(const std::optional<StartURL>& startURL)
     page->loadViewIfNeeded();
     setTabViewItems({tab});
     m_webView = page->webView();
+    currentPageChange.send();
     if (m_replacedPages.isEmpty())
         return;
     // The shown page's load, not that of a page replaced since.
@@ -260,7 +261,7 @@ void MainViewController::handleNavigationChange(const Navigation& navigation)
     }
 }
 
-// ---- ContentViewer and WebNavigationHandler ----------------------------------------------
+// ---- ContentViewer -----------------------------------------------------------------------
 
 ContentViewerVideoState MainViewController::videoContentState() const
 {
@@ -294,18 +295,6 @@ std::optional<bool> MainViewController::isVideoZoomed() const
 {
     const WebPage* page = currentPage();
     return page ? page->isVideoZoomed() : std::nullopt;
-}
-
-void MainViewController::handleNavigation(WebNavigationAction action)
-{
-    if (WebPage* page = currentPage())
-        page->handleNavigation(action);
-}
-
-bool MainViewController::canHandleNavigation(WebNavigationAction action) const
-{
-    const WebPage* page = currentPage();
-    return page && page->canHandleNavigation(action);
 }
 
 // ---- AppTabViewControllerDelegate --------------------------------------------------------

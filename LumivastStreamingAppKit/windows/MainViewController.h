@@ -8,7 +8,7 @@
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/Url.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/playback/WebNavigationHandler.h"
+#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/web/StartURL.h"
 #include "LumivastStreamingAppKit/web/WebViewConfiguration.h"
 #include "LumivastStreamingAppKit/windows/AppTabViewController.h"
@@ -66,14 +66,14 @@ public:
 //    "WKWebPageViewController can't load local file <URL>" to standard output.
 //
 // The current page is the wrapped controller of the top container of the selected tab, when
-// that is a WebPage; the ContentViewer and WebNavigationHandler calls go to it (no video, no
-// zoom state, false and nothing without one). The controller registers nothing with the
-// content viewer service: a page registers itself when it is shown.
+// that is a WebPage; the ContentViewer calls go to it (no video, no zoom state and nothing
+// without one), and the window's page commands are bound to it (see currentPageChange). The
+// controller registers nothing with the content viewer service: a page registers itself when
+// it is shown.
 //
 // Main thread only. Callbacks hold the controller weakly and do nothing once it is gone.
 class MainViewController : public platform::TabViewController,
                            public ContentViewer,
-                           public WebNavigationHandler,
                            public AppTabViewControllerDelegate {
     Q_OBJECT
 public:
@@ -124,6 +124,8 @@ public:
     // The selected tab item when it is an AppTabViewController.
     AppTabViewController* selectedAppTabViewController() const;
     WebPage* currentPage() const;
+    // Fires each time another page becomes currentPage(), once it is in place.
+    platform::PassthroughSubject<platform::Void> currentPageChange;
 
     // ---- what a page loads
     // The requested navigation of the navigation service (it may predate the window), else the
@@ -165,10 +167,6 @@ public:
     void onContentViewerStateChange(StateChangeCallback callback) override;
     void perform(const ContentViewerCommand& command) override;
     std::optional<bool> isVideoZoomed() const override;
-
-    // ---- WebNavigationHandler, of the current page
-    void handleNavigation(WebNavigationAction action) override;
-    bool canHandleNavigation(WebNavigationAction action) const override;
 
     // ---- AppTabViewControllerDelegate
     // Passed to the delegate when the page is the current page.

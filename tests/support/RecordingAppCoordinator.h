@@ -1,10 +1,13 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/WindowCoordinator.h"
+#include "LumivastStreamingAppKit/playback/PageCommands.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
+#include "support/RecordingContentViewer.h"
 
 #include <QAction>
 #include <QList>
@@ -16,10 +19,13 @@
 namespace lumivast::test {
 
 // Records what is asked of the application coordinator, in order, as short texts
-// ("openNewWindow(tab)", "showGlobalPreferences(general)", "jumpVideo(30)"), and answers with
-// the values set on it.
+// ("openNewWindow(tab)", "showGlobalPreferences(general)"), and answers with the values set on
+// it. Without a current window its current page is `page`, which records its navigation there
+// too ("handleNavigation(0)") and passes the video commands to `viewer`.
 class RecordingAppCoordinator : public AppCoordinator {
 public:
+    RecordingAppCoordinator() { viewerService->registerContentViewer(viewer); }
+
     QList<std::shared_ptr<WindowCoordinator>>& childCoordinators() override { return children; }
     std::shared_ptr<AppCoordinatorFactory> appCoordinatorFactory() const override { return factory; }
 
@@ -68,16 +74,11 @@ public:
     void refreshStatusItem() override { calls << "refreshStatusItem"; }
     void closeChannelSelectorWindows() override { calls << "closeChannelSelectorWindows"; }
 
-    void reloadCurrentPage() override { calls << "reloadCurrentPage"; }
-    void handleNavigation(WebNavigationAction action) override
+    // The current window's, when one is set; else `page`.
+    std::shared_ptr<PageCommands> currentPage() override
     {
-        calls << QStringLiteral("handleNavigation(%1)").arg(int(action));
+        return currentWindowCoordinator ? AppCoordinator::currentPage() : page;
     }
-    bool canHandleNavigation(WebNavigationAction) override { return canNavigate; }
-    void jumpVideo(double seconds) override { calls << QStringLiteral("jumpVideo(%1)").arg(seconds); }
-    void increasePlaybackSpeed() override { calls << "increasePlaybackSpeed"; }
-    void decreasePlaybackSpeed() override { calls << "decreasePlaybackSpeed"; }
-    void setDefaultPlaybackSpeed() override { calls << "setDefaultPlaybackSpeed"; }
 
     void openLocation() override { calls << "openLocation"; }
     void handleChannelSelection(const QAction* item) override
@@ -103,6 +104,19 @@ public:
 
     static QString modeText(WindowMode mode) { return mode == WindowMode::tab ? "tab" : "newWindow"; }
 
+    class RecordingPage : public WebNavigationHandler {
+    public:
+        explicit RecordingPage(RecordingAppCoordinator& coordinator) : m_coordinator(coordinator) {}
+        void handleNavigation(WebNavigationAction action) override
+        {
+            m_coordinator.calls << QStringLiteral("handleNavigation(%1)").arg(int(action));
+        }
+        bool canHandleNavigation(WebNavigationAction) const override { return m_coordinator.canNavigate; }
+
+    private:
+        RecordingAppCoordinator& m_coordinator;
+    };
+
     QStringList calls;
     QList<WindowMode> openedWindowModes;
     QList<QWidget*> presentedSheets;
@@ -120,6 +134,15 @@ public:
     bool anyMainWindowVisible = false;
     bool soleFullScreenWindow = false;
     bool canNavigate = false;
+    std::shared_ptr<BaseContentViewService> viewerService = std::make_shared<BaseContentViewService>();
+    RecordingContentViewer viewer;
+    RecordingPage pageView{*this};
+    // Bound to pageView and to the viewer through viewerService; set to none for no current page.
+    std::shared_ptr<PageCommands> page = [this] {
+        auto commands = std::make_shared<PageCommands>(viewerService);
+        commands->bind(pageView.weakReference());
+        return commands;
+    }();
     // What presentSheet() answers: whether a sheet began.
     bool sheetBegins = true;
 };

@@ -220,6 +220,7 @@ TEST_F(AppCoordinatorTest, theActiveMainWindowIsTheCurrentOneAndGetsTheCommands)
     EXPECT_EQ(app->currentAppWindowCoordinator(), second);
     EXPECT_EQ(app->currentSiteService(), second->siteService());
     EXPECT_EQ(app->currentWindowCoordinator(), second);
+    EXPECT_EQ(app->currentPage().get(), &second->contentCoordinator()->pageCommands());
 
     // A channel chosen in a menu opens in that window.
     storeChannels(2);
@@ -231,6 +232,10 @@ TEST_F(AppCoordinatorTest, theActiveMainWindowIsTheCurrentOneAndGetsTheCommands)
 
     ASSERT_TRUE(activate(windowOf(*first)));
     EXPECT_EQ(app->currentAppWindowCoordinator(), first);
+    // The menu's page commands follow the window: Back goes to the page in front of this one.
+    const auto content = first->contentCoordinator();
+    EXPECT_EQ(app->currentPage().get(), &content->pageCommands());
+    EXPECT_EQ(app->currentPage()->page(), content->browserCoordinator()->browserViewController()->currentPage());
     app->openLocation();
     EXPECT_TRUE(first->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
     EXPECT_FALSE(second->appWindowControllerFactory()->chromeService()->state().siteSelectorVisible);
@@ -450,7 +455,9 @@ TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
     services->contentViewerService()->registerContentViewer(viewer);
     BoolPreference(preferences, preference::playVideoWhenHidden).setValue(true);
     ASSERT_TRUE(runMainQueueUntil([&] { return BoolPreference(preferences, preference::playVideoWhenHidden).value(); }));
-    app->jumpVideo(30.0);
+    ASSERT_TRUE(app->currentPage());
+    EXPECT_EQ(app->currentPage().get(), &content->pageCommands());
+    app->currentPage()->jumpVideo(30.0);
     app->hideAllWindows();
     EXPECT_EQ(viewer.commands, (QList<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0),
                                                                    ContentViewerCommand::pause()}));
@@ -609,13 +616,7 @@ TEST_F(AppCoordinatorTest, commandsWithoutAnyWindowDoNothing)
     recordAnUpdate();
     makeApp();
     storeChannels(2);
-    app->reloadCurrentPage();
-    app->handleNavigation(WebNavigationAction::back);
-    EXPECT_FALSE(app->canHandleNavigation(WebNavigationAction::back));
-    app->jumpVideo(-10.0);
-    app->increasePlaybackSpeed();
-    app->decreasePlaybackSpeed();
-    app->setDefaultPlaybackSpeed();
+    EXPECT_FALSE(app->currentPage()) << "no page for the menu's Back, Forward, Reload and video entries";
     app->openLocation();
     mainMenu.menu("Channels")->actions().front()->trigger();
     EXPECT_FALSE(app->currentSiteService());

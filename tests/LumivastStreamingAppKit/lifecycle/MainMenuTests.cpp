@@ -186,24 +186,30 @@ TEST_F(MainMenuTest, theMenusCarryTheTaggedEntriesAndTheDelegatesEntries)
     EXPECT_TRUE(mainMenu.menu("Channels")->actions().isEmpty());
 }
 
-TEST_F(MainMenuTest, entriesReachTheAppCoordinator)
+TEST_F(MainMenuTest, entriesReachTheAppCoordinatorAndTheCurrentPage)
 {
     struct Row {
         const char* menu;
         const char* title;
         QStringList calls;
+        // What the current page's viewer gets.
+        QList<ContentViewerCommand> commands = {};
+    };
+    const auto navigation = [](WebNavigationAction action) {
+        return QStringList{QStringLiteral("handleNavigation(%1)").arg(int(action))};
     };
     const Row rows[] = {
         {"File", "New Window", {"openNewWindow(newWindow)"}},
         {"File", "New Tab", {"openNewWindow(tab)"}},
-        {"View", "Jump Forward 30 Seconds", {"jumpVideo(30)"}},
-        {"View", "Jump Back 10 Seconds", {"jumpVideo(-10)"}},
-        {"View", "Faster", {"increasePlaybackSpeed"}},
-        {"View", "Slower", {"decreasePlaybackSpeed"}},
-        {"View", "Normal Speed", {"setDefaultPlaybackSpeed"}},
-        {"View", "Reload Page", {"reloadCurrentPage"}},
-        {"History", "Back", {QStringLiteral("handleNavigation(%1)").arg(int(WebNavigationAction::back))}},
-        {"History", "Forward", {QStringLiteral("handleNavigation(%1)").arg(int(WebNavigationAction::forward))}},
+        {"View", "Jump Forward 30 Seconds", {}, {ContentViewerCommand::relativeJump(30.0)}},
+        {"View", "Jump Back 10 Seconds", {}, {ContentViewerCommand::relativeJump(-10.0)}},
+        // The viewer plays at 1.0.
+        {"View", "Faster", {}, {ContentViewerCommand::playbackRate(1.2F)}},
+        {"View", "Slower", {}, {ContentViewerCommand::playbackRate(0.8F)}},
+        {"View", "Normal Speed", {}, {ContentViewerCommand::playbackRate(1.0F)}},
+        {"View", "Reload Page", navigation(WebNavigationAction::reload)},
+        {"History", "Back", navigation(WebNavigationAction::back)},
+        {"History", "Forward", navigation(WebNavigationAction::forward)},
         {"Lumivast Streaming", "Preferences…", {"showGlobalPreferences(general)"}},
         {"Help", "Welcome Tour", {"showOnBoarding"}},
         // With no main window, the window's own commands find nothing to act on.
@@ -214,13 +220,25 @@ TEST_F(MainMenuTest, entriesReachTheAppCoordinator)
         {"View", "Toggle Full Screen", {}},
         {"Lumivast Streaming", "Clear Data…", {}},
     };
+    coordinator->viewer.report(ContentViewerVideoState::playing(1.0F));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.title);
         coordinator->calls.clear();
+        coordinator->viewer.commands.clear();
         QAction* item = entry(row.menu, row.title);
         ASSERT_NE(item, nullptr);
         item->trigger();
         EXPECT_EQ(coordinator->calls, row.calls);
+        EXPECT_EQ(coordinator->viewer.commands, row.commands);
+    }
+
+    // Without a current page the page's entries do nothing.
+    coordinator->page = nullptr;
+    for (const char* title : {"Back", "Forward"}) {
+        SCOPED_TRACE(title);
+        coordinator->calls.clear();
+        entry("History", title)->trigger();
+        EXPECT_TRUE(coordinator->calls.isEmpty());
     }
 
     coordinator->calls.clear();

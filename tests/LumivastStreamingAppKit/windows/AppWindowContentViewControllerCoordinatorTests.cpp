@@ -187,8 +187,8 @@ TEST_F(ContentCoordinatorFixture, aWindowOpenedWithAFileHasItsPlayerAtOnce)
     EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
     EXPECT_EQ(site->activeTab(), SiteServiceTab::videoPlayer);
     // No page was shown before it: Back has nowhere to go.
-    EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::back));
-    coordinator->handleNavigation(WebNavigationAction::back);
+    EXPECT_FALSE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back));
+    coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     EXPECT_EQ(tabs()->currentWidget(), coordinator->playerViewController());
 }
 
@@ -359,14 +359,15 @@ TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToThePageBeforeItWheth
         }
         EXPECT_EQ(addressField(), "film.mp4");
         EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "film.mp4");
-        EXPECT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::back));
-        EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::forward)) << "the page behind is not shown";
-        EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::reload));
+        EXPECT_TRUE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back));
+        EXPECT_FALSE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::forward))
+            << "the page behind is not shown";
+        EXPECT_FALSE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::reload));
         if (!plays)
             grabWindow("player-with-a-file-that-does-not-play.png");
 
         media->calls.clear();
-        coordinator->handleNavigation(WebNavigationAction::back);
+        coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
         EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
         EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
         EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
@@ -379,6 +380,32 @@ TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToThePageBeforeItWheth
     }
 }
 
+TEST_F(ContentCoordinatorFixture, thePageCommandsAreBoundToThePageInFrontWheneverItChanges)
+{
+    startAndShow();
+    PageCommands& commands = coordinator->pageCommands();
+    const auto browserPage = [&] { return coordinator->browserCoordinator()->browserViewController()->currentPage(); };
+    ASSERT_TRUE(browserPage());
+    EXPECT_EQ(commands.page(), browserPage());
+
+    // A channel gets a page of its own: bound as it takes the old one's place, before it reports.
+    const WebPage* replaced = browserPage();
+    navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/next"))));
+    ASSERT_TRUE(runMainQueueUntil([&] { return browserPage() != replaced; }));
+    EXPECT_EQ(commands.page(), browserPage());
+    ASSERT_TRUE(showsPage(*coordinator, "/next"));
+
+    // The player in front: no page, and Back is the way out of the player.
+    navigation->requestNavigation(fileNavigation());
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->isPlayerInFront(); }));
+    EXPECT_FALSE(commands.page());
+    EXPECT_TRUE(commands.canHandleNavigation(WebNavigationAction::back));
+    EXPECT_FALSE(commands.canHandleNavigation(WebNavigationAction::reload));
+    commands.handleNavigation(WebNavigationAction::back);
+    EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
+    EXPECT_EQ(commands.page(), browserPage());
+}
+
 TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToTheHomePageThatWasInFront)
 {
     factory->setStartsWithoutNavigation(true);
@@ -388,8 +415,8 @@ TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToTheHomePageThatWasIn
     const auto home = coordinator->homePageCoordinator();
     navigation->requestNavigation(fileNavigation());
     ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->isPlayerInFront(); }));
-    ASSERT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::back));
-    coordinator->handleNavigation(WebNavigationAction::back);
+    ASSERT_TRUE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back));
+    coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     EXPECT_EQ(tabs()->currentWidget(), home->viewController());
     EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
     EXPECT_NE(mainWindow()->windowTitle().toStdString(), "film.mp4");
@@ -490,9 +517,9 @@ TEST_F(ContentCoordinatorFixture, rateStepsGoToTheCurrentViewerOnlyFromAKnownFac
         viewer.commands.clear();
         viewer.report(row.state);
         if (row.faster)
-            coordinator->increasePlaybackRate();
+            coordinator->pageCommands().stepPlaybackRate(true);
         else
-            coordinator->decreasePlaybackRate();
+            coordinator->pageCommands().stepPlaybackRate(false);
         if (row.sent)
             EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::playbackRate(*row.sent)});
         else
@@ -748,7 +775,7 @@ TEST_F(ContentCoordinatorFixture, aTitleOpenedFromTheHomePageLeavesItBehindTheBr
     ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->playerViewController(); }));
     const auto home = coordinator->homePageCoordinator();
     ASSERT_TRUE(home);
-    EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::back));
+    EXPECT_FALSE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back));
 
     // As the home page's strip opens a title: the request, then the page is told.
     const auto openTitle = [&](const QString& path) {
@@ -761,10 +788,11 @@ TEST_F(ContentCoordinatorFixture, aTitleOpenedFromTheHomePageLeavesItBehindTheBr
     EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
     EXPECT_TRUE(coordinator->homePage().isBehindBrowser());
-    EXPECT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::back)) << "the page has no history, the home page is behind";
-    EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::forward));
+    EXPECT_TRUE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back))
+        << "the page has no history, the home page is behind";
+    EXPECT_FALSE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::forward));
 
-    coordinator->handleNavigation(WebNavigationAction::back);
+    coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     EXPECT_EQ(tabs()->currentWidget(), home->viewController());
     EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::homePage());
@@ -772,11 +800,12 @@ TEST_F(ContentCoordinatorFixture, aTitleOpenedFromTheHomePageLeavesItBehindTheBr
     // A second title from the home page follows the first in the page's history.
     openTitle("/title-2");
     ASSERT_TRUE(showsPage(*coordinator, "/title-2"));
-    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->canHandleNavigation(WebNavigationAction::back); }));
-    coordinator->handleNavigation(WebNavigationAction::back);
+    ASSERT_TRUE(
+        runMainQueueUntil([&] { return coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back); }));
+    coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     ASSERT_TRUE(showsPage(*coordinator, "/title-1"));
     EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
-    coordinator->handleNavigation(WebNavigationAction::back);
+    coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     EXPECT_EQ(tabs()->currentWidget(), home->viewController());
 
     // A channel opened there closes the home page: nothing waits behind the browser any more.
@@ -800,7 +829,7 @@ TEST_F(ContentCoordinatorFixture, theWindowIsTitledByTheHomePageBackWentToNotByT
     openTitle("/watch-1");
     ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow()->windowTitle() == "/watch-1"; }, webTimeoutMs));
 
-    coordinator->handleNavigation(WebNavigationAction::back);
+    coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     ASSERT_EQ(tabs()->currentWidget(), home->viewController());
     EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "New Tab");
     EXPECT_EQ(coordinator->windowTitle().toStdString(), "New Tab");

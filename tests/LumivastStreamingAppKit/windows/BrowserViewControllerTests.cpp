@@ -31,8 +31,6 @@ bool isPageBlue(const QColor& color)
     return qAbs(color.red() - 0x1d) <= 4 && qAbs(color.green() - 0x5e) <= 4 && qAbs(color.blue() - 0x8c) <= 4;
 }
 
-const QList<WebNavigationAction> allActions{WebNavigationAction::back, WebNavigationAction::forward, WebNavigationAction::reload,
-                                            WebNavigationAction::togglePlayPause};
 
 // The window content coordinator, as far as the browser reaches it.
 class RecordingWindowContent : public BrowserViewControllerCoordinatorDelegate {
@@ -102,11 +100,7 @@ TEST_F(BrowserFixture, startingTwiceInstallsTheBrowserOnceAndForwardsNothingBefo
 
     EXPECT_EQ(coordinator.videoContentState(), ContentViewerVideoState::noVideo());
     EXPECT_FALSE(coordinator.isVideoZoomed());
-    for (WebNavigationAction action : allActions) {
-        SCOPED_TRACE(int(action));
-        EXPECT_FALSE(coordinator.canHandleNavigation(action));
-        coordinator.handleNavigation(action);
-    }
+    EXPECT_FALSE(browser->currentPage());
     coordinator.perform(ContentViewerCommand::togglePlayPause());
     coordinator.onContentViewerStateChange([](ContentViewer&) { FAIL(); });
     coordinator.onContentViewerStateChange({});
@@ -171,8 +165,6 @@ TEST_F(BrowserFixture, theBrowserAreaShowsItsPageAndReportsUpToTheWindowContent)
     EXPECT_TRUE(content->dragOperationView());
 
     // Requests reach the page, and its reports name the coordinator.
-    EXPECT_TRUE(coordinator->canHandleNavigation(WebNavigationAction::reload));
-    EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::back));
     QList<ContentViewer*> reported;
     coordinator->onContentViewerStateChange([&](ContentViewer& viewer) { reported << &viewer; });
     page->videoStateDidChange(true, true, 1.0f, true);

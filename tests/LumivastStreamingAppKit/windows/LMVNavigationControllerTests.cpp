@@ -58,10 +58,8 @@ public:
     void onContentViewerStateChange(StateChangeCallback) override {}
     void perform(const ContentViewerCommand&) override {}
     std::optional<bool> isVideoZoomed() const override { return std::nullopt; }
-    void handleNavigation(WebNavigationAction action) override { actions << action; }
-    bool canHandleNavigation(WebNavigationAction action) const override { return action == WebNavigationAction::reload; }
-
-    QList<WebNavigationAction> actions;
+    void handleNavigation(WebNavigationAction) override {}
+    bool canHandleNavigation(WebNavigationAction) const override { return false; }
 };
 
 class RecordingTabDelegate : public AppTabViewControllerDelegate {
@@ -254,16 +252,11 @@ TEST(LMVNavigationController, aPopWithNothingToPopOnlyTurnsTheSlideBackwards)
     }
 }
 
-TEST(AppTabViewController, navigationGoesToTheWebPageOnTopAndPageReportsGoToTheTabDelegate)
+TEST(AppTabViewController, theWebPageOnTopIsTheCurrentPageAndPageReportsGoToTheTabDelegate)
 {
     auto* page = new FakePage;
     AppTabViewController tab(page);
     EXPECT_EQ(tab.currentPage(), page);
-    tab.handleNavigation(WebNavigationAction::back);
-    tab.handleNavigation(WebNavigationAction::reload);
-    EXPECT_EQ(page->actions, (QList<WebNavigationAction>{WebNavigationAction::back, WebNavigationAction::reload}));
-    EXPECT_TRUE(tab.canHandleNavigation(WebNavigationAction::reload));
-    EXPECT_FALSE(tab.canHandleNavigation(WebNavigationAction::forward));
 
     tab.webPageStateDidChange(*page); // no delegate: nothing
     RecordingTabDelegate tabDelegate;
@@ -276,19 +269,12 @@ TEST(AppTabViewController, navigationGoesToTheWebPageOnTopAndPageReportsGoToTheT
     EXPECT_EQ(tabDelegate.draggings, QList<AppTabViewController*>{&tab});
 }
 
-TEST(AppTabViewController, aTabWithoutWebPageCanDoNothing)
+TEST(AppTabViewController, aTabWithoutWebPageHasNoCurrentPage)
 {
     AppTabViewController plain(new QLabel);
     AppTabViewController empty;
-    for (AppTabViewController* tab : {&plain, &empty}) {
+    for (AppTabViewController* tab : {&plain, &empty})
         EXPECT_FALSE(tab->currentPage());
-        for (WebNavigationAction action : {WebNavigationAction::back, WebNavigationAction::forward, WebNavigationAction::reload,
-                                           WebNavigationAction::togglePlayPause}) {
-            SCOPED_TRACE(int(action));
-            EXPECT_FALSE(tab->canHandleNavigation(action));
-            tab->handleNavigation(action);
-        }
-    }
     EXPECT_EQ(empty.tabViewItemCount(), 0);
     EXPECT_FALSE(empty.topContainer());
 }

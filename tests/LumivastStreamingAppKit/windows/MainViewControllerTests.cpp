@@ -37,8 +37,6 @@ public:
     bool on = false;
 };
 
-const QList<WebNavigationAction> allActions{WebNavigationAction::back, WebNavigationAction::forward, WebNavigationAction::reload,
-                                            WebNavigationAction::togglePlayPause};
 
 // A window's main view controller with the window's services and the test server's pages.
 class MainViewFixture : public WebPageFixture {
@@ -349,19 +347,19 @@ TEST_F(MainViewFixture, anAddressThatKeepsHistoryOpensInTheShownPageSoBackReturn
         EXPECT_EQ(currentPage(), first.data());
         EXPECT_EQ(controller->tabViewItemCount(), 1);
     }
-    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::back));
-    controller->handleNavigation(WebNavigationAction::back);
+    EXPECT_TRUE(first->canHandleNavigation(WebNavigationAction::back));
+    first->handleNavigation(WebNavigationAction::back);
     ASSERT_TRUE(waitForPath("/typed"));
-    controller->handleNavigation(WebNavigationAction::back);
+    first->handleNavigation(WebNavigationAction::back);
     ASSERT_TRUE(waitForPath("/default"));
-    EXPECT_FALSE(controller->canHandleNavigation(WebNavigationAction::back));
-    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::forward));
+    EXPECT_FALSE(first->canHandleNavigation(WebNavigationAction::back));
+    EXPECT_TRUE(first->canHandleNavigation(WebNavigationAction::forward));
 
     // A channel still starts afresh.
     navigation->requestNavigation(Navigation::site(*platform::Url::fromString(server.url("/channel"))));
     ASSERT_TRUE(waitForPath("/channel"));
     EXPECT_NE(currentPage(), first.data());
-    EXPECT_FALSE(controller->canHandleNavigation(WebNavigationAction::back));
+    EXPECT_FALSE(currentPage()->canHandleNavigation(WebNavigationAction::back));
 }
 
 // A web view deleted while the page replacing it starts left that page undrawn at times.
@@ -482,10 +480,7 @@ TEST_F(MainViewFixture, requestsAreTakenFromTheFirstAppearanceOnAndNothingIsForw
     EXPECT_FALSE(controller->webView());
     EXPECT_EQ(controller->videoContentState(), ContentViewerVideoState::noVideo());
     EXPECT_FALSE(controller->isVideoZoomed());
-    for (WebNavigationAction action : allActions) {
-        EXPECT_FALSE(controller->canHandleNavigation(action));
-        controller->handleNavigation(action);
-    }
+    EXPECT_FALSE(controller->currentPage());
     controller->perform(ContentViewerCommand::pause());
     controller->onContentViewerStateChange([](ContentViewer&) { FAIL(); });
 }
@@ -496,22 +491,22 @@ TEST_F(MainViewFixture, thePageReportsThroughTheControllerAndClosesItsWindow)
     window->show();
     ASSERT_TRUE(waitForPath("/default"));
     currentPage();
-    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::reload));
-    EXPECT_FALSE(controller->canHandleNavigation(WebNavigationAction::togglePlayPause));
+    EXPECT_TRUE(page->canHandleNavigation(WebNavigationAction::reload));
+    EXPECT_FALSE(page->canHandleNavigation(WebNavigationAction::togglePlayPause));
 
     QList<ContentViewer*> reported;
     controller->onContentViewerStateChange([&](ContentViewer& viewer) { reported << &viewer; });
     page->videoStateDidChange(true, false, 1.5f, true);
     EXPECT_EQ(reported, QList<ContentViewer*>{controller.data()});
     EXPECT_EQ(controller->videoContentState(), ContentViewerVideoState::playing(1.5f));
-    EXPECT_TRUE(controller->canHandleNavigation(WebNavigationAction::togglePlayPause));
+    EXPECT_TRUE(page->canHandleNavigation(WebNavigationAction::togglePlayPause));
     controller->onContentViewerStateChange({});
     page->videoStateDidChange(true, true, 1.5f, true);
     EXPECT_EQ(reported.size(), 1);
 
     // A pushed page without history asks to be dismissed: the window closes.
     page->setPushed(true);
-    controller->handleNavigation(WebNavigationAction::back);
+    page->handleNavigation(WebNavigationAction::back);
     EXPECT_FALSE(window->isVisible());
 }
 

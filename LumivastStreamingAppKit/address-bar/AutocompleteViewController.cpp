@@ -63,7 +63,6 @@ void AutocompleteViewController::bind()
     if (!m_viewModel)
         return;
     m_disposeBag.dispose();
-    m_viewModel->setViewController(this);
     m_disposeBag.add(platform::bindText(m_viewModel->searchTerm(), m_searchTermLabel));
     // No placeholder text: a label without a term is empty.
     m_disposeBag.add(platform::bindText(

@@ -38,8 +38,8 @@ public:
     const std::shared_ptr<AutocompleteViewModel>& viewModel() const { return m_viewModel; }
     // Held strongly; bind() connects to it.
     void setViewModel(std::shared_ptr<AutocompleteViewModel> viewModel) { m_viewModel = std::move(viewModel); }
-    // Registers with the view model and shows its state; nothing without one. A second call
-    // replaces the first's subscriptions.
+    // Shows the view model's state; nothing without one. A second call replaces the first's
+    // subscriptions.
     void bind();
 
     QLabel* searchTermLabel() const { return m_searchTermLabel; }

@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
 
-#include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
-#include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
 #include "LumivastStreamingAppKit/address-bar/MovieSearchFilter.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
@@ -38,25 +36,15 @@ AutocompleteViewModel::~AutocompleteViewModel()
     QObject::disconnect(m_textEdited);
 }
 
-AutocompleteViewController* AutocompleteViewModel::viewController() const
-{
-    return m_viewController;
-}
-
-void AutocompleteViewModel::setViewController(AutocompleteViewController* controller)
-{
-    m_viewController = controller;
-}
-
 void AutocompleteViewModel::followTerm(const QString& term)
 {
-    AutocompleteWindowController* windowController = m_windowController.get();
-    if (!windowController || !m_textField)
+    AutocompleteResultsPresenter* presenter = m_resultsPresenter.get();
+    if (!presenter || !m_textField)
         return;
     if (term.isEmpty())
-        windowController->cancelSuggestions();
+        presenter->cancelSuggestions();
     else
-        windowController->begin(m_textField);
+        presenter->begin(m_textField);
 }
 
 void AutocompleteViewModel::search(const QString& term)
@@ -91,8 +79,8 @@ void AutocompleteViewModel::openItem(int index)
     const std::shared_ptr<SearchCollectionViewItemViewModel> chosen = itemViewModel(platform::IndexPath{0, index});
     if (!chosen || !chosen->item())
         return;
-    if (AutocompleteWindowController* windowController = m_windowController.get())
-        windowController->cancelSuggestions();
+    if (AutocompleteResultsPresenter* presenter = m_resultsPresenter.get())
+        presenter->cancelSuggestions();
     // The delegate may take the page away, and this view model with it: nothing after this.
     if (AutocompleteViewModelDelegate* delegate = m_delegate.get())
         delegate->autocompleteDidOpenMedia(chosen->item());

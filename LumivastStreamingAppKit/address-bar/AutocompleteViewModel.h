@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/address-bar/AutocompleteResultsPresenter.h"
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayoutAttributes.h"
@@ -21,9 +22,6 @@ namespace lumivast {
 namespace tavrin {
 class TavrinClient;
 }
-
-class AutocompleteViewController;
-class AutocompleteWindowController;
 
 // Where a title chosen among the results goes: the screen that hosts the search field.
 class AutocompleteViewModelDelegate : public platform::WeaklyReferenced<AutocompleteViewModelDelegate> {
@@ -50,8 +48,8 @@ struct AutocompleteSearchResults {
 // cleared. An older search answering later is dropped, so the results never belong to a term
 // the field no longer holds; a failed search answers with no titles.
 //
-// The window controller and the view controller hold the view model and register themselves
-// (weakly). Main thread only.
+// The window controller and the view controller hold the view model; the window controller
+// registers itself (weakly) as the presenter of the results. Main thread only.
 class AutocompleteViewModel : public platform::WeaklyReferenced<AutocompleteViewModel> {
 public:
     static constexpr double searchDelaySeconds = 0.25;
@@ -65,13 +63,11 @@ public:
     AutocompleteViewModel(const AutocompleteViewModel&) = delete;
     AutocompleteViewModel& operator=(const AutocompleteViewModel&) = delete;
 
-    AutocompleteWindowController* windowController() const { return m_windowController.get(); }
-    void setWindowController(platform::WeakReference<AutocompleteWindowController> controller)
+    AutocompleteResultsPresenter* resultsPresenter() const { return m_resultsPresenter.get(); }
+    void setResultsPresenter(platform::WeakReference<AutocompleteResultsPresenter> presenter)
     {
-        m_windowController = std::move(controller);
+        m_resultsPresenter = std::move(presenter);
     }
-    AutocompleteViewController* viewController() const;
-    void setViewController(AutocompleteViewController* controller);
     QLineEdit* textField() const { return m_textField; }
     AutocompleteViewModelDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(platform::WeakReference<AutocompleteViewModelDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -92,9 +88,8 @@ public:
 private:
     void followTerm(const QString& term);
 
-    platform::WeakReference<AutocompleteWindowController> m_windowController;
+    platform::WeakReference<AutocompleteResultsPresenter> m_resultsPresenter;
     platform::WeakReference<AutocompleteViewModelDelegate> m_delegate;
-    QPointer<AutocompleteViewController> m_viewController;
     QPointer<QLineEdit> m_textField;
     std::shared_ptr<tavrin::TavrinClient> m_cli;
     platform::DisposeBag m_disposeBag;

@@ -87,7 +87,7 @@ AutocompletePressOutcome autocompletePressOutcome(AutocompletePressPlace place, 
 // The application-wide watch on mouse presses while the results show.
 class AutocompleteWindowController::PressMonitor : public QObject {
 public:
-    PressMonitor(platform::WeakReference<AutocompleteWindowController> controller, QWidget* field,
+    PressMonitor(platform::WeakReference<AutocompleteResultsPresenter> controller, QWidget* field,
                  AutocompleteWindow* results)
         : m_controller(std::move(controller)), m_field(field), m_fieldWindow(field->window()), m_results(results)
     {
@@ -108,7 +108,7 @@ protected:
         if (!isPress(event))
             return false;
         auto* window = qobject_cast<QWindow*>(watched);
-        AutocompleteWindowController* controller = m_controller.get();
+        AutocompleteResultsPresenter* controller = m_controller.get();
         if (!window || !controller)
             return false;
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
@@ -131,7 +131,7 @@ protected:
     }
 
 private:
-    platform::WeakReference<AutocompleteWindowController> m_controller;
+    platform::WeakReference<AutocompleteResultsPresenter> m_controller;
     QPointer<QWidget> m_field;
     QPointer<QWidget> m_fieldWindow;
     QPointer<AutocompleteWindow> m_results;
@@ -143,7 +143,7 @@ private:
 // losing it.
 class AutocompleteWindowController::FocusLossObserver : public QObject {
 public:
-    FocusLossObserver(platform::WeakReference<AutocompleteWindowController> controller, QWidget* fieldWindow,
+    FocusLossObserver(platform::WeakReference<AutocompleteResultsPresenter> controller, QWidget* fieldWindow,
                       AutocompleteWindow* results)
         : m_controller(std::move(controller)), m_fieldWindow(fieldWindow), m_results(results)
     {
@@ -164,11 +164,11 @@ private:
         QWindow* topLevel = topLevelWindow(window);
         if (topLevel && (isWindowOf(m_fieldWindow, topLevel) || isWindowOf(m_results, topLevel) || topLevel->type() == Qt::Popup))
             return;
-        if (AutocompleteWindowController* controller = m_controller.get())
+        if (AutocompleteResultsPresenter* controller = m_controller.get())
             controller->cancelSuggestions();
     }
 
-    platform::WeakReference<AutocompleteWindowController> m_controller;
+    platform::WeakReference<AutocompleteResultsPresenter> m_controller;
     QPointer<QWidget> m_fieldWindow;
     QPointer<AutocompleteWindow> m_results;
     QMetaObject::Connection m_focusChanges;
@@ -185,7 +185,7 @@ void AutocompleteWindowController::setViewModel(std::shared_ptr<AutocompleteView
 {
     m_viewModel = std::move(viewModel);
     if (m_viewModel)
-        m_viewModel->setWindowController(weakReference());
+        m_viewModel->setResultsPresenter(weakReference());
     handOverViewModel();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/address-bar/AutocompleteResultsPresenter.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteWindow.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/WindowController.h"
 
 #include <QPointer>
@@ -55,14 +55,14 @@ AutocompletePressOutcome autocompletePressOutcome(AutocompletePressPlace place, 
 // it (see autocompletePressOutcome()). The window comes from the "Autocomplete" storyboard
 // with an AutocompleteViewController as its content. Main thread only.
 class AutocompleteWindowController : public platform::WindowController,
-                                     public platform::WeaklyReferenced<AutocompleteWindowController>,
+                                     public AutocompleteResultsPresenter,
                                      public Storyboardable<AutocompleteWindowController> {
 public:
     AutocompleteWindowController();
     ~AutocompleteWindowController() override;
 
     const std::shared_ptr<AutocompleteViewModel>& viewModel() const { return m_viewModel; }
-    // Held strongly. The controller becomes the view model's window controller, and the
+    // Held strongly. The controller becomes the view model's results presenter, and the
     // window's content takes the view model and binds to it.
     void setViewModel(std::shared_ptr<AutocompleteViewModel> viewModel);
 
@@ -73,9 +73,9 @@ public:
     // tells the field of the window when the field is an Autocompletable, and starts watching
     // presses and the field's window. A repeated call first stops the earlier watches. Nothing
     // when the field is in no window.
-    void begin(QWidget* field);
+    void begin(QWidget* field) override;
     // Hides the window, forgets the field and stops both watches; harmless when hidden.
-    void cancelSuggestions();
+    void cancelSuggestions() override;
 
     bool isMonitoringPresses() const { return m_localMouseDownEventMonitor != nullptr; }
     bool isObservingFocusLoss() const { return m_lostFocusObserver != nullptr; }

@@ -143,7 +143,7 @@ void WKWebPageViewController::createWebView(const std::function<void(Transparent
     if (profile == applicationWebProfile()) {
         // Before the page loads: the cache cleaner's store hears of every cookie pages set, and
         // has the page empty its storage when its site is cleared.
-        WebsiteDataStore::defaultDataStore()->watchPage(page);
+        applicationWebsiteDataStore()->watchPage(page);
     }
     LMVWKPreferences::apply(*page->settings());
     page->setUrlRequestInterceptor(new LocalPageRequestInterceptor(page));

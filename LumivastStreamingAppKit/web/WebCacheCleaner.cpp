@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/web/WebProfile.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include <QDir>
@@ -181,7 +182,7 @@ void clearMediaKeys(const std::optional<SiteIdentifier>& site, const MediaKeyFol
 
 BaseWebCacheCleaner::BaseWebCacheCleaner(std::shared_ptr<WebsiteDataStore> dataStore,
                                          std::optional<MediaKeyFolders> mediaKeyFolders)
-    : m_dataStore(dataStore ? std::move(dataStore) : WebsiteDataStore::defaultDataStore())
+    : m_dataStore(dataStore ? std::move(dataStore) : applicationWebsiteDataStore())
     , m_mediaKeyFolders(mediaKeyFolders.value_or(MediaKeyFolders::standard()))
 {
 }

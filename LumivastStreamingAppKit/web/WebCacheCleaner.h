@@ -67,7 +67,8 @@ void clearMediaKeys(const std::optional<SiteIdentifier>& site, const MediaKeyFol
 
 class BaseWebCacheCleaner : public WebCacheCleaner {
 public:
-    // The default data store and the standard media-key folders when none are given.
+    // The application's data store (applicationWebsiteDataStore()) and the standard media-key
+    // folders when none are given.
     explicit BaseWebCacheCleaner(std::shared_ptr<WebsiteDataStore> dataStore = nullptr,
                                  std::optional<MediaKeyFolders> mediaKeyFolders = std::nullopt);
 

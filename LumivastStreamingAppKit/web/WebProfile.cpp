@@ -45,6 +45,12 @@ QWebEngineProfile* applicationWebProfile()
     return profile;
 }
 
+std::shared_ptr<WebsiteDataStore> applicationWebsiteDataStore()
+{
+    static const std::shared_ptr<WebsiteDataStore> store = std::make_shared<WebsiteDataStore>(applicationWebProfile());
+    return store;
+}
+
 namespace {
 
 QPointer<BrowserWebPage>& pageMadeAtStart()
@@ -66,7 +72,7 @@ void startWebEngine()
 {
     {
         const platform::startTrace::Span span("web engine start");
-        WebsiteDataStore::defaultDataStore();
+        applicationWebsiteDataStore();
     }
     const platform::startTrace::Span span("first page");
     auto* page = new BrowserWebPage(applicationWebProfile());

@@ -2,15 +2,23 @@
 
 #include "LumivastStreamingAppKit/web/BrowserWebPage.h"
 
+#include <memory>
+
 class QWebEngineProfile;
 
 namespace lumivast {
+
+class WebsiteDataStore;
 
 // The web profile of every page the application shows: cookies, site storage and the HTTP
 // cache of all streaming sites. Its data lives under "$XDG_DATA_HOME/Lumivast/WebsiteData",
 // its cache under "$XDG_CACHE_HOME/Lumivast/WebCache", both kept from one run to the next. It
 // lives as long as the engine; main thread only, once a QApplication exists.
 QWebEngineProfile* applicationWebProfile();
+
+// The website data store of applicationWebProfile(), which the cache cleaner clears; made on
+// first use, and kept as long as the program.
+std::shared_ptr<WebsiteDataStore> applicationWebsiteDataStore();
 
 // Sets what the engine would add to the environment as it starts. The engine adds it on the main
 // thread while the program's other threads may read the environment (the first window's warm-up

@@ -3,7 +3,6 @@
 #include "LumivastStreamingAppKit/core/PublicSuffix.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/web/WebProfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -156,12 +155,6 @@ QString websiteDataDisplayName(const QString& cookieDomain)
         host = host.mid(1, host.size() - 2);
     host = host.toLower();
     return PublicSuffix::registrableDomain(host).value_or(host);
-}
-
-std::shared_ptr<WebsiteDataStore> WebsiteDataStore::defaultDataStore()
-{
-    static const std::shared_ptr<WebsiteDataStore> store = std::make_shared<WebsiteDataStore>(applicationWebProfile());
-    return store;
 }
 
 WebsiteDataStore::WebsiteDataStore(QWebEngineProfile* profile) : m_profile(profile)

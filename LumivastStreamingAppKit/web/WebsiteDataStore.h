@@ -38,9 +38,6 @@ struct WebsiteDataRecord {
 class WebsiteDataStore : public QObject {
     Q_OBJECT
 public:
-    // The store of applicationWebProfile(); made on first use.
-    static std::shared_ptr<WebsiteDataStore> defaultDataStore();
-
     explicit WebsiteDataStore(QWebEngineProfile* profile);
     ~WebsiteDataStore() override;
 

@@ -95,8 +95,8 @@ TEST_F(SearchResultsTest, theCoordinatorPutsTheFieldIntoItsContainerOnce)
     EXPECT_EQ(coordinator.containerView()->findChildren<SearchTextFieldViewController*>().size(), 1);
     EXPECT_EQ(windowController(), made) << "one window controller for the field's life";
     ASSERT_NE(windowController()->viewModel(), nullptr);
-    EXPECT_EQ(windowController()->viewModel()->windowController(), windowController());
-    EXPECT_EQ(windowController()->viewModel()->viewController(), results());
+    EXPECT_EQ(windowController()->viewModel()->resultsPresenter(), windowController());
+    EXPECT_EQ(results()->viewModel(), windowController()->viewModel());
     EXPECT_EQ(windowController()->viewModel()->textField(), field());
 
     host.resize(900, 90);

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
@@ -41,7 +42,7 @@ void fill100ReusedTiles(benchmark::State& state)
     auto persistence = std::make_shared<RealmPersistenceService>(folder.filePath("default.realm"));
     for (int i = 0; i < 500; ++i) {
         const auto saved = title(100000 + i, posterRoot);
-        persistence->toggleSaved(SavedMediaItem::fromMediaItem(*saved));
+        persistence->toggleSaved(savedMediaItem(*saved));
     }
     auto cache = std::make_shared<platform::ImageCache>(folder.filePath("images"));
     platform::ImageLoader loader(std::make_shared<api::UrlSession>(api::UrlSession::Configuration{true, {}}), cache);

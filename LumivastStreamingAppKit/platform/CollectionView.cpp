@@ -30,30 +30,6 @@ constexpr int kLineScrollStep = 20;
 
 } // namespace
 
-// ---- reusable views ------------------------------------------------------------------------------
-
-CollectionReusableView::CollectionReusableView(QWidget* parent) : QWidget(parent) {}
-
-CollectionViewItem::CollectionViewItem(QWidget* parent) : CollectionReusableView(parent) {}
-
-void CollectionViewItem::setHovered(bool hovered, bool always)
-{
-    if (hovered == m_hovered && !always)
-        return;
-    m_hovered = hovered;
-    hoverChanged(hovered);
-}
-
-void CollectionViewItem::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void CollectionViewItem::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
 // ---- the current item's ring ----------------------------------------------------------------------
 
 namespace {
@@ -83,7 +59,7 @@ CollectionView::CollectionView(QWidget* parent)
 CollectionView::~CollectionView()
 {
     if (m_layout)
-        m_layout->m_collectionView = nullptr;
+        m_layout->m_grid = nullptr;
 }
 
 void CollectionView::setDataSource(WeakReference<CollectionViewDataSource> dataSource)
@@ -101,10 +77,10 @@ void CollectionView::setDelegate(WeakReference<CollectionViewDelegate> delegate)
 void CollectionView::setCollectionViewLayout(std::unique_ptr<CollectionViewLayout> layout)
 {
     if (m_layout)
-        m_layout->m_collectionView = nullptr;
+        m_layout->m_grid = nullptr;
     m_layout = std::move(layout);
     if (m_layout)
-        m_layout->m_collectionView = this;
+        m_layout->m_grid = this;
     setNeedsLayout(true);
 }
 
@@ -128,6 +104,47 @@ CollectionReusableView* CollectionView::makeSupplementaryView(SupplementaryEleme
                                                               const IndexPath&)
 {
     return m_reusePool.makeSupplementaryView(kind, identifier);
+}
+
+CollectionViewDelegateFlowLayout* CollectionView::flowLayoutDelegate() const
+{
+    return dynamic_cast<CollectionViewDelegateFlowLayout*>(delegate());
+}
+
+std::optional<QSizeF> CollectionView::delegateItemSize(const IndexPath& indexPath)
+{
+    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
+    return flow ? flow->sizeForItem(*this, indexPath) : std::nullopt;
+}
+
+std::optional<QMarginsF> CollectionView::delegateSectionInset(int section)
+{
+    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
+    return flow ? flow->insetForSection(*this, section) : std::nullopt;
+}
+
+std::optional<qreal> CollectionView::delegateLineSpacing(int section)
+{
+    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
+    return flow ? flow->minimumLineSpacingForSection(*this, section) : std::nullopt;
+}
+
+std::optional<qreal> CollectionView::delegateInteritemSpacing(int section)
+{
+    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
+    return flow ? flow->minimumInteritemSpacingForSection(*this, section) : std::nullopt;
+}
+
+std::optional<QSizeF> CollectionView::delegateHeaderSize(int section)
+{
+    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
+    return flow ? flow->referenceSizeForHeader(*this, section) : std::nullopt;
+}
+
+std::optional<QSizeF> CollectionView::delegateFooterSize(int section)
+{
+    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
+    return flow ? flow->referenceSizeForFooter(*this, section) : std::nullopt;
 }
 
 int CollectionView::numberOfItemsInSection(int section) const

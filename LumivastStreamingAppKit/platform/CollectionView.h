@@ -5,6 +5,7 @@
 // delegate are declared first.
 
 #include "LumivastStreamingAppKit/platform/CollectionViewDragAndDrop.h"
+#include "LumivastStreamingAppKit/platform/CollectionViewItem.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewLayoutAttributes.h"
 #include "LumivastStreamingAppKit/platform/CollectionViewReusePool.h"
@@ -32,70 +33,6 @@ class OutlineOverlay;
 
 class CollectionView;
 class CollectionViewBatchUpdate;
-
-// A view a grid makes by identifier and hands out again for other elements once its element
-// leaves the view (items, section headers and footers). The grid owns it as a child of its
-// viewport; nobody else deletes it.
-class CollectionReusableView : public QWidget {
-    Q_OBJECT
-public:
-    explicit CollectionReusableView(QWidget* parent = nullptr);
-
-    // The identifier the grid made it under; empty for a view made elsewhere.
-    const QString& reuseIdentifier() const { return m_reuseIdentifier; }
-
-    // Runs before the grid hands the view out for another element: forget what belongs to the
-    // old one (images, texts, subscriptions, pending work), so it never shows there.
-    virtual void prepareForReuse() {}
-
-private:
-    friend class CollectionView;
-    friend class CollectionViewReusePool;
-    QString m_reuseIdentifier;
-    int m_kind = -1; // a SupplementaryElementKind, for headers and footers
-};
-
-// An item of a grid (a tile). The grid tells it whether it is selected and whether the pointer
-// is over it; it takes the presses on it, so that a press never reaches the grid's background.
-class CollectionViewItem : public CollectionReusableView {
-    Q_OBJECT
-public:
-    explicit CollectionViewItem(QWidget* parent = nullptr);
-
-    bool isSelected() const { return m_selected; }
-    // Subclasses that draw the selection call the base first.
-    virtual void setSelected(bool selected) { m_selected = selected; }
-
-    bool isHovered() const { return m_hovered; }
-
-    // Return, Enter or Space on the grid's current item. An item that takes its own clicks does
-    // what a click does and answers true; otherwise the grid clicks it as the pointer would
-    // (selecting it in a selectable grid).
-    virtual bool activateFromKeyboard() { return false; }
-    // A key the grid has no use for of its own (Delete, F2, ...), pressed while the item is the
-    // current one: an item that acts on it answers true, and the key goes no further.
-    virtual bool keyPressedWhileCurrent(const QKeyEvent& event) { return false; }
-
-protected:
-    // The pointer came over the item (true) or left it. Also sent when the item moves from under
-    // a pointer that stays (scrolling, reuse, a relayout, the end of a drag); after a drag it is
-    // sent even when nothing changed, since the press that began it never got its release.
-    virtual void hoverChanged(bool hovered) {}
-    // Puts the item at rest as though the pointer had left it (after a click, say), without a
-    // hoverChanged(); the pointer's next move over it hovers it again.
-    void endHover() { m_hovered = false; }
-
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    friend class CollectionView;
-    void setHovered(bool hovered, bool always);
-
-    bool m_selected = false;
-    bool m_hovered = false;
-    bool m_pressed = false; // a press the grid saw and no release yet
-};
 
 // Where the items of a grid come from. The grid asks for counts at reloadData() and at each
 // batch update, and for a view only when its element comes into or near the visible area: a
@@ -211,7 +148,7 @@ public:
 // of views to a CollectionViewReusePool, the bookkeeping of a batch to a
 // CollectionViewBatchUpdate, what is selected and current to a CollectionViewSelection, and
 // dragging and dropping to a CollectionViewDragAndDrop.
-class CollectionView : public QAbstractScrollArea, private CollectionViewDragAndDropGrid {
+class CollectionView : public QAbstractScrollArea, private CollectionViewDragAndDropGrid, private CollectionViewLayoutGrid {
     Q_OBJECT
 public:
     using ItemFactory = CollectionViewReusePool::ItemFactory;
@@ -249,8 +186,8 @@ public:
                                                   const IndexPath& indexPath);
 
     // The counts of the last reload or batch update.
-    int numberOfSections() const { return int(m_itemCounts.size()); }
-    int numberOfItemsInSection(int section) const;
+    int numberOfSections() const override { return int(m_itemCounts.size()); }
+    int numberOfItemsInSection(int section) const override;
 
     void reloadData();
     void insertItems(const QList<IndexPath>& indexPaths);
@@ -271,7 +208,7 @@ public:
     QMarginsF contentInsets() const { return m_contentInsets; }
     void setContentInsets(const QMarginsF& insets);
     // The viewport's size less the content insets: what a flow layout fills.
-    QSizeF layoutAreaSize() const;
+    QSizeF layoutAreaSize() const override;
     // The document point at the viewport's top left (less than 0 in an inset).
     QPointF contentOffset() const;
     // Clamped to what the scroll bars allow; an animated scroll takes 0.2 s. The completion runs
@@ -347,8 +284,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    friend class CollectionViewLayout;
-
     bool isValidIndexPath(const IndexPath& indexPath) const;
     std::optional<IndexPath> firstItemInView();
     std::optional<IndexPath> itemForArrow(int key);
@@ -368,6 +303,16 @@ private:
     std::optional<QRect> itemFrame(const IndexPath& indexPath) override;
     Qt::DropAction validateDrop(const CollectionViewDropInfo& info, CollectionViewDropTarget& target) override;
     bool acceptDrop(const CollectionViewDropInfo& info, const CollectionViewDropTarget& target) override;
+
+    // What the layout reads of the grid beyond its public counts, as CollectionViewLayout asks.
+    void layoutDidInvalidate() override { setNeedsLayout(true); }
+    std::optional<QSizeF> delegateItemSize(const IndexPath& indexPath) override;
+    std::optional<QMarginsF> delegateSectionInset(int section) override;
+    std::optional<qreal> delegateLineSpacing(int section) override;
+    std::optional<qreal> delegateInteritemSpacing(int section) override;
+    std::optional<QSizeF> delegateHeaderSize(int section) override;
+    std::optional<QSizeF> delegateFooterSize(int section) override;
+    CollectionViewDelegateFlowLayout* flowLayoutDelegate() const;
 
     void setNeedsLayout(bool invalidate);
     QSize viewportSize() const;

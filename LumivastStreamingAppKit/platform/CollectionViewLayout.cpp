@@ -1,7 +1,5 @@
 #include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
 
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
-
 #include <algorithm>
 
 namespace lumivast::platform {
@@ -19,13 +17,13 @@ bool CollectionViewLayout::shouldInvalidateLayoutForBoundsChange(const QRectF&) 
 
 void CollectionViewLayout::invalidateLayout()
 {
-    if (m_collectionView)
-        m_collectionView->setNeedsLayout(true);
+    if (m_grid)
+        m_grid->layoutDidInvalidate();
 }
 
 std::optional<CollectionViewDropTarget> CollectionViewLayout::dropTargetForPoint(const QPointF& point)
 {
-    const CollectionView* view = m_collectionView;
+    const CollectionViewLayoutGrid* view = m_grid;
     if (!view || view->numberOfSections() == 0)
         return std::nullopt;
 
@@ -112,7 +110,7 @@ void CollectionViewFlowLayout::setScrollDirection(ScrollDirection direction)
 
 qreal CollectionViewFlowLayout::lineExtent() const
 {
-    const CollectionView* view = collectionView();
+    const CollectionViewLayoutGrid* view = grid();
     if (!view)
         return 0;
     const QSizeF area = view->layoutAreaSize();
@@ -121,9 +119,8 @@ qreal CollectionViewFlowLayout::lineExtent() const
 
 std::optional<qreal> CollectionViewFlowLayout::delegateInteritemSpacing(int section) const
 {
-    CollectionView* view = collectionView();
-    auto* flowDelegate = view ? dynamic_cast<CollectionViewDelegateFlowLayout*>(view->delegate()) : nullptr;
-    return flowDelegate ? flowDelegate->minimumInteritemSpacingForSection(*view, section) : std::nullopt;
+    CollectionViewLayoutGrid* view = grid();
+    return view ? view->delegateInteritemSpacing(section) : std::nullopt;
 }
 
 void CollectionViewFlowLayout::prepare()
@@ -131,8 +128,7 @@ void CollectionViewFlowLayout::prepare()
     m_sections.clear();
     const qreal extent = lineExtent();
     m_preparedLineExtent = extent;
-    CollectionView* view = collectionView();
-    auto* flowDelegate = view ? dynamic_cast<CollectionViewDelegateFlowLayout*>(view->delegate()) : nullptr;
+    CollectionViewLayoutGrid* view = grid();
     const bool vertical = isVertical();
 
     // Rects are built in (along the scroll direction, across it) and turned at the end.
@@ -150,15 +146,15 @@ void CollectionViewFlowLayout::prepare()
         section.start = position;
 
         const QSizeF header =
-            (flowDelegate ? flowDelegate->referenceSizeForHeader(*view, s) : std::nullopt).value_or(m_headerReferenceSize);
+            (view ? view->delegateHeaderSize(s) : std::nullopt).value_or(m_headerReferenceSize);
         if (alongOf(header) > 0) {
             section.header = rect(position, 0, alongOf(header), extent);
             position += alongOf(header);
         }
 
-        const QMarginsF inset = (flowDelegate ? flowDelegate->insetForSection(*view, s) : std::nullopt).value_or(m_sectionInset);
+        const QMarginsF inset = (view ? view->delegateSectionInset(s) : std::nullopt).value_or(m_sectionInset);
         const qreal lineSpacing =
-            (flowDelegate ? flowDelegate->minimumLineSpacingForSection(*view, s) : std::nullopt).value_or(m_minimumLineSpacing);
+            (view ? view->delegateLineSpacing(s) : std::nullopt).value_or(m_minimumLineSpacing);
         const qreal interitem = delegateInteritemSpacing(s).value_or(m_minimumInteritemSpacing);
         const qreal acrossStart = vertical ? inset.left() : inset.top();
         const qreal acrossEnd = extent - (vertical ? inset.right() : inset.bottom());
@@ -178,7 +174,7 @@ void CollectionViewFlowLayout::prepare()
             qreal thickness = 0;
             while (item < count) {
                 const QSizeF size =
-                    (flowDelegate ? flowDelegate->sizeForItem(*view, {s, item}) : std::nullopt).value_or(m_itemSize);
+                    (view ? view->delegateItemSize({s, item}) : std::nullopt).value_or(m_itemSize);
                 // A hair of room for sums of fractions that should fit exactly.
                 if (line.itemCount > 0 && across + acrossOf(size) > acrossEnd + 0.001)
                     break;
@@ -203,7 +199,7 @@ void CollectionViewFlowLayout::prepare()
         position += vertical ? inset.bottom() : inset.right();
 
         const QSizeF footer =
-            (flowDelegate ? flowDelegate->referenceSizeForFooter(*view, s) : std::nullopt).value_or(m_footerReferenceSize);
+            (view ? view->delegateFooterSize(s) : std::nullopt).value_or(m_footerReferenceSize);
         if (alongOf(footer) > 0) {
             section.footer = rect(position, 0, alongOf(footer), extent);
             position += alongOf(footer);

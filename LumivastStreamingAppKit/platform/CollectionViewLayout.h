@@ -13,7 +13,6 @@
 
 namespace lumivast::platform {
 
-class CollectionView;
 class CollectionViewLayout;
 
 // Where a drop lands in a grid: on an item, or before it. "Before" the item count of a section
@@ -24,6 +23,28 @@ struct CollectionViewDropTarget {
     IndexPath indexPath;
     CollectionViewDropOperation operation = CollectionViewDropOperation::before;
     bool operator==(const CollectionViewDropTarget&) const = default;
+};
+
+// The grid a layout serves, as the layout reads it: its counts (as of its last reload or batch
+// update), the size it lays its document out in, and what its delegate says of sizes and
+// spacings, where it says anything (none otherwise).
+class CollectionViewLayoutGrid {
+public:
+    virtual int numberOfSections() const = 0;
+    virtual int numberOfItemsInSection(int section) const = 0;
+    virtual QSizeF layoutAreaSize() const = 0;
+    // The layout changed: the grid prepares it again before it next places anything.
+    virtual void layoutDidInvalidate() = 0;
+
+    virtual std::optional<QSizeF> delegateItemSize(const IndexPath& indexPath) = 0;
+    virtual std::optional<QMarginsF> delegateSectionInset(int section) = 0;
+    virtual std::optional<qreal> delegateLineSpacing(int section) = 0;
+    virtual std::optional<qreal> delegateInteritemSpacing(int section) = 0;
+    virtual std::optional<QSizeF> delegateHeaderSize(int section) = 0;
+    virtual std::optional<QSizeF> delegateFooterSize(int section) = 0;
+
+protected:
+    ~CollectionViewLayoutGrid() = default;
 };
 
 // Where a grid's elements go, in the grid's document coordinates (the whole content, origin at
@@ -41,7 +62,7 @@ public:
     virtual ~CollectionViewLayout() = default;
 
     // None while the layout serves no grid.
-    CollectionView* collectionView() const { return m_collectionView; }
+    CollectionViewLayoutGrid* grid() const { return m_grid; }
 
     virtual void prepare() {}
     // The size of the whole document.
@@ -68,7 +89,7 @@ public:
 
 private:
     friend class CollectionView;
-    CollectionView* m_collectionView = nullptr;
+    CollectionViewLayoutGrid* m_grid = nullptr;
 };
 
 // Lays items out in lines, one section after the other: a line fills the available width

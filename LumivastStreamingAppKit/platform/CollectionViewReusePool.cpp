@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/platform/CollectionViewReusePool.h"
 
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/CollectionViewItem.h"
 
 #include <QWidget>
 

@@ -16,12 +16,12 @@ public:
 
     int numberOfSections() const override
     {
-        const platform::CollectionView* view = m_layout.collectionView();
+        const platform::CollectionViewLayoutGrid* view = m_layout.grid();
         return view ? view->numberOfSections() : 0;
     }
     int numberOfItemsInSection(int section) const override
     {
-        const platform::CollectionView* view = m_layout.collectionView();
+        const platform::CollectionViewLayoutGrid* view = m_layout.grid();
         return view ? view->numberOfItemsInSection(section) : 0;
     }
     std::optional<CollectionViewLayoutAttributes> baseLayoutAttributesForItem(const IndexPath& indexPath) const override
@@ -40,7 +40,7 @@ public:
     }
     qreal availableWidth() const override
     {
-        const platform::CollectionView* view = m_layout.collectionView();
+        const platform::CollectionViewLayoutGrid* view = m_layout.grid();
         return view ? view->layoutAreaSize().width() : 0;
     }
 

@@ -165,7 +165,7 @@ void clickToReloadedList(benchmark::State& state)
     ModernFilesBrowserViewController list;
     list.resize(520, 500);
     list.setViewModel(viewModel);
-    viewModel->setModernViewController(&list);
+    viewModel->setModernViewController(list.weakReference());
     list.show();
     if (!waitFor([&] { return list.rowCount() == 2; })) {
         state.SkipWithError("no top level");

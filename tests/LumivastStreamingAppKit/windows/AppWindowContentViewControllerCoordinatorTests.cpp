@@ -262,7 +262,7 @@ TEST_F(ContentCoordinatorFixture, anAddressReachesItsPageWithOneQuestionToTheWor
         EXPECT_EQ(workspace->asked, QStringList{url.absoluteString()});
         // A typed address goes on in the page that was shown, so that Back returns to it.
         EXPECT_EQ(coordinator->currentWebView() == before.data(), row.typed);
-        EXPECT_EQ(coordinator->canHandleNavigation(WebNavigationAction::back), row.typed);
+        EXPECT_EQ(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back), row.typed);
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(ContentCoordinatorFixture, aTypedAddressThatAnotherApplicationTakesOrTheU
         EXPECT_EQ(coordinator->currentWebView(), shown);
         EXPECT_EQ(shown->url().path(), "/home");
         EXPECT_EQ(requestsFor(row.path.toUtf8()), 0);
-        EXPECT_FALSE(coordinator->canHandleNavigation(WebNavigationAction::back));
+        EXPECT_FALSE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back));
         EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
     }
 }

@@ -8,7 +8,6 @@
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 
-#include "support/RecordingAppCoordinator.h"
 #include "support/RecordingContentViewer.h"
 
 #include <QAction>
@@ -31,7 +30,6 @@ class RecordingWindowCoordinator : public AppWindowControllerDelegate {
 public:
     std::shared_ptr<AppWindowContentViewControllerCoordinator> contentCoordinator() const override { return content; }
     std::shared_ptr<ChromeService> chromeService() const override { return chrome; }
-    std::shared_ptr<AppCoordinator> appCoordinator() const override { return app; }
     bool isSoleFullScreenWindow() const override { return soleFullScreenWindow; }
     void windowControllerWillClose() override { ++closes; }
     void resetContentTrackingArea() override { ++trackingResets; }
@@ -42,10 +40,12 @@ public:
         chrome->hideSiteSelector();
         return true;
     }
+    void windowDidHide() override {}
+    void goBack() override {}
+    void showDropOverlay() override {}
 
     std::shared_ptr<AppWindowContentViewControllerCoordinator> content;
     std::shared_ptr<ChromeService> chrome;
-    std::shared_ptr<RecordingAppCoordinator> app = std::make_shared<RecordingAppCoordinator>();
     bool soleFullScreenWindow = false;
     int closes = 0;
     int trackingResets = 0;

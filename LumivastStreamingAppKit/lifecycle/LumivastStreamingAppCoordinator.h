@@ -123,6 +123,7 @@ public:
     {
         return m_commands.currentContentCoordinator();
     }
+    std::shared_ptr<PageCommands> currentPage() override { return pageCommandsOf(currentContentCoordinator()); }
 
     void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
     void closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;

@@ -86,14 +86,13 @@ public:
     // The current window's site service; none without a current window.
     virtual std::shared_ptr<SiteService> currentSiteService() = 0;
     // The content of the current window (the main window's, else the one the key
-    // picture-in-picture window shows); none without one. This base answers for main windows
-    // only: a coordinator that keeps picture-in-picture windows adds them.
-    virtual std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator();
+    // picture-in-picture window shows); none without one.
+    virtual std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator() = 0;
     // The page commands of the current window's content, as it binds them to its page in front:
     // the menu's Back, Forward, Reload and video commands go straight there. Asked at each
     // command, as the current window is the one the user works in at that moment. None without
-    // a current window; it keeps its content alive while held.
-    virtual std::shared_ptr<PageCommands> currentPage();
+    // a current window; it keeps its content alive while held (pageCommandsOf()).
+    virtual std::shared_ptr<PageCommands> currentPage() = 0;
 
     // Shows the content in a picture-in-picture window, reusing the one that shows it already.
     virtual void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) = 0;

@@ -5,9 +5,6 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
-#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
-#include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
-#include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
@@ -66,8 +63,7 @@ void AppWindow::keyPressEvent(QKeyEvent* event)
         m_pipService->setPIPState(m_pipService->pipState().isOff() ? PIPState::on(PIPMode::browser) : PIPState::off());
         platform::NotificationCenter::defaultCenter().post(NotificationName::pipServiceChange(), m_pipService.get());
     } else if (event->key() == Qt::Key_B && coordinator) {
-        if (const auto content = coordinator->contentCoordinator())
-            content->pageCommands().handleNavigation(WebNavigationAction::back);
+        coordinator->goBack();
     }
 }
 
@@ -108,8 +104,8 @@ void AppWindow::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     AppWindowDelegate* delegate = m_delegate.get();
     AppWindowControllerDelegate* coordinator = delegate ? delegate->windowCoordinator() : nullptr;
-    if (const std::shared_ptr<AppCoordinator> app = coordinator ? coordinator->appCoordinator() : nullptr)
-        app->refreshStatusItem();
+    if (coordinator)
+        coordinator->windowDidHide();
 }
 
 void AppWindow::showEvent(QShowEvent* event)
@@ -154,9 +150,8 @@ void AppWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     AppWindowDelegate* delegate = m_delegate.get();
     AppWindowControllerDelegate* coordinator = delegate ? delegate->windowCoordinator() : nullptr;
-    const auto content = coordinator ? coordinator->contentCoordinator() : nullptr;
-    if (auto* controller = content ? qobject_cast<AppWindowContentViewController*>(content->contentViewController()) : nullptr)
-        controller->showDropOverlay();
+    if (coordinator)
+        coordinator->showDropOverlay();
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

@@ -14,7 +14,6 @@ class QAction;
 
 namespace lumivast {
 
-class AppCoordinator;
 class AppWindowContentViewControllerCoordinator;
 class AppWindowToolbarController;
 class ChromeService;
@@ -31,8 +30,6 @@ public:
     virtual std::shared_ptr<AppWindowContentViewControllerCoordinator> contentCoordinator() const = 0;
     // The window's own chrome service.
     virtual std::shared_ptr<ChromeService> chromeService() const = 0;
-    // The application coordinator; none once it is gone.
-    virtual std::shared_ptr<AppCoordinator> appCoordinator() const = 0;
     // Whether this window is the only full-screen window of its group, and alone in it.
     virtual bool isSoleFullScreenWindow() const = 0;
     // The window is closing: the coordinator lets go of the window controller, and the
@@ -43,6 +40,13 @@ public:
     // Closes the window's channel selector, whichever road opened it (its own chrome state or
     // a menu); false when none is open.
     virtual bool closeChannelSelector() = 0;
+    // The window was hidden: the status item's menu, which lists the visible windows, is
+    // rebuilt. Nothing once the application coordinator is gone.
+    virtual void windowDidHide() = 0;
+    // The page in front of the window's content goes back (Ctrl+B).
+    virtual void goBack() = 0;
+    // A drag entered the window: its content shows where a drop would go.
+    virtual void showDropOverlay() = 0;
 };
 
 // The window controller, as its window sees it: the window's own events go there, as a window

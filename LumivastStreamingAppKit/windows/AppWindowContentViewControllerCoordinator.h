@@ -253,4 +253,11 @@ private:
     std::unique_ptr<ContentViewerRelay> m_pipControlsViewer;
 };
 
+// The content's page commands, sharing ownership with the content: whoever holds them keeps the
+// content alive. None for no content.
+inline std::shared_ptr<PageCommands> pageCommandsOf(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& content)
+{
+    return content ? std::shared_ptr<PageCommands>(content, &content->pageCommands()) : nullptr;
+}
+
 } // namespace lumivast

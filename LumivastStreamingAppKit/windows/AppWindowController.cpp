@@ -17,7 +17,6 @@
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
-#include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
@@ -435,7 +434,7 @@ void AppWindowController::toolbarControllerDidSelect(AppWindowToolbarController&
 void AppWindowController::pipButton(QAbstractButton* button)
 {
     AppWindowControllerDelegate* coordinator = delegate();
-    if (coordinator && coordinator->appCoordinator() && coordinator->isSoleFullScreenWindow()) {
+    if (coordinator && coordinator->isSoleFullScreenWindow()) {
         m_togglePIPAfterFullScreenExit = PendingPIP{true, button};
         if (QWidget* window = this->window())
             window->showNormal();

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/MailFallbackAlert.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 
@@ -195,6 +196,25 @@ bool AppWindowControllerCoordinator::closeChannelSelector()
         return false;
     selector->stop();
     return true;
+}
+
+void AppWindowControllerCoordinator::windowDidHide()
+{
+    if (const auto app = m_appCoordinator.lock())
+        app->refreshStatusItem();
+}
+
+void AppWindowControllerCoordinator::goBack()
+{
+    if (const auto content = contentCoordinator())
+        content->pageCommands().handleNavigation(WebNavigationAction::back);
+}
+
+void AppWindowControllerCoordinator::showDropOverlay()
+{
+    const auto content = contentCoordinator();
+    if (auto* controller = content ? qobject_cast<AppWindowContentViewController*>(content->contentViewController()) : nullptr)
+        controller->showDropOverlay();
 }
 
 void AppWindowControllerCoordinator::hideSiteSelector()

@@ -114,12 +114,15 @@ public:
 
     // ---- AppWindowControllerDelegate
     std::shared_ptr<ChromeService> chromeService() const override { return m_chromeService; }
-    std::shared_ptr<AppCoordinator> appCoordinator() const override { return m_appCoordinator.lock(); }
+    // False once the application coordinator is gone.
     bool isSoleFullScreenWindow() const override;
     void windowControllerWillClose() override;
     // Re-arms the content's pointer tracking.
     void resetContentTrackingArea() override;
     bool closeChannelSelector() override;
+    void windowDidHide() override;
+    void goBack() override;
+    void showDropOverlay() override;
 
     // ---- AppWindowContentViewControllerCoordinatorDelegate
     AppWindowToolbarController* contentToolbarController() const override;

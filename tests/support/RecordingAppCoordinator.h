@@ -74,10 +74,14 @@ public:
     void refreshStatusItem() override { calls << "refreshStatusItem"; }
     void closeChannelSelectorWindows() override { calls << "closeChannelSelectorWindows"; }
 
+    std::shared_ptr<AppWindowContentViewControllerCoordinator> currentContentCoordinator() override
+    {
+        return currentWindowCoordinator ? currentWindowCoordinator->contentCoordinator() : nullptr;
+    }
     // The current window's, when one is set; else `page`.
     std::shared_ptr<PageCommands> currentPage() override
     {
-        return currentWindowCoordinator ? AppCoordinator::currentPage() : page;
+        return currentWindowCoordinator ? pageCommandsOf(currentContentCoordinator()) : page;
     }
 
     void openLocation() override { calls << "openLocation"; }

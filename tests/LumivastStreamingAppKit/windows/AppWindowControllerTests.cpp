@@ -8,10 +8,11 @@
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 
-#include "support/RecordingAppCoordinator.h"
 #include "support/RecordingContentViewer.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
@@ -31,7 +32,6 @@ class RecordingWindowCoordinator : public AppWindowControllerDelegate {
 public:
     std::shared_ptr<AppWindowContentViewControllerCoordinator> contentCoordinator() const override { return content; }
     std::shared_ptr<ChromeService> chromeService() const override { return chrome; }
-    std::shared_ptr<AppCoordinator> appCoordinator() const override { return app; }
     bool isSoleFullScreenWindow() const override { return soleFullScreenWindow; }
     void windowControllerWillClose() override { ++closes; }
     void resetContentTrackingArea() override { ++trackingResets; }
@@ -42,13 +42,16 @@ public:
         chrome->hideSiteSelector();
         return true;
     }
+    void windowDidHide() override { asked << "windowDidHide"; }
+    void goBack() override { asked << "goBack"; }
+    void showDropOverlay() override { asked << "showDropOverlay"; }
 
     std::shared_ptr<AppWindowContentViewControllerCoordinator> content;
     std::shared_ptr<ChromeService> chrome;
-    std::shared_ptr<RecordingAppCoordinator> app = std::make_shared<RecordingAppCoordinator>();
     bool soleFullScreenWindow = false;
     int closes = 0;
     int trackingResets = 0;
+    QStringList asked;
 };
 
 class WindowControllerFixture : public WindowContentFixture {
@@ -190,6 +193,29 @@ TEST_F(WindowControllerFixture, theWindowsKeysPlayTogglePictureInPictureGoBackAn
     pip->setPIPState(PIPState::on(PIPMode::theater));
     window->toggleWindowFullScreen();
     EXPECT_FALSE(window->isFullScreenByAction());
+}
+
+TEST_F(WindowControllerFixture, theWindowLeavesGoingBackTheDropOverlayAndItsHidingToItsCoordinator)
+{
+    AppWindow* window = shownWindow();
+
+    press(Qt::Key_B);
+    press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(coordinator.asked.isEmpty());
+    press(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(coordinator.asked, QStringList{"goBack"});
+
+    coordinator.asked.clear();
+    QMimeData data;
+    data.setUrls({QUrl("https://example.com/")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_EQ(coordinator.asked, QStringList{"showDropOverlay"});
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+
+    coordinator.asked.clear();
+    window->hide();
+    EXPECT_EQ(coordinator.asked, QStringList{"windowDidHide"});
 }
 
 TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNeverInFullScreen)

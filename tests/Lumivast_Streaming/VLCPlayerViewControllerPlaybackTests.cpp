@@ -54,6 +54,15 @@ protected:
             std::make_shared<SecuredLocalFileAccessor>(platform::Url::fileUrl(folder.filePath(name)), std::nullopt));
     }
 
+    // As the window's content does with its player.
+    void handRequestsTo(VLCPlayerViewController& player)
+    {
+        navigation->setNavigationHandler([handedTo = QPointer<VLCPlayerViewController>(&player)](const Navigation& requested) {
+            if (handedTo)
+                handedTo->navigationRequested(requested);
+        });
+    }
+
     // The media service the test left in the container: the program's own, or none.
     static std::shared_ptr<MediaService> installedMediaService() { return OptionalRequirement<MediaService>().get(); }
 
@@ -67,6 +76,7 @@ protected:
 TEST_F(PlayerPlayback, aFileAskedOfTheWindowPlaysAndIsTheWindowsVideo)
 {
     VLCPlayerViewController player;
+    handRequestsTo(player);
     player.setMediaService(installedMediaService());
     player.resize(640, 360);
     player.show();
@@ -101,6 +111,7 @@ TEST_F(PlayerPlayback, aWindowClosedWhileItsPlayerPlaysTakesThePlayerAndItsVideo
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(640, 360);
     auto* player = new VLCPlayerViewController(window);
+    handRequestsTo(*player);
     player->setMediaService(installedMediaService());
     player->resize(640, 360);
     const QPointer<VLCPlayerViewController> playerAlive(player);
@@ -123,6 +134,7 @@ TEST_F(PlayerPlayback, withoutAMediaServiceNothingPlays)
 {
     mainContainer().transientScope()->define<MediaService>([](di::Resolver&) { return nullptr; });
     VLCPlayerViewController player;
+    handRequestsTo(player);
     player.setMediaService(installedMediaService());
     player.setViewModel(std::make_shared<VLCPlayerViewControllerViewModel>(VLCPlayerViewControllerViewModel{viewers, nullptr, navigation, nullptr}));
     navigation->requestNavigation(clip());
@@ -160,6 +172,7 @@ TEST_F(PlayerPlayback, aShortFilePlaysUnderItsOverlayToTheEndAndStartsOverOnPlay
     coordinator.start();
     VLCPlayerViewController* player = coordinator.playerViewController();
     ASSERT_TRUE(player);
+    handRequestsTo(*player);
     tabs.resize(720, 400);
     tabs.show();
     // Not shown yet: no libVLC player.
@@ -213,6 +226,7 @@ TEST_F(PlayerPlayback, forwardWithUnderASecondLeftNeverJumpsBack)
         folder.filePath("short.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-c:v", "mpeg4"});
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     VLCPlayerViewController player;
+    handRequestsTo(player);
     player.setMediaService(installedMediaService());
     player.resize(640, 360);
     player.show();
@@ -265,6 +279,7 @@ TEST_F(PlayerPlayback, aFileThatCannotBeOpenedOrDecodedShowsWhyAndIsNotRecorded)
         auto site = std::make_shared<BaseSiteService>(viewers);
         site->setActiveTab(SiteServiceTab::videoPlayer);
         VLCPlayerViewController player;
+        handRequestsTo(player);
         player.setMediaService(installedMediaService());
         player.resize(640, 360);
         player.show();
@@ -283,6 +298,7 @@ TEST_F(PlayerPlayback, aFileThatCannotBeOpenedOrDecodedShowsWhyAndIsNotRecorded)
     auto site = std::make_shared<BaseSiteService>(viewers);
     site->setActiveTab(SiteServiceTab::videoPlayer);
     VLCPlayerViewController player;
+    handRequestsTo(player);
     player.setMediaService(installedMediaService());
     player.resize(640, 360);
     player.show();

@@ -248,7 +248,7 @@ const ChannelEditorStyle& channelEditor()
                                          .cancel = {clear(), controlFill()},
                                          .iconFill = controlFill(),
                                          .editIcon = accent(),
-                                         .storeFailure = danger(),
+                                         .storeFailure = warning(),
                                          .lettermark = text()};
     return look;
 }

@@ -119,6 +119,11 @@ QColor danger()
     return QColor(0xfc, 0x60, 0x5c);
 }
 
+QColor warning()
+{
+    return QColor(0xff, 0x9f, 0x0a);
+}
+
 } // namespace palette
 
 } // namespace lumivast::style

@@ -72,6 +72,8 @@ QColor playing();
 QColor paused();
 // Close, delete, a failure: the red of a window's close button.
 QColor danger();
+// Work not stored yet: a store that cannot keep what the user did, said short of a failure's red.
+QColor warning();
 
 } // namespace palette
 

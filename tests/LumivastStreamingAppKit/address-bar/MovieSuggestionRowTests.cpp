@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "SuggestionRowScreens.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
@@ -180,7 +181,7 @@ TEST_F(MovieRowTest, savingATitleSwitchesEveryRowShowingIt)
     const auto expectSaved = [](MovieSuggestionCollectionViewItem* item, bool saved) {
         EXPECT_EQ(item->saveButtonImageName(), saved ? "bookmark_button" : "bookmark_border_button");
         EXPECT_EQ(item->saveButton()->layerBackgroundColor(),
-                  saved ? std::optional<QColor>(QColor(0x40, 0x41, 0x40)) : std::nullopt);
+                  saved ? std::optional<QColor>(style::movieSuggestion().saved) : std::nullopt);
         EXPECT_FALSE(item->saveButton()->icon().isNull());
     };
     expectSaved(first, true);
@@ -212,8 +213,8 @@ TEST_F(MovieRowTest, savingATitleSwitchesEveryRowShowingIt)
 
 TEST(MovieSuggestionButton, drawsItsChipByPressedStateAndColour)
 {
-    const QColor grey = QColor::fromHsvF(0.3, 0.0, 0.6);
-    const QColor saved(0x40, 0x41, 0x40);
+    const style::ChipStyle& chip = style::saveChip();
+    const QColor saved = style::movieSuggestion().saved;
     const struct {
         const char* name;
         bool pressed;
@@ -222,9 +223,9 @@ TEST(MovieSuggestionButton, drawsItsChipByPressedStateAndColour)
         QColor border;
     } cases[] = {
         {"pressed, filled", true, saved, saved, saved},
-        {"pressed, outlined: the border as it was", true, std::nullopt, QColor::fromRgbF(0.6, 0.6, 0.6, 0.5), grey},
+        {"pressed, outlined: the border as it was", true, std::nullopt, chip.pressedFill, chip.outline},
         {"filled", false, saved, saved, saved},
-        {"outlined", false, std::nullopt, Qt::transparent, Qt::white},
+        {"outlined", false, std::nullopt, chip.restingFill, chip.restingOutline},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -61,13 +62,13 @@ TEST_F(TileTest, theOverlayTurnsGreyOverAQuarterSecondWhileThePointerIsOverTheTi
     pointAt(0);
     EXPECT_TRUE(overlay->isAnimating());
     ASSERT_TRUE(test::runMainQueueUntil([&] { return !overlay->isAnimating(); }));
-    EXPECT_EQ(overlay->backgroundColor(), QColor(71, 71, 71));
+    EXPECT_EQ(overlay->backgroundColor(), style::channelTile::selector().fill.hover);
 
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), tile(0)->mapToGlobal(QPointF(10, 10)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tile(0), &press);
     ASSERT_TRUE(test::runMainQueueUntil([&] { return !overlay->isAnimating(); }));
-    EXPECT_EQ(overlay->backgroundColor(), QColor(128, 128, 128)) << "grey while pressed";
+    EXPECT_EQ(overlay->backgroundColor(), style::channelTile::selector().fill.pressed) << "grey while pressed";
 }
 
 TEST_F(TileTest, toolTipsImagesAndBadgesFollowTheEditMode)
@@ -104,13 +105,15 @@ TEST_F(TileTest, theActionButtonsPictureBrightensWhileThePointerIsOnIt)
                     brightest = image.pixelColor(x, y);
         return brightest;
     };
+    const QColor resting = style::channelTile::selector().actionTint;
+    ASSERT_LT(resting.lightness(), style::palette::text().lightness()) << "the picture brightens under the pointer";
     editMode.setValue(EditMode::on);
-    EXPECT_EQ(pictureColour(), QColor(204, 204, 204)) << "white 0.8";
+    EXPECT_EQ(pictureColour(), resting);
     test::enter(button);
     EXPECT_TRUE(tile(0)->mouseInActionButtonTrackingArea());
-    EXPECT_EQ(pictureColour(), QColor(255, 255, 255));
+    EXPECT_EQ(pictureColour(), style::palette::text());
     test::leave(button);
-    EXPECT_EQ(pictureColour(), QColor(204, 204, 204));
+    EXPECT_EQ(pictureColour(), resting);
 }
 
 TEST_F(TileTest, aClickIsAPressAndAReleaseInsideTheTile)
@@ -225,7 +228,7 @@ TEST(StreamingSiteCollectionViewItem, itsDarkGreyBackgroundWaitsTransparentUnder
     StreamingSiteCollectionViewItem item;
     item.resize(120, 80);
     item.show();
-    EXPECT_EQ(item.backgroundView()->backgroundColor(), QColor(85, 85, 85));
+    EXPECT_EQ(item.backgroundView()->backgroundColor(), style::palette::hoverFill());
     EXPECT_EQ(item.backgroundView()->cornerRadius(), 6);
     EXPECT_EQ(platform::viewAlpha(item.backgroundView()), 0);
     EXPECT_EQ(item.siteImageView()->geometry(), QRect(8, 8, 104, 64));

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
 
@@ -233,12 +234,12 @@ TEST_F(GridModelTest, eachKindOfTileHasItsNameBackgroundAndImage)
         bool lettermark = false; // of the name
     };
     const Case cases[] = {
-        {"channel with icon", Item::channel(withIcon), "c0", QColor(56, 56, 56), QSize(64, 32), Qt::red},
-        {"channel without icon", Item::channel(withoutIcon), "c1", QColor(56, 56, 56), QSize(64, 64), {}, true},
-        {"channel with unreadable icon", Item::channel(broken), "broken", QColor(56, 56, 56), QSize(64, 64), {}, true},
-        {"channel whose icon draws a file of this machine", Item::channel(hostile), "hostile", QColor(56, 56, 56), QSize(64, 64), {}, true},
+        {"channel with icon", Item::channel(withIcon), "c0", style::channelTile::selector().iconFill, QSize(64, 32), Qt::red},
+        {"channel without icon", Item::channel(withoutIcon), "c1", style::channelTile::selector().iconFill, QSize(64, 64), {}, true},
+        {"channel with unreadable icon", Item::channel(broken), "broken", style::channelTile::selector().iconFill, QSize(64, 64), {}, true},
+        {"channel whose icon draws a file of this machine", Item::channel(hostile), "hostile", style::channelTile::selector().iconFill, QSize(64, 64), {}, true},
         {"add", Item::action(ChannelActionType::add), "Add", QColor(0, 0, 0, 0), QSize(64, 64), Qt::white},
-        {"other", Item::action(ChannelActionType::other), "Other", QColor(85, 85, 85), QSize(64, 64), {}},
+        {"other", Item::action(ChannelActionType::other), "Other", style::palette::hoverFill(), QSize(64, 64), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

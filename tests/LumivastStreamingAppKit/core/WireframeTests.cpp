@@ -226,7 +226,7 @@ TEST_F(WireframeTest, withoutAnInstalledClientTheStandardOneIsMadeOnceAndRecords
     AnalyticsHelper::setStandardMaker(nullptr);
     AnalyticsHelper::setSharedInstance(nullptr);
     EXPECT_FALSE(AnalyticsHelper::sharedInstance());
-    Wireframe::trackExitPip();
+    Wireframe::trackEnterPip();
 
     std::atomic<int> made = 0;
     AnalyticsHelper::setStandardMaker([&made]() -> std::shared_ptr<AnalyticsHelper> {

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
@@ -83,9 +84,9 @@ TEST_F(MediaCellTest, theSavedStateStartsFromTheStoreAndFollowsEverySavedListByE
     EXPECT_EQ(first->bookmarkPersistedState().value(), BookmarkPersistenceState::persisted);
     EXPECT_EQ(second->bookmarkPersistedState().value(), BookmarkPersistenceState::persisted);
     EXPECT_EQ(other->bookmarkPersistedState().value(), BookmarkPersistenceState::unPersisted);
-    EXPECT_EQ(first->saveButtonAppearance().backgroundColor, QColor(0x1E, 0x6A, 0xDC));
+    EXPECT_EQ(first->saveButtonAppearance().backgroundColor, style::tile::discoverable().savedChip);
     EXPECT_EQ(first->saveButtonAppearance().imageName, "bookmark_button");
-    EXPECT_EQ(other->saveButtonAppearance().backgroundColor, QColor(0x2A, 0x2A, 0x2A));
+    EXPECT_EQ(other->saveButtonAppearance().backgroundColor, style::tile::discoverable().unsavedChip);
     EXPECT_EQ(other->saveButtonAppearance().imageName, "bookmark_border_button");
 }
 
@@ -168,7 +169,7 @@ TEST_F(MediaCellTest, aReusedTileStopsFollowingThePreviousTitle)
     item->setViewModel(second);
     item->updateContent();
     persistence->toggleSaved(savedMediaItem(*first->mediaItem()));
-    EXPECT_EQ(item->saveButton()->buttonBackgroundColor(), QColor(0x2A, 0x2A, 0x2A)) << "still the second title's look";
+    EXPECT_EQ(item->saveButton()->buttonBackgroundColor(), style::tile::discoverable().unsavedChip) << "still the second title's look";
 }
 
 } // namespace

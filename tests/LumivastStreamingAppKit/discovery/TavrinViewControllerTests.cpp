@@ -22,6 +22,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/Router.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
 #include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
@@ -361,7 +362,7 @@ TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSa
 
     tile->saveButton()->click();
     ASSERT_TRUE(persistence->isMediaItemSaved(page()->viewModel()->mediaItems()[1].mediaItem()->uniqueIdentifier()));
-    EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), QColor(0x1E, 0x6A, 0xDC));
+    EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), style::tile::discoverable().savedChip);
 
     // Leaving: a saved title keeps its button.
     test::mouse(viewport, QEvent::MouseMove, away, Qt::NoButton);
@@ -378,7 +379,7 @@ TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSa
     EXPECT_TRUE(tile->saveButton()->isVisible());
     test::mouse(viewport, QEvent::MouseMove, away, Qt::NoButton);
     ASSERT_TRUE(test::runMainQueueUntil([&] { return !tile->saveButton()->isVisible(); }));
-    EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), QColor(0x2A, 0x2A, 0x2A));
+    EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), style::tile::discoverable().unsavedChip);
 }
 
 TEST_F(DiscoveryPageTest, aLinkFromTheDetailNavigatesWithTranslationAndClosesTheSelector)
@@ -415,7 +416,7 @@ TEST_F(DiscoveryPageTest, theFilterButtonOpensTheFilterSheetOnceAndTurnsBlueWhil
     filter.releaseYearFrom = 2001;
     page()->viewModel()->updateMediasFilter(filter);
     EXPECT_EQ(factory->mediasFilterState().value(), MediasFilterState::on);
-    EXPECT_EQ(button->buttonBackgroundColor(), QColor(0x34, 0x56, 0xD4));
+    EXPECT_EQ(button->buttonBackgroundColor(), style::catalogueGrid().filterOn);
     page()->viewModel()->updateMediasFilter(factory->defaultFilter());
     EXPECT_FALSE(button->buttonBackgroundColor());
 }

@@ -4,6 +4,7 @@
 
 #include "../widgets/ControlEvents.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
@@ -96,7 +97,8 @@ TEST(RecentSiteCellViewModel, showsTheHostElseTheAddressElseDashes)
 
 TEST(RecentSiteCellTableRowView, paintsTheMenuOrHoverHighlightSelectedOrNot)
 {
-    const QColor selectedGrey = QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.8f);
+    const style::RecentSitesStyle& look = style::recentSites();
+    ASSERT_LT(look.rowHover.alphaF(), look.rowSelected.alphaF()) << "a hovered row is painted fainter than a selected one";
     const struct {
         const char* name;
         bool menu, hover, selected;
@@ -104,10 +106,10 @@ TEST(RecentSiteCellTableRowView, paintsTheMenuOrHoverHighlightSelectedOrNot)
     } cases[] = {
         {"plain", false, false, false, std::nullopt},
         {"plain selected", false, false, true, std::nullopt},
-        {"hovered", false, true, false, QColor::fromRgbF(0.431f, 0.431f, 0.435f, 0.2f)},
-        {"hovered selected", false, true, true, selectedGrey},
-        {"menu open wins over hover", true, true, false, QColor::fromRgbF(0.11f, 0.396f, 0.812f, 1.0f)},
-        {"menu open selected", true, false, true, selectedGrey},
+        {"hovered", false, true, false, look.rowHover},
+        {"hovered selected", false, true, true, look.rowSelected},
+        {"menu open wins over hover", true, true, false, look.rowMenu},
+        {"menu open selected", true, false, true, look.rowSelected},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -174,7 +176,7 @@ TEST_F(RecentSiteListTest, deletingRemovesTheVisitAndRefreshesTheListButNotOnceT
 
 TEST(SiteSelectorCollectionViewItem, startsDarkGreyAndForgetsItsNameOnReuse)
 {
-    const QColor darkGray = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+    const QColor darkGray = style::recentSites().siteTile.resting;
     SiteSelectorCollectionViewItem tile;
     tile.resize(100, 100);
     tile.nameLabel()->setText("Site");

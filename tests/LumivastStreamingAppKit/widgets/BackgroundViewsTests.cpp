@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/PopOverContenView.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include "ControlEvents.h"
 
@@ -12,6 +13,7 @@ using lumivast::test::colorNear;
 
 TEST(PopOverContenView, paintsItsColourUnderItsChildrenAtAnySize)
 {
+    const QColor raised = style::palette::raisedBackground();
     PopOverContenView content;
     auto* label = new QLabel(QStringLiteral("Details"), &content);
     label->move(10, 10);
@@ -19,8 +21,8 @@ TEST(PopOverContenView, paintsItsColourUnderItsChildrenAtAnySize)
         SCOPED_TRACE(size.width());
         content.resize(size);
         const QImage image = content.grab().toImage();
-        EXPECT_TRUE(colorNear(image.pixelColor(1, 1), QColor(39, 37, 36), 0));
-        EXPECT_TRUE(colorNear(image.pixelColor(size.width() - 2, size.height() - 2), QColor(39, 37, 36), 0));
+        EXPECT_TRUE(colorNear(image.pixelColor(1, 1), raised, 0));
+        EXPECT_TRUE(colorNear(image.pixelColor(size.width() - 2, size.height() - 2), raised, 0));
     }
 }
 

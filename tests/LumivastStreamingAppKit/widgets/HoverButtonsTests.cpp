@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "ControlEvents.h"
 
@@ -25,11 +26,6 @@ namespace {
 QColor grey(int level, qreal alpha = 1.0)
 {
     return test::withAlpha(QColor(level, level, level), alpha);
-}
-
-QColor hex(const char* text)
-{
-    return QColor(QString::fromLatin1("#") + QLatin1String(text));
 }
 
 // Draws the button once, so that the colours chosen while drawing are in its look.
@@ -61,13 +57,18 @@ TEST(WindowToolbarButton, togglingShowsTheMediaColourWhateverThePointerDoes)
         bool hovered;
         QColor background;
     };
-    const QColor hoverFill = QColor::fromRgbF(0.27f, 0.27f, 0.27f, 0.85f);
+    const style::ToolbarButton& look = style::toolbarButton::standard();
+    const QColor hoverFill = look.hoverFill;
     const QColor clear(0, 0, 0, 0);
+    // Otherwise the hovered toggled cases could not tell the media colour from the hover fill.
+    ASSERT_NE(look.playingFill, look.pausedFill);
+    ASSERT_NE(look.playingFill, hoverFill);
+    ASSERT_NE(look.pausedFill, hoverFill);
     const Case cases[] = {
-        {"toggled playing", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, false, hex("37543a")},
-        {"toggled playing hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, true, hex("37543a")},
-        {"toggled paused", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, false, hex("544a37")},
-        {"toggled paused hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, true, hex("544a37")},
+        {"toggled playing", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, false, look.playingFill},
+        {"toggled playing hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, true, look.playingFill},
+        {"toggled paused", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, false, look.pausedFill},
+        {"toggled paused hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, true, look.pausedFill},
         {"normal", WindowToolbarButtonState::normal, WindowToolbarButtonMediaState::playing, false, clear},
         {"normal hovered", WindowToolbarButtonState::normal, WindowToolbarButtonMediaState::playing, true, hoverFill},
     };
@@ -96,8 +97,11 @@ TEST(WindowToolbarButton, togglingShowsTheMediaColourWhateverThePointerDoes)
     EXPECT_EQ(button.look().background.alpha(), 0);
 }
 
-TEST(EditButton, editModeTurnsEditIntoDoneOnGrey76AndBackWhenLeft)
+TEST(EditButton, editModeTurnsEditIntoDoneOnItsEditingFillAndBackWhenLeft)
 {
+    const style::EditButton& look = style::editButton::standard();
+    // The pointer over Done changes its fill.
+    ASSERT_NE(look.editingFill, look.editingHoverFill);
     EditButton button;
     button.setText("Edit");
     EXPECT_TRUE(colorNear(button.look().title, grey(188)));
@@ -110,10 +114,10 @@ TEST(EditButton, editModeTurnsEditIntoDoneOnGrey76AndBackWhenLeft)
     EXPECT_EQ(button.text(), "Done");
     EXPECT_TRUE(colorNear(button.look().title, Qt::white));
     EXPECT_EQ(button.look().borderWidth, 0);
-    EXPECT_TRUE(colorNear(button.look().background, grey(76)));
+    EXPECT_TRUE(colorNear(button.look().background, look.editingFill));
 
     enter(&button);
-    EXPECT_TRUE(colorNear(button.look().background, grey(60)));
+    EXPECT_TRUE(colorNear(button.look().background, look.editingHoverFill));
     EXPECT_TRUE(colorNear(button.look().title, Qt::white));
 
     // Leaving edit mode under the pointer forgets the hover.
@@ -130,7 +134,7 @@ TEST(EditButton, editModeTurnsEditIntoDoneOnGrey76AndBackWhenLeft)
     enter(&button);
     EXPECT_TRUE(colorNear(button.look().title, Qt::white));
     EXPECT_TRUE(colorNear(button.look().border, Qt::white));
-    EXPECT_TRUE(colorNear(button.look().background, grey(51)));
+    EXPECT_TRUE(colorNear(button.look().background, look.hoverFill));
 }
 
 TEST(EditButton, keepsAnotherTitleAndIgnoresThePointerWhileDisabled)
@@ -211,6 +215,9 @@ TEST(ToolBarButton, withoutAColourHasNoFillNorBorderAndIsAPillUnlessARadiusIsSet
 
 TEST(CustomHiglightButton, withoutAColourEndsClearWithAGrey225BorderEvenWhenTheBorderIsNotToFollow)
 {
+    const style::HighlightButton& look = style::highlightButton::standard();
+    // Released under the pointer, the fill must tell the hover from the press.
+    ASSERT_NE(look.hoverFill, look.pressedFill);
     CustomHiglightButton button;
     button.resize(100, 30);
     button.configure(std::nullopt, QIcon(), false);
@@ -219,18 +226,18 @@ TEST(CustomHiglightButton, withoutAColourEndsClearWithAGrey225BorderEvenWhenTheB
     EXPECT_TRUE(colorNear(button.look().title, grey(225)));
 
     enter(&button);
-    EXPECT_TRUE(colorNear(button.look().background, grey(51)));
+    EXPECT_TRUE(colorNear(button.look().background, look.hoverFill));
     EXPECT_TRUE(colorNear(button.look().border, Qt::white));
     EXPECT_TRUE(colorNear(button.look().title, Qt::white));
 
     button.setDown(true);
     drawn(button);
-    EXPECT_TRUE(colorNear(button.look().background, hex("2b2b2b")));
+    EXPECT_TRUE(colorNear(button.look().background, look.pressedFill));
 
     // Released under the pointer: the hover fill again, not the press colour.
     button.setDown(false);
     drawn(button);
-    EXPECT_TRUE(colorNear(button.look().background, grey(51)));
+    EXPECT_TRUE(colorNear(button.look().background, look.hoverFill));
 
     leave(&button);
     drawn(button);
@@ -264,7 +271,7 @@ TEST(CustomHiglightButton, tintsAMaskIconLikeItsTitle)
     button.configure(std::nullopt, maskIcon(), true);
     EXPECT_TRUE(colorNear(drawn(button).pixelColor(20, 20), grey(225)));
     enter(&button);
-    // Over the grey 51 fill, the icon turns white.
+    // Over the hover fill, the icon turns white.
     EXPECT_TRUE(colorNear(drawn(button).pixelColor(20, 20), Qt::white));
 }
 
@@ -293,6 +300,10 @@ TEST(ChromeMediaButton, sendsOneMouseInAndOneMouseOutPerPassOfThePointer)
 
 TEST(ChromeMediaButton, drawsItsContentInsideThePaddingsOnAPillOfItsColours)
 {
+    const style::MediaButton& look = style::mediaButton::standard();
+    // The pill lights up under the pointer and its title dims while held.
+    EXPECT_GT(look.hoverBackground.lightness(), look.background.lightness());
+    EXPECT_LT(look.pressedTitle.lightness(), look.title.lightness());
     ChromeMediaButton button;
     button.resize(40, 30);
     button.setHorizontalImagePadding(4);
@@ -301,21 +312,21 @@ TEST(ChromeMediaButton, drawsItsContentInsideThePaddingsOnAPillOfItsColours)
     drawn(button);
     EXPECT_EQ(button.rect(), QRect(0, 0, 40, 30));
     EXPECT_EQ(button.look().cornerRadius, 15);
-    EXPECT_TRUE(colorNear(button.look().background, hex("3b3a39")));
-    EXPECT_TRUE(colorNear(button.look().title, hex("e6e6e6")));
+    EXPECT_TRUE(colorNear(button.look().background, look.background));
+    EXPECT_TRUE(colorNear(button.look().title, look.title));
 
     enter(&button);
-    EXPECT_TRUE(colorNear(button.look().background, hex("4F4E4D")));
-    EXPECT_TRUE(colorNear(button.look().border, hex("4F4E4D")));
+    EXPECT_TRUE(colorNear(button.look().background, look.hoverBackground));
+    EXPECT_TRUE(colorNear(button.look().border, look.hoverBackground));
 
     press(&button);
     drawn(button);
-    EXPECT_TRUE(colorNear(button.look().background, test::withAlpha(hex("4F4E4D"), 0.8)));
-    EXPECT_TRUE(colorNear(button.look().border, hex("4F4E4D")));
-    EXPECT_TRUE(colorNear(button.look().title, hex("666666")));
+    EXPECT_TRUE(colorNear(button.look().background, test::withAlpha(look.hoverBackground, 0.8)));
+    EXPECT_TRUE(colorNear(button.look().border, look.hoverBackground));
+    EXPECT_TRUE(colorNear(button.look().title, look.pressedTitle));
     release(&button);
     drawn(button);
-    EXPECT_TRUE(colorNear(button.look().title, hex("e6e6e6")));
+    EXPECT_TRUE(colorNear(button.look().title, look.title));
 
     leave(&button);
     button.setLayerBackgroundColor(QColor(10, 20, 30));
@@ -324,16 +335,18 @@ TEST(ChromeMediaButton, drawsItsContentInsideThePaddingsOnAPillOfItsColours)
 
 TEST(CustomButton, turnsLightWithABlackTitleWhileThePointerIsInside)
 {
+    const style::OutlinedButton& look = style::outlinedButton::standard();
     CustomButton button;
     button.setText("Remove");
     EXPECT_EQ(button.look().background.alpha(), 0);
     EXPECT_TRUE(colorNear(button.look().title, Qt::white));
-    EXPECT_TRUE(colorNear(button.look().border, QColor(128, 128, 128)));
+    EXPECT_TRUE(colorNear(button.look().border, look.border));
     EXPECT_EQ(button.look().cornerRadius, 4);
     EXPECT_EQ(button.font().pixelSize(), 15);
 
     enter(&button);
-    EXPECT_TRUE(colorNear(button.look().background, QColor::fromRgbF(0.937f, 0.941f, 0.945f)));
+    EXPECT_TRUE(colorNear(button.look().background, look.hoverFill));
+    EXPECT_GE(button.look().background.lightnessF(), 0.9);
     EXPECT_TRUE(colorNear(button.look().title, Qt::black));
     leave(&button);
     EXPECT_EQ(button.look().background.alpha(), 0);

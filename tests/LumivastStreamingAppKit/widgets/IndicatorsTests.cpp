@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/ProgressIndicatorView.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "ControlEvents.h"
 #include "support/EventLoop.h"
@@ -39,6 +40,15 @@ struct ShownBar {
     ProgressIndicatorView* bar;
 };
 
+// An opaque ground seen through a translucent colour laid over it.
+QColor over(const QColor& top, const QColor& ground)
+{
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)),
+                            float(top.greenF() * a + ground.greenF() * (1 - a)),
+                            float(top.blueF() * a + ground.blueF() * (1 - a)));
+}
+
 QColor accent(const QWidget& widget)
 {
     return widget.palette().color(QPalette::Highlight);
@@ -48,9 +58,11 @@ QColor accent(const QWidget& widget)
 
 TEST(CircularIndicatorView, dimsTheWholeViewUnlessItsBackgroundIsHidden)
 {
+    const style::BusyIndicator& look = style::busyIndicator::standard();
     const QColor white(255, 255, 255);
-    // Grey 0.1 at alpha 0.5 over white.
-    const QColor dimmed(140, 140, 140);
+    // The dimming over white.
+    const QColor dimmed = over(look.dimming, white);
+    ASSERT_LT(dimmed.lightness(), white.lightness());
     struct Case {
         const char* name;
         std::optional<bool> hidden;
@@ -73,7 +85,7 @@ TEST(CircularIndicatorView, dimsTheWholeViewUnlessItsBackgroundIsHidden)
         EXPECT_TRUE(colorNear(image.pixelColor(5, 5), c.corner));
         // The panel is painted either way.
         EXPECT_TRUE(colorNear(image.pixelColor(indicator->panelRect().left() + 10, indicator->panelRect().bottom() - 10),
-                              QColor(107, 107, 107)));
+                              look.lightPanel));
     }
 }
 
@@ -97,17 +109,20 @@ TEST(CircularIndicatorView, placesA250By150PanelWithTheArcAboveItsCentreAndTheMe
     EXPECT_EQ(label->text(), "");
 
     // The two styles paint the panel differently; before a style is set it is not painted.
+    const style::BusyIndicator& look = style::busyIndicator::standard();
+    ASSERT_NE(look.darkPanelBottom, look.lightPanel);
     const QPoint insidePanel(indicator.panelRect().left() + 4, indicator.panelRect().bottom() - 4);
     indicator.setBackgroundIsHidden(true);
     EXPECT_EQ(test::painted(indicator).pixelColor(insidePanel).alpha(), 0);
     indicator.setStyle(IndicatorStyle::dark);
     const QImage dark = test::painted(indicator);
-    EXPECT_TRUE(colorNear(dark.pixelColor(insidePanel), QColor::fromRgbF(0.137f, 0.145f, 0.149f), 3));
+    // Near its bottom edge, the dark gradient is still about its bottom colour.
+    EXPECT_TRUE(colorNear(dark.pixelColor(insidePanel), look.darkPanelBottom, 3));
     // Square corners in the dark style, rounded ones in the light.
     EXPECT_EQ(dark.pixelColor(indicator.panelRect().topLeft()).alpha(), 255);
     indicator.setStyle(IndicatorStyle::light);
     const QImage light = test::painted(indicator);
-    EXPECT_TRUE(colorNear(light.pixelColor(insidePanel), QColor(107, 107, 107)));
+    EXPECT_TRUE(colorNear(light.pixelColor(insidePanel), look.lightPanel));
     EXPECT_EQ(light.pixelColor(indicator.panelRect().topLeft()).alpha(), 0);
 }
 

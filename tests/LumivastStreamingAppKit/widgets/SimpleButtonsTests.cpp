@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomAppearanceButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include "ControlEvents.h"
 
@@ -13,6 +14,8 @@ using lumivast::test::colorNear;
 
 TEST(CustomBorderedButton, borderAndTitleTurnGreyWhenDisabledAndWhiteAgainWhenEnabled)
 {
+    // Disabled reads darker than enabled.
+    ASSERT_LT(style::palette::dimmed().lightness(), style::palette::text().lightness());
     CustomBorderedButton button;
     button.setText("Select All");
     button.resize(100, 26);
@@ -20,7 +23,7 @@ TEST(CustomBorderedButton, borderAndTitleTurnGreyWhenDisabledAndWhiteAgainWhenEn
         SCOPED_TRACE(enabled);
         button.setEnabled(enabled);
         const QImage image = test::painted(button);
-        const QColor expected = enabled ? QColor(255, 255, 255) : QColor(128, 128, 128);
+        const QColor expected = enabled ? style::palette::text() : style::palette::dimmed();
         EXPECT_TRUE(colorNear(button.look().border, expected));
         EXPECT_TRUE(colorNear(button.look().title, expected));
         EXPECT_TRUE(colorNear(image.pixelColor(50, 0), expected, 8));

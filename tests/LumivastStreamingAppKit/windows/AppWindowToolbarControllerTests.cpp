@@ -11,6 +11,7 @@
 #include "LumivastStreamingAppKit/widgets/ProgressIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"
@@ -317,7 +318,7 @@ TEST_F(ToolbarFixture, mediaStatesShowAndTintTheMediaButton)
     EXPECT_EQ(zoom->toolTip(), "Exit Zoom Video");
     EXPECT_EQ(zoom->buttonState(), WindowToolbarButtonState::toggled);
     EXPECT_EQ(zoom->mediaState(), WindowToolbarButtonMediaState::playing);
-    EXPECT_TRUE(colorNear(zoom->look().background, QColor("#37543a")));
+    EXPECT_TRUE(colorNear(zoom->look().background, style::toolbarButton::standard().playingFill));
     saveGrab("browser-media-playing-zoomed");
 
     toolbar->setBrowserVideoState(BrowserVideoState::normal);

@@ -3387,6 +3387,46 @@ def _(s):
     s.screenshot()
 
 
+@journey("history-menu-back-and-forward-by-keys", "in a window 500 px wide, with the keyboard alone: two addresses "
+                                                  "typed after Ctrl+L, then F10 and the History menu's Back return to "
+                                                  "the first, Alt+Right goes forward again, and Escape leaves a menu "
+                                                  "opened by F10 without acting")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.tool("xdotool", "windowsize", "--sync", str(window.id), "500", "700")
+    # The journeys' main windows are the large ones: this one is found by its id.
+    titled = lambda path: wait_until(lambda: (lambda w: w if w and w.title == path else None)(s.desktop.window(window.id)),
+                                     f"the window to show {path!r}")
+    menu_open = lambda: len(s.program.windows()) > 1
+    for path in ("/first", "/second"):
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        s.desktop.has_keyboard(selector)
+        s.desktop.type(s.site.url(path))
+        press(s, "Return")
+        titled(path)
+        wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    # F10 opens the first menu; Escape twice leaves the bar, and nothing went back.
+    s.desktop.key(window, "F10")
+    wait_until(menu_open, "F10 to open a menu", timeout=15)
+    press(s, "Escape", "Escape")
+    wait_until(lambda: not menu_open(), "the menu to close", timeout=15)
+    time.sleep(0.5)
+    check(s.desktop.window(window.id).title == "/second", "Escape in the menu bar went back")
+    # F10, Right to the History menu, its first entry (Back), Return.
+    s.desktop.key(window, "F10")
+    wait_until(menu_open, "F10 to open a menu", timeout=15)
+    press(s, "Right", "Right", "Right")
+    s.screenshot("history-menu")
+    press(s, "Return")
+    titled("/first")
+    s.screenshot("back")
+    s.desktop.key(window, "alt+Right")
+    titled("/second")
+    s.screenshot()
+
+
 def press(s, *names):
     """Keys pressed one after another where the keyboard is, as a user types them."""
     for name in names:

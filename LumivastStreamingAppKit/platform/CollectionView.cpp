@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace lumivast::platform {
 
@@ -27,6 +28,16 @@ namespace {
 
 constexpr int kScrollAnimationMilliseconds = 200;
 constexpr int kLineScrollStep = 20;
+
+// What the grid's delegate answers, where it is a flow layout's delegate; none otherwise.
+template <typename Answer, typename Parameter>
+std::optional<Answer> askFlowLayoutDelegate(CollectionView& view,
+                                            std::optional<Answer> (CollectionViewDelegateFlowLayout::*question)(CollectionView&, Parameter),
+                                            std::type_identity_t<Parameter> argument)
+{
+    auto* flow = dynamic_cast<CollectionViewDelegateFlowLayout*>(view.delegate());
+    return flow ? (flow->*question)(view, argument) : std::nullopt;
+}
 
 } // namespace
 
@@ -106,45 +117,34 @@ CollectionReusableView* CollectionView::makeSupplementaryView(SupplementaryEleme
     return m_reusePool.makeSupplementaryView(kind, identifier);
 }
 
-CollectionViewDelegateFlowLayout* CollectionView::flowLayoutDelegate() const
-{
-    return dynamic_cast<CollectionViewDelegateFlowLayout*>(delegate());
-}
-
 std::optional<QSizeF> CollectionView::delegateItemSize(const IndexPath& indexPath)
 {
-    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
-    return flow ? flow->sizeForItem(*this, indexPath) : std::nullopt;
+    return askFlowLayoutDelegate(*this, &CollectionViewDelegateFlowLayout::sizeForItem, indexPath);
 }
 
 std::optional<QMarginsF> CollectionView::delegateSectionInset(int section)
 {
-    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
-    return flow ? flow->insetForSection(*this, section) : std::nullopt;
+    return askFlowLayoutDelegate(*this, &CollectionViewDelegateFlowLayout::insetForSection, section);
 }
 
 std::optional<qreal> CollectionView::delegateLineSpacing(int section)
 {
-    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
-    return flow ? flow->minimumLineSpacingForSection(*this, section) : std::nullopt;
+    return askFlowLayoutDelegate(*this, &CollectionViewDelegateFlowLayout::minimumLineSpacingForSection, section);
 }
 
 std::optional<qreal> CollectionView::delegateInteritemSpacing(int section)
 {
-    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
-    return flow ? flow->minimumInteritemSpacingForSection(*this, section) : std::nullopt;
+    return askFlowLayoutDelegate(*this, &CollectionViewDelegateFlowLayout::minimumInteritemSpacingForSection, section);
 }
 
 std::optional<QSizeF> CollectionView::delegateHeaderSize(int section)
 {
-    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
-    return flow ? flow->referenceSizeForHeader(*this, section) : std::nullopt;
+    return askFlowLayoutDelegate(*this, &CollectionViewDelegateFlowLayout::referenceSizeForHeader, section);
 }
 
 std::optional<QSizeF> CollectionView::delegateFooterSize(int section)
 {
-    CollectionViewDelegateFlowLayout* flow = flowLayoutDelegate();
-    return flow ? flow->referenceSizeForFooter(*this, section) : std::nullopt;
+    return askFlowLayoutDelegate(*this, &CollectionViewDelegateFlowLayout::referenceSizeForFooter, section);
 }
 
 int CollectionView::numberOfItemsInSection(int section) const

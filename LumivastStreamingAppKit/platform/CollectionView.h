@@ -312,7 +312,6 @@ private:
     std::optional<qreal> delegateInteritemSpacing(int section) override;
     std::optional<QSizeF> delegateHeaderSize(int section) override;
     std::optional<QSizeF> delegateFooterSize(int section) override;
-    CollectionViewDelegateFlowLayout* flowLayoutDelegate() const;
 
     void setNeedsLayout(bool invalidate);
     QSize viewportSize() const;

@@ -15,7 +15,7 @@ OutlineOverlay::OutlineOverlay(QWidget* parent, const Look& look) : QWidget(pare
 
 void OutlineOverlay::place(const QRect& rect, const QColor& color)
 {
-    m_look.color = color;
+    m_color = color;
     setGeometry(rect);
     raise();
     show();
@@ -37,10 +37,10 @@ void OutlineOverlay::paintEvent(QPaintEvent*)
     if (m_look.width <= 0) {
         QPainterPath bar;
         bar.addRoundedRect(shape, m_look.radius, m_look.radius);
-        painter.fillPath(bar, m_look.color);
+        painter.fillPath(bar, m_color);
         return;
     }
-    painter.setPen(QPen(m_look.color, m_look.width));
+    painter.setPen(QPen(m_color, m_look.width));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape, m_look.radius, m_look.radius);
 }

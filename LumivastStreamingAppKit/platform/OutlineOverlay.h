@@ -12,8 +12,8 @@ namespace lumivast::platform {
 // knows no palette roles. Hidden until placed.
 class OutlineOverlay : public QWidget {
 public:
+    // Its shape; the colour comes with each place().
     struct Look {
-        QColor color;
         qreal width = 2; // 0: filled
         qreal radius = 4;
         // From the overlay's edge to the middle of the line; a line half its width in lies just
@@ -33,6 +33,7 @@ protected:
 
 private:
     Look m_look;
+    QColor m_color;
 };
 
 } // namespace lumivast::platform

@@ -145,8 +145,7 @@ void AppWindowContentViewControllerCoordinator::fillTabs(QStackedWidget* tabs)
             (*self)->bindPageCommands();
     };
     QObject::connect(tabs, &QStackedWidget::currentChanged, tabs, rebind);
-    BrowserViewController* browserViewController = browserCoordinator()->browserViewController();
-    if (MainViewController* main = browserViewController ? browserViewController->mainViewController() : nullptr)
+    if (MainViewController* main = mainViewController())
         m_disposeBag.add(main->currentPageChange.observe([rebind](const platform::Void&) { rebind(); }));
     // The browser may have installed its first page while it started.
     bindPageCommands();

@@ -358,6 +358,19 @@ void ChannelSelectorRootViewControllerCoordinator::showChannelEditor(const Chann
         delegate->showChannelEditor(ChannelEditorContext::channel(channel));
 }
 
+void ChannelSelectorRootViewControllerCoordinator::addressBarDidRequestChannelEditor(const platform::Url& url)
+{
+    if (ChannelSelectorRootViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->showChannelEditor(ChannelEditorContext::url(url));
+}
+
+void ChannelSelectorRootViewControllerCoordinator::showChannelEditor(const ChannelSuggestion& suggestion)
+{
+    if (ChannelSelectorRootViewControllerCoordinatorDelegate* delegate = m_delegate.get())
+        delegate->showChannelEditor(ChannelEditorContext::channelSuggestion(suggestion));
+    m_viewContext.setValue(ChannelSelectorViewContext::channelSelector);
+}
+
 void ChannelSelectorRootViewControllerCoordinator::layoutRootView()
 {
     if (ChannelSelectorRootViewController* root = rootViewController()) {

@@ -213,11 +213,11 @@ public:
 
     void addressBarDidRequestClose() override { closeChannelSelector(); }
     void addressBarDidRequestSuggestionCommand(SuggestionListCommand command) override;
-    void addressBarDidRequestChannelEditor(const platform::Url&) override {}
+    void addressBarDidRequestChannelEditor(const platform::Url& url) override;
     void focusAddressBar() override;
     void dismissChannelSelector() override { closeChannelSelector(); }
-    // No channel editor yet: the selector goes back to its pages, as it does after the editor.
-    void showChannelEditor(const ChannelSuggestion&) override { m_viewContext.setValue(ChannelSelectorViewContext::channelSelector); }
+    // The suggestion list steps aside for the editor, and the pages are behind it when it closes.
+    void showChannelEditor(const ChannelSuggestion& suggestion) override;
 
 private:
     // The address bar's and the suggestion list's coordinators are whatever the factory makes.

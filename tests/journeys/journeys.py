@@ -4320,6 +4320,72 @@ def _(s):
     s.screenshot("my-streaming", selector)
 
 
+# ---- the roads into the channel editor ----------------------------------------------------------
+
+# The selector's address bar: the add button at the right end of the bar.
+ADDRESS_BAR_ADD_BUTTON = (560, 30)
+
+
+def stored_channel_addresses(s):
+    """The stored channels as (name, address), in their order."""
+    path = os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
+    if not os.path.exists(path):
+        return []
+    with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as database:
+        return list(database.execute('SELECT "name", "urlString" FROM "RealmChannel" ORDER BY "index"'))
+
+
+def editor_shows(s, selector):
+    return near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60)
+
+
+@journey("add-channel-from-the-address-bar", "over a page of a site the user has no channel for, the address bar's + "
+                                             "opens the channel editor with that page's address; a name and Return store it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channel_addresses(s)
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.screenshot("bar", selector)
+    s.desktop.click_in(selector, *ADDRESS_BAR_ADD_BUTTON)
+    wait_until(lambda: editor_shows(s, selector), "the channel editor from the address bar's +")
+    s.screenshot("editor", selector)
+    s.desktop.type("Home Site")
+    press(s, "Return")
+    wait_until(lambda: stored_channel_addresses(s) == before + [("Home Site", s.site.url("/home"))],
+               f"the page's site stored as a channel (stored: {stored_channel_addresses(s)})")
+    wait_until(lambda: not editor_shows(s, selector), "the editor to close")
+    check(channel_selector(s) is not None, "the selector closed with the editor")
+
+
+@journey("add-channel-from-a-suggestion", "a well-known site suggested under the typed text has a + that opens the channel "
+                                          "editor filled with its name and address; Save stores it without opening it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channel_addresses(s)
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.move_pointer(1, 1)
+    s.desktop.has_keyboard(selector)
+    s.desktop.type("twi")
+    time.sleep(1)
+    s.screenshot("suggestions", selector)
+    s.desktop.click_in(selector, *SUGGESTION_ADD_BUTTON)
+    wait_until(lambda: editor_shows(s, selector), "the channel editor from the suggestion's +")
+    s.screenshot("editor", selector)
+    s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+    wait_until(lambda: [name for name, _ in stored_channel_addresses(s)] == [name for name, _ in before] + ["Twitch"],
+               f"the suggested site stored as a channel (stored: {stored_channel_addresses(s)})")
+    check(channel_selector(s) is not None, "the selector closed: the site was opened rather than added")
+
+
+# The first suggestion row's add button, at the row's right end under the address bar.
+SUGGESTION_ADD_BUTTON = (572, 77)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -9,6 +9,7 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
@@ -31,6 +32,7 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
+#include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
@@ -822,6 +824,83 @@ TEST_F(SelectorEditorTest, chooserAnswersStoreACopyOrOpenTheEditor)
     ASSERT_TRUE(editor());
     EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().isEmpty());
     tabCoordinator()->defaultChannelSelectorDidCancel();
+    EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+}
+
+// ---- the roads into the editor from the address bar and its suggestion list
+
+struct SelectorRoadsToTheEditorTest : SelectorWithSuggestionsTest {
+    std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> tabCoordinator() const { return coordinator->rootTabCoordinator(); }
+    platform::TabViewController* tabs() const { return qobject_cast<platform::TabViewController*>(tabCoordinator()->viewController()); }
+    ChannelEditorViewController* editor() const
+    {
+        const auto child = tabCoordinator()->channelEditorCoordinator();
+        return child ? qobject_cast<ChannelEditorViewController*>(child->viewController()) : nullptr;
+    }
+    AddressBarViewController* bar() const
+    {
+        return root()->childCoordinator<AddressBarViewControllerCoordinator>()->addressBarViewController();
+    }
+    // The first channel row of the list that offers to add its site.
+    AutoSuggestionChannelCollectionViewItem* addableChannelRow() const
+    {
+        for (auto* row : list()->findChildren<AutoSuggestionChannelCollectionViewItem*>()) {
+            if (row->isVisible() && row->addButton()->isVisible())
+                return row;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SelectorRoadsToTheEditorTest, theAddressBarsAddButtonOpensTheEditorForTheAddressShown)
+{
+    // The window shows a page of a site the user has no channel for.
+    site->setActiveTab(SiteServiceTab::browser);
+    site->setSelectedNavigation(Navigation::site(*platform::Url::fromString("https://kestrel.example/live")), std::nullopt,
+                                SiteServiceTab::browser);
+    open();
+    EXPECT_EQ(field()->text(), "https://kestrel.example/live");
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return bar()->addButton()->isVisible(); })) << "the bar offers to add the site";
+    QTest::mouseClick(bar()->addButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(editor()) << "the add button opened no editor";
+    EXPECT_EQ(tabs()->selectedViewController(), editor());
+    EXPECT_EQ(editor()->siteUrlTextField()->text(), "https://kestrel.example/live");
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "");
+    EXPECT_EQ(viewContext(), ChannelSelectorViewContext::channelSelector) << "the list steps aside";
+    EXPECT_TRUE(coordinator->isOpen());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor()->isVisible(); }));
+    test::runMainQueueFor(100);
+    savePicture("selector-window-editor-from-the-address-bar.png");
+
+    QTest::keyClicks(editor()->siteNameTextField(), "Kestrel");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel"}));
+}
+
+TEST_F(SelectorRoadsToTheEditorTest, aSuggestedChannelsAddButtonOpensTheEditorFilledWithThatSite)
+{
+    open();
+    QTest::keyClicks(field(), "st");
+    ASSERT_TRUE(suggestions()->isVisible());
+    AutoSuggestionChannelCollectionViewItem* row = nullptr;
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return (row = addableChannelRow()) != nullptr; })) << "a suggested site to add";
+    QTest::mouseClick(row->addButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(editor()) << "the suggestion's add button opened no editor";
+    EXPECT_EQ(tabs()->selectedViewController(), editor());
+    EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().asChannelSuggestion());
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "Star Stories");
+    EXPECT_EQ(editor()->siteUrlTextField()->text(), "https://stories.example/");
+    EXPECT_EQ(viewContext(), ChannelSelectorViewContext::channelSelector);
+    EXPECT_FALSE(requested()) << "adding a site does not open it";
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor()->isVisible(); }));
+    test::runMainQueueFor(100);
+    savePicture("selector-window-editor-from-a-suggestion.png");
+
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Star Stories"}));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !tabCoordinator()->channelEditorCoordinator(); }));
     EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
 }
 

@@ -27,11 +27,13 @@ void AddChannelSheetViewController::paintEvent(QPaintEvent*)
 
 HomePageAddChannelCoordinator::HomePageAddChannelCoordinator(QWidget* rootViewController,
                                                              std::shared_ptr<PersistenceService> persistenceService,
-                                                             platform::Property<EditMode> editMode, std::shared_ptr<di::Resolver> resolver)
+                                                             platform::Property<EditMode> editMode, std::shared_ptr<di::Resolver> resolver,
+                                                             std::optional<Channel> channelToEdit)
     : m_rootViewController(rootViewController),
       m_persistenceService(std::move(persistenceService)),
       m_editMode(std::move(editMode)),
-      m_resolver(resolver ? std::move(resolver) : sharedMainContainer())
+      m_resolver(resolver ? std::move(resolver) : sharedMainContainer()),
+      m_channelToEdit(std::move(channelToEdit))
 {
 }
 
@@ -47,6 +49,12 @@ void HomePageAddChannelCoordinator::start()
         if (const auto flags = OptionalRequirement<FeatureFlagsService>(m_resolver).get())
             flags->isEnabled(QStringLiteral("inProductionMode"), [this](bool enabled) { m_inProductionMode = enabled; });
         setViewController(new AddChannelSheetViewController);
+        if (m_channelToEdit) {
+            openEditor();
+            sheetViewController()->setSelectedTabViewItemIndex(0);
+            platform::presentAsSheet(viewController(), m_rootViewController);
+            return;
+        }
         auto chooser = std::make_shared<DefaultChannelViewControllerCoordinator>(
             std::make_shared<LVDefaultChannelControllerFactory>(viewController(), m_inProductionMode));
         chooser->setDelegate(DefaultChannelViewControllerCoordinatorDelegate::weakReference());
@@ -64,7 +72,9 @@ void HomePageAddChannelCoordinator::openEditor()
     if (childCoordinator<ChannelEditorViewControllerCoordinator>())
         return;
     auto factory = std::make_shared<LVChannelEditorControllerFactory>(viewController(), m_persistenceService,
-                                                                      platform::Property<ChannelEditorContext>(ChannelEditorContext::empty()),
+                                                                      platform::Property<ChannelEditorContext>(
+                                                                          m_channelToEdit ? ChannelEditorContext::channel(*m_channelToEdit)
+                                                                                          : ChannelEditorContext::empty()),
                                                                       m_editMode.value(), m_inProductionMode, m_resolver);
     auto editor = std::make_shared<ChannelEditorViewControllerCoordinator>(std::move(factory));
     editor->setDelegate(ChannelEditorControllerCoordinatorDelegate::weakReference());
@@ -124,6 +134,11 @@ void HomePageAddChannelCoordinator::defaultChannelSelectorDidPick(const ChannelC
 
 void HomePageAddChannelCoordinator::channelEditorDidCancel()
 {
+    // An edit sheet has no chooser to go back to.
+    if (m_channelToEdit) {
+        finish();
+        return;
+    }
     if (const std::optional<int> index = defaultChannelTabIndex())
         sheetViewController()->setSelectedTabViewItemIndex(*index);
     removeChannelEditors(sheetViewController(), childCoordinators);

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/channels/DefaultChannelViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/WeakReference.h"
@@ -49,6 +50,9 @@ protected:
 // "Other", the channel editor on an empty form (suggestions with "inProductionMode" on). Cancel
 // in the chooser closes the sheet; cancelling the editor goes back to the chooser.
 //
+// Given a channel, the sheet is that channel's editor alone (the home page's edit badge): Save
+// updates it, Delete deletes it, Cancel and Escape close the sheet.
+//
 // Use: make one with the home page's widget, the persistence service and the page's edit mode,
 // set the delegate, start(); on homePageAddChannelCoordinatorDidFinish() drop it. start() again
 // shows the same sheet. Main thread only.
@@ -58,12 +62,14 @@ class HomePageAddChannelCoordinator : public ViewControllerCoordinator,
 public:
     // Without a resolver, the application's container (feature flags, favicons, suggestions).
     HomePageAddChannelCoordinator(QWidget* rootViewController, std::shared_ptr<PersistenceService> persistenceService,
-                                  platform::Property<EditMode> editMode, std::shared_ptr<di::Resolver> resolver = nullptr);
+                                  platform::Property<EditMode> editMode, std::shared_ptr<di::Resolver> resolver = nullptr,
+                                  std::optional<Channel> channelToEdit = std::nullopt);
     ~HomePageAddChannelCoordinator() override;
 
     void setDelegate(platform::WeakReference<HomePageAddChannelCoordinatorDelegate> delegate) { m_delegate = std::move(delegate); }
     AddChannelSheetViewController* sheetViewController() const { return qobject_cast<AddChannelSheetViewController*>(viewController()); }
     bool inProductionMode() const { return m_inProductionMode; }
+    const std::optional<Channel>& channelToEdit() const { return m_channelToEdit; }
 
     // Makes the sheet and its pages once, and presents it.
     void start() override;
@@ -89,6 +95,7 @@ private:
     platform::Property<EditMode> m_editMode;
     std::shared_ptr<di::Resolver> m_resolver;
     bool m_inProductionMode = false;
+    std::optional<Channel> m_channelToEdit;
     platform::WeakReference<HomePageAddChannelCoordinatorDelegate> m_delegate;
 };
 

@@ -81,6 +81,23 @@ void AppWindowContentHomePage::showAddChannelSheet()
     sheet->start();
 }
 
+void AppWindowContentHomePage::showEditChannelSheet(const Channel& channel)
+{
+    QWidget* page = pageTab();
+    if (!page)
+        return;
+    // A sheet already up (it is window-modal, so hardly) keeps the window.
+    if (const auto sheet = firstCoordinatorOfType<HomePageAddChannelCoordinator>(m_children)) {
+        sheet->start();
+        return;
+    }
+    auto sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
+                                                                 platform::Property<EditMode>(EditMode::off), m_factory->resolver(), channel);
+    sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
+    m_children.append(sheet);
+    sheet->start();
+}
+
 void AppWindowContentHomePage::showMediasFilter()
 {
     m_host.homePageNeedsMediasFilter();

@@ -64,6 +64,8 @@ public:
     // The add tile of the home page's strip asks for the add-channel sheet: one at a time, over
     // the home page, dropped when it finishes.
     void showAddChannelSheet() override;
+    // The edit badge of a channel's tile asks for that channel's editor, as a sheet of its own.
+    void showEditChannelSheet(const Channel& channel) override;
     // Passed on to the host.
     void showMediasFilter() override;
 

@@ -1,7 +1,6 @@
 #include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
 
 namespace lumivast {
 
@@ -132,8 +131,8 @@ void ModernHomePageViewControllerCoordinator::didClickEditButton()
 
 void ModernHomePageViewControllerCoordinator::homePageChannelSelectorDidRequestEditOf(const Channel& channel)
 {
-    // The channel editor's sheet for the home page is not in the program yet.
-    platform::systemLog(QStringLiteral("Home page: no channel editor to edit ") + platform::quotedForLog(channel.name));
+    if (ModernHomePageControllerCoordintaorDelegate* delegate = m_delegate.get())
+        delegate->showEditChannelSheet(channel);
 }
 
 void ModernHomePageViewControllerCoordinator::homePageChannelSelectorDidRequestAddChannel()

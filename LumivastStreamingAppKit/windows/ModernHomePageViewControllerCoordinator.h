@@ -47,6 +47,8 @@ public:
     virtual void homePageDidOpenTitle() = 0;
     // The add-channel sheet, over the window.
     virtual void showAddChannelSheet() = 0;
+    // The channel's editor, over the window.
+    virtual void showEditChannelSheet(const Channel& channel) = 0;
     // The discovery page, where the filter of the discovery strip is set.
     virtual void showMediasFilter() = 0;
 };

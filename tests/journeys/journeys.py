@@ -4382,6 +4382,37 @@ def _(s):
     check(channel_selector(s) is not None, "the selector closed: the site was opened rather than added")
 
 
+@journey("home-page-edit-channel", "on a new tab's home page, a channel tile's edit badge opens that channel's editor as a "
+                                   "sheet; a new name and Save rename it there and in the store")
+def _(s):
+    window = returning_with_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
+    s.desktop.key(window, "ctrl+t")
+    tab = wait_until(lambda: next((w for w in s.program.main_windows() if w.id != window.id), None), "the new tab")
+    wait_until(lambda: channel_selector(s), "the channel selector over the new tab")
+    s.desktop.click_in(tab, 20, tab.height - 20)
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    tab = s.desktop.window(tab.id)
+    x, y = home_page_tile(tab, 1, 4)
+    s.desktop.move_pointer(tab.x + x, tab.y + y)
+    time.sleep(1)
+    s.screenshot("badge", tab)
+    s.desktop.click_in(tab, x + HOME_PAGE_EDIT_BADGE[0], y + HOME_PAGE_EDIT_BADGE[1])
+    sheet = wait_until(lambda: add_channel_sheet(s), "the channel's editor sheet")
+    wait_until(lambda: near(colour_at(s, sheet, *SHEET_SAVE_BUTTON), SAVE_BLUE, 60), "the editor's Save in the sheet")
+    s.screenshot("editor", sheet)
+    press(s, "ctrl+a")
+    s.desktop.type("Zed")
+    s.desktop.click_in(sheet, *SHEET_SAVE_BUTTON)
+    wait_until(lambda: stored_channels(s) == ["channel-a", "Zed", "channel-c"], f"the channel renamed (stored: {stored_channels(s)})")
+    wait_until(lambda: add_channel_sheet(s) is None, "the sheet to close")
+    s.screenshot("renamed", s.desktop.window(tab.id))
+
+
+# A home page tile's edit badge from the tile's middle; the editor sheet's Save.
+HOME_PAGE_EDIT_BADGE = (19, -30)
+SHEET_SAVE_BUTTON = (515, 498)
+
+
 # The first suggestion row's add button, at the row's right end under the address bar.
 SUGGESTION_ADD_BUTTON = (572, 77)
 

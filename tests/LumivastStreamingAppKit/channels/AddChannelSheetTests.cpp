@@ -80,6 +80,14 @@ protected:
         ASSERT_TRUE(runMainQueueUntil([&] { return sheet() && sheet()->isVisible(); }));
         chooserGrid()->layoutIfNeeded();
     }
+    // The sheet of one stored channel's editor, as the home page's edit badge opens it.
+    void openEditing(const Channel& channel)
+    {
+        coordinator = std::make_shared<HomePageAddChannelCoordinator>(window.centralWidget(), persistence, editMode, container, channel);
+        coordinator->setDelegate(strip.weakReference());
+        coordinator->start();
+        ASSERT_TRUE(runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
+    }
     AddChannelSheetViewController* sheet() const { return coordinator->sheetViewController(); }
     DefaultChannelSelectorViewController* chooser() const
     {
@@ -308,3 +316,43 @@ TEST_F(AddChannelSheetTest, theKeyboardPicksOtherEscapeGoesBackThenClosesTheShee
     EXPECT_TRUE(persistence->getChannels().isEmpty());
 }
 
+
+TEST_F(AddChannelSheetTest, aChannelsEditSheetIsItsEditorAloneAndSavingRenamesThatChannel)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.example/"));
+    persistence->save(persistence_test::customChannel("Heron", 1, "https://heron.example/"));
+    const Channel kestrel = persistence->getChannels().first();
+    openEditing(kestrel);
+    EXPECT_FALSE(coordinator->childCoordinator<DefaultChannelViewControllerCoordinator>()) << "no chooser to go back to";
+    EXPECT_EQ(sheet()->tabViewItemCount(), 1);
+    EXPECT_EQ(editor()->siteNameTextField()->text(), "Kestrel");
+    EXPECT_EQ(editor()->siteUrlTextField()->text(), "https://kestrel.example/");
+    EXPECT_TRUE(editor()->deleteChannelButton()->isEnabled());
+    runMainQueueFor(100);
+    EXPECT_TRUE(sheet()->window()->grab().save(QDir(testArtifactsFolder("channels")).filePath("home-page-edit-sheet.png")));
+
+    editor()->siteNameTextField()->selectAll();
+    QTest::keyClicks(editor()->siteNameTextField(), "Zed");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(runMainQueueUntil([&] { return strip.finishes == 1; }));
+    EXPECT_FALSE(platform::isPresentedAsSheet(sheet()));
+    const QList<Channel> stored = persistence->getChannels();
+    EXPECT_EQ(persistence_test::namesOf(stored), QStringList({"Zed", "Heron"})) << "renamed in place, nothing added";
+    EXPECT_EQ(stored.first().id, kestrel.id);
+}
+
+TEST_F(AddChannelSheetTest, aChannelsEditSheetClosesOnCancelAndOnDelete)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.example/"));
+    const Channel kestrel = persistence->getChannels().first();
+    openEditing(kestrel);
+    QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(strip.finishes, 1) << "Cancel closes the sheet rather than going to a chooser";
+    EXPECT_FALSE(platform::isPresentedAsSheet(sheet()));
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"Kestrel"}));
+
+    openEditing(kestrel);
+    QTest::mouseClick(editor()->deleteChannelButton(), Qt::LeftButton);
+    ASSERT_TRUE(runMainQueueUntil([&] { return strip.finishes == 2; }));
+    EXPECT_TRUE(persistence->getChannels().isEmpty());
+}

@@ -129,6 +129,7 @@ public:
     void closeHomePage() override { m_calls << "close"; }
     void homePageDidOpenTitle() override { m_calls << "title opened"; }
     void showAddChannelSheet() override { m_calls << "add sheet"; }
+    void showEditChannelSheet(const Channel& channel) override { m_calls << "edit sheet " + channel.name; }
     void showMediasFilter() override { m_calls << "filter"; }
 
 private:

@@ -43,6 +43,7 @@ public:
     void closeHomePage() override { m_calls << "close"; }
     void homePageDidOpenTitle() override { m_calls << "title opened"; }
     void showAddChannelSheet() override { m_calls << "add sheet"; }
+    void showEditChannelSheet(const Channel& channel) override { m_calls << "edit sheet " + channel.name; }
     void showMediasFilter() override { m_calls << "filter"; }
 
 private:
@@ -447,6 +448,16 @@ TEST_F(HomePageTest, editingAChannelOnlyTellsTheStripsOwnerAndDeletingGoesToTheS
     EXPECT_EQ(storedNames(), QStringList({"c0", "c2"}));
     EXPECT_EQ(stripCalls, QStringList({"edit c1"}));
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(HomePageTest, aChannelsEditBadgeAsksTheWindowForThatChannelsEditorAndChangesNothing)
+{
+    storeNamed(3);
+    startHomePage();
+    ASSERT_EQ(tileCount(), 4);
+    tile(1)->actionButtonClicked();
+    EXPECT_EQ(calls, QStringList({"edit sheet c1"}));
+    EXPECT_EQ(storedNames(), QStringList({"c0", "c1", "c2"}));
 }
 
 TEST_F(HomePageTest, thePagesEditButtonSwitchesTheStripsEditModeAndReadsDoneWhileItIsOn)

@@ -12,7 +12,7 @@ CustomBorderedButton::CustomBorderedButton(QWidget* parent) : LayerButton(parent
 
 void CustomBorderedButton::updateLookForDrawing()
 {
-    const QColor color = isEnabled() ? style::palette::text() : style::palette::dimmed();
+    const QColor color = isEnabled() ? style::palette::text() : style::palette::disabledBorder();
     setBorderColor(color);
     setTitleColor(color);
 }

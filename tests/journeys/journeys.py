@@ -4417,6 +4417,28 @@ SHEET_SAVE_BUTTON = (515, 498)
 SUGGESTION_ADD_BUTTON = (572, 77)
 
 
+# Save's darker blue under the pointer; a point of the button's fill, left of its title.
+SAVE_HOVERED_BLUE = (0, 71, 165)
+EDITOR_SAVE_FILL = (EDITOR_SAVE_BUTTON[0] - 38, EDITOR_SAVE_BUTTON[1])
+
+
+@journey("channel-editor-save-colours", "the channel editor's Save button is drawn in its own blue, and in a darker "
+                                        "blue while the pointer is over it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    selector = channel_typed_in_the_editor(s, window, stored_channels(s))
+    s.desktop.move_pointer(selector.x + 20, selector.y + selector.height - 20)
+    wait_until(lambda: near(colour_at(s, selector, *EDITOR_SAVE_FILL), SAVE_BLUE, 6),
+               f"Save in its blue {SAVE_BLUE} (it is {colour_at(s, selector, *EDITOR_SAVE_FILL)})")
+    s.screenshot("save", selector)
+    s.desktop.move_pointer(selector.x + EDITOR_SAVE_BUTTON[0], selector.y + EDITOR_SAVE_BUTTON[1])
+    wait_until(lambda: near(colour_at(s, selector, *EDITOR_SAVE_FILL), SAVE_HOVERED_BLUE, 6),
+               f"Save in its darker blue {SAVE_HOVERED_BLUE} under the pointer "
+               f"(it is {colour_at(s, selector, *EDITOR_SAVE_FILL)})")
+    s.screenshot("save-hovered", selector)
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

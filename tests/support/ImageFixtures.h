@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
@@ -17,6 +18,25 @@ inline QImage solidImage(QSize size, QColor colour)
     QImage image(size, QImage::Format_ARGB32);
     image.fill(colour);
     return image;
+}
+
+// The colour most opaque pixels of a picture share: a button's fill, whatever its title, icon,
+// edge and rounded corners leave of it.
+inline QColor fillColour(const QImage& picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (const QColor pixel = picture.pixelColor(x, y); pixel.alpha() == 255)
+                ++counts[pixel.rgb()];
+    QRgb commonest = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            commonest = it.key();
+        }
+    return most ? QColor(commonest) : QColor();
 }
 
 inline QByteArray encoded(const QImage& image, const char* format = "png")

@@ -74,7 +74,7 @@ const OutlinedButton& standard()
     static const OutlinedButton look{
         .border = controlEdge(),
         .title = text(),
-        .hoverFill = lightBackground(),
+        .hoverFill = lightHoverFill(),
         .hoverTitle = textOnLight(),
         .borderWidth = 1,
         .cornerRadius = 4,
@@ -88,10 +88,9 @@ const OutlinedButton& standard()
 namespace toolbarButton {
 const ToolbarButton& standard()
 {
-    // The media state's colour, faint enough for the white icon over it.
     static const ToolbarButton look{
-        .playingFill = withAlpha(playing(), 0.3),
-        .pausedFill = withAlpha(paused(), 0.3),
+        .playingFill = playingToggle(),
+        .pausedFill = pausedToggle(),
         .hoverFill = withAlpha(hoverFill(), 0.85),
         .cornerRadius = 6,
     };
@@ -142,7 +141,7 @@ const RangeSlider& standard()
 {
     static const RangeSlider look{
         .line = softText(),
-        .selection = accent(),
+        .selection = rangeSelection(),
     };
     return look;
 }
@@ -246,7 +245,7 @@ const OnboardingPage& standard()
         .backgroundSecond = raisedBackground(),
         .streamingSitesBackgroundSecond = raisedBackground(),
         .sliderTrack = lightFill(),
-        .sliderKnob = softText(),
+        .sliderKnob = lightMark(),
         .mockMenuBar = raisedBackground(),
         .windowClose = danger(),
         .windowMinimize = paused(),

@@ -29,7 +29,7 @@ const CatalogueGridStyle& catalogueGrid()
                                                    .pressed = SheetRule{.background = raisedBackground()}},
                                          .message = {.text = softText()},
                                          .filterIcon = softText(),
-                                         .filterOn = selection()};
+                                         .filterOn = toolInUse()};
     return look;
 }
 
@@ -46,7 +46,7 @@ const PosterTileStyle& discoverable()
     static const PosterTileStyle look{.posterPlaceholder = controlFill(),
                                       .title = {.text = bodyText()},
                                       .saveChipBackground = controlFill(),
-                                      .savedChip = selection(),
+                                      .savedChip = titleAction(),
                                       .unsavedChip = raisedBackground()};
     return look;
 }
@@ -80,7 +80,7 @@ const TitlePageStyle& titlePage()
                                      .scoreText = text(),
                                      .scoreHover = raisedBackground(),
                                      .savedChip = controlFill(),
-                                     .watchButton = selection()};
+                                     .watchButton = titleAction()};
     return look;
 }
 
@@ -128,7 +128,7 @@ const TabSelectorStyle& tabSelector()
 const RecentSitesStyle& recentSites()
 {
     static const RecentSitesStyle look{.rowSelected = withAlpha(controlEdge(), 0.55),
-                                       .rowMenu = selection(),
+                                       .rowMenu = rowWithMenu(),
                                        .rowHover = withAlpha(controlEdge(), 0.14),
                                        .text = text(),
                                        .siteTile = {.resting = hoverFill(), .hover = controlEdge(), .pressed = lightFill()}};
@@ -201,7 +201,7 @@ const MovieSuggestionStyle& movieSuggestion()
                                            .releaseYear = softText(),
                                            .watchTitle = text(),
                                            .movieBadge = secondaryAccent(),
-                                           .seriesBadge = accent(),
+                                           .seriesBadge = seriesAccent(),
                                            .saved = controlFill(),
                                            // A plain tag of our own: the letters on the score's yellow.
                                            .scoreTag = {.text = textOnLight(), .background = paused(), .cornerRadius = 3, .padding = QMargins(3, 0, 3, 0)}};
@@ -236,15 +236,14 @@ const SearchFieldStyle& searchField()
 
 const ChannelEditorStyle& channelEditor()
 {
-    // A pressed filled button shows more of the ground behind it, so it reads darker.
     static const ChannelEditorStyle look{.fieldBox = {.background = clear(), .border = Border{1, text()}, .cornerRadius = 4},
                                          .fieldText = {.text = text(), .background = clear(), .border = Border{}},
                                          .placeholder = secondaryText(),
                                          .title = text(),
                                          .disabledTitle = withAlpha(text(), 0.55),
                                          .cancelOutline = text(),
-                                         .save = {selection(), withAlpha(selection(), 0.7)},
-                                         .deleteChannel = {danger(), withAlpha(danger(), 0.7)},
+                                         .save = {confirmFill(), confirmHoverFill()},
+                                         .deleteChannel = {danger(), dangerHoverFill()},
                                          .cancel = {clear(), controlFill()},
                                          .iconFill = controlFill(),
                                          .editIcon = accent(),
@@ -266,7 +265,7 @@ const ChannelTileStyle& selector()
                                        .iconFill = controlFill(),
                                        .title = text(),
                                        .editModeVeil = withAlpha(deepBackground(), 0.6),
-                                       .actionTint = softText()};
+                                       .actionTint = lightMark()};
     return look;
 }
 

@@ -72,6 +72,18 @@ QColor dimmed()
 {
     return grey(110);
 }
+QColor disabledBorder()
+{
+    return grey(128);
+}
+QColor lightMark()
+{
+    return QColor::fromRgbF(0.804f, 0.804f, 0.808f);
+}
+QColor lightHoverFill()
+{
+    return QColor::fromRgbF(0.937f, 0.941f, 0.945f);
+}
 
 QColor text()
 {
@@ -105,6 +117,46 @@ QColor selection()
 QColor secondaryAccent()
 {
     return QColor(163, 61, 217);
+}
+QColor seriesAccent()
+{
+    return QColor(78, 148, 218);
+}
+QColor rangeSelection()
+{
+    return QColor::fromRgbF(0.231f, 0.6f, 0.988f);
+}
+QColor confirmFill()
+{
+    return QColor(0, 96, 223);
+}
+QColor confirmHoverFill()
+{
+    return QColor(0, 71, 165);
+}
+QColor dangerHoverFill()
+{
+    return QColor(178, 47, 41);
+}
+QColor titleAction()
+{
+    return QColor(0x1e, 0x6a, 0xdc);
+}
+QColor toolInUse()
+{
+    return QColor(0x34, 0x56, 0xd4);
+}
+QColor rowWithMenu()
+{
+    return QColor::fromRgbF(0.11f, 0.396f, 0.812f);
+}
+QColor playingToggle()
+{
+    return QColor(0x37, 0x54, 0x3a);
+}
+QColor pausedToggle()
+{
+    return QColor(0x54, 0x4a, 0x37);
 }
 QColor playing()
 {

@@ -8,6 +8,8 @@ namespace lumivast::style {
 // ground", "secondary text"), never for a number, so a role is changed in one place and a
 // screen cannot drift a few levels away from its neighbours. These are all the colours of the
 // interface; a look that needs one more shade takes a role with an alpha (withAlpha) instead.
+// A few roles serve one place only: their colour is that place's own, and folding it into a
+// general role a few levels or a hue away changes what the user sees there.
 namespace palette {
 
 // ---- Grounds, from the darkest up
@@ -44,6 +46,15 @@ QColor controlEdge();
 QColor lightFill();
 // What is disabled or held down: a disabled control's edges and texts, a pressed title.
 QColor dimmed();
+// A bordered button's edge and title while it is disabled: the desktop's mid grey, lighter than
+// dimmed so a disabled choice still reads as a button on the raised ground.
+QColor disabledBorder();
+// A light mark on a dark tile or picture: a channel tile's edit and delete icons at rest, the
+// knobs of the onboarding's drawn sliders.
+QColor lightMark();
+// An outlined button under the pointer, a dark title on it: a touch short of white, so the
+// button does not flash.
+QColor lightHoverFill();
 
 // ---- Text on the dark grounds
 
@@ -64,8 +75,30 @@ QColor accent();
 // What is chosen or has the keyboard, and a filled button with a white title: selected text and
 // menu entries (white on it reads at 4.7:1), the focus ring (3.1:1 on the raised ground).
 QColor selection();
-// A different kind beside the accent's (a film's badge beside a series').
+// A film's badge beside a series'.
 QColor secondaryAccent();
+// A series' badge, small bold text on the suggestion list: a softer blue than the accent, light
+// enough to read at 4.5:1 on the list and on its highlighted row.
+QColor seriesAccent();
+// The chosen span of a range slider.
+QColor rangeSelection();
+// A form's confirming button (the channel editor's Save), a white title on it; darker under the
+// pointer.
+QColor confirmFill();
+QColor confirmHoverFill();
+// A deleting button under the pointer, a white title on it: the danger red darkened.
+QColor dangerHoverFill();
+// What a user keeps of a title: a saved title's bookmark button and the title page's watch
+// buttons, a white mark on it.
+QColor titleAction();
+// A tool that holds a choice of the user's (Discover's filter button while a filter is stored).
+QColor toolInUse();
+// A row whose own menu is open, its white text on it.
+QColor rowWithMenu();
+// A toolbar button toggled by the media's state: deep shades of playing and paused, the
+// toolbar's light icon on them.
+QColor playingToggle();
+QColor pausedToggle();
 // Media playing; the green of a window's full-screen button.
 QColor playing();
 // Media paused, a score's tag, the yellow of a window's minimise button.

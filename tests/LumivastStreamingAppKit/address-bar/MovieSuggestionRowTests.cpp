@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/lifecycle/ApplicationLookFixture.h"
 #include "SuggestionRowScreens.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
@@ -270,6 +271,37 @@ TEST_F(MovieRowTest, thePosterComesThroughTheImageLoader)
     // A title without a poster clears it.
     item.setViewModel(row(film("Harbour Lights")));
     EXPECT_TRUE(item.posterImageView()->pixmap().isNull());
+}
+
+// The "Series" badge is small bold text: on the list's ground and on a highlighted row it reads at
+// 4.5:1, in a blue near (0.24, 0.54, 0.84) that is the series' own, not the links' accent.
+TEST_F(MovieRowTest, theSeriesBadgeReadsInItsOwnBlueOnPlainAndHighlightedRows)
+{
+    std::unique_ptr<QWidget> list = darkList();
+    QPalette ground = list->palette();
+    ground.setColor(QPalette::Window, style::suggestionList().background);
+    list->setPalette(ground);
+    const std::shared_ptr<AutoSuggestionCellViewModel> rows[] = {
+        row(film("Harbour Lights", std::nullopt, "show", 2021)),
+        row(film("Tidewater", std::nullopt, "show", 2022)),
+    };
+    MovieSuggestionCollectionViewItem* items[] = {addItem(*list, rows[0]), addItem(*list, rows[1])};
+    rows[1]->setHighlighted(true);
+    list->show();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return list->windowHandle() && list->windowHandle()->isExposed(); }));
+    const QImage picture = list->grab().toImage();
+    saveScreenshot(*list, QStringLiteral("series-badges.png"));
+    const QColor series = items[0]->mediaTypeLabel()->palette().color(QPalette::WindowText);
+    EXPECT_NEAR(series.red(), 61, 20);
+    EXPECT_NEAR(series.green(), 138, 20);
+    EXPECT_NEAR(series.blue(), 214, 20);
+    for (MovieSuggestionCollectionViewItem* item : items) {
+        SCOPED_TRACE(item->titleLabel()->text().toStdString());
+        ASSERT_EQ(item->mediaTypeLabel()->text(), "Series");
+        const QRect badge(item->mediaTypeLabel()->mapTo(list.get(), QPoint(0, 0)), item->mediaTypeLabel()->size());
+        const QColor rowGround = picture.pixelColor(item->mapTo(list.get(), QPoint(2, 2)));
+        EXPECT_GE(test::strongestContrast(picture, badge, rowGround), 4.5) << "on " << rowGround.name().toStdString();
+    }
 }
 
 TEST_F(MovieRowTest, highlightedAndPlainRowsOfEveryKindAsTheListShowsThem)

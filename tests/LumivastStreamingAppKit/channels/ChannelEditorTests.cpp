@@ -288,11 +288,15 @@ TEST_F(ChannelEditorPageTest, buttonsChangeColourUnderThePointerOnlyWhileEnabled
         QColor resting;
         QColor hovered;
     };
+    // Save's blue and its darker blue under the pointer, and the darker red of Delete under it.
+    const QColor saveBlue(0, 96, 223);
+    const QColor saveHovered(0, 71, 165);
+    const QColor deleteHovered(178, 47, 41);
     const Case cases[] = {
-        {"save enabled", page->saveButton(), true, style::channelEditor().save.resting, style::channelEditor().save.hover},
-        {"save disabled", page->saveButton(), false, style::channelEditor().save.resting, style::channelEditor().save.resting},
+        {"save enabled", page->saveButton(), true, saveBlue, saveHovered},
+        {"save disabled", page->saveButton(), false, saveBlue, saveBlue},
         {"delete enabled", page->deleteChannelButton(), true, ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel),
-         style::channelEditor().deleteChannel.hover},
+         deleteHovered},
         {"delete disabled", page->deleteChannelButton(), false,
          ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel),
          ChannelEditorButton::normalColor(ChannelEditorButton::Kind::deleteChannel)},
@@ -305,7 +309,11 @@ TEST_F(ChannelEditorPageTest, buttonsChangeColourUnderThePointerOnlyWhileEnabled
         EXPECT_EQ(c.button->look().background, c.resting);
         enter(c.button);
         EXPECT_EQ(c.button->look().background, c.hovered);
+        if (c.hovered.alpha() == 255)
+            EXPECT_TRUE(test::colorNear(test::fillColour(c.button->grab().toImage()), c.hovered)) << "as drawn";
         leave(c.button);
+        if (c.resting.alpha() == 255)
+            EXPECT_TRUE(test::colorNear(test::fillColour(c.button->grab().toImage()), c.resting)) << "as drawn";
         EXPECT_EQ(c.button->look().background, c.resting);
         c.button->setEnabled(true);
     }

@@ -105,15 +105,17 @@ TEST_F(TileTest, theActionButtonsPictureBrightensWhileThePointerIsOnIt)
                     brightest = image.pixelColor(x, y);
         return brightest;
     };
-    const QColor resting = style::channelTile::selector().actionTint;
-    ASSERT_LT(resting.lightness(), style::palette::text().lightness()) << "the picture brightens under the pointer";
+    // White 0.8 at rest, white under the pointer.
+    const auto near = [](const QColor& colour, int level) {
+        return std::abs(colour.red() - level) <= 2 && std::abs(colour.green() - level) <= 2 && std::abs(colour.blue() - level) <= 2;
+    };
     editMode.setValue(EditMode::on);
-    EXPECT_EQ(pictureColour(), resting);
+    EXPECT_TRUE(near(pictureColour(), 204)) << pictureColour().name().toStdString();
     test::enter(button);
     EXPECT_TRUE(tile(0)->mouseInActionButtonTrackingArea());
     EXPECT_EQ(pictureColour(), style::palette::text());
     test::leave(button);
-    EXPECT_EQ(pictureColour(), resting);
+    EXPECT_TRUE(near(pictureColour(), 204)) << pictureColour().name().toStdString();
 }
 
 TEST_F(TileTest, aClickIsAPressAndAReleaseInsideTheTile)

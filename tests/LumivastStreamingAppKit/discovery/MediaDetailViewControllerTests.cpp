@@ -179,6 +179,12 @@ TEST(MediaDetailViewController, showsTheLoadedTitleWithItsClipsPosterAndButtons)
     EXPECT_EQ(page->watchNowButton()->width(), int(std::ceil(QFontMetricsF(bold).horizontalAdvance(title) + 16)));
     EXPECT_TRUE(page->watchNowButton()->isVisible());
     EXPECT_TRUE(page->saveButton()->isVisible());
+    // Both watch buttons in the title's own blue, "1E6ADC", as drawn.
+    for (QWidget* watch : {static_cast<QWidget*>(page->watchNowButton()), static_cast<QWidget*>(page->watchMoreButton())}) {
+        SCOPED_TRACE(watch->objectName().toStdString());
+        const QColor fill = test::fillColour(watch->grab().toImage());
+        EXPECT_EQ(fill.rgb(), QColor(0x1e, 0x6a, 0xdc).rgb()) << fill.name().toStdString();
+    }
 
     // Poster and stills come from the server.
     ASSERT_EQ(page->clipItems().size(), 2);

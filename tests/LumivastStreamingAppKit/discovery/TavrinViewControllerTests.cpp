@@ -25,6 +25,7 @@
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
 #include "support/ElidedLabels.h"
+#include "support/ImageFixtures.h"
 #include "support/EventLoop.h"
 #include "support/Fixtures.h"
 #include "support/StubTavrinClient.h"
@@ -363,6 +364,8 @@ TEST_F(DiscoveryPageTest, thePointerOverATileGrowsItAndShowsItsSaveButtonWhichSa
     tile->saveButton()->click();
     ASSERT_TRUE(persistence->isMediaItemSaved(page()->viewModel()->mediaItems()[1].mediaItem()->uniqueIdentifier()));
     EXPECT_EQ(tile->saveButton()->buttonBackgroundColor(), style::tile::discoverable().savedChip);
+    // A saved title's own blue, "1E6ADC", as drawn.
+    EXPECT_TRUE(test::colorNear(test::fillColour(tile->saveButton()->grab().toImage()), QColor(0x1e, 0x6a, 0xdc)));
 
     // Leaving: a saved title keeps its button.
     test::mouse(viewport, QEvent::MouseMove, away, Qt::NoButton);
@@ -417,6 +420,8 @@ TEST_F(DiscoveryPageTest, theFilterButtonOpensTheFilterSheetOnceAndTurnsBlueWhil
     page()->viewModel()->updateMediasFilter(filter);
     EXPECT_EQ(factory->mediasFilterState().value(), MediasFilterState::on);
     EXPECT_EQ(button->buttonBackgroundColor(), style::catalogueGrid().filterOn);
+    // A stored filter's own blue, "3456D4", as drawn.
+    EXPECT_TRUE(test::colorNear(test::fillColour(button->grab().toImage()), QColor(0x34, 0x56, 0xd4)));
     page()->viewModel()->updateMediasFilter(factory->defaultFilter());
     EXPECT_FALSE(button->buttonBackgroundColor());
 }

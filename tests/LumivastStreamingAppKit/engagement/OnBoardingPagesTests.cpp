@@ -267,6 +267,21 @@ TEST(ContentSettingsPage, theStepsFollowEachOtherAndEndWhereTheyBegan)
     EXPECT_EQ(steps[4].duration, 0.7);
 }
 
+TEST(ContentSettingsPage, theKnobsAreTheirOwnLightGreyOnTheTracks)
+{
+    const auto page = shownPage<ContentSettings>();
+    for (const Knob knob : {Knob::saturation, Knob::brightness, Knob::transparency}) {
+        SCOPED_TRACE(int(knob));
+        QWidget& view = *page->knobView(knob);
+        ASSERT_GT(view.width(), 4);
+        // The drawn middle of the round knob: (0.804, 0.804, 0.808).
+        const QColor middle = colorAt(view, view.rect().center());
+        EXPECT_NEAR(middle.red(), 205, 2);
+        EXPECT_NEAR(middle.green(), 205, 2);
+        EXPECT_NEAR(middle.blue(), 206, 2);
+    }
+}
+
 TEST(ContentSettingsPage, aChainRunsToItsEndAndASecondRunsBesideIt)
 {
     const auto page = shownPage<ContentSettings>();

@@ -148,7 +148,11 @@ TEST_F(RecentSiteListTest, hoverShowsTheDeleteButtonAndTheMenuPaintsItsRowUntilI
     ASSERT_EQ(cell->shownMenu()->actions().size(), 1);
     EXPECT_EQ(cell->shownMenu()->actions()[0]->text(), "Delete");
     EXPECT_TRUE(rowOf(cell)->isShowingMenu());
-    EXPECT_TRUE(host->grab().save(QDir(test::testArtifactsFolder("library")).filePath("recent-site-cell-menu.png")));
+    const QImage withMenu = host->grab().toImage();
+    EXPECT_TRUE(withMenu.save(QDir(test::testArtifactsFolder("library")).filePath("recent-site-cell-menu.png")));
+    // The row under its open menu is its own blue (0.11, 0.396, 0.812), drawn to its left edge.
+    const QPoint rowEdge = rowOf(cell)->mapTo(host.get(), QPoint(1, rowOf(cell)->height() / 2));
+    EXPECT_TRUE(test::colorNear(withMenu.pixelColor(rowEdge), QColor(28, 101, 207)));
 
     cell->shownMenu()->close();
     EXPECT_FALSE(rowOf(cell)->isShowingMenu());

@@ -236,13 +236,13 @@ TEST(ControlsGallery, grabsEveryButtonNormalHoveredPressedAndToggled)
     }
     saveSheet(rows);
 
-    // A toggled toolbar button while the media plays, left of its icon: a faint green.
+    // A toggled toolbar button while the media plays, left of its icon: its deep green.
     const QPoint toolbarButtonEdge((cellSize.width() - 34) / 2 + 3, cellSize.height() / 2);
     EXPECT_TRUE(colorNear(test::pixel(toggled.at("WindowToolbarButton"), toolbarButtonEdge.x(), toolbarButtonEdge.y()),
-                          QColor(0x39, 0x59, 0x3a)));
-    // The disabled bordered button draws its border dimmed.
+                          QColor(0x37, 0x54, 0x3a)));
+    // The disabled bordered button draws its border in the desktop's mid grey.
     EXPECT_TRUE(colorNear(test::pixel(toggled.at("CustomBorderedButton"), cellSize.width() / 2, (cellSize.height() - 26) / 2),
-                          style::palette::dimmed(), 8));
+                          QColor(128, 128, 128), 8));
 }
 
 TEST(ControlsGallery, grabsTheViewsAndPinsTheirColours)

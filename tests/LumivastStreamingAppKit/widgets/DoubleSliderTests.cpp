@@ -240,8 +240,9 @@ TEST(DoubleSlider, drawsTheTrackTheSelectionAndTheKnobs)
     const QImage image = test::painted(s.slider);
     image.save(QDir(test::testArtifactsFolder("windows")).filePath("DoubleSlider.png"));
 
-    // Selection colour between the knobs, track colour outside them, white knob faces.
-    EXPECT_TRUE(test::colorNear(test::pixel(image, 100, 10), style::rangeSlider::standard().selection, 3));
+    // The chosen span's own blue (0.231, 0.6, 0.988) between the knobs, track colour outside
+    // them, white knob faces.
+    EXPECT_TRUE(test::colorNear(test::pixel(image, 100, 10), QColor(59, 153, 252), 3));
     EXPECT_TRUE(test::colorNear(test::pixel(image, 170, 10), style::rangeSlider::standard().line, 3));
     EXPECT_TRUE(test::colorNear(test::pixel(image, s.slider.leftKnob()->x() + 10, 10), Qt::white));
     EXPECT_EQ(test::pixel(image, 100, 2).alpha(), 0) << "nothing above the track";

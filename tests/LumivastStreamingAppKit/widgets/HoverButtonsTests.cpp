@@ -60,15 +60,17 @@ TEST(WindowToolbarButton, togglingShowsTheMediaColourWhateverThePointerDoes)
     const style::ToolbarButton& look = style::toolbarButton::standard();
     const QColor hoverFill = look.hoverFill;
     const QColor clear(0, 0, 0, 0);
+    // The deep green and the deep ochre of a toggled button, opaque whatever lies under it.
+    const QColor playing(0x37, 0x54, 0x3a);
+    const QColor paused(0x54, 0x4a, 0x37);
     // Otherwise the hovered toggled cases could not tell the media colour from the hover fill.
-    ASSERT_NE(look.playingFill, look.pausedFill);
-    ASSERT_NE(look.playingFill, hoverFill);
-    ASSERT_NE(look.pausedFill, hoverFill);
+    ASSERT_FALSE(colorNear(hoverFill, playing, 8));
+    ASSERT_FALSE(colorNear(hoverFill, paused, 8));
     const Case cases[] = {
-        {"toggled playing", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, false, look.playingFill},
-        {"toggled playing hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, true, look.playingFill},
-        {"toggled paused", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, false, look.pausedFill},
-        {"toggled paused hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, true, look.pausedFill},
+        {"toggled playing", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, false, playing},
+        {"toggled playing hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::playing, true, playing},
+        {"toggled paused", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, false, paused},
+        {"toggled paused hovered", WindowToolbarButtonState::toggled, WindowToolbarButtonMediaState::paused, true, paused},
         {"normal", WindowToolbarButtonState::normal, WindowToolbarButtonMediaState::playing, false, clear},
         {"normal hovered", WindowToolbarButtonState::normal, WindowToolbarButtonMediaState::playing, true, hoverFill},
     };
@@ -82,6 +84,7 @@ TEST(WindowToolbarButton, togglingShowsTheMediaColourWhateverThePointerDoes)
         if (c.hovered)
             enter(&button);
         EXPECT_TRUE(colorNear(button.look().background, c.background));
+        EXPECT_TRUE(colorNear(drawn(button).pixelColor(16, 14), c.background));
         EXPECT_EQ(button.look().cornerRadius, 6);
     }
 
@@ -345,8 +348,10 @@ TEST(CustomButton, turnsLightWithABlackTitleWhileThePointerIsInside)
     EXPECT_EQ(button.font().pixelSize(), 15);
 
     enter(&button);
-    EXPECT_TRUE(colorNear(button.look().background, look.hoverFill));
-    EXPECT_GE(button.look().background.lightnessF(), 0.9);
+    // A touch short of white, (0.937, 0.941, 0.945).
+    EXPECT_TRUE(colorNear(button.look().background, QColor(239, 240, 241)));
+    button.resize(80, 30);
+    EXPECT_TRUE(colorNear(drawn(button).pixelColor(4, 15), QColor(239, 240, 241)));
     EXPECT_TRUE(colorNear(button.look().title, Qt::black));
     leave(&button);
     EXPECT_EQ(button.look().background.alpha(), 0);

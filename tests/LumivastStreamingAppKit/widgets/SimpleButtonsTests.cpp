@@ -14,8 +14,8 @@ using lumivast::test::colorNear;
 
 TEST(CustomBorderedButton, borderAndTitleTurnGreyWhenDisabledAndWhiteAgainWhenEnabled)
 {
-    // Disabled reads darker than enabled.
-    ASSERT_LT(style::palette::dimmed().lightness(), style::palette::text().lightness());
+    // The desktop's mid grey while disabled, white while enabled.
+    const QColor disabledGrey(128, 128, 128);
     CustomBorderedButton button;
     button.setText("Select All");
     button.resize(100, 26);
@@ -23,7 +23,7 @@ TEST(CustomBorderedButton, borderAndTitleTurnGreyWhenDisabledAndWhiteAgainWhenEn
         SCOPED_TRACE(enabled);
         button.setEnabled(enabled);
         const QImage image = test::painted(button);
-        const QColor expected = enabled ? style::palette::text() : style::palette::dimmed();
+        const QColor expected = enabled ? QColor(255, 255, 255) : disabledGrey;
         EXPECT_TRUE(colorNear(button.look().border, expected));
         EXPECT_TRUE(colorNear(button.look().title, expected));
         EXPECT_TRUE(colorNear(image.pixelColor(50, 0), expected, 8));

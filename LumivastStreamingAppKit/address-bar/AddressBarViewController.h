@@ -65,6 +65,9 @@ class AddressBarViewController : public QWidget {
     Q_OBJECT
 public:
     using OpenPanel = std::function<std::optional<platform::Url>(QWidget* parent)>;
+    // The longest text the field takes, typed or pasted: far more than any address or search
+    // needs, and few enough characters that Return converts them at once.
+    static constexpr int longestText = 32767;
 
     explicit AddressBarViewController(std::shared_ptr<AddressBarViewControllerViewModel> viewModel,
                                       QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
+#include <QEnterEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -40,10 +41,27 @@ void AutoSuggestionItem::followHighlight(const platform::Property<bool>& highlig
 
 void AutoSuggestionItem::paintEvent(QPaintEvent*)
 {
-    if (!m_highlightShown)
+    if (!m_highlightShown && !m_hovered)
         return;
+    QColor fill = highlightColor();
+    if (!m_highlightShown)
+        fill.setAlphaF(fill.alphaF() * 0.5);
     QPainter painter(this);
-    painter.fillRect(rect(), highlightColor());
+    painter.fillRect(rect(), fill);
+}
+
+void AutoSuggestionItem::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void AutoSuggestionItem::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
 }
 
 } // namespace lumivast

@@ -12,7 +12,9 @@
 namespace lumivast {
 
 // The base of the suggestion list's row widgets: it keeps the row's view model and paints the
-// highlight the view model's flag asks for. Main thread only.
+// highlight the view model's flag asks for (the row the keys chose), and a fainter one while
+// the pointer is over it. The pointer only shows where a click would go: it chooses nothing,
+// so a list that opens under a resting pointer leaves the typed text alone. Main thread only.
 class AutoSuggestionItem : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
 
     // Whether the row paints its highlight now.
     bool isHighlightShown() const { return m_highlightShown; }
+    // Whether the row paints the pointer's highlight now.
+    bool isHoverShown() const { return m_hovered && !m_highlightShown; }
 
 protected:
     explicit AutoSuggestionItem(QWidget* parent = nullptr);
@@ -39,11 +43,14 @@ protected:
     void keepWhileShown(platform::Disposable subscription) { m_subscriptions.add(std::move(subscription)); }
 
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     std::shared_ptr<AutoSuggestionCellViewModel> m_viewModel;
     platform::DisposeBag m_subscriptions;
     bool m_highlightShown = false;
+    bool m_hovered = false;
 };
 
 } // namespace lumivast

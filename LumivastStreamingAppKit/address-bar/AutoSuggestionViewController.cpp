@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,7 +73,6 @@ AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoS
     viewport()->setAutoFillBackground(true);
     setUpColumn();
 
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_viewModel->clearHighlight(); });
     const QPointer<AutoSuggestionViewController> self(this);
     m_disposeBag.add(m_viewModel->didChange().observe([self](const platform::Void&) {
         if (self)
@@ -202,31 +200,21 @@ bool AutoSuggestionViewController::makeRemainingRows(int count)
 
 bool AutoSuggestionViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::Enter && type != QEvent::MouseButtonRelease)
+    // The pointer over a row only shows it (the row paints that itself): a list that opens
+    // under a resting pointer must not put a row into the bar the user is typing in.
+    if (event->type() != QEvent::MouseButtonRelease)
         return QScrollArea::eventFilter(watched, event);
     for (std::size_t s = 0; s < m_rows.size(); ++s) {
         for (std::size_t i = 0; i < m_rows[s].size(); ++i) {
             if (m_rows[s][i] != watched)
                 continue;
-            const SuggestionIndexPath path{int(s), int(i)};
-            if (type == QEvent::Enter) {
-                if (m_viewModel->currentHighlightedIndexPath() != path)
-                    m_viewModel->highlightItem(path);
-            } else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
-                       && m_rows[s][i]->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-                m_viewModel->openItem(path);
-            }
+            const auto* click = static_cast<QMouseEvent*>(event);
+            if (click->button() == Qt::LeftButton && m_rows[s][i]->rect().contains(click->position().toPoint()))
+                m_viewModel->openItem({int(s), int(i)});
             return false;
         }
     }
     return QScrollArea::eventFilter(watched, event);
-}
-
-void AutoSuggestionViewController::leaveEvent(QEvent* event)
-{
-    m_viewModel->clearHighlight();
-    QScrollArea::leaveEvent(event);
 }
 
 void AutoSuggestionViewController::openHighlighted()

@@ -62,8 +62,9 @@ private:
 };
 
 // The list under the address bar while the user types: a column of rows per section of the view
-// model, rebuilt when its rows change. The pointer highlights the row it is over and a click
-// opens it; keys reach it from the address field, which keeps the keyboard. Main thread only.
+// model, rebuilt when its rows change. The pointer shows the row it is over and a click opens
+// it; only keys choose a row for the bar and for Return. They reach the list from the address
+// field, which keeps the keyboard. Main thread only.
 class AutoSuggestionViewController : public QScrollArea {
     Q_OBJECT
 public:
@@ -100,7 +101,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

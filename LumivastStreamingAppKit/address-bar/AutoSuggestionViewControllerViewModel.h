@@ -57,9 +57,8 @@ public:
 // service's editing strings) it offers the saved and suggested channels with a word or
 // keyword starting with the text, well-known sites whose domain starts with it and, after a
 // pause in typing, the web search engine's links and search terms and the catalogue's films
-// and series. It keeps the highlighted
-// row for keyboard and pointer, shows it in the address bar, and opens a chosen row through its
-// delegate. Main thread only.
+// and series. It keeps the row the keys highlight, shows it in the address bar, and opens a
+// chosen row (Return on it, or a click) through its delegate. Main thread only.
 //
 // Sections, top to bottom, each left out when it has no rows: channels, then web rows (the
 // well-known sites, then the web suggestions not already among them), then films.
@@ -109,10 +108,10 @@ public:
     // Whether the next Down enters the list at its first row, and the next Up at its last.
     bool initialHighlight() const { return m_initialHighlight; }
 
-    // The pointer left the list or it scrolled: no row is highlighted.
+    // No row is highlighted; the bar keeps what it shows.
     void clearHighlight();
-    // The pointer is over the row: it is highlighted and shown in the address bar. The next Down
-    // after a new text still starts at the first row.
+    // The row is highlighted and shown in the address bar. The next Down after a new text still
+    // starts at the first row.
     void highlightItem(SuggestionIndexPath indexPath);
     // Down: the first row at first, then row after row; after the last, back to the typed text.
     void moveHighlightDown();

@@ -476,6 +476,36 @@ bool isBareLink(QStringView text)
     return isLinkHost(text.left(hostEnd)) && isLinkTail(text.mid(hostEnd));
 }
 
+constexpr qsizetype longestInternationalHost = 1024;
+
+// Whether a host label mixes scripts the way a look-alike of another name does ("аpple" with a
+// Cyrillic "а"): letters of two scripts in one label, but for the mixes a language writes with
+// (Latin with the Japanese, Chinese or Korean scripts). Digits, "-" and marks belong to any.
+bool mixesScripts(QStringView label)
+{
+    QList<QChar::Script> scripts;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        char32_t c = label.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < label.size() && label.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(label.at(i), label.at(++i));
+        const QChar::Script script = QChar::script(c);
+        if (script == QChar::Script_Common || script == QChar::Script_Inherited || script == QChar::Script_Unknown)
+            continue;
+        if (!scripts.contains(script))
+            scripts.append(script);
+    }
+    if (scripts.size() < 2)
+        return false;
+    static const QList<QList<QChar::Script>> languageMixes{
+        {QChar::Script_Latin, QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana},
+        {QChar::Script_Latin, QChar::Script_Han, QChar::Script_Bopomofo},
+        {QChar::Script_Latin, QChar::Script_Han, QChar::Script_Hangul},
+    };
+    return std::none_of(languageMixes.cbegin(), languageMixes.cend(), [&scripts](const QList<QChar::Script>& mix) {
+        return std::all_of(scripts.cbegin(), scripts.cend(), [&mix](QChar::Script script) { return mix.contains(script); });
+    });
+}
+
 } // namespace
 
 // ---- percent-encoding ----------------------------------------------------------------------
@@ -519,7 +549,9 @@ std::optional<QString> percentDecoded(const QString& text)
         bytes.append(char(encoded.mid(i + 1, 2).toUInt(nullptr, 16)));
         i += 2;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte-order mark is a character of the text like any other: skipping it would let
+    // "%EF%BB%BFexample.com" read as the host "example.com" while the address keeps the mark.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString decoded = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -553,6 +585,11 @@ std::optional<Url> internationalUrl(const QString& text)
             // A blank is a blank in any script: the text is words, not an address.
             if (text.at(i).isSpace() || text.at(i).category() == QChar::Other_Control)
                 return std::nullopt;
+            // Half a character has no UTF-8 form: encoding would write it as a "?".
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (text.at(i).isSurrogate())
+                return std::nullopt;
             ++i;
         }
         // Whole runs, so that a character made of two UTF-16 units is encoded as one.
@@ -565,6 +602,10 @@ std::optional<Url> internationalUrl(const QString& text)
     const QStringView written = writtenHost(encoded, *parts);
     const std::optional<QString> host = written.isEmpty() ? std::nullopt : percentDecoded(written.toString());
     if (host && std::any_of(host->cbegin(), host->cend(), beyondAscii)) {
+        // No name the network knows is that long; refused before the conversion, whose time
+        // grows with the square of a label's length.
+        if (host->size() > longestInternationalHost)
+            return std::nullopt;
         // The name the network knows a host by; a host that has none is no address, nor one of
         // whose names begins with a mark that belongs on a letter before it.
         const auto beginsWithMark = [](QStringView label) {
@@ -575,7 +616,7 @@ std::optional<Url> internationalUrl(const QString& text)
                 || category == QChar::Mark_Enclosing;
         };
         for (QStringView label : QStringView(*host).split(QLatin1Char('.'))) {
-            if (beginsWithMark(label))
+            if (beginsWithMark(label) || mixesScripts(label))
                 return std::nullopt;
         }
         const QByteArray ascii = QUrl::toAce(*host);

@@ -126,7 +126,10 @@ bool isValidURL(const QString& text);
 // address or a page shows one: a host with such letters becomes its ASCII form ("münchen.de"
 // gives "xn--mnchen-3ya.de"), every other such character its UTF-8 percent-encoding, and the
 // rest stays as written. Empty where Url::fromString() refuses the text for anything else (a
-// blank of any script included), and for a host that has no ASCII form.
+// blank of any script included, half of a two-unit character), for a host that has no ASCII
+// form, and for a host whose label mixes scripts as a look-alike of another name does
+// ("аpple.com" with a Cyrillic "а"; Latin with the Japanese, Chinese or Korean scripts is
+// a language's own mix and stays an address).
 std::optional<Url> internationalUrl(const QString& text);
 
 } // namespace lumivast::platform

@@ -4439,6 +4439,69 @@ def _(s):
     s.screenshot("save-hovered", selector)
 
 
+# The channel selector's list under the address bar: the middle of its third film row, when
+# films are all it lists (a film row is 64 points high).
+THIRD_FILM_ROW = (297, 219)
+
+
+def catalogue_searches(s):
+    return s.site.count("/content/titles/en_US/popular")
+
+
+def film_details_fetched(s):
+    return [r for r in list(s.site.requests) if r.startswith("/content/titles/") and not r.startswith("/content/titles/en_US/")]
+
+
+@journey("typing-with-the-pointer-on-the-list", "with the pointer resting where the suggestion list opens, the films "
+                                                "listed under it while the user types change nothing in the address "
+                                                "bar: Return searches for the typed text instead of opening the film "
+                                                "under the pointer")
+def _(s):
+    serve_catalogue(s, 5)
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    s.desktop.move_pointer(selector.x + THIRD_FILM_ROW[0], selector.y + THIRD_FILM_ROW[1])
+    s.desktop.type("kest")
+    wait_until(lambda: catalogue_searches(s) >= 1, "the catalogue to be searched for the typed text")
+    wait_until(lambda: row_drawn(s, selector, THIRD_FILM_ROW[1]), "the films under the pointer")
+    stay(s, lambda: channel_selector(s) is not None, "the selector closed while the pointer rested on the list")
+    s.screenshot("films-under-the-pointer", selector)
+    s.desktop.type("rel")
+    wait_until(lambda: catalogue_searches(s) >= 2, "the catalogue to be searched for the longer text")
+    wait_until(lambda: row_drawn(s, selector, THIRD_FILM_ROW[1]), "the films under the pointer again")
+    stay(s, lambda: channel_selector(s) is not None, "the selector closed while the pointer rested on the list", seconds=1)
+    s.desktop.tool("xdotool", "key", "Return")
+    wait_until(lambda: s.site.requested("/search"), "Return to search for the typed text")
+    searches = [r for r in list(s.site.requests) if r.startswith("/search")]
+    check(searches == ["/search?q=kestrel"], f"the search was not for the typed text: {searches}")
+    check(not film_details_fetched(s), f"the film under the pointer was opened: {film_details_fetched(s)}")
+    showing(s, "/search")
+    s.screenshot()
+
+
+@journey("local-address-typed-without-scheme", "this machine's address typed with a port and no scheme "
+                                               "(localhost:PORT/..., 127.0.0.1:PORT/...) opens the page of the plain "
+                                               "HTTP server there")
+def _(s):
+    port = s.site.host.rpartition(":")[2]
+    window = first_start(s)
+    showing(s, "/home")
+    for host, path in (("localhost", "/typed-local"), ("127.0.0.1", "/typed-loopback")):
+        s.desktop.key(window, "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), "the channel selector")
+        s.desktop.has_keyboard(selector)
+        s.desktop.move_pointer(1, 1)
+        s.desktop.type(f"{host}:{port}{path}")
+        s.desktop.tool("xdotool", "key", "Return")
+        window = showing(s, path)
+        loaded(s, path)
+        wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+        s.screenshot(path.strip("/"))
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

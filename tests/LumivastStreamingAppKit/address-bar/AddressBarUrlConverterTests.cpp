@@ -36,9 +36,7 @@ TEST(AddressBarUrlConverter, opensWhatIsAnAddressAsTypedAndSearchesForTheRest)
         {"a URL keeps its letter case", "https://Example.COM/Watch?V=AbC", "https://Example.COM/Watch?V=AbC"},
         {"the program's own scheme", "lumivastStreaming://NETFLIX_URL", "lumivastStreaming://NETFLIX_URL"},
         {"the empty page", "about:blank", "about:blank"},
-        // The parser reads what precedes the colon as a scheme: no search is made.
-        {"a host and a port", "localhost:8080", "localhost:8080"},
-        {"a dotted host and a port", "example.com:8080", "example.com:8080"},
+        {"a dotted host and a port", "example.com:8080", "https://example.com:8080"},
         // A broken address is searched for as it stands, never completed with a scheme.
         {"https with a blank", "https://example.com/a b", searchFor("https:%2F%2Fexample.com%2Fa+b")},
         {"http with a blank", "http://a b", searchFor("http:%2F%2Fa+b")},
@@ -48,7 +46,6 @@ TEST(AddressBarUrlConverter, opensWhatIsAnAddressAsTypedAndSearchesForTheRest)
         {"upper-case scheme with a blank", "HTTPS://a b", searchFor("HTTPS:%2F%2Fa+b")},
         {"a host name, letter case kept", "Example.COM", "https://Example.COM"},
         {"a host name with a path", "www.Example.co.uk/Some/Path", "https://www.Example.co.uk/Some/Path"},
-        {"an IP address", "10.0.0.1", "https://10.0.0.1"},
         {"a final dot", "example.", searchFor("example.")},
         {"a final dot and a blank", "example. ", searchFor("example.+")},
         {"a host then a blank", "example.com ", searchFor("example.com+")},
@@ -68,6 +65,90 @@ TEST(AddressBarUrlConverter, opensWhatIsAnAddressAsTypedAndSearchesForTheRest)
         {"a file URL with such letters", "file:///home/ana/Vidéos/été.mp4", "file:///home/ana/Vid%C3%A9os/%C3%A9t%C3%A9.mp4"},
         {"such an address with a blank", "https://müller.de/a b", searchFor("https:%2F%2Fm%C3%BCller.de%2Fa+b")},
         {"such words", "crème.brûlée recette", searchFor("cr%C3%A8me.br%C3%BBl%C3%A9e+recette")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(converted(row.text), row.url);
+    }
+}
+
+// A host followed by a port is a host, never a scheme; a host that no public certificate names
+// (this machine, an IP address, the local network's names) opens over plain HTTP, as the
+// servers there answer.
+TEST(AddressBarUrlConverter, aLocalHostOpensOverHttpAndAPortNeverMakesAScheme)
+{
+    const struct {
+        const char* name;
+        QString text;
+        std::optional<QString> url;
+    } rows[] = {
+        {"this machine with a port", "localhost:8080/x", "http://localhost:8080/x"},
+        {"this machine with a port alone", "localhost:8080", "http://localhost:8080"},
+        {"this machine", "localhost", "http://localhost"},
+        {"this machine with a path", "localhost/watch?v=1", "http://localhost/watch?v=1"},
+        {"a name under localhost", "app.localhost:3000", "http://app.localhost:3000"},
+        {"the loopback address with a port", "127.0.0.1:8080/v", "http://127.0.0.1:8080/v"},
+        {"a home media server", "192.168.1.10:8096", "http://192.168.1.10:8096"},
+        {"a private address", "10.0.0.1", "http://10.0.0.1"},
+        {"any IP address", "8.8.8.8", "http://8.8.8.8"},
+        {"a .local name", "nas.local:32400", "http://nas.local:32400"},
+        {"a .local name without a port", "nas.local/web", "http://nas.local/web"},
+        {"a single name with a port", "nas:32400/web/index.html", "http://nas:32400/web/index.html"},
+        {"an IP v6 literal with a port", "[::1]:8080/x", "http://[::1]:8080/x"},
+        {"an IP v6 literal", "[fe80::1]", "http://[fe80::1]"},
+        {"a query after the port", "localhost:8080?q=1", "http://localhost:8080?q=1"},
+        {"a public host keeps https", "example.com:8443/x", "https://example.com:8443/x"},
+        // Schemes stay schemes.
+        {"the empty page", "about:blank", "about:blank"},
+        {"a mail address", "mailto:x@y", "mailto:x@y"},
+        {"a scheme with a colon in its address", "spotify:track:1", "spotify:track:1"},
+        {"a phone number", "tel:911", "tel:911"},
+        {"a scheme given", "http://localhost:8080/x", "http://localhost:8080/x"},
+        {"https given for a local host", "https://192.168.1.10:8920", "https://192.168.1.10:8920"},
+        // What reads as a login is never taken for one: the name before ":" is the scheme.
+        {"a name and password", "user:pass@nas.local", "user:pass@nas.local"},
+        {"a host posing before a login", "bank.example:443@evil.example", "bank.example:443@evil.example"},
+        // No port: a port is at most 65535.
+        {"a port too large", "localhost:99999", "localhost:99999"},
+        {"one word", "nas", searchFor("nas")},
+        {"a ratio", "16:9", searchFor("16:9")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(converted(row.text), row.url);
+    }
+}
+
+// What the user typed is what opens: a "?" starts the query, what cannot be seen is no part of
+// the address, and a host that mixes scripts as a look-alike of another name is searched for.
+TEST(AddressBarUrlConverter, typedTextNeverBecomesAnotherAddress)
+{
+    const QString bom = QString(QChar(0xFEFF));
+    const QString zeroWidthSpace = QString(QChar(0x200B));
+    const QString zeroWidthJoiner = QString(QChar(0x200D));
+    const QString cyrillicA = QString(QChar(0x0430));
+    const QString loneHalf = QString(QChar(0xD800));
+    const struct {
+        const char* name;
+        QString text;
+        std::optional<QString> url;
+    } rows[] = {
+        {"a question mark after a name", "a?.example", "http://a?.example"},
+        {"a question mark after a path", "a.example/?", "https://a.example/?"},
+        {"a question mark and a query", "a.example/?q=1", "https://a.example/?q=1"},
+        {"a byte-order mark first", bom + "example.com", "https://example.com"},
+        {"a byte-order mark after a scheme", "https://" + bom + "example.com/", "https://example.com/"},
+        {"a zero-width space in a host", "exam" + zeroWidthSpace + "ple.com", "https://example.com"},
+        {"a zero-width joiner in a host", "exam" + zeroWidthJoiner + "ple.com/x", "https://example.com/x"},
+        {"only what cannot be seen", bom + zeroWidthSpace, std::nullopt},
+        {"a host of mixed scripts", cyrillicA + "pple.com", searchFor("%D0%B0pple.com")},
+        {"a host of mixed scripts with a scheme", "https://" + cyrillicA + "pple.com/",
+         searchFor("https:%2F%2F%D0%B0pple.com%2F")},
+        {"a host of one script beyond Latin", QString::fromUtf8("яндекс.рф"), "https://xn--d1acpjx3f.xn--p1ai"},
+        {"a Japanese host mixing its scripts", QString::fromUtf8("日本語ドメイン.jp"), "https://xn--eckwd4c7c5976acvb2w6i.jp"},
+        {"Latin with accents", QString::fromUtf8("café.fr"), "https://xn--caf-dma.fr"},
+        {"half a character in a host", "exam" + loneHalf + "ple.com", searchFor("example.com")},
+        {"half a character in words", "star" + loneHalf + " wars", searchFor("star+wars")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -105,31 +105,46 @@ TEST_F(SuggestionListViewTest, eachSectionShowsItsRowsAtTheirHeightsWithALineBet
     EXPECT_EQ(view->findChildren<AutoSuggestionItem*>().size(), 2) << "the earlier rows are gone";
 }
 
-TEST_F(SuggestionListViewTest, thePointerHighlightsTheRowItIsOverAndLeavingOrScrollingClearsIt)
+// The list opens under a pointer that rests where it opens: the row under it is shown, but the
+// bar keeps what the user types, and Return opens that, not the row.
+TEST_F(SuggestionListViewTest, thePointerShowsTheRowItIsOverButOnlyKeysChooseOne)
 {
     type("e");
     AutoSuggestionItem* row = view->rows()[1][2];
     enter(row);
-    EXPECT_EQ(list->currentHighlightedIndexPath(), SuggestionIndexPath({1, 2}));
-    EXPECT_TRUE(row->isHighlightShown());
-    EXPECT_EQ(addressBar->highlightedText().value(), list->cellViewModels()[1][2]->title());
-    EXPECT_EQ(view->rows()[1][2], row) << "a new highlight keeps the rows";
-
-    enter(view->rows()[0][0]);
-    EXPECT_EQ(list->currentHighlightedIndexPath(), SuggestionIndexPath({0, 0}));
+    EXPECT_TRUE(row->isHoverShown());
     EXPECT_FALSE(row->isHighlightShown());
+    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt) << "Return would open the row under the pointer";
+    EXPECT_EQ(addressBar->text(), "e");
+    EXPECT_EQ(addressBar->context().value(), AddressBarContext::editing());
+    view->handleAddressBarCommand(SuggestionListCommand::openHighlighted);
+    EXPECT_TRUE(delegate.opened.empty());
 
+    // Another row: the first one is no longer shown.
+    enter(view->rows()[0][0]);
+    leave(row);
+    EXPECT_FALSE(row->isHoverShown());
+    EXPECT_TRUE(view->rows()[0][0]->isHoverShown());
+    EXPECT_EQ(addressBar->text(), "e");
+
+    // The keys choose, wherever the pointer is; leaving the list or scrolling it keeps their choice.
+    view->handleAddressBarCommand(SuggestionListCommand::moveDown);
+    view->handleAddressBarCommand(SuggestionListCommand::moveDown);
+    EXPECT_EQ(list->currentHighlightedIndexPath(), SuggestionIndexPath({1, 0}));
+    EXPECT_TRUE(view->rows()[1][0]->isHighlightShown());
+    EXPECT_EQ(addressBar->text(), list->cellViewModels()[1][0]->title());
+    leave(view->rows()[0][0]);
     leave(view.get());
-    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
-    EXPECT_FALSE(view->rows()[0][0]->isHighlightShown());
-
     view->resize(560, 120);
     QCoreApplication::processEvents();
     ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
-    enter(view->rows()[1][0]);
-    ASSERT_TRUE(list->currentHighlightedIndexPath());
     view->verticalScrollBar()->setValue(40);
-    EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
+    EXPECT_EQ(list->currentHighlightedIndexPath(), SuggestionIndexPath({1, 0}));
+    EXPECT_EQ(view->rows()[1][2], row) << "a new highlight keeps the rows";
+
+    // A click still opens the row it is on.
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(delegate.opened.size(), 1u);
 }
 
 TEST_F(SuggestionListViewTest, theListNeverTakesTheKeyboard)

@@ -181,7 +181,7 @@ TEST_F(SuggestionListTest, downAndUpRunThroughTheRowsAndBackToTheTypedText)
     EXPECT_EQ(addressBar->text(), "ex");
     EXPECT_EQ(addressBar->context().value(), AddressBarContext::editing());
 
-    // The pointer highlights too, but the first Down after a new text still starts at the top.
+    // A row highlighted directly: the first Down after a new text still starts at the top.
     type("e");
     type("ex");
     list->highlightItem({1, 1});
@@ -191,7 +191,7 @@ TEST_F(SuggestionListTest, downAndUpRunThroughTheRowsAndBackToTheTypedText)
     EXPECT_EQ(list->currentHighlightedIndexPath(), (P{0, 0}));
     EXPECT_FALSE(list->cellViewModels()[1][1]->isHighlighted());
     list->moveHighlightDown();
-    list->highlightItem({1, 2}); // then keys move on from where the pointer is
+    list->highlightItem({1, 2}); // then keys move on from there
     list->moveHighlightDown();
     EXPECT_EQ(list->currentHighlightedIndexPath(), std::nullopt);
 

@@ -258,6 +258,8 @@ TEST(Url, percentDecodesOnlyWellFormedUtf8Escapes)
         {"100%", none()},
         {"%FF", none()},
         {"%C3", none()},
+        // A byte-order mark is a character like any other, first or not.
+        {"%EF%BB%BFx", QString(QChar(0xFEFF)) + "x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(percentDecoded(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -353,6 +355,13 @@ TEST(InternationalUrl, readsLettersBeyondAsciiAsABrowserDoes)
         {"https://müller.de:99999/", std::nullopt},
         // A host with no ASCII form is no address.
         {"https://\u0301a.de/", std::nullopt},
+        // What cannot be seen in a host is none of its name, as the network reads it.
+        {"https://\uFEFFexample.com/", "https://example.com/"},
+        // A label mixing scripts as a look-alike does is no address; a language's own mix is.
+        {"https://\u0430pple.com/", std::nullopt},
+        {"https://\u0430\u0440\u0440\u04CF\u0435.com/", "https://xn--80ak6aa92e.com/"},
+        {"https://日本語ドメイン.jp/", "https://xn--eckwd4c7c5976acvb2w6i.jp/"},
+        {"https://ελληνικά.gr/", "https://xn--hxargifdar.gr/"},
         {"", std::nullopt},
     };
     for (const auto& row : rows) {

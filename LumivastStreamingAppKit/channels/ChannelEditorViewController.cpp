@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace lumivast {
@@ -26,6 +27,20 @@ namespace {
 const StoryboardScene<ChannelEditorViewController> scene(QStringLiteral("SiteSelector"));
 
 constexpr int kIconSide = 86;
+
+// A pasted name of several lines becomes one line as it arrives in the field, a blank where each
+// line ended, so the user sees the name that Save will store.
+class OneLineName : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override
+    {
+        const QString beforeCursor = input.left(position);
+        input = ChannelEditorViewControllerViewModel::storedName(input);
+        position = int(ChannelEditorViewControllerViewModel::storedName(beforeCursor).size());
+        return Acceptable;
+    }
+};
 constexpr int kFieldWidth = 360;
 constexpr int kFieldHeight = 36;
 
@@ -180,6 +195,9 @@ ChannelEditorViewController::ChannelEditorViewController(QWidget* parent)
     labelPalette.setColor(QPalette::WindowText, style::channelEditor().title);
     m_siteNameLabel->setPalette(labelPalette);
     m_siteNameLabel->setMinimumHeight(30);
+    // A name is the user's words, never markup.
+    m_siteNameLabel->setTextFormat(Qt::PlainText);
+    m_siteNameTextField->setValidator(new OneLineName(m_siteNameTextField));
 
     m_storeFailureLabel->setObjectName(QStringLiteral("storeFailureLabel"));
     m_storeFailureLabel->setWordWrap(true);
@@ -354,11 +372,10 @@ void ChannelEditorViewController::bindViewModel()
         if (searching && !self->m_loadingIndicator->isAnimating())
             self->m_loadingIndicator->startAnimating();
     }));
-    m_disposeBag.add(platform::combineLatest(platform::Signal<QString>(model->customName()), platform::Signal<bool>(model->isValidUrl()))
-                         .observe([self](const std::tuple<QString, bool>& values) {
-                             if (self)
-                                 self->m_saveButton->setEnabled(!std::get<0>(values).isEmpty() && std::get<1>(values));
-                         }));
+    m_disposeBag.add(model->canSave().observe([self](bool enabled) {
+        if (self)
+            self->m_saveButton->setEnabled(enabled);
+    }));
     m_disposeBag.add(model->isValidUrl().observe([self](bool valid) {
         if (!self)
             return;

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace lumivast {
 
 using platform::SignalError;
@@ -23,13 +25,16 @@ bool startsWithScheme(const QString& text)
         || text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
 
+// Of the name as the user sees it: blanks in front of it are no letter of it.
 QString firstGrapheme(const QString& text)
 {
-    if (text.isEmpty())
+    const auto start = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+    if (start == text.cend())
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const QString rest = text.mid(start - text.cbegin());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
     const qsizetype end = finder.toNextBoundary();
-    return text.left(end > 0 ? end : 1);
+    return rest.left(end > 0 ? end : 1);
 }
 
 } // namespace
@@ -56,6 +61,11 @@ ChannelEditorViewControllerViewModel::ChannelEditorViewControllerViewModel(
             fetchFavicon(text);
     }));
     m_disposeBag.add(m_customURL.map([](const QString& text) { return platform::isValidURL(text); }).bind(m_isValidUrl));
+    m_disposeBag.add(m_customURL.observe([this](const QString&) {
+        // The address that could not be read is gone once the user changes it.
+        if (m_storeFailure.value() == unusableAddressMessage)
+            m_storeFailure.setValue(QString());
+    }));
     m_disposeBag.add(m_customName.bind(m_siteName));
     m_disposeBag.add(m_isValidUrl.observe([this](bool valid) {
         if (!valid && m_editMode == EditMode::off && m_channelEditorState.value() == ChannelEditorState::newEntry)
@@ -68,7 +78,7 @@ ChannelEditorViewControllerViewModel::ChannelEditorViewControllerViewModel(
             m_shouldDisplaySuggestionStackView.setValue(text.isEmpty());
     }));
     m_disposeBag.add(m_customName.observe([this](const QString& name) {
-        if (name.isEmpty())
+        if (!isUsableName(name))
             showDefaultIcon(false);
         else
             showTextIcon(false);
@@ -87,6 +97,11 @@ ChannelEditorViewControllerViewModel::ChannelEditorViewControllerViewModel(
                                  m_iconState.setValue(IconState::defaultIcon(defaultIcon()));
                              m_defaultIconSubject.send();
                          }));
+    m_disposeBag.add(platform::combineLatest(platform::Signal<QString>(m_customName), platform::Signal<bool>(m_isValidUrl))
+                         .map([](const std::tuple<QString, bool>& values) {
+                             return isUsableName(std::get<0>(values)) && std::get<1>(values);
+                         })
+                         .bind(m_canSave));
     m_disposeBag.add(channelSuggestionUpdateObserver.observe([this](bool isEmpty) {
         if (m_editorContext.value().asChannel() && m_shouldDisplayChannelSuggestions) {
             m_resultsToDisplayIsEmpty = isEmpty;
@@ -104,7 +119,22 @@ std::optional<platform::Url> ChannelEditorViewControllerViewModel::normalizedURL
 {
     // A scheme is taken as typed only at the start: "myhttpsite.com" still needs one, and
     // "javascript:" with "http" further on must not pass as a web address.
-    return platform::Url::fromString(startsWithScheme(text) ? text : QStringLiteral("https://") + text);
+    return platform::internationalUrl(startsWithScheme(text) ? text : QStringLiteral("https://") + text);
+}
+
+QString ChannelEditorViewControllerViewModel::storedName(const QString& text)
+{
+    QString name = text;
+    name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar lineEnd : {QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(QChar::LineSeparator),
+                                QChar(QChar::ParagraphSeparator)})
+        name.replace(lineEnd, u' ');
+    return name;
+}
+
+bool ChannelEditorViewControllerViewModel::isUsableName(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 std::optional<QImage> ChannelEditorViewControllerViewModel::defaultIcon()
@@ -137,12 +167,18 @@ std::optional<QImage> ChannelEditorViewControllerViewModel::letterIcon(const QSt
 void ChannelEditorViewControllerViewModel::save()
 {
     const QString text = m_customURL.value();
-    if (!platform::isValidURL(text))
+    const QString name = storedName(m_customName.value());
+    if (!isUsableName(name) || !platform::isValidURL(text))
         return;
     const std::optional<platform::Url> url = normalizedURL(text);
-    if (!url)
+    if (!url) {
+        m_storeFailure.setValue(unusableAddressMessage);
         return;
-    const CustomChannelData data{m_customName.value(), *url, m_customIcon.value()};
+    }
+    // A letter or the default icon is drawn from the name wherever the channel shows, so it is
+    // not stored: stored, it would keep the letter of the old name after a rename.
+    const IconState icon = m_iconState.value();
+    const CustomChannelData data{name, *url, icon.kind == IconState::Kind::channelIcon ? icon.image : std::nullopt};
     ChannelEditorControllerViewModelDelegate* delegate = m_delegate.get();
     if (!delegate)
         return;
@@ -260,7 +296,7 @@ void ChannelEditorViewControllerViewModel::showTextIcon(bool force)
 
 void ChannelEditorViewControllerViewModel::resetIcon(bool force)
 {
-    if (m_customName.value().isEmpty())
+    if (!isUsableName(m_customName.value()))
         showDefaultIcon(force);
     else
         showTextIcon(force);

@@ -90,6 +90,9 @@ public:
     platform::Property<bool> isDeleteButtonHidden() const { return m_isDeleteButtonHidden; }
     platform::Property<bool> isSearching() const { return m_isSearching; }
     platform::Property<bool> isValidUrl() const { return m_isValidUrl; }
+    // Whether Save has something to store: a name with more than blanks in it and an address
+    // that is a whole link.
+    platform::Property<bool> canSave() const { return m_canSave; }
     bool shouldDisplayChannelSuggestions() const { return m_shouldDisplayChannelSuggestions; }
     platform::Property<ChannelEditorState> channelEditorState() const { return m_channelEditorState; }
     platform::Property<bool> shouldDisplaySuggestionStackView() const { return m_shouldDisplaySuggestionStackView; }
@@ -103,7 +106,8 @@ public:
     void showStoreFailure(const QString& message) { m_storeFailure.setValue(message); }
 
     // Hands the channel to the delegate (an update in a `channel` context, else an addition)
-    // when the whole address text is a link.
+    // when canSave() holds. An address that is a link but makes no URL (a host with no name
+    // the network knows) is not handed over: storeFailure() says why.
     void save();
     void showIconPicker();
     // Only in a `channel` context.
@@ -111,12 +115,22 @@ public:
     void cancel();
 
     // The text as it is stored: unchanged when it already starts with "http://" or "https://"
-    // (any case), else with "https://" in front; none when that makes no URL.
+    // (any case), else with "https://" in front; letters beyond ASCII are written as a browser
+    // sends them (a host in its ASCII form, anything else percent-encoded). None when that
+    // makes no URL.
     static std::optional<platform::Url> normalizedURL(const QString& text);
+    // The name as it is stored: as typed, except that every line break (of a pasted text of
+    // several lines) becomes one blank, so the name stays one line with its words apart.
+    static QString storedName(const QString& text);
+    // Whether a name has anything but blanks in it.
+    static bool isUsableName(const QString& text);
+    // What Save tells of an address it cannot store.
+    static inline const QString unusableAddressMessage =
+        QStringLiteral("Not saved. This address cannot be read as a web address; check the site's name in it.");
     // DefaultChannelProvider::defaultIcon().
     static std::optional<QImage> defaultIcon();
-    // The first character of the text (a whole grapheme) upper-cased, drawn white in a 70 x 70
-    // square; none for an empty text.
+    // The first character of the text (a whole grapheme, leading blanks skipped) upper-cased,
+    // drawn white in a 70 x 70 square; none for a text of blanks.
     static std::optional<QImage> letterIcon(const QString& text);
 
 private:
@@ -138,6 +152,7 @@ private:
     std::shared_ptr<FavIconDownloadService> m_favIconDownloadService;
     platform::Property<bool> m_isSearching{false};
     platform::Property<bool> m_isValidUrl{false};
+    platform::Property<bool> m_canSave{false};
     platform::Property<std::optional<ChannelSuggestion>> m_channelSuggestion;
     bool m_shouldDisplayChannelSuggestions;
     platform::Property<ChannelEditorState> m_channelEditorState;

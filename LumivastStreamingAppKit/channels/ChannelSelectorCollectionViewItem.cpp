@@ -53,9 +53,15 @@ std::optional<QImage> buttonImage(const QString& asset, const std::optional<QCol
     return image;
 }
 
+// The name counts too: bytes that decode to nothing give the lettermark of the name, which a
+// rename changes.
 QString iconKey(const Channel& channel, int pixelSize)
 {
-    const QByteArray hash = QCryptographicHash::hash(*channel.iconImage, QCryptographicHash::Sha1).toHex();
+    QCryptographicHash hasher(QCryptographicHash::Sha1);
+    hasher.addData(*channel.iconImage);
+    hasher.addData(QByteArrayView("\0", 1));
+    hasher.addData(channel.name.toUtf8());
+    const QByteArray hash = hasher.result().toHex();
     return QStringLiteral("channel-icon:%1:%2@%3")
         .arg(channel.id.toString(QUuid::WithoutBraces), QString::fromLatin1(hash))
         .arg(pixelSize);
@@ -120,6 +126,8 @@ ChannelSelectorCollectionViewItem::ChannelSelectorCollectionViewItem(QWidget* pa
     m_editModeView->hide();
 
     m_nameLabel->setAlignment(Qt::AlignCenter);
+    // A name is the user's words, never markup.
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont nameFont = m_nameLabel->font();
     nameFont.setPixelSize(12);

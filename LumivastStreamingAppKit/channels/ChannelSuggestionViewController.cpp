@@ -44,6 +44,7 @@ ChannelSuggestionCollectionViewItem::ChannelSuggestionCollectionViewItem(QWidget
     m_suggestionImageView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     m_suggestionTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_suggestionTitle->setWordWrap(true);
+    m_suggestionTitle->setTextFormat(Qt::PlainText);
     QFont font = m_suggestionTitle->font();
     font.setPixelSize(12);
     m_suggestionTitle->setFont(font);

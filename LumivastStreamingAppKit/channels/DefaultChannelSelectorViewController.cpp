@@ -115,6 +115,7 @@ DefaultChannelCollectionViewItem::DefaultChannelCollectionViewItem(QWidget* pare
     m_backgroundView->setCornerRadius(6);
     m_iconImagView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     m_nameLabel->setAlignment(Qt::AlignCenter);
+    m_nameLabel->setTextFormat(Qt::PlainText);
     QFont font = m_nameLabel->font();
     font.setPixelSize(11);
     m_nameLabel->setFont(font);

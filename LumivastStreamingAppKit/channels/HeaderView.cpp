@@ -20,6 +20,7 @@ HeaderView::HeaderView(QWidget* parent)
     m_headerIconImageView->setFixedSize(18, 18);
     m_headerIconImageView->setImageScaling(ImageView::Scaling::proportionallyUpOrDown);
     layout->addWidget(m_headerIconImageView);
+    m_headerTitleLabel->setTextFormat(Qt::PlainText);
     QFont titleFont = m_headerTitleLabel->font();
     titleFont.setPixelSize(13);
     titleFont.setBold(true);

@@ -112,6 +112,8 @@ DiscoverableMediasCollectionViewItem::DiscoverableMediasCollectionViewItem(QWidg
     m_cardView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
     m_mediaTitle->setObjectName(QStringLiteral("mediaTitle"));
+    // A catalogue's title is text, never markup.
+    m_mediaTitle->setTextFormat(Qt::PlainText);
     QFont font = m_mediaTitle->font();
     font.setPointSizeF(11);
     m_mediaTitle->setFont(font);

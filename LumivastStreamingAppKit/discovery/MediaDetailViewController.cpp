@@ -64,6 +64,8 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, const style::Label
 {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
+    // Titles and descriptions come from the catalogue: text, never markup.
+    label->setTextFormat(Qt::PlainText);
     style::apply(*label, look);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;

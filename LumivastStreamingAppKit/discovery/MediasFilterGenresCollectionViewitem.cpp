@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
+#include "LumivastStreamingAppKit/widgets/PlainText.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -43,7 +44,7 @@ void MediasFilterGenresCollectionViewitem::configure()
     // "Kids & Family" is a name, not a keyboard shortcut.
     QString title = m_viewModel->mediaGenre().genre.name;
     m_mediasFilterGenre->setText(title.replace(u'&', QStringLiteral("&&")));
-    m_mediasFilterGenre->setToolTip(m_viewModel->mediaGenre().genre.name);
+    m_mediasFilterGenre->setToolTip(plainToolTip(m_viewModel->mediaGenre().genre.name));
     m_disposeBag.add(platform::bindChecked(m_viewModel->isSelected(), m_mediasFilterGenre));
 }
 

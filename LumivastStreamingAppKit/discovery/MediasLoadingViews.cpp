@@ -14,7 +14,9 @@ namespace {
 // The grey centred message of the discovery screens ("No results" and the like), 13 points.
 QLabel* makeMediasMessageLabel(QWidget* parent, const QString& objectName, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

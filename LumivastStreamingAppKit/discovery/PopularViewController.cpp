@@ -75,6 +75,7 @@ PopularCollectionViewItem::PopularCollectionViewItem(QWidget* parent, const plat
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_titleLabel->setWordWrap(true);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     style::apply(*m_titleLabel, look.title);
 
     QFont font = m_titleLabel->font();

@@ -4,6 +4,7 @@
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/widgets/PlainText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,7 +63,7 @@ void HistoryRowItem::setTexts(const QString& primary, const std::optional<QStrin
     m_secondaryText = secondary.value_or(QString());
     // The labels let the pointer through to the row, so the row holds the tool tip: both texts
     // whole, one to a line.
-    setToolTip(m_secondaryText.isEmpty() ? m_primaryText : m_primaryText + u'\n' + m_secondaryText);
+    setToolTip(plainToolTip(m_secondaryText.isEmpty() ? m_primaryText : m_primaryText + u'\n' + m_secondaryText));
     m_secondaryLabel->setVisible(secondary.has_value());
     layOut();
 }

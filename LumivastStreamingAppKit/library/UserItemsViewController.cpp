@@ -7,6 +7,7 @@
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/widgets/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,7 +151,7 @@ void SavedMediaItemCollectionViewItem::setViewModel(std::optional<SavedMediaItem
     if (!m_viewModel)
         return;
     const QString& title = m_viewModel->savedMediaItem.title;
-    m_mediaTitleLabel->setToolTip(title);
+    m_mediaTitleLabel->setToolTip(plainToolTip(title));
     m_mediaTitleLabel->setText(m_mediaTitleLabel->fontMetrics().elidedText(title, Qt::ElideRight, width()));
 
     std::optional<QUrl> url;

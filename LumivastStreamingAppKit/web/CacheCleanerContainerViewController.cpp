@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/CustomButton.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
+#include "LumivastStreamingAppKit/widgets/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,6 +50,8 @@ CustomButton* makeButton(const QString& name, const QString& title, QWidget* par
 QLabel* makeLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    // It names a site of the web.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style::cleanerPanel::standard().text);
@@ -180,10 +183,10 @@ void CacheCleanerViewController::fitToWidth(int width)
                                                                         buttonSpace - 2 * titlePadding);
     m_currentSiteButton->setText(shown);
     m_currentSiteButton->setFixedWidth(buttonSpace);
-    m_currentSiteButton->setToolTip(m_siteName);
+    m_currentSiteButton->setToolTip(plainToolTip(m_siteName));
     const QString message = m_messageLabel->text();
     m_messageLabel->setText(QStringLiteral("Do you want to clear the data for ") + shown + QStringLiteral(" or all sites?"));
-    m_messageLabel->setToolTip(message);
+    m_messageLabel->setToolTip(plainToolTip(message));
 }
 
 CheckMarkView::CheckMarkView(QWidget* parent) : QWidget(parent)

@@ -43,6 +43,7 @@ CircularIndicatorView::CircularIndicatorView(QWidget* parent)
     m_messageLabel->setFont(messageFont);
     m_messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_messageLabel->setWordWrap(true);
+    m_messageLabel->setTextFormat(Qt::PlainText);
     QPalette labelPalette = m_messageLabel->palette();
     labelPalette.setColor(QPalette::WindowText, style::busyIndicator::standard().message);
     m_messageLabel->setPalette(labelPalette);

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 
+#include "LumivastStreamingAppKit/widgets/PlainText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -67,7 +69,7 @@ private:
             const QString shown = wholeLines(m_text, m_label.font(), std::max(room, 0), std::max(height, 0));
             m_label.setText(shown);
             if (m_toolTipOwner)
-                m_toolTipOwner->setToolTip(shown.simplified() == m_text.simplified() ? QString() : m_text);
+                m_toolTipOwner->setToolTip(shown.simplified() == m_text.simplified() ? QString() : plainToolTip(m_text));
         }
         m_cutting = false;
     }
@@ -123,9 +125,10 @@ void showElidedText(QLabel& label, const QString& text, QWidget* toolTipOwner)
     if (!filter)
         filter = new ElidedTextFilter(label, ElidedTextFilter::Kind::oneLine);
     label.setWordWrap(false);
+    label.setTextFormat(Qt::PlainText);
     filter->setText(text, nullptr);
     if (toolTipOwner)
-        toolTipOwner->setToolTip(text);
+        toolTipOwner->setToolTip(plainToolTip(text));
 }
 
 void showWholeLines(QLabel& label, const QString& text, QWidget* toolTipOwner)
@@ -139,6 +142,7 @@ void showWholeLines(QLabel& label, const QString& text, QWidget* toolTipOwner)
         label.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
+    label.setTextFormat(Qt::PlainText);
     filter->setText(text, toolTipOwner);
 }
 

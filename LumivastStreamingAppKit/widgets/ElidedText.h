@@ -7,6 +7,9 @@ class QWidget;
 
 namespace lumivast {
 
+// Both show the text as written, never as markup (the label is made plain text, the tool tip
+// escaped where it looks like markup).
+//
 // Shows `text` on one line of `label`, cut at the end with "…" where it is wider than the label,
 // and cut anew whenever the label's size, font or style sheet changes, so the label never clips
 // a letter in half. The whole text becomes the tool tip of `toolTipOwner`: the label itself, or

@@ -20,6 +20,12 @@ QMessageBox* makeStorageMessageBox(QWidget* window, const QString& heading, cons
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setWordWrap(true);
     box->setInformativeText(text);
+    // The text names files and what the system said of them; QMessageBox::setTextFormat() reaches
+    // only the heading, and its second label would take such a text for markup and open links.
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setTextFormat(Qt::PlainText);
+        informative->setOpenExternalLinks(false);
+    }
     style::apply(*box, style::messageBox::standard());
     platform::returnFocusWhenHidden(box);
     return box;

@@ -1154,7 +1154,6 @@ def _(s):
     s.screenshot()
 
 
-
 # The home page's search field: the middle of its capsule, from the top of the window under its menu bar.
 SEARCH_FIELD_Y = 65
 
@@ -2150,7 +2149,6 @@ def _(s):
     s.screenshot()
 
 
-
 def player_overlay(s, window):
     """The native player's overlay over a video in `window`: a window of its own, 480 x 78, kept
     up by the pointer moving over the video."""
@@ -2241,7 +2239,6 @@ def _(s):
     s.program.terminate()
     check(s.program.wait_for_exit("the program to quit", processes=processes) == 0, "the program ended with an error")
     no_x_errors(s)
-
 
 
 @journey("video-brightness", "the Filters panel's brightness reaches a local video drawn in a window of the display "
@@ -4500,6 +4497,105 @@ def _(s):
         loaded(s, path)
         wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
         s.screenshot(path.strip("/"))
+
+
+def tile_letters(s, selector, item, total):
+    """The bright points (the letters) of the picture of the item-th of `total` tiles of the channels
+    page: a set of (x, y) in its 60-point icon square."""
+    x, y = tile_centre(selector, item, total)
+    side = 60
+    data = s.desktop.pixels(selector.x + x - side // 2, selector.y + y - 45, side, side)
+    return {((i // 3) % side, (i // 3) // side) for i in range(0, len(data), 3) if min(data[i:i + 3]) > 180}
+
+
+def name_width(s, selector, item, total):
+    """How wide the bright letters of the item-th of `total` tiles' name are, in points."""
+    x, y = tile_centre(selector, item, total)
+    width, height = TILE_SIZE[0], 30
+    data = s.desktop.pixels(selector.x + x - width // 2, selector.y + y + 33, width, height)
+    columns = [(i // 3) % width for i in range(0, len(data), 3) if min(data[i:i + 3]) > 150]
+    return max(columns) - min(columns) + 1 if columns else 0
+
+
+def channel_selector_by_keys(s, window):
+    """Ctrl+L's channel selector with the keyboard in it, its grid given a moment to fill."""
+    s.desktop.move_pointer(1, 1)
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.desktop.has_keyboard(selector)
+    time.sleep(1)
+    return selector
+
+
+def store_named_channels(s, names):
+    """Channels named `names`, each on a page of the local site, written into the program's channel
+    store while it is not running."""
+    database = os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
+    check(os.path.exists(database), "the program made no channel store")
+    with contextlib.closing(sqlite3.connect(database)) as store, store:
+        for index, name in enumerate(names):
+            store.execute('INSERT INTO "RealmChannel" ("id", "name", "index", "urlString", "iconImageData") '
+                          'VALUES (?, ?, ?, ?, NULL)', (str(uuid.uuid4()).upper(), name, index, s.site.url(f"/named-{index}")))
+
+
+@journey("renamed-channel-letter", "a channel added with its letter and renamed by keys (Ctrl+L, arrows to its tile, "
+                                   "F2, Ctrl+A, the new name, Return) shows the letter of its new name on its tile, "
+                                   "also after a restart")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    item, total = len(before), len(before) + 2
+    selector = channel_typed_in_the_editor(s, window, before, name="Kestrel")
+    s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+    wait_until(lambda: stored_channels(s) == before + ["Kestrel"], "Kestrel stored")
+    wait_until(lambda: not near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "the editor to close")
+    s.desktop.move_pointer(1, 1)
+    kestrel = wait_until(lambda: (lambda letters: letters if len(letters) > 40 else None)(tile_letters(s, selector, item, total)),
+                         "a letter on Kestrel's tile")
+    s.screenshot("kestrel", selector)
+    press(s, "Escape")
+    wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
+
+    selector = channel_selector_by_keys(s, window)
+    selector_tile_on_keys(s, selector, item)
+    press(s, "F2")
+    wait_until(lambda: near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "F2 to open Kestrel's editor")
+    press(s, "ctrl+a")
+    s.desktop.type("Zed")
+    press(s, "Return")
+    wait_until(lambda: stored_channels(s) == before + ["Zed"], "the channel renamed Zed")
+    wait_until(lambda: not near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "the editor to close")
+    s.desktop.move_pointer(1, 1)
+    zed = wait_until(lambda: (lambda letters: letters if len(letters) > 40 and len(letters ^ kestrel) > 40 else None)(
+        tile_letters(s, selector, item, total)), "another letter on the renamed tile (it still shows Kestrel's)")
+    s.screenshot("zed", selector)
+
+    quit_cleanly(s, "ctrl+q")
+    s.program.start()
+    window = s.program.wait_for_windows(1)[0]
+    selector = channel_selector_by_keys(s, window)
+    wait_until(lambda: len(tile_letters(s, selector, item, total) ^ zed) < 20,
+               "the renamed tile's letter after the restart (it shows another)")
+    s.screenshot("after-restart", selector)
+
+
+@journey("channel-name-as-written", "a channel named like markup (\"<b>Bold</b> & x\") shows its name with the tags "
+                                    "in the channel selector's grid, wider than a channel named \"Bold & x\"")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    names = ["<b>Bold</b> & x", "Bold & x"]
+    store_named_channels(s, names)
+    s.program.start()
+    window = s.program.wait_for_windows(1)[0]
+    selector = channel_selector_by_keys(s, window)
+    total = len(names) + 1
+    plain = wait_until(lambda: name_width(s, selector, 1, total) or None, "the plain name under its tile")
+    s.screenshot("grid", selector)
+    markup = name_width(s, selector, 0, total)
+    check(markup >= plain + 25, f"the markup name is {markup} points wide, the plain one {plain}: its tags are not shown")
 
 
 # ---- running ---------------------------------------------------------------------------------

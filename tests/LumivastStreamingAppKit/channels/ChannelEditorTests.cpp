@@ -5,6 +5,7 @@
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
+#include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/platform/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -437,8 +439,110 @@ TEST_F(ChannelEditorPageTest, savingANewChannelStoresItLastBeforeTheOwnerHears)
     const QList<Channel> stored = persistence->getChannels();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[1].channelURL.url()->absoluteString(), server.url("/site"));
-    ASSERT_TRUE(stored[1].iconImage) << "the letter icon is stored";
-    EXPECT_FALSE(QImage::fromData(*stored[1].iconImage).isNull());
+    EXPECT_FALSE(stored[1].iconImage) << "the letter is drawn from the name wherever the channel shows";
+}
+
+// A channel added with its letter icon and renamed kept the letter of its old name on its tile,
+// also after a new start: the letter was stored as the channel's picture.
+TEST_F(ChannelEditorPageTest, aRenamedChannelShowsTheLetterOfItsNewNameAlsoAfterANewStart)
+{
+    server.setResponse("/site", {200, {}, "<html><head></head><body>no icon</body></html>"});
+    open(ChannelEditorContext::empty(), false);
+    typeInto(editor()->siteNameTextField(), "Kestrel");
+    typeInto(editor()->siteUrlTextField(), server.url("/site"));
+    ASSERT_TRUE(runMainQueueUntil([&] { return server.requestCount() > 0 && !editor()->viewModel()->isSearching().value(); }, 8000));
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(runMainQueueUntil([&] { return owner.calls == QStringList({"finish"}); }));
+    ASSERT_EQ(persistence->getChannels().size(), 1);
+
+    coordinator.reset();
+    tabs->setTabViewItems({new QWidget});
+    owner.calls.clear();
+    open(ChannelEditorContext::channel(persistence->getChannels().first()), false);
+    typeInto(editor()->siteNameTextField(), "Zed");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(runMainQueueUntil([&] { return owner.calls == QStringList({"finish"}); }));
+
+    const auto shownFor = [](const Channel& channel) { return channelPicture(channel.iconImage, channel.name, 64); };
+    const QImage zed = channelLettermark("Zed", 64);
+    ASSERT_NE(zed, channelLettermark("Kestrel", 64));
+    EXPECT_EQ(shownFor(persistence->getChannels().first()), zed);
+    coordinator.reset();
+    persistence.reset();
+    const QList<Channel> afterRestart = RealmPersistenceService(folder.filePath("Lumivast Streaming/default.realm")).getChannels();
+    ASSERT_EQ(afterRestart.size(), 1);
+    EXPECT_EQ(afterRestart.first().name, "Zed");
+    EXPECT_EQ(shownFor(afterRestart.first()), zed);
+}
+
+// An address with letters beyond ASCII left Save enabled, and Save and Return did nothing.
+TEST_F(ChannelEditorPageTest, anAddressWithLettersBeyondASCIISavesInItsEncodedForm)
+{
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8706/\u00FCber/stra\u00DFe", "http://127.0.0.1:8706/%C3%BCber/stra%C3%9Fe"},
+        {"http://b\u00FCcher.example/", "http://xn--bcher-kva.example/"},
+    };
+    open(ChannelEditorContext::empty(), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        owner.calls.clear();
+        typeInto(editor()->siteNameTextField(), "Kestrel");
+        // As an input method or a paste gives them: QTest types ASCII only.
+        editor()->siteUrlTextField()->setFocus(Qt::OtherFocusReason);
+        editor()->siteUrlTextField()->selectAll();
+        editor()->siteUrlTextField()->insert(c.typed);
+        ASSERT_TRUE(editor()->saveButton()->isEnabled());
+        QTest::keyClick(editor()->siteUrlTextField(), Qt::Key_Return);
+        ASSERT_TRUE(runMainQueueUntil([&] { return !owner.calls.isEmpty(); }, 8000));
+        EXPECT_EQ(persistence->getChannels().last().channelURL.url()->absoluteString(), c.stored);
+        EXPECT_FALSE(editor()->storeFailureLabel()->isVisible());
+    }
+}
+
+TEST_F(ChannelEditorPageTest, anAddressThatCannotBeStoredIsNotSavedAndTheEditorSaysWhy)
+{
+    open(ChannelEditorContext::empty(), false);
+    typeInto(editor()->siteNameTextField(), "Kestrel");
+    editor()->siteUrlTextField()->insert("http://kestrel\u2488.com/");
+    ASSERT_TRUE(editor()->saveButton()->isEnabled());
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    runMainQueueFor(200);
+    EXPECT_TRUE(owner.calls.isEmpty()) << "the editor stays open";
+    EXPECT_TRUE(persistence->getChannels().isEmpty());
+    EXPECT_TRUE(editor()->storeFailureLabel()->isVisible());
+    EXPECT_EQ(editor()->storeFailureLabel()->text(), ChannelEditorViewControllerViewModel::unusableAddressMessage);
+    savePicture("channel-editor-unusable-address.png");
+}
+
+// A name of blanks could be saved; a pasted name of several lines was stored with its breaks;
+// a name that looked like markup was shown as rich text above the fields.
+TEST_F(ChannelEditorPageTest, theNameIsOneLineOfTheUsersOwnWords)
+{
+    open(ChannelEditorContext::empty(), false);
+    typeInto(editor()->siteUrlTextField(), "kestrel.com");
+    typeInto(editor()->siteNameTextField(), "   ");
+    EXPECT_FALSE(editor()->saveButton()->isEnabled()) << "blanks are no name";
+    QTest::keyClick(editor()->siteNameTextField(), Qt::Key_Return);
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    QLineEdit* name = editor()->siteNameTextField();
+    name->selectAll();
+    QApplication::clipboard()->setText("Kestrel\nNest\r\n");
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), "Kestrel Nest ") << "a blank where each line ended";
+    EXPECT_EQ(editor()->viewModel()->customName().value(), "Kestrel Nest ");
+
+    typeInto(name, "<b>Bold</b> & x");
+    EXPECT_EQ(editor()->siteNameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(editor()->siteNameLabel()->text(), "<b>Bold</b> & x");
+    savePicture("channel-editor-markup-name.png");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(runMainQueueUntil([&] { return !owner.calls.isEmpty(); }));
+    EXPECT_EQ(persistence_test::namesOf(persistence->getChannels()), QStringList({"<b>Bold</b> & x"}));
 }
 
 TEST_F(ChannelEditorPageTest, editingAndDeletingAStoredChannel)

@@ -133,6 +133,54 @@ TEST(ChannelEditorURL, aSchemeIsAddedUnlessTheTextStartsWithOne)
     EXPECT_TRUE(!script || script->absoluteString().startsWith("https://"));
 }
 
+// An address with letters beyond ASCII made no URL: Save looked enabled and did nothing.
+TEST(ChannelEditorURL, lettersBeyondASCIIAreWrittenAsABrowserSendsThem)
+{
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8706/über/straße", "http://127.0.0.1:8706/%C3%BCber/stra%C3%9Fe"},
+        // Already encoded: as typed.
+        {"http://127.0.0.1:8706/%C3%BCber/stra%C3%9Fe", "http://127.0.0.1:8706/%C3%BCber/stra%C3%9Fe"},
+        {"bücher.example/été?q=ça", "https://xn--bcher-kva.example/%C3%A9t%C3%A9?q=%C3%A7a"},
+        {"HTTP://München.de", "HTTP://xn--mnchen-3ya.de"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const std::optional<Url> result = ChannelEditorViewControllerViewModel::normalizedURL(c.typed);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->absoluteString(), c.stored);
+    }
+}
+
+TEST(ChannelEditorName, aNameIsStoredAsTypedWithEveryLineBreakABlank)
+{
+    struct Case {
+        QString typed;
+        QString stored;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"Kestrel", "Kestrel", true},
+        {"  Kestrel  Nest ", "  Kestrel  Nest ", true},
+        {"Kestrel\nNest", "Kestrel Nest", true},
+        {"Kestrel\r\nNest\r\n", "Kestrel Nest ", true},
+        {"Kestrel\n\nNest", "Kestrel  Nest", true},
+        {"Kestrel\u2028Nest\u2029", "Kestrel Nest ", true},
+        {"<b>Bold</b> & x", "<b>Bold</b> & x", true},
+        {"", "", false},
+        {"   ", "   ", false},
+        {"\t\n \u00A0\u3000", "\t  \u00A0\u3000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(ChannelEditorViewControllerViewModel::storedName(c.typed), c.stored);
+        EXPECT_EQ(ChannelEditorViewControllerViewModel::isUsableName(c.typed), c.usable);
+    }
+}
+
 TEST(ChannelEditorViewModel, startsBlankWithTheDefaultIcon)
 {
     EditorModel editor(ChannelEditorContext::empty());
@@ -295,6 +343,80 @@ TEST(ChannelEditorViewModel, saveNeedsAWholeLinkAndAddsOutsideAStoredChannel)
             EXPECT_EQ(editor.delegate.data->name, "Kestrel");
         }
     }
+}
+
+// Save with a name of blanks handed the delegate a channel without a name; a pasted name of
+// several lines was stored with its line breaks.
+TEST(ChannelEditorViewModel, saveRefusesANameOfBlanksAndStoresSeveralLinesAsOne)
+{
+    EditorModel editor(ChannelEditorContext::empty());
+    editor.type("   ", "kestrel.com");
+    EXPECT_FALSE(editor.model->canSave().value());
+    editor.model->save();
+    EXPECT_TRUE(editor.delegate.calls.isEmpty());
+    EXPECT_EQ(editor.iconKind(), IconState::Kind::defaultIcon) << "no letter to draw";
+
+    editor.model->customName().setValue("Kestrel\nNest");
+    EXPECT_TRUE(editor.model->canSave().value());
+    editor.model->save();
+    ASSERT_TRUE(editor.delegate.data);
+    EXPECT_EQ(editor.delegate.data->name, "Kestrel Nest");
+
+    editor.model->customName().setValue(" kestrel");
+    EXPECT_EQ(editor.model->textIconLetter(), "K") << "the letter of the name, not of the blank before it";
+}
+
+// The letter icon was stored as the channel's picture: a renamed channel kept the letter of its
+// old name in the grid, the menus and the address bar.
+TEST(ChannelEditorViewModel, aLetterIconIsNotHandedOverButAPictureIs)
+{
+    struct Case {
+        const char* name;
+        ChannelEditorContext context;
+        std::function<void(EditorModel&)> act;
+        std::optional<QRgb> handed; // the middle of the handed icon, none for no icon
+    };
+    const Case cases[] = {
+        {"new channel with its letter", ChannelEditorContext::empty(), [](EditorModel&) {}, std::nullopt},
+        {"new channel with a picked icon", ChannelEditorContext::empty(),
+         [](EditorModel& editor) { editor.customIcon.send(solidImage({60, 60}, Qt::blue)); }, QColor(Qt::blue).rgb()},
+        {"stored channel without a picture, renamed", ChannelEditorContext::channel(storedChannel("Kestrel")),
+         [](EditorModel& editor) { editor.model->customName().setValue("Zed"); }, std::nullopt},
+        {"stored channel with a picture, renamed", ChannelEditorContext::channel(storedChannel("Kestrel", pngData(Qt::green))),
+         [](EditorModel& editor) { editor.model->customName().setValue("Zed"); }, QColor(Qt::green).rgb()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorModel editor(c.context);
+        editor.type("Zed", "kestrel.com");
+        c.act(editor);
+        editor.model->save();
+        ASSERT_TRUE(editor.delegate.data);
+        EXPECT_EQ(editor.delegate.data->name, "Zed");
+        EXPECT_EQ(editor.delegate.data->iconImage.has_value(), c.handed.has_value());
+        if (c.handed)
+            EXPECT_EQ(middle(editor.delegate.data->iconImage), *c.handed);
+    }
+}
+
+// A link whose host has no name the network knows was dropped without a word.
+TEST(ChannelEditorViewModel, anAddressThatMakesNoURLIsNotSavedAndTheEditorSaysWhy)
+{
+    // "⒈" (one with a full stop) is a character no host name may hold.
+    const QString noASCIIForm = QString("http://kestrel\u2488.com/");
+    ASSERT_TRUE(platform::isValidURL(noASCIIForm));
+    ASSERT_FALSE(ChannelEditorViewControllerViewModel::normalizedURL(noASCIIForm));
+    EditorModel editor(ChannelEditorContext::empty());
+    editor.type("Kestrel", noASCIIForm);
+    ASSERT_TRUE(editor.model->canSave().value());
+    editor.model->save();
+    EXPECT_TRUE(editor.delegate.calls.isEmpty());
+    EXPECT_EQ(editor.model->storeFailure().value(), ChannelEditorViewControllerViewModel::unusableAddressMessage);
+
+    editor.model->customURL().setValue("kestrel.com");
+    EXPECT_EQ(editor.model->storeFailure().value(), "") << "gone with the address it was about";
+    editor.model->save();
+    EXPECT_EQ(editor.delegate.calls, QStringList({"add"}));
 }
 
 TEST(ChannelEditorViewModel, deleteOnlyForAStoredChannelAndCancelAlways)

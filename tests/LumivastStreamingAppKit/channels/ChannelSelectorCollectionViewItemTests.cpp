@@ -245,3 +245,39 @@ TEST_F(TileTest, theNameIsWrittenInWhiteInsideTheGrid)
             brightest = std::max(brightest, painted.pixelColor(x, y).lightness());
     EXPECT_GE(brightest, 200) << "the name stands out against the dark selector";
 }
+
+// A channel named like markup showed a bold "Bold" with its tags gone.
+TEST_F(TileTest, aNameThatLooksLikeMarkupIsShownAsWritten)
+{
+    Channel markup = persistence_test::customChannel("<b>Bold</b> & x", 3, "https://bold.example/");
+    store({markup});
+    page()->reload();
+    ASSERT_EQ(tileCount(), 5);
+    QLabel* label = tile(3)->nameLabel();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), label->fontMetrics().elidedText("<b>Bold</b> & x", Qt::ElideRight, label->width()));
+    EXPECT_TRUE(label->text().startsWith("<b>Bold</b>"));
+    savepicture("grid-markup-name.png");
+}
+
+// Bytes that are no picture show the lettermark of the name; the tile kept the lettermark of
+// the name it had when it first drew them.
+TEST_F(TileTest, aRenamedChannelWithAnUnreadableIconShowsTheLettermarkOfItsNewName)
+{
+    Channel unreadable = persistence_test::customChannel("Kestrel", 3, "https://kestrel.example/");
+    unreadable.iconImage = QByteArray("not a picture");
+    store({unreadable});
+    page()->reload();
+    ASSERT_TRUE(waitForIcons());
+    const auto shown = [&] { return tile(3)->iconImageView()->image(); };
+    ASSERT_TRUE(shown());
+    const int side = shown()->width();
+    ASSERT_EQ(shown()->convertToFormat(QImage::Format_ARGB32_Premultiplied), channelLettermark("Kestrel", side));
+
+    persistence->update(persistence->getChannels().last(),
+                        CustomChannelData{"Zed", *platform::Url::fromString("https://kestrel.example/"), std::nullopt});
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return tile(3) && tile(3)->nameLabel()->text() == "Zed"; }));
+    ASSERT_TRUE(test::runMainQueueUntil([&] {
+        return shown() && shown()->convertToFormat(QImage::Format_ARGB32_Premultiplied) == channelLettermark("Zed", side);
+    }));
+}

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/platform/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/ImageLoader.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
+#include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
@@ -173,3 +174,13 @@ TEST_F(MediaCellTest, aReusedTileStopsFollowingThePreviousTitle)
 }
 
 } // namespace
+
+// A catalogue's title that looked like markup was shown as rich text, tags gone.
+TEST_F(MediaCellTest, aTitleThatLooksLikeMarkupIsShownAsWritten)
+{
+    std::unique_ptr<DiscoverableMediasCollectionViewItem> item = tile();
+    item->setViewModel(model("<b>Bold</b> & <img src=\"file:///etc/hostname\">"));
+    item->updateContent();
+    EXPECT_EQ(item->mediaTitle()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(elidedTextSource(*item->mediaTitle()), "Title <b>Bold</b> & <img src=\"file:///etc/hostname\">");
+}

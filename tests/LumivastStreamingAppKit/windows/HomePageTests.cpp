@@ -531,3 +531,15 @@ TEST_F(HomePageTest, picturesOfTheHomePageWith5And12Channels)
     EXPECT_TRUE(strip()->collectionViewRightArrow()->isVisible());
     savePicture("home-page-12-channels.png");
 }
+
+// A channel named like markup showed a bold "Bold" with its tags gone in the home page's row.
+TEST_F(HomePageTest, aChannelNamedLikeMarkupIsShownAsWrittenInTheStrip)
+{
+    persistence->save(persistence_test::customChannel("<b>Bold</b> & x", 0, "https://bold.example/"));
+    startHomePage(900, 560);
+    ASSERT_EQ(tileCount(), 2);
+    QLabel* label = tile(0)->nameLabel();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), label->fontMetrics().elidedText("<b>Bold</b> & x", Qt::ElideRight, label->width()));
+    EXPECT_TRUE(label->text().startsWith("<b>Bold")) << "the tag shown";
+}

@@ -49,13 +49,24 @@ void HuluChannelMigration::migrate()
 {
     if (m_addresses.homeHost.isEmpty())
         return;
-    const std::optional<platform::Url> home = platform::Url::fromString(m_addresses.homeAddress());
+    // A store another program holds locked at the start is read later; until then the channel list
+    // is empty, and a migration on it would leave the stored channels as they are for the run.
+    Requirement<PersistenceService>(m_resolver)->whenListsRead(
+        [resolver = std::weak_ptr<di::Resolver>(m_resolver), addresses = m_addresses] {
+            if (const std::shared_ptr<di::Resolver> living = resolver.lock())
+                migrateChannels(living, addresses);
+        });
+}
+
+void HuluChannelMigration::migrateChannels(const std::shared_ptr<di::Resolver>& resolver, const HuluChannelAddresses& addresses)
+{
+    const std::optional<platform::Url> home = platform::Url::fromString(addresses.homeAddress());
     if (!home)
         return;
-    const QString oldLogin = m_addresses.oldLoginAddress();
+    const QString oldLogin = addresses.oldLoginAddress();
 
     QList<Channel> selected;
-    for (const Channel& channel : Requirement<PersistenceService>(m_resolver)->getChannels()) {
+    for (const Channel& channel : Requirement<PersistenceService>(resolver)->getChannels()) {
         const ChannelURL& url = channel.channelURL;
         const bool isBuiltIn = url.key() == kHuluURLKey;
         const bool isOldLogin = url.customURL() && url.customURL()->absoluteString() == oldLogin;
@@ -63,7 +74,7 @@ void HuluChannelMigration::migrate()
             selected << channel;
     }
     for (const Channel& channel : selected)
-        Requirement<PersistenceService>(m_resolver)->update(channel, CustomChannelData{channel.name, *home, std::nullopt});
+        Requirement<PersistenceService>(resolver)->update(channel, CustomChannelData{channel.name, *home, std::nullopt});
 }
 
 } // namespace lumivast

@@ -34,7 +34,8 @@ struct HuluChannelAddresses {
 // old login address, compared as exact text - into custom channels on the home address. They
 // keep their name, place and icon. Migrated channels no longer match, so a second run changes
 // nothing. Nothing happens without a home host. Works on the persistence service the resolver
-// serves at each run (a run that finds none stops the process).
+// serves at each run (a run that finds none stops the process), on the stored channels: when the
+// service has not read them yet (the file is locked), the run waits for them and migrates then.
 class HuluChannelMigration : public Migration {
 public:
     explicit HuluChannelMigration(std::shared_ptr<di::Resolver> resolver = nullptr,
@@ -43,6 +44,8 @@ public:
     void migrate() override;
 
 private:
+    static void migrateChannels(const std::shared_ptr<di::Resolver>& resolver, const HuluChannelAddresses& addresses);
+
     std::shared_ptr<di::Resolver> m_resolver;
     HuluChannelAddresses m_addresses;
 };

@@ -4582,6 +4582,18 @@ def _(s):
 
 @journey("channel-name-as-written", "a channel named like markup (\"<b>Bold</b> & x\") shows its name with the tags "
                                     "in the channel selector's grid, wider than a channel named \"Bold & x\"")
+
+
+def stored_channel_addresses(s):
+    """The stored channels as (name, address) pairs, in their order."""
+    with contextlib.closing(sqlite3.connect(f"file:{channel_store_path(s)}?mode=ro", uri=True)) as database:
+        return [tuple(row) for row in database.execute('SELECT "name", "urlString" FROM "RealmChannel" ORDER BY "index"')]
+
+
+@journey("channel-migration-at-a-locked-start",
+         "a returning user's built-in Hulu channel, with the channel database held locked by another program while the "
+         "program starts, points at the service's home page once the lock goes, the other channels kept, and still "
+         "does after a new start")
 def _(s):
     first_start(s)
     showing(s, "/home")
@@ -4596,6 +4608,42 @@ def _(s):
     s.screenshot("grid", selector)
     markup = name_width(s, selector, 0, total)
     check(markup >= plain + 25, f"the markup name is {markup} points wide, the plain one {plain}: its tags are not shown")
+
+
+    path = channel_store_path(s)
+    with contextlib.closing(sqlite3.connect(path, isolation_level=None)) as database:
+        count = database.execute('SELECT count(*) FROM "RealmChannel"').fetchone()[0]
+        for name, address in (("Osprey", s.site.url("/osprey")), ("Hulu", "lumivastStreaming://HULU_URL")):
+            database.execute('INSERT INTO "RealmChannel" ("id", "name", "index", "urlString") VALUES (?, ?, ?, ?)',
+                             (str(uuid.uuid4()).upper(), name, count, address))
+            count += 1
+    before = stored_channels(s)
+    holder = sqlite3.connect(path, isolation_level=None)
+    try:
+        holder.execute("BEGIN EXCLUSIVE")
+        s.program.start()
+        window = showing(s, "/home")
+        wait_until(lambda: storage_alerts(s), "the window to say the channel database cannot be read yet")
+        s.screenshot("locked")
+        holder.execute("COMMIT")
+    finally:
+        holder.close()
+    home = f"https://{s.site.host}/"
+    wait_until(lambda: ("Hulu", home) in stored_channel_addresses(s),
+               f"the Hulu channel on {home} once the lock went (the channels are {stored_channel_addresses(s)})")
+    check(stored_channels(s) == before, f"the channels {stored_channels(s)} are not {before}")
+    check(("Osprey", s.site.url("/osprey")) in stored_channel_addresses(s), "the other channel changed")
+    wait_until(lambda: not storage_alerts(s), "the window's message to go once the database is read")
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    s.screenshot("channels", selector)
+    quit_cleanly(s, "ctrl+q")
+    s.program.start()
+    # It may start on the channel chosen last, whose home page the test site does not serve.
+    only_main_window(s)
+    check(("Hulu", home) in stored_channel_addresses(s), f"after a new start the channels are {stored_channel_addresses(s)}")
+    check(stored_channels(s) == before, f"after a new start the channels are {stored_channels(s)}")
+    s.screenshot()
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -18,7 +18,9 @@ namespace lumivast {
 // The user's channels (in the user's order) and saved media items. Every call belongs to the
 // thread that created the service and acts on the lists at once: reads, changes, callbacks and
 // subject sends all happen before it returns. Storing a change may take longer (see
-// whenStored()). Channel indexes run 0, 1, 2, ... in list order.
+// whenStored()). A channel carries the index its record holds: 0, 1, 2, ... in list order, but
+// records a store cannot make a channel of count among them, and a file of an earlier version
+// may hold gaps.
 class PersistenceService {
 public:
     virtual ~PersistenceService() = default;
@@ -30,7 +32,8 @@ public:
 
     virtual void getChannels(const std::function<void(const QList<Channel>&)>& callback) const = 0;
     virtual QList<Channel> getChannels() const = 0;
-    // Appends the channel, whatever index it carries; its id must be new.
+    // Appends the channel, whatever index it carries, with the count of every stored record as
+    // its index; its id must be new.
     virtual void save(const Channel& channel) = 0;
     // Removes the stored channel with the same id and renumbers the rest.
     virtual void deleteChannel(const Channel& channel) = 0;
@@ -57,6 +60,12 @@ public:
     // changes then and stores them later. A service that stores nothing answers at once.
     using StoreCompletion = std::function<void(const std::optional<QString>& failure)>;
     virtual void whenStored(StoreCompletion completion) { completion(std::nullopt); }
+
+    // Called back once, on this thread, when the lists hold what earlier runs stored: at once
+    // when they do already, else when the store has read it (a store another program holds
+    // locked is read once it is free; until then the lists hold only this run's changes). A
+    // service that keeps nothing from earlier runs answers at once.
+    virtual void whenListsRead(std::function<void()> then) { then(); }
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, PersistenceService)

@@ -24,10 +24,6 @@ namespace lumivast {
 
 namespace {
 
-// Indexes at or past this, or below 0, are no list positions of any real list: an unreadable
-// row holding one cannot meet a readable channel's index, and the channels need not go past it.
-constexpr qint64 kLargestPlausibleIndex = qint64(1) << 40;
-
 SqliteValue optionalBytes(const std::optional<QByteArray>& bytes)
 {
     if (!bytes)
@@ -70,21 +66,16 @@ std::optional<SqliteError> canonicalizeChannelIds(const SqliteDatabase& database
     });
 }
 
-// Channels whose address cannot be read back are left out: the program never sees them, so
-// it never writes them either, and they stay in the file as they are. `indexBase` is one past
-// the largest index such a row holds (0 when there is none).
-std::optional<SqliteError> readLists(const SqliteDatabase& database, StoredLists& lists, qint64& indexBase)
+// Channels whose address cannot be read back come too: the program shows none of them, but
+// they count as records (a new channel's index is the count of all of them) and take their
+// places in the file's order.
+std::optional<SqliteError> readLists(const SqliteDatabase& database, StoredLists& lists)
 {
     lists = {};
-    indexBase = 0;
     if (auto error = database.query(
             QStringLiteral(R"(SELECT "id", "name", "index", "urlString", "iconImageData" FROM "RealmChannel" ORDER BY "index", rowid)"),
-            {}, [&lists, &indexBase](const SqliteRow& row) {
-                const qint64 index = row.integer(2);
-                if (channelURLFromStoredString(row.text(3)))
-                    lists.channels.append({row.text(0), row.text(1), index, row.text(3), row.bytes(4)});
-                else if (index >= 0 && index < kLargestPlausibleIndex)
-                    indexBase = std::max(indexBase, index + 1);
+            {}, [&lists](const SqliteRow& row) {
+                lists.channels.append({row.text(0), row.text(1), row.integer(2), row.text(3), row.bytes(4)});
             }))
         return error;
     return database.query(
@@ -117,13 +108,6 @@ void removeOwnFile(const QString& path)
         ::unlink(native.constData());
 }
 
-StoredLists withPositions(StoredLists lists)
-{
-    for (qsizetype i = 0; i < lists.channels.size(); ++i)
-        lists.channels[i].index = i;
-    return lists;
-}
-
 template <class Row>
 QHash<QString, const Row*> byId(const QList<Row>& rows)
 {
@@ -131,6 +115,21 @@ QHash<QString, const Row*> byId(const QList<Row>& rows)
     for (const Row& row : rows)
         map.insert(row.id, &row);
     return map;
+}
+
+// Whole lists a side file stands in for the file's with. Records the program shows no channel for
+// cannot have been removed by the run that kept them; one an earlier version left out of its side
+// file stays, with the file's index.
+StoredLists wholeListsOver(const StoredLists& stored, StoredLists lists)
+{
+    const auto kept = byId(lists.channels);
+    for (const StoredChannelRow& row : stored.channels) {
+        if (!kept.contains(row.id) && !channelURLFromStoredString(row.urlString))
+            lists.channels.append(row);
+    }
+    std::stable_sort(lists.channels.begin(), lists.channels.end(),
+                     [](const StoredChannelRow& a, const StoredChannelRow& b) { return a.index < b.index; });
+    return lists;
 }
 
 // Only the rows that differ from what the file holds are written.
@@ -261,16 +260,22 @@ void tellUnusable(const QString& path, const UnsavedFileRead& read, QStringList&
 
 } // namespace
 
+void appendChannelRow(QList<StoredChannelRow>& rows, StoredChannelRow row)
+{
+    row.index = rows.size();
+    const auto place = std::upper_bound(rows.begin(), rows.end(), row.index,
+                                        [](qint64 index, const StoredChannelRow& other) { return index < other.index; });
+    rows.insert(place, std::move(row));
+}
+
 StoredLists mergedOver(const StoredLists& stored, const StoredLists& session)
 {
     StoredLists merged = stored;
     const auto storedChannels = byId(stored.channels);
     for (const StoredChannelRow& row : session.channels) {
         if (!storedChannels.contains(row.id))
-            merged.channels.append(row);
+            appendChannelRow(merged.channels, row);
     }
-    for (qsizetype i = 0; i < merged.channels.size(); ++i)
-        merged.channels[i].index = i;
     const auto sessionItems = byId(session.mediaItems);
     merged.mediaItems = session.mediaItems;
     for (const StoredMediaItemRow& row : stored.mediaItems) {
@@ -420,7 +425,7 @@ bool PersistenceStore::attemptOpening(std::unique_lock<std::mutex>& lock)
         if (auto failure = canonicalizeChannelIds(*opening.database); failure && failure->primaryCode() != SQLITE_BUSY)
             error = failure;
         if (!error)
-            error = readLists(*opening.database, lists, m_fileIndexBase);
+            error = readLists(*opening.database, lists);
         opening.busy = error && (error->primaryCode() == SQLITE_BUSY || error->primaryCode() == SQLITE_LOCKED);
     }
     QStringList notices;
@@ -429,7 +434,7 @@ bool PersistenceStore::attemptOpening(std::unique_lock<std::mutex>& lock)
     StoredLists loaded;
     if (!error && opening.database) {
         m_written = lists;
-        loaded = withPositions(lists);
+        loaded = lists;
         // Lists earlier runs could not store come in now; they are newer than the file's.
         fromSideFiles = takeInSideFiles(loaded, notices, lines);
     }
@@ -491,24 +496,16 @@ bool PersistenceStore::takeInSideFiles(StoredLists& lists, QStringList& notices,
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second.keptAt < b.second.keptAt; });
     for (const auto& [path, unsaved] : std::as_const(found)) {
-        lists = unsaved.merge ? mergedOver(lists, unsaved.lists) : withPositions(unsaved.lists);
+        lists = unsaved.merge ? mergedOver(lists, unsaved.lists) : wholeListsOver(lists, unsaved.lists);
         m_takenSideFiles.insert(path);
         lines << QStringLiteral("Changes an earlier run could not store were taken from \"%1\".").arg(path);
     }
     return !found.isEmpty();
 }
 
-StoredLists PersistenceStore::withFileIndexes(const StoredLists& lists) const
-{
-    StoredLists file = lists;
-    for (qsizetype i = 0; i < file.channels.size(); ++i)
-        file.channels[i].index = m_fileIndexBase + i;
-    return file;
-}
-
 bool PersistenceStore::attemptWrite(std::unique_lock<std::mutex>& lock)
 {
-    const StoredLists lists = withFileIndexes(*m_pending);
+    const StoredLists lists = *m_pending;
     const quint64 generation = m_pendingGeneration;
     lock.unlock();
     const std::optional<SqliteError> error =

@@ -56,9 +56,9 @@ struct UnsavedFilePlaces {
 // anything in it is trusted; one that is no side file is moved aside as "<path>.damaged-<time>",
 // and anything else at its path is left as it is; the owner hears of both.
 //
-// The channels' indexes the store is given and reports are their positions in the list. Rows
-// whose address cannot be read back stay in the file as they are, and the channels the program
-// reads are written past every index such a row holds, so that no two rows share an index.
+// The channel rows the store is given and reports are every record of the file, those whose
+// address cannot be read back too, with the indexes the file holds: a row is written only when
+// its owner changed it, so what an earlier version stored stays as it is.
 //
 // Thread-safe; what the store has to report waits in its outbox, and `notify` (called on the
 // store's thread) tells the owner to take it.
@@ -146,7 +146,6 @@ private:
     bool takeInSideFiles(StoredLists& lists, QStringList& notices, QStringList& lines);
     KeptAside keepAsideNow(const KeepRequest& request, QStringList& notices, QStringList& lines);
     void removeSideFilesUpTo(quint64 generation);
-    StoredLists withFileIndexes(const StoredLists& lists) const;
 
     const QString m_path;
     const Timing m_timing;
@@ -176,8 +175,6 @@ private:
     std::optional<SqliteDatabase> m_database;
     // The rows as the file holds them.
     StoredLists m_written;
-    // The index the first readable channel takes in the file: past every unreadable row's.
-    qint64 m_fileIndexBase = 0;
     // Side files taken in at the opening, and those this store wrote, with what each place held
     // before (gathered into every later keeping there) and the generation it holds.
     QSet<QString> m_takenSideFiles;

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -36,6 +37,36 @@ std::optional<Channel> channelFromRow(const StoredChannelRow& row)
     channel.name = row.name;
     channel.channelURL = std::move(*channelURL);
     return channel;
+}
+
+StoredChannelRow rowFromChannel(const Channel& channel)
+{
+    return {uuidText(channel.id), channel.name, channel.index, storedURLString(channel.channelURL).value_or(QString()),
+            channel.iconImage};
+}
+
+// The order the file reads its rows in.
+void sortByIndex(QList<StoredChannelRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StoredChannelRow& a, const StoredChannelRow& b) { return a.index < b.index; });
+}
+
+// Every row is found by the upper-case text of its id. The store gives the file's ids that form,
+// but a side file is read as anything a file may hold: an id in another form gets the canonical
+// text, one that is no UUID (or clashes) an id of its own that stays, so that its channel keeps one
+// id from one change to the next.
+void canonicalizeIds(QList<StoredChannelRow>& rows)
+{
+    QSet<QString> taken;
+    for (StoredChannelRow& row : rows) {
+        const std::optional<QUuid> uuid = parsedUuid(row.id);
+        QString canonical = uuid ? uuidText(*uuid) : QString();
+        if (canonical.isEmpty() || taken.contains(canonical))
+            canonical = uuidText(QUuid::createUuid());
+        row.id = canonical;
+        taken.insert(canonical);
+    }
 }
 
 struct StoresOpenedAhead {
@@ -346,16 +377,10 @@ void RealmPersistenceService::takeStoreReport()
         bool changedHere = sessionChanges || report.loadedFromSideFiles;
         if (m_defaultSitesOnceLoaded && m_channels.isEmpty()) {
             const QList<SiteIdentifier> sites = *std::exchange(m_defaultSitesOnceLoaded, std::nullopt);
-            QList<Channel> channels;
-            for (const SiteIdentifier& site : sites) {
-                if (std::optional<CustomChannelData> data = defaultChannelData(site, m_siteImages))
-                    channels.append({0, iconImageData(data->iconImage), QUuid::createUuid(), data->name,
-                                     ChannelURL::custom(data->url)});
-            }
-            for (Channel& channel : channels) {
-                channel.index = int(m_channels.size());
-                m_channels.append(channel);
-            }
+            const QList<Channel> channels = defaultChannels(sites);
+            for (const Channel& channel : channels)
+                appendChannelRow(m_channelRows, rowFromChannel(channel));
+            readChannelRows();
             changedHere = changedHere || !channels.isEmpty();
         }
         if (changedHere)
@@ -366,6 +391,9 @@ void RealmPersistenceService::takeStoreReport()
             m_store->write(currentLists(), m_generation);
         sendChannels();
         sendSavedMediaItems();
+        // One may change the lists, and with them add another.
+        while (!m_waitingForLists.isEmpty())
+            m_waitingForLists.takeFirst()();
     }
     if (report.storedGeneration)
         m_storedGeneration = std::max(m_storedGeneration, *report.storedGeneration);
@@ -434,16 +462,20 @@ void RealmPersistenceService::whenStored(StoreCompletion completion)
         completion(m_failure);
 }
 
+void RealmPersistenceService::whenListsRead(std::function<void()> then)
+{
+    if (m_loaded)
+        then();
+    else
+        m_waitingForLists.append(std::move(then));
+}
+
 void RealmPersistenceService::adopt(const StoredLists& lists)
 {
-    m_channels.clear();
-    for (const StoredChannelRow& row : lists.channels) {
-        if (std::optional<Channel> channel = channelFromRow(row)) {
-            // The index is the channel's place in the list; the store keeps the file's own.
-            channel->index = int(m_channels.size());
-            m_channels.append(std::move(*channel));
-        }
-    }
+    m_channelRows = lists.channels;
+    canonicalizeIds(m_channelRows);
+    sortByIndex(m_channelRows);
+    readChannelRows();
     m_savedEntries.clear();
     for (const StoredMediaItemRow& row : lists.mediaItems)
         m_savedEntries.append({{row.id, row.title, platform::Url::fromString(row.posterUrlString)}, row.dateSaved});
@@ -452,9 +484,7 @@ void RealmPersistenceService::adopt(const StoredLists& lists)
 StoredLists RealmPersistenceService::currentLists() const
 {
     StoredLists lists;
-    for (const Channel& channel : m_channels)
-        lists.channels.append({uuidText(channel.id), channel.name, channel.index,
-                               storedURLString(channel.channelURL).value_or(QString()), channel.iconImage});
+    lists.channels = m_channelRows;
     for (const SavedEntry& entry : m_savedEntries)
         lists.mediaItems.append({entry.item.id, entry.item.title,
                                  entry.item.posterURL ? entry.item.posterURL->absoluteString() : QString(), entry.dateSaved});
@@ -494,13 +524,41 @@ QList<Channel> RealmPersistenceService::getChannels() const
     return m_channels;
 }
 
-void RealmPersistenceService::appendChannels(QList<Channel> channels)
+void RealmPersistenceService::readChannelRows()
 {
-    for (Channel& channel : channels) {
-        channel.index = int(m_channels.size());
-        m_channels.append(std::move(channel));
+    m_channels.clear();
+    for (const StoredChannelRow& row : std::as_const(m_channelRows)) {
+        // The channel carries the index its record holds, which a record the program cannot read
+        // before it makes larger than the channel's place in the list.
+        if (std::optional<Channel> channel = channelFromRow(row))
+            m_channels.append(std::move(*channel));
     }
+}
+
+qsizetype RealmPersistenceService::rowOf(const QUuid& id) const
+{
+    const QString text = uuidText(id);
+    const auto found = std::find_if(m_channelRows.cbegin(), m_channelRows.cend(),
+                                    [&](const StoredChannelRow& row) { return row.id == text; });
+    return found == m_channelRows.cend() ? -1 : found - m_channelRows.cbegin();
+}
+
+void RealmPersistenceService::appendChannels(const QList<Channel>& channels)
+{
+    for (const Channel& channel : channels)
+        appendChannelRow(m_channelRows, rowFromChannel(channel));
+    readChannelRows();
     changed(true, false);
+}
+
+QList<Channel> RealmPersistenceService::defaultChannels(const QList<SiteIdentifier>& sites) const
+{
+    QList<Channel> channels;
+    for (const SiteIdentifier& site : sites) {
+        if (std::optional<CustomChannelData> data = defaultChannelData(site, m_siteImages))
+            channels.append({0, iconImageData(data->iconImage), QUuid::createUuid(), data->name, ChannelURL::custom(data->url)});
+    }
+    return channels;
 }
 
 void RealmPersistenceService::save(const Channel& channel)
@@ -511,7 +569,7 @@ void RealmPersistenceService::save(const Channel& channel)
         return;
     }
     // A channel whose id is already stored is an error, never a silent overwrite.
-    if (std::any_of(m_channels.cbegin(), m_channels.cend(), [&](const Channel& stored) { return stored.id == channel.id; })) {
+    if (rowOf(channel.id) >= 0) {
         printError(QStringLiteral("Error saving channel:"), QStringLiteral("UNIQUE constraint failed: RealmChannel.id"));
         sendChannels();
         return;
@@ -527,39 +585,50 @@ void RealmPersistenceService::add(const CustomChannelData& customChannelData)
 
 void RealmPersistenceService::deleteChannel(const Channel& channel)
 {
-    const auto found = std::find_if(m_channels.begin(), m_channels.end(), [&](const Channel& stored) { return stored.id == channel.id; });
-    if (found == m_channels.end())
+    const qsizetype found = rowOf(channel.id);
+    if (found < 0)
         return;
-    m_channels.erase(found);
-    // Renumbering whatever remains, a single channel too, keeps the indexes 0 ... n - 1 with no
-    // gap that the next saved channel would duplicate.
-    for (qsizetype position = 0; position < m_channels.size(); ++position)
-        m_channels[position].index = int(position);
+    const qint64 deletedIndex = m_channelRows.takeAt(found).index;
+    const qsizetype remaining = m_channelRows.size();
+    // The rows from the deleted one's place on close up; those before it keep what they hold. A
+    // single remaining channel is renumbered too, so that it holds no index that the next saved
+    // channel would share.
+    const qsizetype from = remaining == 1 ? 0 : std::clamp<qint64>(deletedIndex, 0, std::max<qsizetype>(remaining - 1, 0));
+    for (qsizetype position = from; position < remaining; ++position)
+        m_channelRows[position].index = position;
+    sortByIndex(m_channelRows);
+    readChannelRows();
     changed(true, false);
 }
 
 void RealmPersistenceService::move(const Channel& channel, int to)
 {
-    const qsizetype count = m_channels.size();
+    // Positions count every record of the file, in its order; the channel's index is its position.
+    const qsizetype count = m_channelRows.size();
     const int from = channel.index;
     if (to < 0 || to >= count || from < 0 || from >= count)
         return;
-    m_channels.move(from, to);
-    for (qsizetype position = 0; position < m_channels.size(); ++position)
-        m_channels[position].index = int(position);
+    m_channelRows.move(from, to);
+    // Only the records between the two places change; the others keep what they hold.
+    for (qsizetype position = std::min(from, to); position <= std::max(from, to); ++position)
+        m_channelRows[position].index = position;
+    sortByIndex(m_channelRows);
+    readChannelRows();
     changed(true, false);
 }
 
 void RealmPersistenceService::update(const Channel& channel, const CustomChannelData& data)
 {
-    const auto found = std::find_if(m_channels.begin(), m_channels.end(), [&](const Channel& stored) { return stored.id == channel.id; });
-    if (found == m_channels.end())
+    const qsizetype found = rowOf(channel.id);
+    if (found < 0)
         return;
-    found->name = data.name;
-    found->channelURL = ChannelURL::custom(data.url);
+    StoredChannelRow& row = m_channelRows[found];
+    row.name = data.name;
+    row.urlString = storedURLString(ChannelURL::custom(data.url)).value_or(data.url.absoluteString());
     // Without a new image the stored icon stays.
     if (data.iconImage)
-        found->iconImage = iconImageData(data.iconImage);
+        row.iconImageData = iconImageData(data.iconImage);
+    readChannelRows();
     changed(true, false);
 }
 
@@ -577,11 +646,7 @@ void RealmPersistenceService::addChannels(const QList<SiteIdentifier>& sites)
         m_defaultSitesOnceLoaded = sites;
         return;
     }
-    QList<Channel> channels;
-    for (const SiteIdentifier& site : sites) {
-        if (std::optional<CustomChannelData> data = defaultChannelData(site, m_siteImages))
-            channels.append({0, iconImageData(data->iconImage), QUuid::createUuid(), data->name, ChannelURL::custom(data->url)});
-    }
+    const QList<Channel> channels = defaultChannels(sites);
     // All in one transaction: an interrupted first start must not leave a partial default list
     // that, being non-empty, would never be completed.
     if (!channels.isEmpty())

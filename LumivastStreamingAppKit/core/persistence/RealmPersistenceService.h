@@ -67,6 +67,7 @@ public:
     QList<SavedMediaItem> getSavedMediaItems() const override;
 
     void whenStored(StoreCompletion completion) override;
+    void whenListsRead(std::function<void()> then) override;
     // Waits at most `timeout` until every change made so far is in the file (the file read
     // first, when it was not yet); true when it is.
     bool waitUntilStored(std::chrono::milliseconds timeout);
@@ -118,7 +119,13 @@ private:
     void changed(bool channels, bool savedItems);
     void sendChannels();
     void sendSavedMediaItems();
-    void appendChannels(QList<Channel> channels);
+    // Adds each channel as a new record (save's index rule) and tells of the change once.
+    void appendChannels(const QList<Channel>& channels);
+    QList<Channel> defaultChannels(const QList<SiteIdentifier>& sites) const;
+    // Makes the channel list anew from the records.
+    void readChannelRows();
+    // The record with this id; -1 when there is none.
+    qsizetype rowOf(const QUuid& id) const;
     void tellCompletions(const std::optional<QString>& failure);
     void postFailure(const QString& message, bool cleared);
     void finishStoring(std::chrono::milliseconds wait);
@@ -127,6 +134,9 @@ private:
 
     std::shared_ptr<PersistenceStore> m_store;
     std::shared_ptr<Inbox> m_inbox;
+    // Every record of the file as it reads them (those whose address cannot be read back too),
+    // and the channels made of them.
+    QList<StoredChannelRow> m_channelRows;
     QList<Channel> m_channels;
     QList<SavedEntry> m_savedEntries;
     bool m_loaded = false;
@@ -140,6 +150,7 @@ private:
     bool m_finished = false;
     quint64 m_changesAtFinish = 0;
     QList<std::pair<quint64, StoreCompletion>> m_completions;
+    QList<std::function<void()>> m_waitingForLists;
     SiteImageProvider m_siteImages;
     Clock m_now;
 };

@@ -29,7 +29,9 @@ struct StoredMediaItemRow {
     friend bool operator==(const StoredMediaItemRow&, const StoredMediaItemRow&) = default;
 };
 
-// Everything the program keeps in the file: channels in list order, saved items newest first.
+// Everything the program keeps in the file: every channel row in the order the file reads them
+// (by index, the older row first on equal indexes), those whose address cannot be read back
+// too; saved items newest first.
 struct StoredLists {
     QList<StoredChannelRow> channels;
     QList<StoredMediaItemRow> mediaItems;
@@ -37,9 +39,14 @@ struct StoredLists {
     friend bool operator==(const StoredLists&, const StoredLists&) = default;
 };
 
+// Adds a new channel row as a new record of the file: its index is the count of every record
+// before it (readable or not), and it takes its place in reading order behind every row whose
+// index is not larger. The rows already there keep their indexes.
+void appendChannelRow(QList<StoredChannelRow>& rows, StoredChannelRow row);
+
 // The lists of a session that never read the file, laid over what the file holds: the file's
-// channels first, then the session's new ones; the session's saved items before the file's.
-// Channel indexes are the positions in the merged list.
+// channels keep their indexes and the session's new ones are added behind them as
+// appendChannelRow() adds them; the session's saved items come before the file's.
 StoredLists mergedOver(const StoredLists& stored, const StoredLists& session);
 
 } // namespace lumivast

@@ -1,7 +1,10 @@
 #include "LumivastStreamingAppKit/channels/HuluChannelMigration.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
+
+#include "../core/persistence/PersistenceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,50 @@ TEST_F(HuluChannelMigrationTest, withoutAHomeHostNothingChanges)
     const QList<Channel> before = persistence->getChannels();
     migrate({"auth.streaming.test", ""});
     EXPECT_EQ(persistence->getChannels(), before);
+}
+
+// Another program holds the file while the program starts: the migration waits for the stored
+// channels, changes them once they are read, and keeps what the user did meanwhile.
+TEST_F(HuluChannelMigrationTest, aStoreLockedAtTheStartIsMigratedOnceItsChannelsAreRead)
+{
+    save("Netflix", ChannelURL::custom(*Url::fromString("https://www.netflix.com/")));
+    save("My Hulu", ChannelURL::defaultURL("HULU_URL"), pngIcon());
+    const QList<Channel> stored = persistence->getChannels();
+    ASSERT_TRUE(persistence->waitUntilStored(std::chrono::seconds(10)));
+    persistence.reset();
+
+    const QString path = folder.filePath("default.realm");
+    SqliteDatabase holder = SqliteDatabase::open(path).value();
+    ASSERT_FALSE(holder.execute("BEGIN EXCLUSIVE"));
+    PersistenceStoreTiming timing;
+    timing.firstReadWait = std::chrono::milliseconds(0);
+    persistence = std::make_shared<RealmPersistenceService>(path, bundledSiteImage, &QDateTime::currentDateTimeUtc, timing);
+    ASSERT_FALSE(persistence->hasReadTheFile());
+    persistence_test::Recorder<QList<Channel>> sent(persistence->persistenceServiceChannelChange());
+
+    migrate();
+    persistence->add({"Meanwhile", *Url::fromString("https://meanwhile.example/"), std::nullopt});
+    ASSERT_EQ(sent.values.size(), 1);
+
+    ASSERT_FALSE(holder.execute("COMMIT"));
+    ASSERT_TRUE(persistence_test::runUntil([&] { return persistence->hasReadTheFile(); }, *persistence));
+    const QList<Channel> after = persistence->getChannels();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], stored[0]);
+    EXPECT_EQ(after[1].id, stored[1].id);
+    EXPECT_EQ(after[1].name, "My Hulu");
+    EXPECT_EQ(after[1].index, 1);
+    EXPECT_EQ(after[1].iconImage, stored[1].iconImage);
+    EXPECT_EQ(after[1].channelURL, ChannelURL::custom(*Url::fromString(home)));
+    EXPECT_EQ(after[2].name, "Meanwhile");
+    // The lists as read, then once more with the migrated channel: the migration ran once.
+    EXPECT_EQ(sent.values.size(), 3);
+    EXPECT_EQ(sent.values.last(), after);
+
+    ASSERT_TRUE(persistence->waitUntilStored(std::chrono::seconds(10)));
+    timing.firstReadWait = std::chrono::seconds(10);
+    EXPECT_EQ(RealmPersistenceService(path, bundledSiteImage, &QDateTime::currentDateTimeUtc, timing).getChannels(), after)
+        << "and so it is in the file";
 }
 
 TEST(HuluChannelAddresses, formsBothAddressesFromTheHosts)

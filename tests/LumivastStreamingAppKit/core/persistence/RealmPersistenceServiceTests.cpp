@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <future>
@@ -186,9 +187,10 @@ struct UnreadableRowsCase {
     QList<std::tuple<QString, qint64, QString>> rows;
 };
 
-// A channel added beside records the program cannot read never shares an index with one of
-// them: the file keeps one record per index, and the lists keep their order.
-TEST_F(RealmPersistenceServiceTest, aNewChannelBesideUnreadableRecordsTakesAnIndexPastEveryRecord)
+// A record the program cannot read is still a record: a new channel beside such records takes
+// the count of all of them as its index, and the channels carry the indexes their records hold,
+// before and after the program stored something. The records already stored keep their indexes.
+TEST_F(RealmPersistenceServiceTest, aNewChannelBesideUnreadableRecordsTakesTheCountOfAllRecordsAsIndex)
 {
     const QList<UnreadableRowsCase> cases{
         {"an unreadable record last", {{"a", 0, "https://a.example/"}, {"b", 1, "https://b.example/"}, {"x", 2, "no url"}}},
@@ -200,28 +202,94 @@ TEST_F(RealmPersistenceServiceTest, aNewChannelBesideUnreadableRecordsTakesAnInd
         SCOPED_TRACE(test.name);
         QFile::remove(path());
         open();
-        qint64 largest = 0;
         QStringList readable;
-        QList<int> places;
+        QList<int> readableIndexes;
+        QList<std::pair<QString, qint64>> fileAfter;
         for (const auto& [name, index, address] : test.rows) {
             rawExecute(R"(INSERT INTO "RealmChannel" ("id", "name", "index", "urlString") VALUES (?, ?, ?, ?))",
                        {uuidText(QUuid::createUuid()), name, index, address});
-            largest = std::max(largest, index);
+            fileAfter.append({name, index});
             if (address.startsWith("https")) {
-                places << int(readable.size());
                 readable << name;
+                readableIndexes << int(index);
+            }
+        }
+        const int newIndex = int(test.rows.size());
+        fileAfter.append({"new", newIndex});
+        std::sort(fileAfter.begin(), fileAfter.end());
+        {
+            const auto service = open();
+            EXPECT_EQ(indexesOf(service->getChannels()), readableIndexes) << "a channel carries its record's index";
+            Recorder<QList<Channel>> sent(service->persistenceServiceChannelChange());
+            service->add({"new", url("https://new.example/"), std::nullopt});
+            ASSERT_EQ(sent.values.size(), 1);
+            EXPECT_EQ(namesOf(sent.values[0]), readable + QStringList({"new"}));
+            EXPECT_EQ(indexesOf(sent.values[0]), readableIndexes + QList<int>({newIndex}));
+            EXPECT_EQ(sent.values[0], service->getChannels());
+            ASSERT_TRUE(service->waitUntilStored(kStoreWait));
+        }
+        QList<std::pair<QString, qint64>> file;
+        ASSERT_FALSE(raw().query(R"(SELECT "name", "index" FROM "RealmChannel" ORDER BY "name")", {},
+                                 [&file](const SqliteRow& row) { file.append({row.text(0), row.integer(1)}); }));
+        EXPECT_EQ(file, fileAfter) << "only the new record was written";
+        const auto reopened = open();
+        EXPECT_EQ(namesOf(reopened->getChannels()), readable + QStringList({"new"}));
+        EXPECT_EQ(indexesOf(reopened->getChannels()), readableIndexes + QList<int>({newIndex}));
+    }
+}
+
+struct BesideUnreadableCase {
+    const char* name;
+    std::function<void(RealmPersistenceService&, const QList<Channel>&)> change;
+    // The file's records afterwards, by index: name and index.
+    QList<std::pair<QString, qint64>> file;
+};
+
+// Deleting and moving count a record the program cannot read as one of the records, as the
+// positions of the file do: the renumbering runs over all of them, and the channels carry what
+// their records hold afterwards.
+TEST_F(RealmPersistenceServiceTest, deletingAndMovingBesideAnUnreadableRecordCountItsPosition)
+{
+    const QList<BesideUnreadableCase> cases{
+        {"deleting the first", [](RealmPersistenceService& service, const QList<Channel>& channels) { service.deleteChannel(channels[0]); },
+         {{"x", 0}, {"b", 1}, {"c", 2}}},
+        {"deleting the last", [](RealmPersistenceService& service, const QList<Channel>& channels) { service.deleteChannel(channels[2]); },
+         {{"a", 0}, {"x", 1}, {"b", 2}}},
+        {"moving to the front", [](RealmPersistenceService& service, const QList<Channel>& channels) { service.move(channels[1], 0); },
+         {{"b", 0}, {"a", 1}, {"x", 2}, {"c", 3}}},
+        {"saving after a deletion", [](RealmPersistenceService& service, const QList<Channel>& channels) {
+             service.deleteChannel(channels[1]);
+             service.save(customChannel("new"));
+         }, {{"a", 0}, {"x", 1}, {"c", 2}, {"new", 3}}},
+    };
+    for (const BesideUnreadableCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(path());
+        open();
+        for (const auto& [name, index, address] : {std::tuple{"a", 0, "https://a.example/"}, std::tuple{"x", 1, "no url"},
+                                                   std::tuple{"b", 2, "https://b.example/"}, std::tuple{"c", 3, "https://c.example/"}})
+            rawExecute(R"(INSERT INTO "RealmChannel" ("id", "name", "index", "urlString") VALUES (?, ?, ?, ?))",
+                       {uuidText(QUuid::createUuid()), QString(name), qint64(index), QString(address)});
+        QStringList names;
+        QList<int> indexes;
+        for (const auto& [name, index] : test.file) {
+            if (name != "x") {
+                names << name;
+                indexes << int(index);
             }
         }
         {
             const auto service = open();
-            EXPECT_EQ(indexesOf(service->getChannels()), places) << "the lists count their places";
-            service->add({"new", url("https://new.example/"), std::nullopt});
+            test.change(*service, service->getChannels());
+            EXPECT_EQ(namesOf(service->getChannels()), names);
+            EXPECT_EQ(indexesOf(service->getChannels()), indexes);
             ASSERT_TRUE(service->waitUntilStored(kStoreWait));
         }
-        EXPECT_GT(rawInteger(R"(SELECT "index" FROM "RealmChannel" WHERE "name" = 'new')"), largest);
-        EXPECT_EQ(rawInteger(R"(SELECT count(DISTINCT "index") FROM "RealmChannel")"), qint64(test.rows.size() + 1))
-            << "no two records share an index";
-        EXPECT_EQ(namesOf(open()->getChannels()), readable + QStringList({"new"}));
+        QList<std::pair<QString, qint64>> file;
+        ASSERT_FALSE(raw().query(R"(SELECT "name", "index" FROM "RealmChannel" ORDER BY "index", rowid)", {},
+                                 [&file](const SqliteRow& row) { file.append({row.text(0), row.integer(1)}); }));
+        EXPECT_EQ(file, test.file);
+        EXPECT_EQ(indexesOf(open()->getChannels()), indexes) << "and so they read back";
     }
 }
 

@@ -156,6 +156,9 @@ RealmPersistenceService::RealmPersistenceService(const QString& databasePath, Si
 
 RealmPersistenceService::~RealmPersistenceService()
 {
+    // The lists read while the service goes are no one's: whoever waited for them would find a
+    // service half gone (its owner may be the one dropping it).
+    m_waitingForLists.clear();
     finishStoring(lastWriteWait);
     livingServices().removeOne(this);
     m_inbox->service = nullptr;

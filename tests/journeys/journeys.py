@@ -844,11 +844,16 @@ def _(s):
 
 def stored_channels(s):
     """The names of the stored channels, in their order."""
+    return [name for name, _ in stored_channel_addresses(s)]
+
+
+def stored_channel_addresses(s):
+    """The stored channels as (name, address), in their order."""
     path = os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
     if not os.path.exists(path):
         return []
     with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as database:
-        return [row[0] for row in database.execute('SELECT "name" FROM "RealmChannel" ORDER BY "index"')]
+        return list(database.execute('SELECT "name", "urlString" FROM "RealmChannel" ORDER BY "index"'))
 
 
 # The channels page of the selector: tiles of 112 × 130 in rows centred in the selector, the first
@@ -4323,15 +4328,6 @@ def _(s):
 ADDRESS_BAR_ADD_BUTTON = (560, 30)
 
 
-def stored_channel_addresses(s):
-    """The stored channels as (name, address), in their order."""
-    path = os.path.join(s.program.folder, "data", "Lumivast", "Lumivast Streaming", "default.realm")
-    if not os.path.exists(path):
-        return []
-    with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as database:
-        return list(database.execute('SELECT "name", "urlString" FROM "RealmChannel" ORDER BY "index"'))
-
-
 def editor_shows(s, selector):
     return near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60)
 
@@ -4374,7 +4370,7 @@ def _(s):
     wait_until(lambda: editor_shows(s, selector), "the channel editor from the suggestion's +")
     s.screenshot("editor", selector)
     s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
-    wait_until(lambda: [name for name, _ in stored_channel_addresses(s)] == [name for name, _ in before] + ["Twitch"],
+    wait_until(lambda: stored_channels(s) == [name for name, _ in before] + ["Twitch"],
                f"the suggested site stored as a channel (stored: {stored_channel_addresses(s)})")
     check(channel_selector(s) is not None, "the selector closed: the site was opened rather than added")
 
@@ -4582,18 +4578,6 @@ def _(s):
 
 @journey("channel-name-as-written", "a channel named like markup (\"<b>Bold</b> & x\") shows its name with the tags "
                                     "in the channel selector's grid, wider than a channel named \"Bold & x\"")
-
-
-def stored_channel_addresses(s):
-    """The stored channels as (name, address) pairs, in their order."""
-    with contextlib.closing(sqlite3.connect(f"file:{channel_store_path(s)}?mode=ro", uri=True)) as database:
-        return [tuple(row) for row in database.execute('SELECT "name", "urlString" FROM "RealmChannel" ORDER BY "index"')]
-
-
-@journey("channel-migration-at-a-locked-start",
-         "a returning user's built-in Hulu channel, with the channel database held locked by another program while the "
-         "program starts, points at the service's home page once the lock goes, the other channels kept, and still "
-         "does after a new start")
 def _(s):
     first_start(s)
     showing(s, "/home")
@@ -4610,6 +4594,14 @@ def _(s):
     check(markup >= plain + 25, f"the markup name is {markup} points wide, the plain one {plain}: its tags are not shown")
 
 
+@journey("channel-migration-at-a-locked-start",
+         "a returning user's built-in Hulu channel, with the channel database held locked by another program while the "
+         "program starts, points at the service's home page once the lock goes, the other channels kept, and still "
+         "does after a new start")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
     path = channel_store_path(s)
     with contextlib.closing(sqlite3.connect(path, isolation_level=None)) as database:
         count = database.execute('SELECT count(*) FROM "RealmChannel"').fetchone()[0]

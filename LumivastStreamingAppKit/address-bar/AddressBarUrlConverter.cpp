@@ -119,11 +119,8 @@ std::optional<platform::Url> AddressBarUrlConverter::url(const QString& text, co
     if (!looksLikeAddress && (hostWithoutScheme || lastDomainComponent(typed))) {
         // The URL keeps the text as typed (letters beyond ASCII aside, in the form the network
         // reads them): what opens is what the bar shows.
-        if (std::optional<platform::Url> completed = platform::internationalUrl(QStringLiteral("https://") + typed)) {
-            if (!isLocalHost(*completed))
-                return completed;
-            return platform::Url::fromString(QStringLiteral("http://") + completed->absoluteString().mid(8));
-        }
+        if (std::optional<platform::Url> completed = platform::internationalUrl(QStringLiteral("https://") + typed))
+            return isLocalHost(*completed) ? platform::internationalUrl(QStringLiteral("http://") + typed) : completed;
     }
 
     return webSearchURL(searched, searchEngineAddress);

@@ -49,18 +49,15 @@ void HomePageAddChannelCoordinator::start()
         if (const auto flags = OptionalRequirement<FeatureFlagsService>(m_resolver).get())
             flags->isEnabled(QStringLiteral("inProductionMode"), [this](bool enabled) { m_inProductionMode = enabled; });
         setViewController(new AddChannelSheetViewController);
-        if (m_channelToEdit) {
-            openEditor();
-            sheetViewController()->setSelectedTabViewItemIndex(0);
-            platform::presentAsSheet(viewController(), m_rootViewController);
-            return;
+        // A channel's own editor has no chooser in front of it.
+        if (!m_channelToEdit) {
+            auto chooser = std::make_shared<DefaultChannelViewControllerCoordinator>(
+                std::make_shared<LVDefaultChannelControllerFactory>(viewController(), m_inProductionMode));
+            chooser->setDelegate(DefaultChannelViewControllerCoordinatorDelegate::weakReference());
+            childCoordinators.append(chooser);
+            chooser->start();
+            sheetViewController()->setTabViewItems({chooser->viewController()});
         }
-        auto chooser = std::make_shared<DefaultChannelViewControllerCoordinator>(
-            std::make_shared<LVDefaultChannelControllerFactory>(viewController(), m_inProductionMode));
-        chooser->setDelegate(DefaultChannelViewControllerCoordinatorDelegate::weakReference());
-        childCoordinators.append(chooser);
-        chooser->start();
-        sheetViewController()->setTabViewItems({chooser->viewController()});
         openEditor();
         sheetViewController()->setSelectedTabViewItemIndex(0);
     }

@@ -68,33 +68,29 @@ void AppWindowContentHomePage::closeHomePage()
 
 void AppWindowContentHomePage::showAddChannelSheet()
 {
-    QWidget* page = pageTab();
-    if (!page)
-        return;
-    std::shared_ptr<HomePageAddChannelCoordinator> sheet = firstCoordinatorOfType<HomePageAddChannelCoordinator>(m_children);
-    if (!sheet) {
-        sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
-                                                                platform::Property<EditMode>(EditMode::off), m_factory->resolver());
-        sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
-        m_children.append(sheet);
-    }
-    sheet->start();
+    showChannelSheet(std::nullopt);
 }
 
 void AppWindowContentHomePage::showEditChannelSheet(const Channel& channel)
 {
+    showChannelSheet(channel);
+}
+
+void AppWindowContentHomePage::showChannelSheet(const std::optional<Channel>& channelToEdit)
+{
     QWidget* page = pageTab();
     if (!page)
         return;
-    // A sheet already up (it is window-modal, so hardly) keeps the window.
-    if (const auto sheet = firstCoordinatorOfType<HomePageAddChannelCoordinator>(m_children)) {
-        sheet->start();
-        return;
+    // A sheet already up (it is window-modal, so only a second request of the same kind can come)
+    // keeps the window.
+    std::shared_ptr<HomePageAddChannelCoordinator> sheet = firstCoordinatorOfType<HomePageAddChannelCoordinator>(m_children);
+    if (!sheet) {
+        sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
+                                                                platform::Property<EditMode>(EditMode::off), m_factory->resolver(),
+                                                                channelToEdit);
+        sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
+        m_children.append(sheet);
     }
-    auto sheet = std::make_shared<HomePageAddChannelCoordinator>(page, m_factory->persistenceService(),
-                                                                 platform::Property<EditMode>(EditMode::off), m_factory->resolver(), channel);
-    sheet->setDelegate(HomePageAddChannelCoordinatorDelegate::weakReference());
-    m_children.append(sheet);
     sheet->start();
 }
 

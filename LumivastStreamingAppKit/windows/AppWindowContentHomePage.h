@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class QStackedWidget;
 class QWidget;
@@ -73,6 +74,9 @@ public:
     void homePageAddChannelCoordinatorDidFinish(HomePageAddChannelCoordinator* coordinator) override;
 
 private:
+    // The add-channel sheet, or the sheet of one channel's editor: one at a time, over the home
+    // page, dropped when it finishes.
+    void showChannelSheet(const std::optional<Channel>& channelToEdit);
     // The home page's view while it is one of the tabs; none otherwise.
     QWidget* pageTab() const;
 

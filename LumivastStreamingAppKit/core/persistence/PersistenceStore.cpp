@@ -127,8 +127,7 @@ StoredLists wholeListsOver(const StoredLists& stored, StoredLists lists)
         if (!kept.contains(row.id) && !channelURLFromStoredString(row.urlString))
             lists.channels.append(row);
     }
-    std::stable_sort(lists.channels.begin(), lists.channels.end(),
-                     [](const StoredChannelRow& a, const StoredChannelRow& b) { return a.index < b.index; });
+    sortChannelRowsByIndex(lists.channels);
     return lists;
 }
 
@@ -259,6 +258,11 @@ void tellUnusable(const QString& path, const UnsavedFileRead& read, QStringList&
 }
 
 } // namespace
+
+void sortChannelRowsByIndex(QList<StoredChannelRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const StoredChannelRow& a, const StoredChannelRow& b) { return a.index < b.index; });
+}
 
 void appendChannelRow(QList<StoredChannelRow>& rows, StoredChannelRow row)
 {

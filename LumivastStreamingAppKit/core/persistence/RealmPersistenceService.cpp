@@ -45,13 +45,6 @@ StoredChannelRow rowFromChannel(const Channel& channel)
             channel.iconImage};
 }
 
-// The order the file reads its rows in.
-void sortByIndex(QList<StoredChannelRow>& rows)
-{
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const StoredChannelRow& a, const StoredChannelRow& b) { return a.index < b.index; });
-}
-
 // Every row is found by the upper-case text of its id. The store gives the file's ids that form,
 // but a side file is read as anything a file may hold: an id in another form gets the canonical
 // text, one that is no UUID (or clashes) an id of its own that stays, so that its channel keeps one
@@ -477,7 +470,7 @@ void RealmPersistenceService::adopt(const StoredLists& lists)
 {
     m_channelRows = lists.channels;
     canonicalizeIds(m_channelRows);
-    sortByIndex(m_channelRows);
+    sortChannelRowsByIndex(m_channelRows);
     readChannelRows();
     m_savedEntries.clear();
     for (const StoredMediaItemRow& row : lists.mediaItems)
@@ -599,7 +592,7 @@ void RealmPersistenceService::deleteChannel(const Channel& channel)
     const qsizetype from = remaining == 1 ? 0 : std::clamp<qint64>(deletedIndex, 0, std::max<qsizetype>(remaining - 1, 0));
     for (qsizetype position = from; position < remaining; ++position)
         m_channelRows[position].index = position;
-    sortByIndex(m_channelRows);
+    sortChannelRowsByIndex(m_channelRows);
     readChannelRows();
     changed(true, false);
 }
@@ -615,7 +608,7 @@ void RealmPersistenceService::move(const Channel& channel, int to)
     // Only the records between the two places change; the others keep what they hold.
     for (qsizetype position = std::min(from, to); position <= std::max(from, to); ++position)
         m_channelRows[position].index = position;
-    sortByIndex(m_channelRows);
+    sortChannelRowsByIndex(m_channelRows);
     readChannelRows();
     changed(true, false);
 }

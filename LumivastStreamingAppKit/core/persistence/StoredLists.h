@@ -43,6 +43,8 @@ struct StoredLists {
 // before it (readable or not), and it takes its place in reading order behind every row whose
 // index is not larger. The rows already there keep their indexes.
 void appendChannelRow(QList<StoredChannelRow>& rows, StoredChannelRow row);
+// Puts the rows in the order the file reads them: by index, the older row first on equal ones.
+void sortChannelRowsByIndex(QList<StoredChannelRow>& rows);
 
 // The lists of a session that never read the file, laid over what the file holds: the file's
 // channels keep their indexes and the session's new ones are added behind them as

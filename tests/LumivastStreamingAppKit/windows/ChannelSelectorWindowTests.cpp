@@ -204,6 +204,14 @@ protected:
     }
 
     SiteSelectorWindow* selector() const { return coordinator ? coordinator->selectorWindow() : nullptr; }
+    // The selector's tab controller, where the channel editor opens as a page of its own.
+    std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> tabCoordinator() const { return coordinator->rootTabCoordinator(); }
+    platform::TabViewController* tabs() const { return qobject_cast<platform::TabViewController*>(tabCoordinator()->viewController()); }
+    ChannelEditorViewController* editor() const
+    {
+        const auto child = tabCoordinator()->channelEditorCoordinator();
+        return child ? qobject_cast<ChannelEditorViewController*>(child->viewController()) : nullptr;
+    }
     std::shared_ptr<ChannelSelectorRootViewControllerCoordinator> root() const
     {
         return coordinator->rootTabCoordinator()->rootCoordinator();
@@ -673,13 +681,6 @@ TEST_F(SelectorWithSuggestionsTest, keysTheWindowGetsWhileTheListShowsMoveItsHig
 // ---- the channel editor page
 
 struct SelectorEditorTest : SelectorWindowTest {
-    std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> tabCoordinator() const { return coordinator->rootTabCoordinator(); }
-    platform::TabViewController* tabs() const { return qobject_cast<platform::TabViewController*>(tabCoordinator()->viewController()); }
-    ChannelEditorViewController* editor() const
-    {
-        const auto child = tabCoordinator()->channelEditorCoordinator();
-        return child ? qobject_cast<ChannelEditorViewController*>(child->viewController()) : nullptr;
-    }
     CustomKeyEventColletionView* grid() const
     {
         return pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()
@@ -830,13 +831,6 @@ TEST_F(SelectorEditorTest, chooserAnswersStoreACopyOrOpenTheEditor)
 // ---- the roads into the editor from the address bar and its suggestion list
 
 struct SelectorRoadsToTheEditorTest : SelectorWithSuggestionsTest {
-    std::shared_ptr<ChannelSelectorRootTabViewControllerCoordinator> tabCoordinator() const { return coordinator->rootTabCoordinator(); }
-    platform::TabViewController* tabs() const { return qobject_cast<platform::TabViewController*>(tabCoordinator()->viewController()); }
-    ChannelEditorViewController* editor() const
-    {
-        const auto child = tabCoordinator()->channelEditorCoordinator();
-        return child ? qobject_cast<ChannelEditorViewController*>(child->viewController()) : nullptr;
-    }
     AddressBarViewController* bar() const
     {
         return root()->childCoordinator<AddressBarViewControllerCoordinator>()->addressBarViewController();

@@ -95,6 +95,7 @@ AddressBarViewController::AddressBarViewController(std::shared_ptr<AddressBarVie
     palette.setColor(QPalette::PlaceholderText, look.placeholder);
     m_addressBarTextField->setPalette(palette);
     m_addressBarTextField->setPlaceholderText(tr("Search or type URL"));
+    m_addressBarTextField->setAccessibleName(tr("Address"));
     m_addressBarTextField->setMaxLength(longestText);
     QFont font = m_addressBarTextField->font();
     font.setPixelSize(look.fontPixelSize);

@@ -66,6 +66,8 @@ QWidget* makeFieldBox(QLineEdit* field, const QString& placeholder, const char* 
     palette.setColor(QPalette::PlaceholderText, look.placeholder);
     field->setPalette(palette);
     field->setPlaceholderText(placeholder);
+    // The field has no label beside it: its placeholder is what a screen reader names it by.
+    field->setAccessibleName(placeholder);
     platform::FocusRing::setTarget(field, box);
     return box;
 }

@@ -204,6 +204,11 @@ TEST_F(AddressBarViewTest, keysInTheFieldReachTheSelectorTheWindowOrTheField)
     }
 }
 
+TEST_F(AddressBarViewTest, aScreenReaderNamesTheFieldByWhatItHolds)
+{
+    EXPECT_EQ(field()->accessibleName(), "Address");
+}
+
 TEST_F(AddressBarViewTest, onlyWhatTheUserTypesReachesTheServiceAndTheCaretStaysWhereTheUserTypes)
 {
     std::vector<QString> edits;

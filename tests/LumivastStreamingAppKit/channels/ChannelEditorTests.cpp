@@ -329,6 +329,16 @@ TEST_F(ChannelEditorPageTest, buttonsChangeColourUnderThePointerOnlyWhileEnabled
     EXPECT_FALSE(page->iconSelectorButton()->font().underline());
 }
 
+TEST_F(ChannelEditorPageTest, aScreenReaderNamesEachFieldByWhatItHolds)
+{
+    open(ChannelEditorContext::empty());
+    QLineEdit* name = host->findChild<QLineEdit*>("siteNameTextField");
+    QLineEdit* url = host->findChild<QLineEdit*>("siteUrlTextField");
+    ASSERT_TRUE(name && url);
+    EXPECT_EQ(name->accessibleName(), "Site Name");
+    EXPECT_EQ(url->accessibleName(), "Site URL");
+}
+
 TEST_F(ChannelEditorPageTest, theNameFieldHasTheKeyboardAndTabWalksTheFormInReadingOrder)
 {
     ScopedFocusRing focusRing;

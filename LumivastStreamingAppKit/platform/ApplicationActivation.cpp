@@ -45,7 +45,9 @@ void ApplicationActivation::setStatusItemShown(bool shown)
 
 void ApplicationActivation::applyQuitOnLastWindowClosed()
 {
-    QApplication::setQuitOnLastWindowClosed(m_policy == ActivationPolicy::regular && !m_statusItemShown);
+    // Without the taskbar icon the program would stay all the same, out of sight and out of reach:
+    // only the tray item is a way back to a window.
+    QApplication::setQuitOnLastWindowClosed(!m_statusItemShown);
 }
 
 void ApplicationActivation::activateIgnoringOtherApps()

@@ -13,18 +13,18 @@
 namespace lumivast::platform {
 
 enum class ActivationPolicy {
-    // The program's windows are in the taskbar; closing its last window ends it, unless its
-    // status item is in the tray.
+    // The program's windows are in the taskbar.
     regular,
-    // No window in the taskbar; the program stays, in the tray, when its last window closes.
+    // No window in the taskbar.
     accessory,
 };
 
 // How the program as a whole shows itself on the desktop. The policy reaches every main window
 // (a top-level widget of type Qt::Window: not a dialog, tool window or pop-up) through the
 // window system, those shown later included. One per process: it sets the application's
-// quit-on-last-window-closed, off while the policy is accessory or the status item is in the
-// tray (the way back to a window). Main thread only.
+// quit-on-last-window-closed, off only while the status item is in the tray (the way back to a
+// window), whatever the policy: closing the last window ends the program otherwise. Main thread
+// only.
 //
 // Window managers give the keyboard, when the window that had it goes, only to windows of the
 // taskbar: under the accessory policy the program's windows are none, and the keyboard would go

@@ -10,8 +10,8 @@
 namespace lumivast {
 
 // Turns the wish to hide the program's dock icon ("hideDockIcon") into the application's
-// activation policy: hidden, the windows leave the taskbar and the program stays in the tray
-// when its last window closes.
+// activation policy: hidden, the windows leave the taskbar. Whether the program outlives its last
+// window is the tray item's matter, not this one's.
 class ApplicationDockService {
 public:
     virtual ~ApplicationDockService() = default;

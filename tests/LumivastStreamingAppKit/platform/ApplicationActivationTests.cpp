@@ -14,7 +14,8 @@
 using namespace lumivast;
 using platform::ActivationPolicy;
 
-TEST(ApplicationActivation, theProgramOutlivesItsLastWindowWhileHiddenFromTheTaskbarOrInTheTray)
+// Out of the taskbar and out of the tray, a program left without a window could be reached no more.
+TEST(ApplicationActivation, theProgramOutlivesItsLastWindowOnlyWhileInTheTray)
 {
     platform::ApplicationActivation activation(std::make_shared<test::RecordingWindowSystem>());
     const struct {
@@ -25,7 +26,7 @@ TEST(ApplicationActivation, theProgramOutlivesItsLastWindowWhileHiddenFromTheTas
     } rows[] = {
         {"regular, no tray item", ActivationPolicy::regular, false, true},
         {"regular, in the tray", ActivationPolicy::regular, true, false},
-        {"accessory, no tray item", ActivationPolicy::accessory, false, false},
+        {"accessory, no tray item", ActivationPolicy::accessory, false, true},
         {"accessory, in the tray", ActivationPolicy::accessory, true, false},
     };
     for (const auto& row : rows) {

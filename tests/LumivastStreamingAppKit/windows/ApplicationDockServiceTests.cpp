@@ -73,7 +73,7 @@ TEST_F(ApplicationDockServiceTest, twoCallsWithinTheWaitApplyOnlyTheLastOnce)
         runMainQueueFor(400);
         EXPECT_EQ(windowSystem->skipTaskbarCalls(&window), QList<bool>{c.last}) << "applied once";
         EXPECT_EQ(activation->activationPolicy(), c.last ? ActivationPolicy::accessory : ActivationPolicy::regular);
-        EXPECT_EQ(QApplication::quitOnLastWindowClosed(), !c.last);
+        EXPECT_TRUE(QApplication::quitOnLastWindowClosed()) << "without a tray item, whatever the taskbar";
         EXPECT_TRUE(windowSystem->skipTaskbarCalls(&tool).isEmpty()) << "tool windows are not main windows";
     }
 }
@@ -93,7 +93,9 @@ TEST_F(ApplicationDockServiceTest, hidingKeepsTheProgramInTheTrayWithItsWindowIn
     service.setDockIconHidden(true);
     EXPECT_GE(waitForWindowSystem(), 150);
     EXPECT_EQ(windowSystem->skipTaskbarCalls(&window), QList<bool>{true});
+    activation->setStatusItemShown(true);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    activation->setStatusItemShown(false);
     EXPECT_TRUE(runMainQueueUntil([&] { return QApplication::activeWindow() == &window; }));
 }
 
@@ -133,6 +135,9 @@ TEST(ApplicationDockService, theDesktopsOwnWindowSystemIsSafeWithoutX11)
     window.show();
     BaseApplicationDockService service;
     service.setDockIconHidden(true);
-    EXPECT_TRUE(runMainQueueUntil([] { return !QApplication::quitOnLastWindowClosed(); }));
+    // The wait, the policy and the raising that follows it, on no X11 display.
+    runMainQueueFor(400);
+    EXPECT_TRUE(service.isDockHidden());
+    EXPECT_TRUE(window.isVisible());
     QApplication::setQuitOnLastWindowClosed(true);
 }

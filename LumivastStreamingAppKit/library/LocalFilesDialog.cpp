@@ -25,6 +25,16 @@ constexpr int dialogHeight = 560;
 LocalFilesDialog* LocalFilesDialog::present(QWidget* window, std::weak_ptr<NavigationService> navigationService,
                                             std::shared_ptr<di::Resolver> resolver)
 {
+    // One "My Videos" per window: asked for again, the one open comes forward.
+    if (QWidget* host = window ? window->window() : nullptr) {
+        for (LocalFilesDialog* open : host->findChildren<LocalFilesDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (open->isVisible()) {
+                open->raise();
+                open->activateWindow();
+                return open;
+            }
+        }
+    }
     auto* dialog = new LocalFilesDialog(window, std::move(navigationService), std::move(resolver));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

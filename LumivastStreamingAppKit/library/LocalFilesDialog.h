@@ -23,7 +23,8 @@ class LocalFilesDialog : public QDialog, public FilesViewControllerCoordinatorDe
 public:
     static inline const QString title = QStringLiteral("My Videos");
 
-    // Opens the dialog over `window`; the dialog deletes itself once closed. A chosen file opens
+    // Opens the dialog over `window`, or brings forward the one already open over it (and returns
+    // that one); the dialog deletes itself once closed. A chosen file opens
     // through `navigationService` (the window's, held weakly); services come from `resolver`
     // (the main container when none).
     static LocalFilesDialog* present(QWidget* window, std::weak_ptr<NavigationService> navigationService,

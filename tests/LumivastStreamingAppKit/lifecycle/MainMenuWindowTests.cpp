@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 
 using namespace lumivast;
@@ -296,6 +297,30 @@ TEST_F(MainMenuWindowTest, myVideosOpensOverTheCurrentWindowAndAFileChosenThereO
                  && first.services->navigationService()->requestedNavigation()->asLocalFile());
     const QPointer<LocalFilesDialog> closing(dialog);
     EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(closing); }));
+}
+
+TEST_F(MainMenuWindowTest, myVideosAskedForAgainBringsTheOneOpenForwardAndOnceClosedOpensAnew)
+{
+    MainWindow& window = openWindow();
+    app->currentWindowCoordinator = window.coordinator;
+    window.window()->show();
+    QAction* myVideos = entry("File", "My Videos…");
+    ASSERT_NE(myVideos, nullptr);
+
+    for (int asked = 1; asked <= 4; ++asked)
+        myVideos->trigger();
+    const QList<LocalFilesDialog*> open = window.window()->findChildren<LocalFilesDialog*>();
+    ASSERT_EQ(open.size(), 1) << "one My Videos per window, however often it is asked for";
+    EXPECT_TRUE(open.front()->isVisible());
+
+    const QPointer<LocalFilesDialog> closed(open.front());
+    closed->close();
+    myVideos->trigger();
+    const QList<LocalFilesDialog*> after = window.window()->findChildren<LocalFilesDialog*>();
+    const auto shown = std::count_if(after.begin(), after.end(), [](const LocalFilesDialog* dialog) { return dialog->isVisible(); });
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(after.contains(closed.data()) && closed->isVisible()) << "the closed one is not shown again";
+    EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(closed); }));
 }
 
 TEST_F(MainMenuWindowTest, theWindowMenuNamesEachMainWindowByWhatItShowsAndBringsTheChosenOneForward)

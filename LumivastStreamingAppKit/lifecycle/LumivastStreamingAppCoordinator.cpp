@@ -111,6 +111,7 @@ bool LumivastStreamingAppCoordinator::isOnBoardingDue() const
 
 void LumivastStreamingAppCoordinator::runLaunchOnBoarding()
 {
+    m_launchOnBoardingUnderWay = true;
     onBoardingCoordinator([](LumivastStreamingAppCoordinator& self) { self.finishOnBoarding(true); })->start();
 
     const std::shared_ptr<FeatureFlagsService> flags = OptionalRequirement<FeatureFlagsService>(m_environment.resolver).get();
@@ -133,8 +134,9 @@ void LumivastStreamingAppCoordinator::finishOnBoarding(bool opensMainWindow)
 {
     if (const std::shared_ptr<AppWindowControllerCoordinator> waiting = std::exchange(m_windowAfterOnBoarding, nullptr))
         openMainWindow(waiting);
-    else if (opensMainWindow)
+    else if (opensMainWindow && !m_windows.hasMainWindow())
         openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+    m_launchOnBoardingUnderWay = false;
     removeOnBoardingCoordinators();
 }
 
@@ -255,14 +257,19 @@ bool LumivastStreamingAppCoordinator::isSoleFullScreenWindow(const AppWindowCont
 
 void LumivastStreamingAppCoordinator::showAllWindows()
 {
-    if (childCoordinators().isEmpty() && m_windows.pipWindowCoordinators().isEmpty()) {
-        openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
-        refreshStatusItem();
-        return;
-    }
-    // The onboarding window closed with its title bar is the way back to a main window.
-    if (!m_windows.hasMainWindow()) {
-        if (const auto onBoarding = firstCoordinatorOfType<OnBoardingWindowCoordinator>(childCoordinators()))
+    const auto onBoarding = firstCoordinatorOfType<OnBoardingWindowCoordinator>(childCoordinators());
+    if (!m_windows.hasMainWindow() && m_windows.pipWindowCoordinators().isEmpty()) {
+        // Only the first start's tour, still on the screen, opens the main window itself (with
+        // Get Started). A tour closed by its title bar, or asked for from Help, is no way back
+        // to a window: a main window comes, the tour with it in front.
+        const QWidget* tour = onBoarding ? AppWindowRegistry::windowOf(*onBoarding) : nullptr;
+        if (!(m_launchOnBoardingUnderWay && tour && tour->isVisible())) {
+            if (const std::shared_ptr<AppWindowControllerCoordinator> waiting = std::exchange(m_windowAfterOnBoarding, nullptr))
+                openMainWindow(waiting);
+            else
+                openMainWindow(AppWindowControllerContentContext::newWindow(), WindowMode::newWindow);
+        }
+        if (onBoarding)
             onBoarding->start();
     }
     // Copies: starting a window may change the lists.
@@ -272,6 +279,15 @@ void LumivastStreamingAppCoordinator::showAllWindows()
     }
     for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_windows.pipWindowCoordinators()))
         pip->start();
+    // The tour and the Preferences window that hiding took away come back where they were, in
+    // front of the main windows.
+    for (const QPointer<QWidget>& window : std::exchange(m_windowsHiddenAlongside, {})) {
+        if (window && !window->isVisible()) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    }
     refreshStatusItem();
 }
 
@@ -301,6 +317,16 @@ void LumivastStreamingAppCoordinator::hideAllWindows()
         }
         if (QWidget* window = controller->window())
             window->hide();
+    }
+    // Every window of the program goes: the tour and the Preferences window too.
+    for (const std::shared_ptr<WindowCoordinator>& child : QList(childCoordinators())) {
+        if (std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child))
+            continue;
+        QWidget* window = AppWindowRegistry::windowOf(*child);
+        if (window && window->isVisible()) {
+            m_windowsHiddenAlongside.append(window);
+            window->hide();
+        }
     }
     refreshStatusItem();
 }

@@ -12,6 +12,8 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -51,9 +53,11 @@ struct LumivastStreamingAppCoordinatorEnvironment {
 // picture-in-picture window was asked to open (at once from full screen); when the content's
 // picture-in-picture ends, a new main window (as a tab) takes it back with its services.
 // Hiding all windows pauses the main windows' videos unless "playVideoWhenHidden" is set or the
-// window's content is in picture-in-picture, and always the picture-in-picture windows'. Showing
-// all windows while the onboarding is under way and no main window is there shows the onboarding
-// window again. A sheet is a window-modal dialog on the first main window.
+// window's content is in picture-in-picture, and always the picture-in-picture windows'; the tour
+// and the Preferences window are hidden with them, and showing brings them back. Showing all
+// windows with no main window opens one (the tour, when there is one, comes back in front of it),
+// except while the first start's tour is still on the screen: its Get Started opens the window.
+// A sheet is a window-modal dialog on the first main window.
 //
 // When the last main window closes, it saves its selected navigation (as quitting does with the
 // current one): the program may go on in the tray, or end with no main window left to ask. A
@@ -179,6 +183,10 @@ private:
     // Made, not yet opened: the main window that finishing the onboarding opens, when something
     // was asked of a main window meanwhile.
     std::shared_ptr<AppWindowControllerCoordinator> m_windowAfterOnBoarding;
+    // The first start's tour is shown and not finished: its Get Started opens the main window.
+    bool m_launchOnBoardingUnderWay = false;
+    // The tour and Preferences windows that hiding all windows hid, for showing to bring back.
+    QList<QPointer<QWidget>> m_windowsHiddenAlongside;
     // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.
     std::shared_ptr<LumivastStreamingAppCoordinator*> m_self = std::make_shared<LumivastStreamingAppCoordinator*>(this);
 };

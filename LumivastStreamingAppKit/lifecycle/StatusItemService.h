@@ -67,12 +67,13 @@ struct StatusItemServiceEnvironment {
 };
 
 // The status item and its menu, titled "toto" (the tray does not show it):
-//   " Hide <name>" / "Show <name>"   Ctrl+Meta+H (Control-Command-H)
+//   "Hide <name>" / "Show <name>"    Ctrl+Meta+H (Control-Command-H)
 //   separator                       identifier "hideSeparator"
 //   "Channels"                      identifier "channels"; only with stored channels
 //   "Recents"                       identifier "recents"; only with history and a current window;
 //                                   made anew each time the menu opens
-//   separator, "Preferences...", "Help" (three feedback mails), separator, "Quit" (Ctrl+Q)
+//   separator, "Preferences...", "Help" (the three feedback mails, in the main menu's words),
+//   separator, "Quit" (Ctrl+Q)
 // <name> is the package's "CFBundleName". The icon is the monochrome "status_icon" while any
 // window is visible (picture-in-picture windows count), else "status_icon_off".
 //
@@ -103,6 +104,7 @@ public:
     // Hides every window while one is visible; otherwise activates the application and shows
     // every window.
     void handlePanicAction();
+    // In the current window; with no window (only the tray left), in a main window opened on it.
     void handleChannelSelection(const QAction* item);
     void handleRecentsSelection(const QAction* sender);
     void handlePreferencesSelection(const QAction* sender);

@@ -45,7 +45,8 @@ public:
     // A new main window in that mode; a window of its own when there is none yet.
     virtual void openNewWindow(WindowMode mode) = 0;
     virtual std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() = 0;
-    // Brings back every main and picture-in-picture window, or opens a first main window.
+    // Brings back every window hiding took away; opens a main window when there is neither a main
+    // nor a picture-in-picture window.
     virtual void showAllWindows() = 0;
     // Requests the URL (NavigationService::requestNavigation(url, true): a playable file becomes a
     // local-file navigation) in a main window: the current one; without one, the main window that
@@ -55,7 +56,7 @@ public:
     // Lets go of every window, with its content and pages: for the end of the program, once the
     // event loop has stopped. Nothing is closed or saved; the windows are deleted later.
     virtual void releaseAllWindows();
-    // Pauses and hides every main and picture-in-picture window.
+    // Pauses and hides every window of the program: main, picture-in-picture, tour, Preferences.
     virtual void hideAllWindows() = 0;
     // Picture-in-picture windows included.
     virtual bool isAnyWindowVisible() = 0;

@@ -4633,6 +4633,112 @@ def _(s):
     s.screenshot()
 
 
+def welcome_tour_from_the_menu(s, window):
+    """Help > Welcome Tour from the menu bar: the tour's window, 560 x 400, in front of the main window."""
+    choose_from_application_menu(s, window, "Left", "Down", "Down")  # Help, its third entry: Welcome Tour
+    return wait_until(s.program.onboarding_window, "the welcome tour")
+
+
+def status_item_off_from_the_menu(s, window):
+    """The application menu's "Show Status Item" (after "Preferences…"), unticked: the icon leaves the tray."""
+    choose_from_application_menu(s, window, "Down", "Down")
+    wait_until(lambda: s.desktop.tray_icon() is None, "the tray to lose the program's icon")
+    wait_until(lambda: s.program.preference("statusItemHidden") is True, "the hidden status item to be stored")
+
+
+def shown_window(s, wid):
+    """The window `wid` while it is on the screen (mapped), else None."""
+    return next((w for w in s.program.windows() if w.id == wid), None)
+
+
+@journey("tray-after-the-tour-and-the-last-window", "with the welcome tour closed by its title bar and the last main "
+                                                   "window by Ctrl+W, the tray's Show brings a main window (the tour "
+                                                   "may come with it), and so does a later start")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    tour = welcome_tour_from_the_menu(s, window)
+    close(s, tour)
+    s.desktop.key(window, "ctrl+w")
+    wait_until(lambda: not s.program.main_windows() and not s.program.onboarding_window(), "no window left")
+    stays_running(s, "the program ended with its last window, its icon in the tray")
+    choose_from_tray_menu(s, "Down")  # "Show Lumivast Streaming"
+    window = showing(s, "/home")
+    s.screenshot("shown-by-the-tray")
+    # Back to no window at all, the tour included, and a later start.
+    if s.program.onboarding_window():
+        close(s, s.program.onboarding_window())
+    s.desktop.key(window, "ctrl+w")
+    wait_until(lambda: not s.program.windows(), "no window left")
+    s.program.start_again()
+    showing(s, "/home")
+    s.screenshot()
+    quit_cleanly(s, "tray")
+
+
+@journey("last-window-with-the-status-item-off", "with the status item turned off during a session, the taskbar icon "
+                                                 "hidden too, closing the last main window by Ctrl+W ends the program; "
+                                                 "so does closing it by its title bar after a start with both off")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    status_item_off_from_the_menu(s, window)
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences_box(s, preferences, 1)  # "Hide the taskbar icon"
+    wait_until(lambda: s.program.preference("hideDockIcon") is True, "the hidden taskbar icon to be stored")
+    s.desktop.key(preferences, "Escape")
+    wait_until(lambda: s.desktop.window(preferences.id) is None, "the Preferences window to close")
+    processes = s.program.processes()
+    s.desktop.key(window, "ctrl+w")
+    check(s.program.wait_for_exit("the program to end with its last window, no status item and no taskbar icon",
+                                  processes=processes) == 0, "the program ended with an error")
+    # A start with both already off, and the title bar's close this time.
+    s.program.start()
+    window = showing(s, "/home")
+    check(s.desktop.tray_icon() is None, "the status item came back with a new start")
+    s.screenshot()
+    processes = s.program.processes()
+    close(s, window)
+    check(s.program.wait_for_exit("the program to end with its last window closed by its title bar",
+                                  processes=processes) == 0, "the program ended with an error")
+
+
+@journey("hide-with-preferences-open", "the tray's Hide with the Preferences window open hides it with the main "
+                                       "window, and the tray then offers Show, which brings both back")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    s.screenshot("before-hide")
+    choose_from_tray_menu(s, "Down")  # " Hide Lumivast Streaming"
+    wait_until(lambda: shown_window(s, preferences.id) is None and shown_window(s, window.id) is None,
+               "the Preferences window and the main window to be hidden")
+    stays(lambda: not s.program.windows(), "a window of the program is still on the screen after Hide")
+    s.screenshot("hidden")
+    choose_from_tray_menu(s, "Down")  # "Show Lumivast Streaming"
+    wait_until(lambda: shown_window(s, window.id) and shown_window(s, preferences.id),
+               "the main window and the Preferences window to come back")
+    s.screenshot()
+
+
+@journey("my-videos-once", "Ctrl+Shift+O pressed again while My Videos is open brings that one forward: no second "
+                           "My Videos stacks on it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    s.desktop.key(window, "ctrl+shift+o")
+    dialog = s.program.wait_for_window_titled("My Videos")
+    s.desktop.has_keyboard(dialog)
+    for _ in range(3):
+        s.desktop.tool("xdotool", "key", "--clearmodifiers", "ctrl+shift+o")
+        time.sleep(0.3)  # a user's pace; each press is a separate ask
+    stays(lambda: [w.title for w in s.program.windows()].count("My Videos") == 1,
+          "another My Videos opened over the first")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/MenuItems.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
@@ -670,15 +671,125 @@ TEST_F(AppCoordinatorTest, aUrlHandedToTheProgramReachesAMainWindowWhateverIsOpe
     EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/fourth"));
 }
 
-TEST_F(AppCoordinatorTest, showingAllWindowsBringsBackAClosedOnboardingWhileNoMainWindowIsThere)
+TEST_F(AppCoordinatorTest, showingAllWindowsAfterTheFirstStartsTourWasClosedBringsAMainWindowWithTheTour)
 {
     makeApp();
     app->start();
-    windowOf(*onBoarding())->close();
-    ASSERT_FALSE(app->isAnyWindowVisible());
+    // Still on the screen, the first start's tour stays alone: its Get Started opens the window.
     app->showAllWindows();
     EXPECT_TRUE(windowOf(*onBoarding())->isVisible());
     EXPECT_TRUE(mainWindows().isEmpty());
+
+    windowOf(*onBoarding())->close();
+    ASSERT_FALSE(app->isAnyWindowVisible());
+    app->showAllWindows();
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(windowOf(*mainWindows().front())->isVisible());
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/home"));
+    EXPECT_TRUE(windowOf(*onBoarding())->isVisible()) << "the tour comes with the window";
+
+    // Finishing it then opens no second window.
+    finishOnBoarding();
+    EXPECT_FALSE(onBoarding());
+    EXPECT_EQ(mainWindows().size(), 1);
+}
+
+TEST_F(AppCoordinatorTest, showingAllWindowsAfterTheTourAndTheLastMainWindowClosedBringsAMainWindow)
+{
+    recordAnUpdate();
+    makeApp();
+    app->start();
+    app->showOnBoarding();
+    windowOf(*onBoarding())->close();
+    windowOf(*mainWindows().front())->close();
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
+    ASSERT_FALSE(app->isAnyWindowVisible());
+
+    // The tray's Show and a later start both come here.
+    app->showAllWindows();
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(windowOf(*mainWindows().front())->isVisible());
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/home"));
+    ASSERT_TRUE(app->currentAppWindowCoordinator());
+
+    // The tour closed again, and the window too: a URL handed over opens in a main window.
+    if (onBoarding())
+        windowOf(*onBoarding())->close();
+    windowOf(*mainWindows().front())->close();
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
+    app->requestNavigationInMainWindow(*platform::Url::fromString(server.url("/asked")));
+    app->showAllWindows();
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(windowOf(*mainWindows().front())->isVisible());
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/asked"));
+}
+
+TEST_F(AppCoordinatorTest, hidingAllWindowsHidesThePreferencesAndTheTourAndShowingBringsThemBack)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto main = openLoadedWindow();
+    app->showGlobalPreferences(GlobalPreferenceTab::general);
+    app->showOnBoarding();
+    const auto preferences = firstCoordinatorOfType<GlobalPreferencesWindowControllerCoordinator>(app->childCoordinators());
+    ASSERT_TRUE(preferences && windowOf(*preferences)->isVisible());
+    ASSERT_TRUE(windowOf(*onBoarding())->isVisible());
+
+    app->hideAllWindows();
+    EXPECT_FALSE(windowOf(*main)->isVisible());
+    EXPECT_FALSE(windowOf(*preferences)->isVisible());
+    EXPECT_FALSE(windowOf(*onBoarding())->isVisible());
+    EXPECT_FALSE(app->isAnyWindowVisible());
+    EXPECT_FALSE(app->isAnyMainWindowVisible());
+    EXPECT_EQ(statusItem->statusImageName(), "status_icon_off");
+    EXPECT_EQ(statusItem->panicMenuItem()->text(), "Show " + platform::Bundle::main().name());
+    // Hidden, not closed: the same windows stay.
+    EXPECT_EQ(firstCoordinatorOfType<GlobalPreferencesWindowControllerCoordinator>(app->childCoordinators()), preferences);
+
+    app->showAllWindows();
+    EXPECT_TRUE(windowOf(*main)->isVisible());
+    EXPECT_TRUE(windowOf(*preferences)->isVisible());
+    EXPECT_TRUE(windowOf(*onBoarding())->isVisible());
+    EXPECT_EQ(mainWindows().size(), 1);
+    EXPECT_EQ(statusItem->panicMenuItem()->text(), "Hide " + platform::Bundle::main().name());
+
+    // A window the user closed since is not brought back by a later show.
+    app->hideAllWindows();
+    app->showAllWindows();
+    windowOf(*onBoarding())->close();
+    app->hideAllWindows();
+    app->showAllWindows();
+    EXPECT_FALSE(windowOf(*onBoarding())->isVisible());
+}
+
+TEST_F(AppCoordinatorTest, aChannelChosenInTheTrayWithNoWindowOpensAMainWindowOnIt)
+{
+    recordAnUpdate();
+    makeApp();
+    app->refreshStatusItem();
+    ASSERT_TRUE(statusItem);
+    const auto channelAt = [this](const char* path) {
+        Channel channel;
+        channel.name = QString::fromLatin1(path);
+        channel.channelURL = ChannelURL::custom(*platform::Url::fromString(server.url(path)));
+        return channel;
+    };
+    QAction item;
+    platform::setRepresentedObject(item, channelAt("/chosen"));
+    ASSERT_FALSE(app->currentWindowCoordinator());
+
+    statusItem->handleChannelSelection(&item);
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(windowOf(*mainWindows().front())->isVisible());
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/chosen"));
+    EXPECT_EQ(requestsFor("/home"), 0);
+
+    // With a window, the channel opens there and no other window comes.
+    QAction other;
+    platform::setRepresentedObject(other, channelAt("/other"));
+    statusItem->handleChannelSelection(&other);
+    ASSERT_EQ(mainWindows().size(), 1);
+    EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/other"));
 }
 
 TEST_F(AppCoordinatorTest, aClosedMainWindowGoesWithItsContentAndPagesAndTheLastOneKeepsItsSelection)

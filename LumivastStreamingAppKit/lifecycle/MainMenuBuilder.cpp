@@ -10,7 +10,6 @@
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
-#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -283,9 +282,9 @@ void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
         fill.add(QStringLiteral("&What's New"), &BaseAppDelegate::showWhatsNew);
         fill.add(QStringLiteral("Welcome &Tour"), &BaseAppDelegate::showOnBoarding);
         fill.separator();
-        fill.add(feedbackMenuTitle(FeedbackMail::issueReport), &BaseAppDelegate::reportAnIssue);
-        fill.add(feedbackMenuTitle(FeedbackMail::featureRequest), &BaseAppDelegate::requestAFeature);
-        fill.add(feedbackMenuTitle(FeedbackMail::question), &BaseAppDelegate::askAQuestion);
+        fill.add(QStringLiteral("&Report an Issue…"), &BaseAppDelegate::reportAnIssue);
+        fill.add(QStringLiteral("Request a &Feature…"), &BaseAppDelegate::requestAFeature);
+        fill.add(QStringLiteral("&Ask a Question…"), &BaseAppDelegate::askAQuestion);
         fill.add(QStringLiteral("&Contact the Developer…"), &BaseAppDelegate::contactDeveloper);
     }
 

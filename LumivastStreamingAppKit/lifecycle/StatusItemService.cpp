@@ -116,12 +116,11 @@ void BaseStatusItemService::buildStatusItem()
                             &BaseStatusItemService::handlePreferencesSelection));
     auto help = std::make_unique<QMenu>(QStringLiteral("Help"));
     platform::MenuItems helpEntries;
-    // In the main menu's words: the same mail is not to read as another in the tray.
-    helpEntries.push_back(makeItem(feedbackMenuTitle(FeedbackMail::issueReport), QStringLiteral("outline_report_problem_black_18pt"),
+    helpEntries.push_back(makeItem(QStringLiteral("Report an Issue"), QStringLiteral("outline_report_problem_black_18pt"),
                                    &BaseStatusItemService::reportAnIssue));
-    helpEntries.push_back(makeItem(feedbackMenuTitle(FeedbackMail::featureRequest),
-                                   QStringLiteral("outline_emoji_objects_black_18pt"), &BaseStatusItemService::requestAFeature));
-    helpEntries.push_back(makeItem(feedbackMenuTitle(FeedbackMail::question), QStringLiteral("outline_help_outline_black_18pt"),
+    helpEntries.push_back(makeItem(QStringLiteral("Request a new feature"), QStringLiteral("outline_emoji_objects_black_18pt"),
+                                   &BaseStatusItemService::requestAFeature));
+    helpEntries.push_back(makeItem(QStringLiteral("Ask A Question"), QStringLiteral("outline_help_outline_black_18pt"),
                                    &BaseStatusItemService::askAQuestion));
     platform::addMenuItems(*help, std::move(helpEntries));
     std::unique_ptr<QAction> helpItem = makeItem(QStringLiteral("Help"), QStringLiteral("help_menu_item_icon"));
@@ -149,7 +148,7 @@ void BaseStatusItemService::refreshShowHideMenuItem()
     const QString name = platform::Bundle::main().name();
     const std::shared_ptr<AppCoordinator> coordinator = m_appCoordinator.lock();
     const bool anyWindowVisible = coordinator && coordinator->isAnyWindowVisible();
-    const QString title = (anyWindowVisible ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + name;
+    const QString title = anyWindowVisible ? QStringLiteral(" Hide ") + name : QStringLiteral("Show ") + name;
     const QString menuImage =
         anyWindowVisible ? QStringLiteral("hide_application_menu_item_icon") : QStringLiteral("show_application_menu_item_icon");
     m_statusImageName = anyWindowVisible ? QStringLiteral("status_icon") : QStringLiteral("status_icon_off");

@@ -104,19 +104,6 @@ QString recentsPlaceText(const Navigation& navigation)
     return {};
 }
 
-QString feedbackMenuTitle(FeedbackMail mail)
-{
-    switch (mail) {
-    case FeedbackMail::issueReport:
-        return QStringLiteral("&Report an Issue…");
-    case FeedbackMail::featureRequest:
-        return QStringLiteral("Request a &Feature…");
-    case FeedbackMail::question:
-        return QStringLiteral("&Ask a Question…");
-    }
-    return {};
-}
-
 std::optional<platform::Url> prepareFeedbackMail(FeedbackMail mail, const std::shared_ptr<di::Resolver>& resolver)
 {
     const UserOpinion opinion =

@@ -52,10 +52,6 @@ inline constexpr char kDiscoverableMediaMenuItemIdentifier[] = "discoverableMedi
 // The three feedback mails of the help menus.
 enum class FeedbackMail { issueReport, featureRequest, question };
 
-// The menu bar's Help words for the three mails ("&Report an Issue…", ...); the tray's Help menu
-// uses them too.
-QString feedbackMenuTitle(FeedbackMail mail);
-
 // What a chosen entry asks of the window, carried out by the app coordinator and the window.
 class LumivastMenuItemAction {
 public:

@@ -136,11 +136,11 @@ TEST_F(StatusItemServiceTest, theMenuFollowsChannelsHistoryAndVisibleWindows)
         {"nothing stored, nothing shown", 0, 0, false, false,
          {"Show " + name, "---", "---", "Preferences...", "Help", "---", "Quit"}, 0, 0},
         {"nine channels, history, a window", 9, 3, true, true,
-         {"Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}, 9, 3},
+         {" Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}, 9, 3},
         {"ten channels", 10, 0, true, true,
-         {"Hide " + name, "---", "Channels", "---", "Preferences...", "Help", "---", "Quit"}, 9, 0},
+         {" Hide " + name, "---", "Channels", "---", "Preferences...", "Help", "---", "Quit"}, 9, 0},
         {"eleven channels, only a picture-in-picture window", 11, 7, true, true,
-         {"Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}, 9, 5},
+         {" Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}, 9, 5},
         {"history without a current window", 11, 7, false, false,
          {"Show " + name, "---", "Channels", "---", "Preferences...", "Help", "---", "Quit"}, 9, 0},
     };
@@ -201,13 +201,13 @@ TEST_F(StatusItemServiceTest, aHistoryStillBeingReadJoinsTheMenuOnceReadAndHolds
     std::function<void()> readAfterTheBuild = std::exchange(read, {});
     service->refreshStatusItem();
     EXPECT_EQ(historyReads, 0) << "the item waited for the history's file";
-    EXPECT_EQ(titles(menu.actions()), QStringList({"Hide " + name, "---", "Channels", "---", "Preferences...", "Help", "---", "Quit"}));
+    EXPECT_EQ(titles(menu.actions()), QStringList({" Hide " + name, "---", "Channels", "---", "Preferences...", "Help", "---", "Quit"}));
 
     ASSERT_TRUE(readAfterTheBuild && read);
     readAfterTheBuild();
     read();
     EXPECT_EQ(titles(menu.actions()),
-              QStringList({"Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}));
+              QStringList({" Hide " + name, "---", "Channels", "Recents", "---", "Preferences...", "Help", "---", "Quit"}));
     EXPECT_EQ(submenuEntries(menu, "Recents").size(), 3);
 }
 
@@ -223,7 +223,7 @@ TEST_F(StatusItemServiceTest, keysAndTheHelpSubmenuAreAsTheDesktopExpects)
     EXPECT_EQ(service->panicMenuItem()->shortcut(), QKeySequence("Ctrl+Meta+H"));
     EXPECT_EQ(entryTitled(*service->statusMenu(), "Quit")->shortcut(), QKeySequence("Ctrl+Q"));
     EXPECT_EQ(titles(submenuEntries(*service->statusMenu(), "Help")),
-              QStringList({"&Report an Issue…", "Request a &Feature…", "&Ask a Question…"}));
+              QStringList({"Report an Issue", "Request a new feature", "Ask A Question"}));
     EXPECT_EQ(service->statusMenu()->actions().at(1)->objectName(), "hideSeparator");
 }
 
@@ -241,7 +241,7 @@ TEST_F(StatusItemServiceTest, refreshesReplaceChannelsAndRecentsRightAfterTheSep
     service->refreshStatusItem();
 
     const QMenu& menu = *service->statusMenu();
-    EXPECT_EQ(titles(menu.actions()), QStringList({"Hide " + platform::Bundle::main().name(), "---", "Channels", "Recents", "---",
+    EXPECT_EQ(titles(menu.actions()), QStringList({" Hide " + platform::Bundle::main().name(), "---", "Channels", "Recents", "---",
                                                    "Preferences...", "Help", "---", "Quit"}));
     EXPECT_EQ(menu.actions().at(2)->objectName(), "channels");
     EXPECT_EQ(menu.actions().at(3)->objectName(), "recents");
@@ -253,7 +253,7 @@ TEST_F(StatusItemServiceTest, refreshesReplaceChannelsAndRecentsRightAfterTheSep
     coordinator->siteService.reset();
     storeChannels(0);
     service->refreshStatusItem();
-    EXPECT_EQ(titles(menu.actions()).mid(0, 3), QStringList({"Hide " + platform::Bundle::main().name(), "---", "---"}));
+    EXPECT_EQ(titles(menu.actions()).mid(0, 3), QStringList({" Hide " + platform::Bundle::main().name(), "---", "---"}));
 }
 
 // A visit made after the last refresh was missing until the next start.
@@ -346,14 +346,14 @@ TEST_F(StatusItemServiceTest, feedbackEntriesStoreTheOpinionWithoutAWindowToOpen
         const char* entry;
         UserOpinion opinion;
     } cases[] = {
-        {"Request a &Feature…", UserOpinion::hasSomeFeatureRequest},
-        {"&Report an Issue…", UserOpinion::hasSomeProblem},
-        {"Request a &Feature…", UserOpinion::hasSomeFeatureRequest},
-        {"&Ask a Question…", UserOpinion::hasSomeProblem},
+        {"Request a new feature", UserOpinion::hasSomeFeatureRequest},
+        {"Report an Issue", UserOpinion::hasSomeProblem},
+        {"Request a new feature", UserOpinion::hasSomeFeatureRequest},
+        {"Ask A Question", UserOpinion::hasSomeProblem},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        submenuEntries(*service->statusMenu(), "Help").at(QStringList({"&Report an Issue…", "Request a &Feature…", "&Ask a Question…"})
+        submenuEntries(*service->statusMenu(), "Help").at(QStringList({"Report an Issue", "Request a new feature", "Ask A Question"})
                                                               .indexOf(c.entry))
             ->trigger();
         EXPECT_EQ(trace->opinionOnCurrentVersion(), c.opinion);

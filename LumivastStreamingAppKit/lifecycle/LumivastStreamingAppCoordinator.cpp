@@ -27,6 +27,7 @@
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 
@@ -255,6 +256,27 @@ bool LumivastStreamingAppCoordinator::isSoleFullScreenWindow(const AppWindowCont
     return window && window->isFullScreen();
 }
 
+namespace {
+
+// Without the tray item the program ends with its last window, so a hidden window would leave
+// it running out of every reach: the windows go to the taskbar instead, from where the user
+// brings them back.
+void putAway(QWidget& window)
+{
+    if (QApplication::quitOnLastWindowClosed())
+        window.showMinimized();
+    else
+        window.hide();
+}
+
+void bringBack(QWidget& window)
+{
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+}
+
+} // namespace
+
 void LumivastStreamingAppCoordinator::showAllWindows()
 {
     const auto onBoarding = firstCoordinatorOfType<OnBoardingWindowCoordinator>(childCoordinators());
@@ -274,14 +296,22 @@ void LumivastStreamingAppCoordinator::showAllWindows()
     }
     // Copies: starting a window may change the lists.
     for (const std::shared_ptr<WindowCoordinator>& child : QList(childCoordinators())) {
-        if (auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child))
+        if (auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child)) {
+            if (QWidget* window = AppWindowRegistry::windowOf(*main))
+                bringBack(*window);
             main->start();
+        }
     }
-    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_windows.pipWindowCoordinators()))
+    for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_windows.pipWindowCoordinators())) {
+        if (PIPWindowController* controller = pip->pipWindowController(); controller && controller->window())
+            bringBack(*controller->window());
         pip->start();
+    }
     // The tour and the Preferences window that hiding took away come back where they were, in
     // front of the main windows.
     for (const QPointer<QWidget>& window : std::exchange(m_windowsHiddenAlongside, {})) {
+        if (window)
+            bringBack(*window);
         if (window && !window->isVisible()) {
             window->show();
             window->raise();
@@ -305,7 +335,7 @@ void LumivastStreamingAppCoordinator::hideAllWindows()
                 viewer->perform(ContentViewerCommand::pause());
         }
         if (QWidget* window = controller->window())
-            window->hide();
+            putAway(*window);
     }
     for (const std::shared_ptr<PIPWindowControllerCoordinator>& pip : QList(m_windows.pipWindowCoordinators())) {
         PIPWindowController* controller = pip->pipWindowController();
@@ -316,7 +346,7 @@ void LumivastStreamingAppCoordinator::hideAllWindows()
                 viewer->perform(ContentViewerCommand::pause());
         }
         if (QWidget* window = controller->window())
-            window->hide();
+            putAway(*window);
     }
     // Every window of the program goes: the tour and the Preferences window too.
     for (const std::shared_ptr<WindowCoordinator>& child : QList(childCoordinators())) {
@@ -325,7 +355,7 @@ void LumivastStreamingAppCoordinator::hideAllWindows()
         QWidget* window = AppWindowRegistry::windowOf(*child);
         if (window && window->isVisible()) {
             m_windowsHiddenAlongside.append(window);
-            window->hide();
+            putAway(*window);
         }
     }
     refreshStatusItem();

@@ -4739,6 +4739,31 @@ def _(s):
     s.screenshot()
 
 
+@journey("hide-without-the-status-item", "with the status item turned off, the menu bar's Hide puts the window in "
+                                         "the taskbar (minimised), where the user brings it back, and a later start "
+                                         "brings it back too: the program never runs out of reach")
+def _(s):
+    first_start(s)
+    window = showing(s, "/home")
+    status_item_off_from_the_menu(s, window)
+    choose_from_application_menu(s, window, "Up", "Up")  # "Hide Lumivast Streaming", above Quit
+    wait_until(lambda: "Iconic" in s.desktop.tool("xprop", "-id", str(window.id), "WM_STATE", check=False),
+               "the window to go to the taskbar, minimised")
+    stays_running(s, "the program ended on Hide")
+    s.screenshot("minimised")
+    s.desktop.tool("xdotool", "windowactivate", str(window.id))  # the taskbar's entry
+    wait_until(lambda: shown_window(s, window.id), "the window to come back from the taskbar")
+    s.desktop.has_keyboard(window)
+    s.desktop.key(window, "F10")  # the keyboard's road to the same entry this time
+    wait_until(lambda: len(s.program.windows()) > len(s.program.main_windows()), "the menu to open")
+    s.desktop.tool("xdotool", "key", "Up", "Up", "Return")
+    wait_until(lambda: "Iconic" in s.desktop.tool("xprop", "-id", str(window.id), "WM_STATE", check=False),
+               "the window to go to the taskbar again")
+    s.program.start_again()
+    wait_until(lambda: shown_window(s, window.id), "a later start to bring the window back")
+    s.screenshot()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -16,6 +16,7 @@
 
 #include "support/TestFilm.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -751,7 +752,7 @@ TEST_F(AppCoordinatorTest, hidingAllWindowsHidesThePreferencesAndTheTourAndShowi
     EXPECT_TRUE(windowOf(*preferences)->isVisible());
     EXPECT_TRUE(windowOf(*onBoarding())->isVisible());
     EXPECT_EQ(mainWindows().size(), 1);
-    EXPECT_EQ(statusItem->panicMenuItem()->text(), "Hide " + platform::Bundle::main().name());
+    EXPECT_EQ(statusItem->panicMenuItem()->text(), " Hide " + platform::Bundle::main().name());
 
     // A window the user closed since is not brought back by a later show.
     app->hideAllWindows();
@@ -760,6 +761,34 @@ TEST_F(AppCoordinatorTest, hidingAllWindowsHidesThePreferencesAndTheTourAndShowi
     app->hideAllWindows();
     app->showAllWindows();
     EXPECT_FALSE(windowOf(*onBoarding())->isVisible());
+}
+
+// Hide from the menu bar with no tray item left nothing on the screen to come back by.
+TEST_F(AppCoordinatorTest, hidingWithoutTheTrayItemPutsTheWindowsInTheTaskbarAndShowingRestoresThem)
+{
+    recordAnUpdate();
+    makeApp();
+    const auto main = openLoadedWindow();
+    app->showGlobalPreferences(GlobalPreferenceTab::general);
+    const auto preferences = firstCoordinatorOfType<GlobalPreferencesWindowControllerCoordinator>(app->childCoordinators());
+    ASSERT_TRUE(preferences);
+    QApplication::setQuitOnLastWindowClosed(true); // what the program runs with while no tray item is shown
+
+    app->hideAllWindows();
+    for (QWidget* window : {windowOf(*main), windowOf(*preferences)}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_TRUE(window->isVisible()) << "still in the taskbar";
+        EXPECT_TRUE(window->isMinimized());
+    }
+    ASSERT_EQ(mainWindows().size(), 1);
+
+    app->showAllWindows();
+    for (QWidget* window : {windowOf(*main), windowOf(*preferences)}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+    }
+    EXPECT_EQ(mainWindows().size(), 1);
 }
 
 TEST_F(AppCoordinatorTest, aChannelChosenInTheTrayWithNoWindowOpensAMainWindowOnIt)

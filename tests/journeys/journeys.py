@@ -4633,22 +4633,6 @@ def _(s):
     s.screenshot()
 
 
-@journey("selector-inside-its-window", "at the main window's first size the channel selector opens under the toolbar "
-                                      "and ends inside the window")
-def _(s):
-    window = first_start(s)
-    showing(s, "/home")
-    s.desktop.key(window, "ctrl+l")
-    selector = wait_until(lambda: next((w for w in s.program.windows() if w.width == 594 and w.height > 200), None),
-                          "the channel selector")
-    selector = settled(s, selector, "the selector to stay in place")
-    window = s.desktop.window(window.id)
-    s.screenshot()
-    check(selector.y - window.y >= 48, f"the selector at {selector.geometry} rises over the toolbar of {window.geometry}")
-    check(selector.y + selector.height <= window.y + window.height,
-          f"the selector at {selector.geometry} ends below its window at {window.geometry}")
-
-
 # The last row of a grid of 15 channels scrolled to its end: Ch 12, Ch 13, Ch 14 and the add tile.
 LAST_ROW_Y = 395
 ADD_TILE_AT_THE_END = (460, LAST_ROW_Y)

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lumivast {
 
 AutocompleteViewController::AutocompleteViewController(QWidget* parent, const platform::ImageLoader* loader)
@@ -54,6 +56,20 @@ AutocompleteViewController::AutocompleteViewController(QWidget* parent, const pl
         status->addWidget(label);
     status->addStretch(1);
     layout->addLayout(status);
+
+    m_fittingHeight = fittingHeight();
+    connect(m_collectionView, &platform::CollectionView::contentSizeChanged, this, [this] {
+        const int height = fittingHeight();
+        if (std::exchange(m_fittingHeight, height) != height)
+            emit fittingHeightChanged(height);
+    });
+}
+
+int AutocompleteViewController::fittingHeight() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int grid = numberOfResults() > 0 ? m_collectionView->sizeHint().height() : 0;
+    return margins.top() + grid + layout()->itemAt(1)->sizeHint().height() + margins.bottom();
 }
 
 AutocompleteViewController::~AutocompleteViewController() = default;

@@ -47,6 +47,10 @@ public:
     QLabel* resultTermLabel() const { return m_resultTermLabel; }
     platform::CollectionView* collectionView() const { return m_collectionView; }
 
+    // The height that shows every row of the results and the status lines without scrolling;
+    // the status lines alone before any results.
+    int fittingHeight() const;
+
     // A key of the search field: Down enters the results at the first title, then goes a row
     // down; Up goes a row up, and from the first row back to the field; Left and Right step
     // through the titles while one is chosen; Return and Enter open the chosen one. True when
@@ -64,6 +68,10 @@ public:
     std::optional<QMarginsF> insetForSection(platform::CollectionView& collectionView, int section) override;
     void didSelectItems(platform::CollectionView& collectionView, const QList<platform::IndexPath>& indexPaths) override;
 
+signals:
+    // The results were laid out anew and fittingHeight() changed.
+    void fittingHeightChanged(int height);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -79,6 +87,7 @@ private:
     platform::CollectionView* m_collectionView;
     platform::DisposeBag m_disposeBag;
     std::optional<int> m_highlightedItem;
+    int m_fittingHeight = 0;
 };
 
 } // namespace lumivast

@@ -19,7 +19,8 @@ public:
 // The borderless window of search results under a search field. It must never take the
 // keyboard: the user keeps typing in the field while it shows. A popup would grab keyboard and
 // mouse, so it is a frameless tool window that does not accept focus and shows without being
-// activated. Its size is 460 x 700 until its controller places it.
+// activated. Its size is 460 x 700 until its controller places it, as tall as its results
+// within that.
 class AutocompleteWindow : public QWidget {
     Q_OBJECT
 public:

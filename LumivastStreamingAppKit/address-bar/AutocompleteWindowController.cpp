@@ -206,6 +206,13 @@ QWidget* AutocompleteWindowController::makeWindow()
 void AutocompleteWindowController::windowDidLoad()
 {
     handOverViewModel();
+    // New results may want another height: the window follows while it shows.
+    if (AutocompleteViewController* content = autocompleteViewController()) {
+        QObject::connect(content, &AutocompleteViewController::fittingHeightChanged, content, [this] {
+            if (m_field && autocompleteWindow()->isVisible())
+                place(m_field);
+        });
+    }
 }
 
 void AutocompleteWindowController::handOverViewModel()
@@ -228,23 +235,8 @@ void AutocompleteWindowController::begin(QWidget* field)
     // Watches of an earlier call would close the window twice and leak.
     stopWatching();
 
-    // Under the field, or over it where the screen ends, as long as the field's window moves.
-    // It ends inside the field's window, and keeps the height it has as it opens: shortened where
-    // the screen has no room, it grows back where the window moves to room.
-    const QPointer<QWidget> anchor(field);
-    const int height = autocompleteWindowHeight(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()),
-                                                QRect(fieldWindow->mapToGlobal(QPoint(0, 0)), fieldWindow->size()),
-                                                AutocompleteWindow::defaultSize.height());
-    platform::placeWindow(results, field, [anchor, height](const platform::Size&) -> std::optional<platform::WindowPlace> {
-        if (!anchor)
-            return std::nullopt;
-        const QRect fieldRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-        const QRect wanted = autocompleteWindowGeometry(fieldRect, height);
-        const platform::Rect frame = platform::flippedFrame(
-            {double(wanted.x()), double(wanted.y()), double(wanted.width()), double(wanted.height())},
-            platform::primaryScreenHeight());
-        return platform::WindowPlace{frame, platform::viewFrameOnScreen(anchor)};
-    });
+    m_field = field;
+    place(field);
     results->winId();
     fieldWindow->winId();
     // A transient window stays above the window it belongs to.
@@ -263,6 +255,33 @@ void AutocompleteWindowController::begin(QWidget* field)
     m_lostFocusObserver = std::make_unique<FocusLossObserver>(weakReference(), fieldWindow, results);
 }
 
+void AutocompleteWindowController::place(QWidget* field)
+{
+    AutocompleteWindow* results = autocompleteWindow();
+    QWidget* fieldWindow = field->window();
+    // As tall as its results, a row of them at least and the default height at most (room for
+    // three rows), and ending inside the field's window. Under the field, or over it where the screen ends, as long as the field's window
+    // moves; it keeps the height it has as it opens: shortened where the screen has no room, it
+    // grows back where the window moves to room.
+    const AutocompleteViewController* content = autocompleteViewController();
+    const int preferred = content ? std::clamp(content->fittingHeight(), autocompleteWindowMinimumHeight,
+                                               AutocompleteWindow::defaultSize.height())
+                                  : AutocompleteWindow::defaultSize.height();
+    const QPointer<QWidget> anchor(field);
+    const int height = autocompleteWindowHeight(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()),
+                                                QRect(fieldWindow->mapToGlobal(QPoint(0, 0)), fieldWindow->size()), preferred);
+    platform::placeWindow(results, field, [anchor, height](const platform::Size&) -> std::optional<platform::WindowPlace> {
+        if (!anchor)
+            return std::nullopt;
+        const QRect fieldRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        const QRect wanted = autocompleteWindowGeometry(fieldRect, height);
+        const platform::Rect frame = platform::flippedFrame(
+            {double(wanted.x()), double(wanted.y()), double(wanted.width()), double(wanted.height())},
+            platform::primaryScreenHeight());
+        return platform::WindowPlace{frame, platform::viewFrameOnScreen(anchor)};
+    });
+}
+
 void AutocompleteWindowController::cancelSuggestions()
 {
     if (AutocompleteWindow* results = isWindowLoaded() ? autocompleteWindow() : nullptr) {
@@ -273,6 +292,7 @@ void AutocompleteWindowController::cancelSuggestions()
             element->setSuggestionWindow(nullptr);
         results->setParentElement(nullptr);
     }
+    m_field = nullptr;
     stopWatching();
 }
 

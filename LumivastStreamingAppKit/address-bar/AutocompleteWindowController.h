@@ -50,7 +50,7 @@ struct AutocompletePressOutcome {
 // moves the caret. Any other window closes them and still gets its press.
 AutocompletePressOutcome autocompletePressOutcome(AutocompletePressPlace place, bool hitsField, bool fieldIsEditing);
 
-// Shows the results window under a search field and closes it. While it shows, an
+// Shows the results window under a search field, as tall as its results, and closes it. While it shows, an
 // application-wide press monitor and a watch on the field's window losing activation close
 // it (see autocompletePressOutcome()). The window comes from the "Autocomplete" storyboard
 // with an AutocompleteViewController as its content. Main thread only.
@@ -90,8 +90,11 @@ private:
 
     void handOverViewModel();
     void stopWatching();
+    void place(QWidget* field);
 
     std::shared_ptr<AutocompleteViewModel> m_viewModel;
+    // The field the results show under, while they show.
+    QPointer<QWidget> m_field;
     std::unique_ptr<PressMonitor> m_localMouseDownEventMonitor;
     std::unique_ptr<FocusLossObserver> m_lostFocusObserver;
 };

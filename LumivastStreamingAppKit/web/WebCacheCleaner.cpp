@@ -150,8 +150,9 @@ void removeMediaKeysThenComplete(const SiteIdentifier& site, const MediaKeyFolde
     });
 }
 
-// What one site's clearing could not do, once its cookies and its pages' storage have answered.
+// What a clearing could not do, once the cookies and the open pages' storage have answered.
 struct SiteClearing {
+    bool allSites = false;
     int waiting = 2;
     bool cookiesDeleted = true;
     bool storageEmptied = true;
@@ -165,7 +166,8 @@ struct SiteClearing {
         if (!cookiesDeleted)
             problems << QStringLiteral("the web engine did not confirm that every cookie is deleted");
         if (!storageEmptied)
-            problems << QStringLiteral("an open page of the site did not empty its storage");
+            problems << (allSites ? QStringLiteral("an open page did not empty its storage")
+                                  : QStringLiteral("an open page of the site did not empty its storage"));
         finished(problems.isEmpty() ? ClearingFailure()
                                     : ClearingFailure(QStringLiteral("Not all data could be cleared: ")
                                                       + problems.join(QStringLiteral(", and "))
@@ -191,12 +193,19 @@ void BaseWebCacheCleaner::clearAllWebsiteData(Completion completion)
 {
     const std::shared_ptr<WebsiteDataStore> store = m_dataStore;
     store->fetchDataRecords([store, completion](const std::vector<WebsiteDataRecord>&) {
-        store->removeAllData([completion](bool confirmed) {
-            completeLater(completion, confirmed ? ClearingFailure()
-                                                : ClearingFailure(QStringLiteral(
-                                                      "Not all data could be cleared: the web engine did not confirm "
-                                                      "that every cookie is deleted. Try again.")));
-        });
+        // Done once the cookies and the open pages' storage have both answered.
+        const auto clearing = std::make_shared<SiteClearing>();
+        clearing->allSites = true;
+        clearing->finished = [completion](const ClearingFailure& failure) { completeLater(completion, failure); };
+        store->removeAllData(
+            [clearing](bool confirmed) {
+                clearing->cookiesDeleted = confirmed;
+                clearing->answered();
+            },
+            [clearing](bool emptied) {
+                clearing->storageEmptied = emptied;
+                clearing->answered();
+            });
     });
 }
 

@@ -20,8 +20,8 @@ using ClearingFailure = std::optional<QString>;
 // Clears what the streaming sites stored in the embedded browser, for all sites or for one.
 // Completions run on the main queue 1.0 s after the data store reports the removal (after a
 // site's media keys are gone, which happens off the main thread), with what could not be
-// cleared: a site without web address, cookie deletions the engine did not confirm, a page of
-// the site that did not empty its storage.
+// cleared: a site without web address, cookie deletions the engine did not confirm, an open
+// page (of the site, or any for all sites) that did not empty its storage.
 class WebCacheCleaner {
 public:
     using Completion = std::function<void(const ClearingFailure& failure)>;

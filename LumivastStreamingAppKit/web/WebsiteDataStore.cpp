@@ -190,9 +190,9 @@ void WebsiteDataStore::clearSiteStorage(const QStringList& displayNames, std::fu
                         std::move(completion));
 }
 
-void WebsiteDataStore::clearAllSiteStorage()
+void WebsiteDataStore::clearAllSiteStorage(std::function<void(bool emptied)> completion)
 {
-    emptyStorageOfPages([](const QString&) { return true; }, {});
+    emptyStorageOfPages([](const QString&) { return true; }, std::move(completion));
 }
 
 void WebsiteDataStore::emptyStorageOfPages(const std::function<bool(const QString& host)>& chosen,
@@ -295,9 +295,9 @@ void WebsiteDataStore::removeData(const std::vector<WebsiteDataRecord>& records,
     deleteCookies(cookies, CookieDeletion::each, std::move(completion));
 }
 
-void WebsiteDataStore::removeAllData(std::function<void(bool confirmed)> completion)
+void WebsiteDataStore::removeAllData(std::function<void(bool confirmed)> completion, std::function<void(bool emptied)> storageEmptied)
 {
-    clearAllSiteStorage();
+    clearAllSiteStorage(std::move(storageEmptied));
     if (m_profile && !m_profile->isOffTheRecord()) {
         QFile mark(QDir(m_profile->persistentStoragePath()).filePath(QString::fromLatin1(siteStorageToGo)));
         if (!mark.open(QIODevice::WriteOnly))

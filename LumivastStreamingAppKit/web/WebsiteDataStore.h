@@ -55,8 +55,8 @@ public:
     // one of these, and tells whether every one of them said it did (true when none is
     // watched), on the main queue.
     void clearSiteStorage(const QStringList& displayNames, std::function<void(bool emptied)> completion = {});
-    // Empties the storage of every watched page.
-    void clearAllSiteStorage();
+    // Empties the storage of every watched page, and tells as clearSiteStorage() does.
+    void clearAllSiteStorage(std::function<void(bool emptied)> completion = {});
 
     // The records, ordered by display name.
     void fetchDataRecords(std::function<void(std::vector<WebsiteDataRecord>)> completion);
@@ -66,8 +66,9 @@ public:
     void removeData(const std::vector<WebsiteDataRecord>& records, std::function<void(bool confirmed)> completion);
     // Deletes every cookie, the HTTP cache and the visited links, empties the storage of every
     // watched page and leaves every site's storage on disk to go at the next start; completes
-    // as removeData() does.
-    void removeAllData(std::function<void(bool confirmed)> completion);
+    // as removeData() does. `storageEmptied` hears whether every watched page said it emptied
+    // its storage.
+    void removeAllData(std::function<void(bool confirmed)> completion, std::function<void(bool emptied)> storageEmptied = {});
 
     QWebEngineProfile* profile() const { return m_profile; }
 

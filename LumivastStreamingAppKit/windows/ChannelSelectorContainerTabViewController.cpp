@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
+#include <QLayout>
 #include <QShowEvent>
 
 namespace lumivast {
@@ -48,7 +49,18 @@ void ChannelSelectorContainerTabViewController::fitToSelectedPage()
     QWidget* page = selectedViewController();
     if (!page)
         return;
-    resize(width(), page->sizeHint().height());
+    // Where a layout places the container, the layout fits it to the room it has. A height of its
+    // own would stay until that layout next runs, which nothing may ask for while the selector is
+    // open: a grid taller than the selector would then hang below it, unscrollable.
+    QWidget* parent = parentWidget();
+    QLayout* place = parent ? parent->layout() : nullptr;
+    if (place && place->indexOf(this) >= 0) {
+        updateGeometry();
+        place->invalidate();
+        place->activate();
+    } else {
+        resize(width(), page->sizeHint().height());
+    }
     if (ChannelSelectorContainerTabViewControllerDelegate* delegate = m_delegate.get())
         delegate->containerDidResize();
 }

@@ -48,7 +48,8 @@ public:
     void setTabViewDelegate(platform::WeakReference<ChannelSelectorTabViewDelegate> delegate) { m_tabViewDelegate = std::move(delegate); }
 
     // Takes the fitting height of the selected page (its size hint), keeping origin and width,
-    // then tells the delegate.
+    // then tells the delegate. Inside a layout the layout places it again instead, in the room
+    // it has, which the page then scrolls within.
     void fitToSelectedPage();
 
 protected:

@@ -4764,6 +4764,87 @@ def _(s):
     s.screenshot()
 
 
+# The last row of a grid of 15 channels scrolled to its end: Ch 12, Ch 13, Ch 14 and the add tile.
+LAST_ROW_Y = 395
+ADD_TILE_AT_THE_END = (460, LAST_ROW_Y)
+
+
+def channels_up_to(s, total):
+    """Channels of the user's on pages of the local site, written after those stored (while the program is
+    not running) until there are `total`."""
+    database = channel_store_path(s)
+    with contextlib.closing(sqlite3.connect(database)) as store, store:
+        count = store.execute('SELECT count(*) FROM "RealmChannel"').fetchone()[0]
+        for index in range(count, total):
+            store.execute('INSERT INTO "RealmChannel" ("id", "name", "index", "urlString", "iconImageData") '
+                          'VALUES (?, ?, ?, ?, NULL)', (str(uuid.uuid4()).upper(), f"Ch {index}", index, s.site.url(f"/ch-{index}")))
+
+
+def grid_picture(s, selector):
+    """The channels page's tiles as they show, between the tab bar and the toolbar."""
+    return s.desktop.pixels(selector.x + 40, selector.y + TILES_TOP - 10, selector.width - 80, 380)
+
+
+def wheel_down_the_grid(s, selector, notches=12):
+    """The wheel turned over the grid; up for notches below 0."""
+    for _ in range(abs(notches)):
+        s.desktop.click_in(selector, selector.width // 2, TILES_TOP + 150, button=5 if notches > 0 else 4)
+    time.sleep(0.5)
+
+
+@journey("long-grid-scrolls-after-an-edit", "in a channel selector of 15 channels the wheel scrolls the grid to its add "
+                                            "tile after the channel editor was left by Save, by Cancel (Escape), and "
+                                            "after a tile was dragged to another place")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    channels_up_to(s, 15)
+    s.program.start()
+    window = s.program.wait_for_windows(1)[0]
+    selector = channel_selector_by_keys(s, window)
+    s.screenshot("open", selector)
+
+    def scrolls(after):
+        s.desktop.move_pointer(selector.x + selector.width // 2, selector.y + TILES_TOP + 150)
+        time.sleep(0.6)  # the tile under the pointer lit, and its action button shown
+        before = grid_picture(s, selector)
+        wheel_down_the_grid(s, selector)
+        s.screenshot(after, selector)
+        check(grid_picture(s, selector) != before, f"the wheel did not scroll the grid {after}")
+        # Scrolled to its end: the add tile, last, stands where the user can click it.
+        s.desktop.click_in(selector, *ADD_TILE_AT_THE_END)
+        wait_until(lambda: near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60),
+                   f"the add tile, scrolled to, to open the editor {after}")
+        press(s, "Escape")
+        wait_until(lambda: not near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "Escape to leave the editor")
+
+    # The first channel's editor by keys, left by Save.
+    selector_tile_on_keys(s, selector, 0)
+    press(s, "F2")
+    wait_until(lambda: near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "F2 to open the first channel's editor")
+    s.desktop.click_in(selector, *EDITOR_SAVE_BUTTON)
+    wait_until(lambda: not near(colour_at(s, selector, *EDITOR_SAVE_BUTTON), SAVE_BLUE, 60), "Save to close the editor")
+    time.sleep(0.5)
+    scrolls("after-save")
+    # That add tile's editor was left by Escape, its Cancel.
+    scrolls("after-cancel")
+
+    # Ch 1 dragged before Ch 0, in the first row.
+    wheel_down_the_grid(s, selector, notches=-12)
+    x, y = tile_centre(selector, 1, 16)
+    s.desktop.move_pointer(selector.x + x, selector.y + y)
+    s.desktop.tool("xdotool", "mousedown", "1")
+    for step in range(1, 11):
+        s.desktop.tool("xdotool", "mousemove", str(selector.x + x - 15 * step), str(selector.y + y))
+        time.sleep(0.05)
+    s.desktop.tool("xdotool", "mouseup", "1")
+    wait_until(lambda: stored_channels(s)[:2] == ["Ch 1", "Ch 0"], "the drag to move Ch 1 before Ch 0")
+    time.sleep(0.5)
+    s.screenshot("dragged", selector)
+    scrolls("after-drag")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

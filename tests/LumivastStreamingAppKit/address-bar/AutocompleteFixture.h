@@ -9,6 +9,7 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -37,6 +38,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_delays[query] = milliseconds;
+    }
+
+    // The query finds this many titles at most, fewer than a page asks for.
+    void limit(const QString& query, int titles)
+    {
+        std::lock_guard lock(m_mutex);
+        m_limits[query] = titles;
     }
 
     // The query's search answers 503 from now on.
@@ -115,8 +123,14 @@ private:
             if (m_failing.count(QString::fromStdString(term)))
                 return {503, {{"Content-Type", "text/plain"}}, "unavailable"};
         }
+        qint64 found = pageSize(query);
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto limit = m_limits.find(QString::fromStdString(term)); limit != m_limits.end())
+                found = std::min<qint64>(found, limit->second);
+        }
         nlohmann::json items = nlohmann::json::array();
-        for (qint64 number = 1; number <= pageSize(query); ++number) {
+        for (qint64 number = 1; number <= found; ++number) {
             nlohmann::json item = {{"id", number},
                                    {"title", term + " " + std::to_string(number)},
                                    {"full_path", "/us/movie/title-" + std::to_string(number)},
@@ -137,6 +151,7 @@ private:
 
     std::mutex m_mutex;
     std::map<QString, int> m_delays;
+    std::map<QString, int> m_limits;
     std::set<QString> m_failing;
 };
 

@@ -130,9 +130,11 @@ TEST_F(AutocompleteWindowTest, theResultsOpenInsideTheFieldsWindow)
     controller->begin(field);
     ASSERT_TRUE(shown());
     const QRect window(host.mapToGlobal(QPoint(0, 0)), host.size());
-    EXPECT_EQ(results()->geometry().bottom(), window.bottom() - autocompleteWindowBottomMargin)
+    EXPECT_LE(results()->geometry().bottom(), window.bottom() - autocompleteWindowBottomMargin)
         << "results at " << results()->geometry().y() << "+" << results()->height() << ", window at " << window.y() << "+"
         << window.height();
+    // Nothing found yet: the room of a row, not all the window has.
+    EXPECT_EQ(results()->height(), autocompleteWindowMinimumHeight);
     controller->cancelSuggestions();
 }
 

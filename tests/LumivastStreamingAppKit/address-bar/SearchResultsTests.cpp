@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +126,35 @@ TEST_F(SearchResultsTest, nineTitlesMakeNineTilesOf140By200InCentredRows)
     EXPECT_EQ(shown.at(8)->titleLabel()->text(), "lantern 9");
     EXPECT_NEAR(shown.front()->posterView()->alphaValue(), 0.75, 1e-9);
     savePicture(*windowController()->autocompleteWindow(), "search-results.png");
+}
+
+TEST_F(SearchResultsTest, theResultsWindowIsAsTallAsItsResultsUpToTheRoomInTheFieldsWindow)
+{
+    const QRect window(host.mapToGlobal(QPoint(0, 0)), host.size());
+    const struct {
+        const char* term;
+        int titles;
+        int rows;
+    } rows[] = {{"one", 1, 1}, {"three", 3, 1}, {"four", 4, 2}, {"nine", 9, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.term);
+        catalogue.limit(row.term, row.titles);
+        field()->clear();
+        searchFor(QString::fromLatin1(row.term), row.titles);
+        AutocompleteWindow* panel = windowController()->autocompleteWindow();
+        // The rows of 200-point posters with 10 points above and below, and the status lines.
+        const int content = row.rows * 220;
+        const int room = window.y() + window.height() - autocompleteWindowBottomMargin - panel->geometry().top();
+        const auto fits = [&] {
+            return content + 40 <= room ? panel->height() >= content && panel->height() <= content + 40 : panel->height() == room;
+        };
+        EXPECT_TRUE(runMainQueueUntil(fits)) << panel->height() << " high for rows of " << content << ", the room being " << room;
+        if (content + 40 <= room) {
+            EXPECT_EQ(results()->collectionView()->verticalScrollBar()->maximum(), 0) << "every title in view";
+            for (SearchCollectionViewItem* tile : tiles())
+                EXPECT_TRUE(results()->collectionView()->viewport()->rect().contains(tile->geometry()));
+        }
+    }
 }
 
 // The page that hosts the field: the titles opened there.

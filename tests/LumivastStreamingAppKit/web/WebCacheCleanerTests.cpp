@@ -611,3 +611,27 @@ TEST_F(SignedInSites, whatCannotBeClearedIsSaidNeverClaimedCleared)
         EXPECT_EQ(clear(row.site), row.said);
     }
 }
+
+TEST_F(SignedInSites, clearingAllSitesEmptiesEveryOpenPageOrSaysItDidNot)
+{
+    const auto clearAll = [&] {
+        std::optional<ClearingFailure> outcome;
+        BaseWebCacheCleaner(store, MediaKeyFolders{library.path()}).clearAllWebsiteData([&](const ClearingFailure& failure) {
+            outcome = failure;
+        });
+        EXPECT_TRUE(runMainQueueUntil([&] { return outcome.has_value(); }, 30000));
+        return outcome.value_or(ClearingFailure(QStringLiteral("never completed")));
+    };
+    // Stored in this run, by pages still open.
+    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")})
+        open(host);
+    ASSERT_EQ(member("127.0.0.1"), "yes");
+    ASSERT_EQ(member("localhost"), "yes");
+    EXPECT_EQ(clearAll(), std::nullopt);
+    EXPECT_EQ(member("127.0.0.1"), "-");
+    EXPECT_EQ(member("localhost"), "-");
+
+    // A page whose storage no script can reach: nothing says it is empty.
+    open("127.0.0.1", "/sandboxed");
+    EXPECT_EQ(clearAll(), "Not all data could be cleared: an open page did not empty its storage. Try again.");
+}

@@ -59,9 +59,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -826,6 +828,102 @@ TEST_F(SelectorEditorTest, chooserAnswersStoreACopyOrOpenTheEditor)
     EXPECT_TRUE(tabCoordinator()->channelEditorCoordinator()->editorContext().value().isEmpty());
     tabCoordinator()->defaultChannelSelectorDidCancel();
     EXPECT_EQ(tabs()->selectedTabViewItemIndex(), *tabCoordinator()->selectorRootTabIndex());
+}
+
+// ---- a grid longer than the selector
+
+struct LongChannelGridTest : SelectorEditorTest {
+    static constexpr int channels = 15;
+
+    void SetUp() override
+    {
+        SelectorEditorTest::SetUp();
+        for (int index = 0; index < channels; ++index)
+            persistence->save(persistence_test::customChannel(QStringLiteral("Channel %1").arg(index), index,
+                                                              QStringLiteral("https://channel%1.example/").arg(index)));
+    }
+
+    // What the user needs to reach every tile: the grid ends inside the selector, its scroll bar
+    // has somewhere to go, and the wheel over it moves it.
+    ::testing::AssertionResult scrolls()
+    {
+        grid()->layoutIfNeeded();
+        const QRect inSelector(grid()->mapTo(selector(), QPoint(0, 0)), grid()->size());
+        if (inSelector.bottom() >= selector()->height())
+            return ::testing::AssertionFailure() << "the grid reaches " << inSelector.bottom() << " in a selector of height "
+                                                 << selector()->height();
+        QScrollBar* bar = grid()->verticalScrollBar();
+        if (bar->maximum() <= 0)
+            return ::testing::AssertionFailure() << "no room to scroll, the grid being " << grid()->height() << " high";
+        bar->setValue(0);
+        const QPointF at = grid()->viewport()->rect().center();
+        QWheelEvent wheel(at, grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid()->viewport(), &wheel);
+        if (bar->value() <= 0)
+            return ::testing::AssertionFailure() << "the wheel did not move the grid";
+        bar->setValue(0);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The add tile by the arrow keys, as a user without a mouse reaches it: it is scrolled into view.
+    ::testing::AssertionResult addTileReachedByKeys()
+    {
+        grid()->setFocus(Qt::TabFocusReason);
+        grid()->setCurrentIndexPath(platform::IndexPath{0, 0});
+        grid()->verticalScrollBar()->setValue(0);
+        const int last = grid()->numberOfItemsInSection(0) - 1;
+        for (int press = 0; press < last; ++press)
+            QTest::keyClick(grid(), Qt::Key_Right);
+        if (grid()->currentIndexPath() != platform::IndexPath{0, last})
+            return ::testing::AssertionFailure() << "the keys did not reach the add tile";
+        const auto attributes = grid()->collectionViewLayout()->layoutAttributesForItem(platform::IndexPath{0, last});
+        if (!attributes)
+            return ::testing::AssertionFailure() << "the add tile has no place";
+        const QRectF inViewport = attributes->frame.translated(-grid()->contentOffset());
+        const QRect inSelector(grid()->viewport()->mapTo(selector(), inViewport.topLeft().toPoint()), inViewport.size().toSize());
+        if (!selector()->rect().contains(inSelector) || !grid()->viewport()->rect().contains(inViewport.toRect()))
+            return ::testing::AssertionFailure() << "the add tile the keys are on is out of view, at " << inSelector.y()
+                                                 << " in the selector";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(LongChannelGridTest, theGridStillScrollsAfterTheEditorIsCancelledOrSavedAndAfterATileIsMoved)
+{
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == channels + 1; }));
+    test::runMainQueueFor(50);
+    ASSERT_TRUE(scrolls()) << "as it opens";
+
+    grid()->layoutIfNeeded();
+    auto* tile = qobject_cast<ChannelSelectorCollectionViewItem*>(grid()->itemAtIndexPath({0, 0}));
+    ASSERT_TRUE(tile);
+    tile->handleEditAction();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
+    QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible(); }));
+    test::runMainQueueFor(50);
+    EXPECT_TRUE(scrolls()) << "after Cancel";
+    EXPECT_TRUE(addTileReachedByKeys()) << "after Cancel";
+
+    tabCoordinator()->showEmptyChannelEditor();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
+    editor()->siteNameTextField()->setFocus();
+    QTest::keyClicks(editor()->siteNameTextField(), "Osprey");
+    QTest::keyClicks(editor()->siteUrlTextField(), "127.0.0.1:9/osprey");
+    ASSERT_TRUE(editor()->saveButton()->isEnabled());
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && grid()->numberOfItemsInSection(0) == channels + 2; }));
+    test::runMainQueueFor(50);
+    EXPECT_TRUE(scrolls()) << "after Save";
+
+    const auto model = pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()->viewModel();
+    ASSERT_TRUE(model->moveChannel({0, 3}, {0, 0}));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return persistence_test::namesOf(persistence->getChannels()).first() == "Channel 3"; }));
+    test::runMainQueueFor(50);
+    EXPECT_TRUE(scrolls()) << "after a tile moved";
+    EXPECT_TRUE(addTileReachedByKeys()) << "after a tile moved";
 }
 
 // ---- the roads into the editor from the address bar and its suggestion list

@@ -4633,6 +4633,52 @@ def _(s):
     s.screenshot()
 
 
+def keep_window_on_top(s, window):
+    """Ticks "Keep the window on top" in Preferences by keys and closes Preferences."""
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences_box(s, preferences, 2)  # "Keep the window on top"
+    wait_until(lambda: s.program.preference("keepWindowOnTop") is True, "the ticked box to be stored")
+    wait_until(lambda: kept_on_top(s, window), "the main window to be kept on top")
+    s.desktop.key(preferences, "alt+F4")
+    wait_until(lambda: s.desktop.window(preferences.id) is None, "the Preferences window to close")
+
+
+# Where the one button of an alert is, from its bottom right corner.
+ALERT_OK_FROM_BOTTOM_RIGHT = (50, 25)
+
+
+@journey("alert-over-window-on-top",
+         "with \"Keep the window on top\" set, a later start given a missing file, or an address the program does not "
+         "open, shows \"Unable to open the selected URL\" in front of the main window with the keyboard; once Return or "
+         "a click on OK closes it, the main window takes Ctrl+L")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    keep_window_on_top(s, window)
+    for number, (argument, dismissal) in enumerate((("/nonexistent.mp4", "Return"), ("ftp://files.example/film.mp4", "click")), 1):
+        s.program.start_again(argument)
+        alert = s.program.wait_for_window_titled("Error")
+        wait_until(lambda: in_front_of(s, alert, window), f"the alert for {argument} in front of the window kept on top")
+        stays(lambda: in_front_of(s, alert, window), f"the alert for {argument} went behind the window kept on top")
+        wait_until(lambda: s.desktop.is_active(alert), f"the alert for {argument} to have the keyboard")
+        s.screenshot(f"alert-{number}")
+        # As the user does it, to whichever window has the keyboard: nothing is activated for them.
+        if dismissal == "Return":
+            s.desktop.tool("xdotool", "key", "Return")
+        else:
+            alert = s.desktop.window(alert.id)
+            s.desktop.click(alert.x + alert.width - ALERT_OK_FROM_BOTTOM_RIGHT[0],
+                            alert.y + alert.height - ALERT_OK_FROM_BOTTOM_RIGHT[1])
+        wait_until(lambda: s.desktop.window(alert.id) is None, f"{dismissal} to close the alert for {argument}")
+        s.desktop.tool("xdotool", "key", "--clearmodifiers", "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), f"Ctrl+L after the alert for {argument} to open the channel selector")
+        s.screenshot(f"after-alert-{number}", selector)
+        s.desktop.tool("xdotool", "key", "Escape")
+        wait_until(lambda: channel_selector(s) is None, "Escape to close the channel selector")
+    check(len(s.program.main_windows()) == 1, "a later start opened another window")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -16,6 +16,7 @@ import os
 import plistlib
 import sqlite3
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -4677,6 +4678,44 @@ def _(s):
         s.desktop.tool("xdotool", "key", "Escape")
         wait_until(lambda: channel_selector(s) is None, "Escape to close the channel selector")
     check(len(s.program.main_windows()) == 1, "a later start opened another window")
+
+
+@journey("locked-database-ending-signals",
+         "a channel added while another program holds the channel database locked, then a signal that ends the program: "
+         "SIGHUP (a closed terminal), SIGINT, or SIGTERM twice, the second while the quit still waits for the database; "
+         "each ends the program with 0 and keeps the change aside, and the next start, the lock gone, stores it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    ways = (("hup", "Heron", (signal.SIGHUP,)), ("int", "Egret", (signal.SIGINT,)),
+            ("term-twice", "Osprey", (signal.SIGTERM, signal.SIGTERM)))
+    for way, name, signals in ways:
+        holder = sqlite3.connect(channel_store_path(s), isolation_level=None)
+        try:
+            holder.execute("BEGIN EXCLUSIVE")
+            channel_typed_in_the_editor(s, window, before, name)
+            s.desktop.tool("xdotool", "key", "Return")
+            alert = wait_until(lambda: storage_alerts(s), "the window to say the channel database cannot be written")[0]
+            s.screenshot(f"not-stored-{way}")
+            s.desktop.key(alert, "Return")
+            wait_until(lambda: not storage_alerts(s), "the message to go with its OK")
+            processes = s.program.processes()
+            for number in signals:
+                s.program.process.send_signal(number)
+                time.sleep(0.5)
+            check(s.program.wait_for_exit(f"{way} to end the program", processes=processes) == 0,
+                  f"the program ended badly at {way}: {s.program.process.returncode}")
+            kept = side_files_in(os.path.dirname(channel_store_path(s))) + side_files_in(state_folder(s))
+            check(kept, f"nothing kept aside at {way}")
+        finally:
+            holder.close()
+        check(stored_channels(s) == before, f"the database holds {stored_channels(s)} after {way}")
+        before = before + [name]
+        has_the_channel_after_a_new_start(s, before)
+        # The new start shows the page chosen last, whichever it was.
+        window = wait_until(lambda: next((w for w in s.program.main_windows() if w.title.startswith("/")), None),
+                            "a page in the new start's window")
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace lumivast::platform {
 
 namespace {
@@ -19,17 +17,6 @@ namespace {
 bool isModifierAlone(int key)
 {
     return key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Meta;
-}
-
-// The program's window at that address, if it is one. Found by the address alone: the receivers
-// of events include objects being taken down (the web engine sends keys to its view's items while
-// it deletes them), whose type a call on them would take for granted.
-QWidget* programWindow(const QObject* receiver)
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const auto found = std::find_if(windows.begin(), windows.end(),
-                                    [receiver](const QWidget* window) { return static_cast<const QObject*>(window) == receiver; });
-    return found == windows.end() ? nullptr : *found;
 }
 
 class OwnerWindowKeys : public QObject {

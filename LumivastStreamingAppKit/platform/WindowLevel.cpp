@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/WindowLevel.h"
 
+#include "LumivastStreamingAppKit/platform/ParentWindows.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -48,10 +50,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Sent to a window made but not mapped yet: its state reaches the window manager with it.
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if (event->type() != QEvent::Show)
             return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || !isDialog(window) || !window->windowHandle() || !window->testAttribute(Qt::WA_WState_Created))
+        QWidget* window = programWindow(watched);
+        if (!window || !isDialog(window) || !window->windowHandle() || !window->testAttribute(Qt::WA_WState_Created))
             return false;
         const bool inFront = anotherWindowKeptOnTop(window);
         if (inFront == isKeptOnTop(window) || (!inFront && !window->property(kOnTopForOthers).toBool()))

@@ -1,9 +1,12 @@
-// The program-wide key filter under the sanitizer's type check, which ends this program at the
-// first call the filter makes on a receiver that is not what its type says.
+// The program-wide event filters (the keys of windows tied to another, the dialogs in front of a
+// window kept on top) under the sanitizer's type check, which ends this program at the first call
+// a filter makes on a receiver that is not what its type says.
 #include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
+#include "LumivastStreamingAppKit/platform/WindowLevel.h"
 #include "sanitized/ReceiverWithoutRtti.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -30,6 +33,16 @@ int main(int argc, char** argv)
     QCoreApplication::sendEvent(&bar, &control);
     if (owner.keys != 1) {
         std::fprintf(stderr, "the owner window got %d keys, not 1\n", owner.keys);
+        return 1;
+    }
+
+    lumivast::platform::setKeptOnTop(&owner, true);
+    showAWidgetBuiltWithoutRtti(&owner);
+    // And a dialog still opens in front of the window kept on top.
+    QDialog dialog(&owner);
+    dialog.show();
+    if (!lumivast::platform::isKeptOnTop(&dialog)) {
+        std::fprintf(stderr, "the dialog is not kept on top\n");
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QObject>
+#include <QWidget>
 
 namespace {
 
@@ -18,9 +19,21 @@ public:
     }
 };
 
+// A widget of the web engine's inside a window of the program, alive and well.
+class EngineWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
 } // namespace
 
 void deleteAnItemThatIsSentAKeyAsItGoes()
 {
     delete new GoingItem;
+}
+
+void showAWidgetBuiltWithoutRtti(QWidget* window)
+{
+    EngineWidget widget(window);
+    widget.show();
 }

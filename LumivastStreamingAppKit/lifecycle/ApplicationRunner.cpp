@@ -117,6 +117,8 @@ public:
         QCoreApplication::exit(0);
     }
 
+    bool hasTerminated() const { return m_terminated; }
+
     // Once, whichever way the event loop ends.
     void willTerminate()
     {
@@ -215,6 +217,9 @@ int ApplicationRunner::run(BaseAppDelegate& delegate, const Options& options)
     // Before the socket appears: whoever sees it may already send a signal.
     platform::TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, [&session](int signalNumber) {
+        // One already on its way: the quit under way stores, or keeps aside, what is not stored.
+        if (session.hasTerminated())
+            return;
         platform::systemLog(QStringLiteral("Quitting on %1").arg(platform::TerminationSignals::name(signalNumber)));
         session.terminate();
     });

@@ -11,7 +11,7 @@ namespace lumivast {
 class BaseAppDelegate;
 
 // The application's life, from main: one instance per user, the delegate's callbacks in their
-// order, and a clean end on SIGTERM and SIGINT.
+// order, and a clean end on SIGTERM, SIGINT and SIGHUP.
 //
 // run() first asks the instance already running (SingleInstance::claim) to take this start's
 // URLs and text (LaunchArguments), or a reopen when it has none; when it does, this start ends
@@ -21,8 +21,9 @@ class BaseAppDelegate;
 // a window is visible, opened URLs, dropped text) once did-finish has run, each with a line in the
 // system log. Every way of quitting takes one road: a quit request (QCoreApplication::quit(), from
 // a menu, the tray or the last window closing) once the delegate's should-terminate lets it go on,
-// and SIGTERM or SIGINT (after a line in the system log) at once, run will-terminate, with every
-// window still open, then end the event loop with 0;
+// and SIGTERM, SIGINT or SIGHUP (after a line in the system log) at once, run will-terminate, with
+// every window still open, then end the event loop with 0; a signal that comes while will-terminate
+// runs changes nothing, so that what it stores or keeps aside is not lost;
 // an event loop ended otherwise runs will-terminate as it ends. Will-terminate runs once. After
 // the loop the delegate lets go of its windows, which are deleted before run() returns.
 // Application-state changes become did-become-active and will-/did-resign-active. A

@@ -121,7 +121,7 @@ BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
       m_urlSession(dependencies.urlSession ? std::move(dependencies.urlSession) : api::UrlSession::shared()),
       m_urlCacheDirectory(dependencies.urlCacheDirectory.value_or(defaultUrlCacheDirectory())),
       m_showUnableToOpenAlert(dependencies.showUnableToOpenAlert ? std::move(dependencies.showUnableToOpenAlert)
-                                                                 : [] { DraggingOperationView::showUnableToOpenAlert(nullptr); }),
+                                                                 : [this] { DraggingOperationView::showUnableToOpenAlert(currentMainWindow()); }),
       m_openedUrlDecisions(std::make_unique<OpenedUrlDecisions>())
 {
     // Before anything is tracked: what the user does before launch has finished is reported too.
@@ -521,6 +521,13 @@ void BaseAppDelegate::perform(const OpenedUrlAction& action)
         m_appCoordinator->showAllWindows();
     if (action.showsUnableToOpenAlert)
         m_showUnableToOpenAlert();
+}
+
+QWidget* BaseAppDelegate::currentMainWindow() const
+{
+    const std::shared_ptr<AppWindowControllerCoordinator> main =
+        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+    return main && main->windowController ? main->windowController->window() : nullptr;
 }
 
 void BaseAppDelegate::releaseWindows()

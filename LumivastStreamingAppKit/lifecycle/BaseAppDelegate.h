@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace lumivast {
 
 class OpenedUrlDecisions;
@@ -129,8 +131,8 @@ public:
         std::shared_ptr<api::UrlSession> urlSession;
         // defaultUrlCacheDirectory() when none.
         std::optional<QString> urlCacheDirectory;
-        // Shows the modal warning "Error" / "Unable to open the selected URL" and returns once it
-        // is dismissed; DraggingOperationView::showUnableToOpenAlert() when none.
+        // Shows the modal warning "Error" / "Unable to open the selected URL" without waiting for
+        // it; DraggingOperationView::showUnableToOpenAlert() over the current main window when none.
         std::function<void()> showUnableToOpenAlert;
     };
 
@@ -312,6 +314,8 @@ private:
     std::unique_ptr<UnstoredChangesAtQuit> m_unstoredChangesAtQuit;
     std::unique_ptr<OpenedUrlDecisions> m_openedUrlDecisions;
     void perform(const OpenedUrlAction& action);
+    // The window of the current main window, if there is one.
+    QWidget* currentMainWindow() const;
     // Pointer moves over picture-in-picture windows; installed during did-finish.
     std::unique_ptr<MouseMovedMonitors> m_mouseOverMonitors;
     // What waits for the first screen goes with the delegate.

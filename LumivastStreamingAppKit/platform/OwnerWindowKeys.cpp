@@ -27,10 +27,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // A key event reaches a window widget itself only when none of its widgets took it.
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress)
             return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || qobject_cast<QMenu*>(window))
+        QWidget* window = programWindow(watched);
+        if (!window || qobject_cast<QMenu*>(window))
             return false;
         QWidget* owner = ownerWindow(window);
         auto* key = static_cast<QKeyEvent*>(event);

@@ -1,6 +1,9 @@
 #include "LumivastStreamingAppKit/platform/ParentWindows.h"
 
+#include <QApplication>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace lumivast::platform {
 
@@ -18,6 +21,14 @@ QList<QWidget*> childWindows(const QWidget* window)
             found.append(widget);
     }
     return found;
+}
+
+QWidget* programWindow(const QObject* receiver)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [receiver](const QWidget* window) { return static_cast<const QObject*>(window) == receiver; });
+    return found == windows.end() ? nullptr : *found;
 }
 
 } // namespace lumivast::platform

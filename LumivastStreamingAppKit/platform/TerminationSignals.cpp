@@ -20,7 +20,7 @@ namespace lumivast::platform {
 
 namespace {
 
-constexpr int handledSignals[] = {SIGTERM, SIGINT};
+constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<bool> installed{false};
 int pipeEnds[2] = {-1, -1};
@@ -70,6 +70,21 @@ int waitForByte(int fd, std::chrono::milliseconds timeout)
 
 constexpr unsigned char stopByte = 0;
 
+// A constant text: the watchdog says it while the main thread may hold the allocator's lock.
+const char* signalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 struct TerminationSignals::Watchdog {
@@ -112,7 +127,7 @@ struct TerminationSignals::Watchdog {
     void end(int signalNumber, const char* why)
     {
         say("Ending the program: ");
-        say(signalNumber == SIGINT ? "SIGINT" : "SIGTERM");
+        say(signalName(signalNumber) ? signalName(signalNumber) : "a signal");
         say(" came and ");
         say(why);
         say("; writing what can be written first\n");
@@ -160,7 +175,7 @@ TerminationSignals::TerminationSignals(Deadlines deadlines, QObject* parent) : Q
     struct sigaction action {};
     action.sa_handler = &writeToPipe;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(handledSignals); ++i)
         ::sigaction(handledSignals[i], &action, &previousActions[i]);
 
@@ -198,14 +213,9 @@ void TerminationSignals::setLastWords(std::function<void()> lastWords)
 
 QString TerminationSignals::name(int signalNumber)
 {
-    switch (signalNumber) {
-    case SIGTERM:
-        return QStringLiteral("SIGTERM");
-    case SIGINT:
-        return QStringLiteral("SIGINT");
-    default:
-        return QStringLiteral("signal %1").arg(signalNumber);
-    }
+    if (const char* name = signalName(signalNumber))
+        return QString::fromLatin1(name);
+    return QStringLiteral("signal %1").arg(signalNumber);
 }
 
 void TerminationSignals::readPipe()

@@ -1,12 +1,12 @@
 #include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
 
+#include "LumivastStreamingAppKit/platform/FocusReturn.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QDragEnterEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -66,19 +66,25 @@ std::optional<platform::Url> DraggingOperationView::droppedURL(const QMimeData& 
     return last;
 }
 
-void DraggingOperationView::showUnableToOpenAlert(QWidget* parent)
+QMessageBox* DraggingOperationView::showUnableToOpenAlert(QWidget* parent)
 {
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("Error"), QMessageBox::Ok,
-                      parent ? parent->window() : nullptr);
-    alert.setObjectName(QStringLiteral("unableToOpenURLAlert"));
-    alert.setInformativeText(QStringLiteral("Unable to open the selected URL"));
-    alert.setWindowModality(Qt::ApplicationModal);
-    alert.exec();
+    // Not run in an event loop of its own: a drop, or a later start's request, that is still
+    // being handled below it would wait for the user, and the program with it.
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("Error"), QMessageBox::Ok,
+                                  parent ? parent->window() : nullptr);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setObjectName(QStringLiteral("unableToOpenURLAlert"));
+    alert->setInformativeText(QStringLiteral("Unable to open the selected URL"));
+    alert->setWindowModality(Qt::ApplicationModal);
+    platform::returnFocusWhenHidden(alert);
+    alert->show();
+    alert->raise();
+    alert->activateWindow();
+    return alert;
 }
 
 void DraggingOperationView::dropEvent(QDropEvent* event)
 {
-    const QPointer<DraggingOperationView> self(this);
     const std::optional<platform::Url> url = event->mimeData() ? droppedURL(*event->mimeData()) : std::nullopt;
     if (url) {
         event->setDropAction(Qt::CopyAction);
@@ -87,8 +93,6 @@ void DraggingOperationView::dropEvent(QDropEvent* event)
             delegate->openDroppedURL(*url);
     } else {
         showUnableToOpenAlert(this);
-        if (!self)
-            return;
         event->ignore();
     }
     // The drop ended the drag.

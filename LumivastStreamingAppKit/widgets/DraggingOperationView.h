@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QMessageBox;
 class QMimeData;
 
 namespace lumivast {
@@ -25,7 +26,7 @@ public:
 // The overlay laid over a main window's content while something is dragged over the window:
 // it dims the content (grey 0.1 at alpha 0.5) and takes every drag as a copy. A drop opens
 // its URL (droppedURL()) through the delegate; a drop without one shows the "Unable to open
-// the selected URL" warning, modally, before the drop is refused. When the drag leaves the
+// the selected URL" warning, modally, and is refused. When the drag leaves the
 // overlay or ends in a drop, it asks its delegate to dismiss it. `alpha` fades the whole
 // overlay.
 class DraggingOperationView : public QWidget {
@@ -47,8 +48,10 @@ public:
     // The URL a drop carries: its text when the text parses as a URL with a scheme (a bare
     // word or a text with blanks is none), else the last of its URLs; none without either.
     static std::optional<platform::Url> droppedURL(const QMimeData& data);
-    // The warning box of a drop without URL, run modally over the parent's window.
-    static void showUnableToOpenAlert(QWidget* parent);
+    // The warning box of a drop without URL, modal, over the parent's window (none: a window of
+    // its own); shown, not waited for. It is deleted once closed, and the keyboard goes back to
+    // where it was.
+    static QMessageBox* showUnableToOpenAlert(QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

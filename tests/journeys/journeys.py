@@ -16,6 +16,7 @@ import os
 import plistlib
 import sqlite3
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -4843,6 +4844,90 @@ def _(s):
     time.sleep(0.5)
     s.screenshot("dragged", selector)
     scrolls("after-drag")
+
+
+def keep_window_on_top(s, window):
+    """Ticks "Keep the window on top" in Preferences by keys and closes Preferences."""
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences_box(s, preferences, 2)  # "Keep the window on top"
+    wait_until(lambda: s.program.preference("keepWindowOnTop") is True, "the ticked box to be stored")
+    wait_until(lambda: kept_on_top(s, window), "the main window to be kept on top")
+    s.desktop.key(preferences, "alt+F4")
+    wait_until(lambda: s.desktop.window(preferences.id) is None, "the Preferences window to close")
+
+
+# Where the one button of an alert is, from its bottom right corner.
+ALERT_OK_FROM_BOTTOM_RIGHT = (50, 25)
+
+
+@journey("alert-over-window-on-top",
+         "with \"Keep the window on top\" set, a later start given a missing file, or an address the program does not "
+         "open, shows \"Unable to open the selected URL\" in front of the main window with the keyboard; once Return or "
+         "a click on OK closes it, the main window takes Ctrl+L")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    keep_window_on_top(s, window)
+    for number, (argument, dismissal) in enumerate((("/nonexistent.mp4", "Return"), ("ftp://files.example/film.mp4", "click")), 1):
+        s.program.start_again(argument)
+        alert = s.program.wait_for_window_titled("Error")
+        wait_until(lambda: in_front_of(s, alert, window), f"the alert for {argument} in front of the window kept on top")
+        stays(lambda: in_front_of(s, alert, window), f"the alert for {argument} went behind the window kept on top")
+        wait_until(lambda: s.desktop.is_active(alert), f"the alert for {argument} to have the keyboard")
+        s.screenshot(f"alert-{number}")
+        # As the user does it, to whichever window has the keyboard: nothing is activated for them.
+        if dismissal == "Return":
+            s.desktop.tool("xdotool", "key", "Return")
+        else:
+            alert = s.desktop.window(alert.id)
+            s.desktop.click(alert.x + alert.width - ALERT_OK_FROM_BOTTOM_RIGHT[0],
+                            alert.y + alert.height - ALERT_OK_FROM_BOTTOM_RIGHT[1])
+        wait_until(lambda: s.desktop.window(alert.id) is None, f"{dismissal} to close the alert for {argument}")
+        s.desktop.tool("xdotool", "key", "--clearmodifiers", "ctrl+l")
+        selector = wait_until(lambda: channel_selector(s), f"Ctrl+L after the alert for {argument} to open the channel selector")
+        s.screenshot(f"after-alert-{number}", selector)
+        s.desktop.tool("xdotool", "key", "Escape")
+        wait_until(lambda: channel_selector(s) is None, "Escape to close the channel selector")
+    check(len(s.program.main_windows()) == 1, "a later start opened another window")
+
+
+@journey("locked-database-ending-signals",
+         "a channel added while another program holds the channel database locked, then a signal that ends the program: "
+         "SIGHUP (a closed terminal), SIGINT, or SIGTERM twice, the second while the quit still waits for the database; "
+         "each ends the program with 0 and keeps the change aside, and the next start, the lock gone, stores it")
+def _(s):
+    window = first_start(s)
+    showing(s, "/home")
+    before = stored_channels(s)
+    ways = (("hup", "Heron", (signal.SIGHUP,)), ("int", "Egret", (signal.SIGINT,)),
+            ("term-twice", "Osprey", (signal.SIGTERM, signal.SIGTERM)))
+    for way, name, signals in ways:
+        holder = sqlite3.connect(channel_store_path(s), isolation_level=None)
+        try:
+            holder.execute("BEGIN EXCLUSIVE")
+            channel_typed_in_the_editor(s, window, before, name)
+            s.desktop.tool("xdotool", "key", "Return")
+            alert = wait_until(lambda: storage_alerts(s), "the window to say the channel database cannot be written")[0]
+            s.screenshot(f"not-stored-{way}")
+            s.desktop.key(alert, "Return")
+            wait_until(lambda: not storage_alerts(s), "the message to go with its OK")
+            processes = s.program.processes()
+            for number in signals:
+                s.program.process.send_signal(number)
+                time.sleep(0.5)
+            check(s.program.wait_for_exit(f"{way} to end the program", processes=processes) == 0,
+                  f"the program ended badly at {way}: {s.program.process.returncode}")
+            kept = side_files_in(os.path.dirname(channel_store_path(s))) + side_files_in(state_folder(s))
+            check(kept, f"nothing kept aside at {way}")
+        finally:
+            holder.close()
+        check(stored_channels(s) == before, f"the database holds {stored_channels(s)} after {way}")
+        before = before + [name]
+        has_the_channel_after_a_new_start(s, before)
+        # The new start shows the page chosen last, whichever it was.
+        window = wait_until(lambda: next((w for w in s.program.main_windows() if w.title.startswith("/")), None),
+                            "a page in the new start's window")
 
 
 # ---- running ---------------------------------------------------------------------------------

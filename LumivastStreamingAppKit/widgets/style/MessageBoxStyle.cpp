@@ -46,9 +46,13 @@ void apply(QMessageBox& box, const MessageBox& look)
     box.setPalette(palette);
     box.setAutoFillBackground(true);
 
+    // The width goes on the text under the heading only: the box measures its heading to choose
+    // between one line and wrapping, and a minimum width set on the heading answers for it, so
+    // that a long heading stays on one line too narrow for it.
+
     const QString sheet =
         QStringLiteral("QMessageBox { background: %1; }"
-                       " QLabel#qt_msgbox_label { color: %2; font-size: %3px; font-weight: 600; min-width: %4px; }"
+                       " QLabel#qt_msgbox_label { color: %2; font-size: %3px; font-weight: 600; }"
                        " QLabel#qt_msgbox_informativelabel { color: %5; min-width: %4px; }"
                        " QPushButton { color: %6; background: %7; border: 1px solid %8; border-radius: 4px;"
                        " padding: 4px 16px; min-width: 64px; }"

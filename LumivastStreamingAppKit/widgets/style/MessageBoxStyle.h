@@ -21,8 +21,8 @@ struct MessageBox {
     QColor defaultButtonEdge;
     QColor defaultButtonText;
     QColor focusEdge;
-    // The text column is at least this wide, so that a heading of a few words is never cut and
-    // the box's title fits in its title bar.
+    // The text under the heading is at least this wide, so that a heading of a few words is never
+    // cut and the box's title fits in its title bar.
     int minimumTextWidth = 0;
 };
 namespace messageBox {

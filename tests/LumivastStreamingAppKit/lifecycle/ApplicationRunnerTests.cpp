@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -147,6 +148,57 @@ TEST_F(ApplicationRunnerTest, terminationSignalsQuitCleanlyThroughWillTerminate)
         struct sigaction action {};
         ::sigaction(signalNumber, nullptr, &action);
         EXPECT_EQ(action.sa_handler, SIG_DFL);
+    }
+}
+
+// Each row: the signal that ends the program, and the one that comes again while will-terminate
+// still stores what the user changed (a second Ctrl-C, the session's SIGTERM after the terminal's
+// SIGHUP). The program lives on until will-terminate is done ("kept": what it stores or keeps
+// aside is there), ends with 0 and gives every signal its old handler back. Each row runs in a
+// process of its own, which a signal that is not handled ends.
+TEST_F(ApplicationRunnerTest, everyEndingSignalAndAnyAgainWhileQuittingLetWillTerminateFinish)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Row {
+        const char* what;
+        int first;
+        int again; // 0: none
+        const char* name;
+    };
+    const Row rows[] = {
+        {"a SIGTERM", SIGTERM, 0, "SIGTERM"},
+        {"Ctrl-C", SIGINT, 0, "SIGINT"},
+        {"a terminal closed", SIGHUP, 0, "SIGHUP"},
+        {"SIGTERM again while quitting", SIGTERM, SIGTERM, "SIGTERM"},
+        {"Ctrl-C again while quitting", SIGINT, SIGINT, "SIGINT"},
+        {"SIGHUP again while quitting", SIGHUP, SIGHUP, "SIGHUP"},
+        {"the session's SIGTERM after the terminal's SIGHUP", SIGHUP, SIGTERM, "SIGHUP"},
+        {"a closed terminal after Ctrl-C", SIGINT, SIGHUP, "SIGINT"},
+    };
+    const auto endWith = [this](const Row& row) {
+        delegate.hook = [this, &row](const QString& call) {
+            if (call.startsWith("open")) {
+                std::raise(row.first);
+            } else if (call == "willTerminate") {
+                if (row.again)
+                    std::raise(row.again);
+                delegate.calls << "kept";
+            }
+        };
+        EXPECT_EQ(run({"https://a.example/"}), 0);
+        EXPECT_EQ(delegate.calls, (QStringList{"willFinish", "didFinish", "open https://a.example/", "willTerminate", "kept"}));
+        EXPECT_EQ(log, QStringList{QStringLiteral("Quitting on ") + row.name});
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction action {};
+            ::sigaction(signalNumber, nullptr, &action);
+            EXPECT_EQ(action.sa_handler, SIG_DFL) << signalNumber;
+        }
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EXIT(endWith(row), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -151,7 +151,8 @@ TEST_F(ReadOnlyFolders, aQuitSaysTheChangeIsNotStoredAndKeepsItOrLetsTheUserChoo
         EXPECT_GE(heading->font().weight(), QFont::DemiBold);
         const bool onOneLine = heading->width() >= heading->fontMetrics().horizontalAdvance(heading->text());
         EXPECT_TRUE(onOneLine || (heading->wordWrap() && heading->height() >= heading->heightForWidth(heading->width())))
-            << "the heading is cut";
+            << "the heading is cut: " << heading->width() << " × " << heading->height() << " for a text "
+            << heading->fontMetrics().horizontalAdvance(heading->text()) << " wide";
         EXPECT_LE(heading->geometry().right(), question->width());
 
         // Escape keeps the program running; the change is in the lists still.

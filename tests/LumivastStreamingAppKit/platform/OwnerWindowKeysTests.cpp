@@ -114,3 +114,65 @@ TEST(OwnerWindowKeys, aWindowOfItsOwnKeepsItsKeys)
     EXPECT_TRUE(owner.keys.isEmpty());
     EXPECT_EQ(other.keys, QList<QKeyCombination>{Qt::CTRL | Qt::Key_P});
 }
+
+namespace {
+
+// An object that is sent a key while it is being deleted, as the web engine does to its view's
+// items; the receiver is then no longer what its type says.
+class SentAKeyAsItGoes : public QObject {
+public:
+    ~SentAKeyAsItGoes() override
+    {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QCoreApplication::sendEvent(this, &tab);
+    }
+};
+
+} // namespace
+
+// Which events the program-wide filter acts on: only a key press with Control or Alt that reaches
+// a window tied to another one; every other receiver and event passes on untouched.
+TEST(OwnerWindowKeys, onlyAKeyPressThatReachesAWindowTiedToAnotherIsActedOn)
+{
+    forwardShortcutsToOwnerWindows();
+    OwnerWindow owner;
+    owner.show();
+    QWidget* bar = childWindow(&owner, Qt::Tool | Qt::FramelessWindowHint);
+    auto* menu = new QMenu(bar);
+    menu->addAction(QStringLiteral("Item"));
+    QObject plainObject;
+    ASSERT_TRUE(runMainQueueUntil([&] { return bar->isVisible(); }));
+
+    struct Row {
+        const char* name;
+        std::function<QObject*()> receiver;
+        QEvent::Type type;
+        QKeyCombination keys;
+        // What the owner then gets: its shortcut run, or the key.
+        int quits;
+        QList<QKeyCombination> ownerKeys;
+    };
+    const Row rows[] = {
+        {"Ctrl+Q in the control bar", [&] { return bar; }, QEvent::KeyPress, Qt::CTRL | Qt::Key_Q, 1, {}},
+        {"Alt+Q, no shortcut of the owner", [&] { return bar; }, QEvent::KeyPress, Qt::ALT | Qt::Key_Q, 0, {Qt::ALT | Qt::Key_Q}},
+        {"a release", [&] { return bar; }, QEvent::KeyRelease, Qt::CTRL | Qt::Key_Q, 0, {}},
+        {"a plain key", [&] { return bar; }, QEvent::KeyPress, QKeyCombination(Qt::Key_Q), 0, {}},
+        {"Ctrl+Q in the owner itself", [&] { return &owner; }, QEvent::KeyPress, Qt::CTRL | Qt::Key_Q, 0, {Qt::CTRL | Qt::Key_Q}},
+        {"Ctrl+Q in a menu of the control bar", [&] { return menu; }, QEvent::KeyPress, Qt::CTRL | Qt::Key_Q, 0, {}},
+        {"Ctrl+Q to an object that is no widget", [&] { return &plainObject; }, QEvent::KeyPress, Qt::CTRL | Qt::Key_Q, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        owner.quits = 0;
+        owner.keys.clear();
+        QKeyEvent event(row.type, row.keys.key(), row.keys.keyboardModifiers());
+        QCoreApplication::sendEvent(row.receiver(), &event);
+        EXPECT_EQ(owner.quits, row.quits);
+        EXPECT_EQ(owner.keys, row.ownerKeys);
+    }
+
+    // A key to an object on its way out passes by without a look at it.
+    delete new SentAKeyAsItGoes;
+    EXPECT_EQ(owner.quits, 0);
+    EXPECT_TRUE(owner.keys.isEmpty());
+}

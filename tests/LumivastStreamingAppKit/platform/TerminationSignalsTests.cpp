@@ -59,6 +59,8 @@ TEST_F(TerminationSignalsDeathTest, aSignalTheProgramDoesNotActOnEndsItAfterItsL
         {"a main thread that never takes the signal", SIGTERM, &blockTheMainThread, true,
          "SIGTERM came and the program did not answer it.*last words"},
         {"Ctrl-C the same", SIGINT, &blockTheMainThread, true, "SIGINT came and the program did not answer it"},
+        {"a closed terminal the same", SIGHUP, &blockTheMainThread, true,
+         "SIGHUP came and the program did not answer it.*last words"},
         {"a loop that takes the signal and never ends", SIGTERM, &turnTheLoopWithoutEnding, true,
          "the program did not end after it.*last words"},
         {"last words that never return", SIGTERM, &blockTheMainThread, false, "did not answer it.*last words"},

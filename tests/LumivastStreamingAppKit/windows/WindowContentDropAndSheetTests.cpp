@@ -86,17 +86,30 @@ protected:
         DraggingOperationView* overlay = content()->dragOperationView();
         EXPECT_TRUE(overlay);
         QString alertText;
+        // Should the drop wait for the alert to be dismissed, the test ends the wait.
+        bool waited = false;
         QTimer closer;
+        closer.setSingleShot(true);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                alertText = alert->text() + " / " + alert->informativeText();
+                waited = true;
                 alert->done(QMessageBox::Ok);
             }
         });
-        closer.start(50);
+        closer.start(2000);
         QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         // Straight to the overlay: the application passes drops on only while a real drag runs.
         static_cast<QObject*>(overlay)->event(&event);
+        EXPECT_FALSE(waited) << "the drop waited for the alert to be dismissed";
+        // The drop is over, refused, while the alert still shows: the program did not wait for it.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<QMessageBox*>(window);
+            if (alert && alert->isVisible()) {
+                EXPECT_FALSE(event.isAccepted());
+                alertText = alert->text() + " / " + alert->informativeText();
+                alert->done(QMessageBox::Ok);
+            }
+        }
         return alertText;
     }
 

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
@@ -93,6 +94,9 @@ void ContentSettingsViewControllerCoordinator::start()
         if (QLayout* layout = window->layout())
             layout->setSizeConstraint(QLayout::SetFixedSize);
         window->adjustSize();
+        // Escape is the panel's before the window it floats at sees it: in picture-in-picture
+        // that window's Escape ends picture-in-picture, and a Filters panel has focus there.
+        platform::closeOnClosingKeys(*window);
         // Placed once shown: only then does Qt know the decorations that make up the frame.
         window->show();
     }

@@ -18,7 +18,9 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWebEnginePage>
@@ -769,4 +771,37 @@ TEST_F(AppCoordinatorTest, aPictureInPictureWindowTakesTheMenusKeys)
     ASSERT_TRUE(activate(pip));
     QTest::keyClick(pip, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
+}
+
+// Runs where the test platform has a second screen (the test "PictureInPictureOnTwoScreens").
+TEST_F(AppCoordinatorTest, onTwoScreensThePictureInPictureWindowOpensOnTheScreenOfItsMainWindow)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "one screen";
+    QScreen* other = nullptr;
+    for (QScreen* screen : screens) {
+        if (screen != QGuiApplication::primaryScreen())
+            other = screen;
+    }
+    ASSERT_TRUE(other);
+    recordAnUpdate();
+    makeApp();
+    const auto window = openLoadedWindow();
+    QWidget* mainWindow = windowOf(*window);
+    const QRect area = other->availableGeometry();
+    mainWindow->setGeometry(area.x() + 100, area.y() + 80, 900, 600);
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow->screen() == other; }));
+    const auto services = window->appWindowControllerFactory()->appWindowControllerServiceFactory();
+
+    services->pipService()->togglePIP(PIPMode::browser);
+    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
+    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
+    QWidget* pipWindow = windowOf(*pip);
+    EXPECT_EQ(pipWindow->screen(), other);
+    EXPECT_TRUE(area.contains(pipWindow->geometry()))
+        << pipWindow->geometry().x() << "," << pipWindow->geometry().y() << " " << pipWindow->width() << "x"
+        << pipWindow->height();
+    services->pipService()->togglePIP(PIPMode::browser);
 }

@@ -4717,16 +4717,18 @@ def _(s):
 
 
 @journey("picture-in-picture-filters-panel", "in picture-in-picture the control bar's Filters panel is a tool panel "
-                                             "that offers no maximise; Escape in it closes the panel and leaves "
-                                             "picture-in-picture on")
+                                             "with no title bar of the window manager's, so no maximise button; "
+                                             "Escape in it closes the panel and leaves picture-in-picture on")
 def _(s):
     pip, bar, known = picture_in_picture_with_its_bar(s)
     s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
     panel = settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
     s.screenshot("panel")
-    hints = s.desktop.tool("xprop", "-id", str(panel.id), "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
-                           "_NET_WM_WINDOW_TYPE", check=False)
-    check(not offers_maximise(s, panel), f"the filters panel offers to be maximised: {hints}")
+    kinds = s.desktop.tool("xprop", "-id", str(panel.id), "_NET_WM_WINDOW_TYPE", check=False)
+    check("_NET_WM_WINDOW_TYPE_UTILITY" in kinds, f"the filters panel is no tool panel: {kinds}")
+    check(outer_frame(s, panel) == (panel.x, panel.y, panel.width, panel.height),
+          f"the window manager puts a title bar, with its maximise button, around the filters panel: "
+          f"{outer_frame(s, panel)} around {panel.geometry}")
     s.desktop.key(panel, "Escape")
     wait_until(lambda: s.desktop.window(panel.id) is None, "Escape to close the filters panel")
     stays(lambda: pip_window(s) is not None and not s.program.main_windows(),

@@ -16,10 +16,12 @@
 #include "support/TestFilm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -571,7 +573,16 @@ TEST_F(AppCoordinatorTest, aPlayingPageGoesIntoPictureInPictureWithCtrlPAndBackW
     ASSERT_TRUE(activate(windowOf(*window)));
     content->currentWebView()->setFocus();
     QTest::keyClick(windowOf(*window)->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    // With a video, and both modes allowed, the key offers the two as the toolbar's button does;
+    // the keys choose "Browser Mode".
+    QMenu* modes = nullptr;
+    ASSERT_TRUE(runMainQueueUntil([&] { return (modes = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    EXPECT_EQ(modes->objectName(), "pipOptionsMenu");
+    QTest::keyClick(modes, Qt::Key_Down);
+    QTest::keyClick(modes, Qt::Key_Down);
+    QTest::keyClick(modes, Qt::Key_Return);
     ASSERT_TRUE(runMainQueueUntil([&] { return services->pipService()->pipState().isOn(); }, webTimeoutMs));
+    EXPECT_EQ(services->pipService()->pipState(), PIPState::on(PIPMode::browser));
     ASSERT_TRUE(runMainQueueUntil([&] {
         return app->pipWindowCoordinators().size() == 1 && windowOf(*app->pipWindowCoordinators().front())
                && windowOf(*app->pipWindowCoordinators().front())->isVisible();

@@ -2615,8 +2615,12 @@ def _(s):
     wait_until(lambda: s.desktop.window(panel.id) is None, "the media button to close the media controls")
     stay(s, lambda: not new_windows(s, known), "the media button opened the media controls again")
 
-    open_controls()
+    controls = open_controls()
     s.desktop.tool("xdotool", "key", "ctrl+p")
+    # With a video, and both modes allowed, Ctrl+P offers the two, as the toolbar's button does.
+    wait_until(lambda: [w for w in new_windows(s, known) if w.id != controls.id],
+               "Ctrl+P in the media controls to offer the picture-in-picture modes")
+    s.desktop.tool("xdotool", "key", "Down", "Down", "Return")  # "Browser Mode"
     wait_until(lambda: not s.program.main_windows() and pip_window(s),
                "Ctrl+P in the media controls to put the window in picture-in-picture")
     s.screenshot()

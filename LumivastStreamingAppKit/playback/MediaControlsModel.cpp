@@ -56,11 +56,10 @@ QMenu* MediaControlsModel::showPlaybackRateMenu(QWidget* button, const QPoint& l
     if (!button)
         return nullptr;
     QMenu* menu = makePlaybackRateMenu(m_playbackRate.value()).release();
-    // A window of the button's window: a control bar that follows the pointer counts the pointer
-    // on the menu as on itself, and the menu goes with the bar.
-    menu->setParent(button, menu->windowFlags());
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu may outlive the model (it closes on its own); its choice then goes nowhere.
+    // The menu may outlive the bar (it closes on its own); its choice then goes nowhere. It has no
+    // parent: on Wayland a pop-up made the child of another pop-up (the bar) that is not the
+    // topmost one ends the connection.
     const std::weak_ptr<bool> alive = m_alive;
     QObject::connect(menu, &QMenu::triggered, menu, [this, alive](QAction* item) {
         if (!alive.expired() && item)

@@ -161,8 +161,10 @@ bool showsToolWindow(const QWidget* window)
     return std::any_of(tools.cbegin(), tools.cend(), [](const ToolWindow* tool) { return tool->isVisible(); });
 }
 
-// The windows that open from a window's own (a menu from a button of its control bar) are
-// part of it while they show: the pointer on its way to a menu's entry has not left.
+// The windows that open from a window's own are part of it while they show: its child windows
+// at any depth, and the pop-up menu open while its control bar shows (a menu from one of the
+// bar's buttons, which holds the pointer until it closes): the pointer on its way to a menu's
+// entry has not left.
 bool isOverChildWindows(const QWidget* window, const platform::Point& point)
 {
     for (QWidget* child : platform::childWindows(window)) {
@@ -172,6 +174,13 @@ bool isOverChildWindows(const QWidget* window, const platform::Point& point)
             return true;
     }
     return false;
+}
+
+bool isOverOpenMenu(const QWidget* window, const platform::Point& point)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() && showsToolWindow(window)
+           && frameContainsPoint(platform::windowFrame(popup), point);
 }
 
 void pointerOver(QWidget* window, WindowToolProvider& provider)
@@ -434,7 +443,7 @@ void handleToolWindowMouseMoved(QWidget* window, const platform::Point& point)
         provider->setState(State::mouseOut);
         return;
     }
-    if (isOverChildWindows(window, point)) {
+    if (isOverChildWindows(window, point) || isOverOpenMenu(window, point)) {
         pointerOver(window, *provider);
         return;
     }

@@ -4637,7 +4637,7 @@ def _(s):
     s.screenshot()
 
 
-BAR_SPEED_BUTTON = (164, 22)  # in the control bar with a video: panic, play, skip back, then the speed button ("1x")
+BAR_SPEED_BUTTON = (143, 22)  # in the control bar with a video: panic, play, skip back, then the speed button ("1x")
 
 
 def film_in_picture_in_picture(s):
@@ -4737,6 +4737,63 @@ def _(s):
     wait_until(lambda: s.desktop.window(panel.id) is None, "Escape to close the filters panel")
     stays(lambda: pip_window(s) is not None and not s.program.main_windows(),
           "Escape in the filters panel ended picture-in-picture")
+    s.screenshot()
+
+
+def wayland_first_start(s, title):
+    """A first start on the Wayland desktop, through the onboarding by its keys: the main window
+    showing the page titled `title`."""
+    s.program.start()
+    wait_until(lambda: toplevels(s), "the onboarding window on the Wayland desktop")
+    for key in ("Right", "Right", "Right"):
+        s.desktop.press(key)
+    pressed = [0.0]
+
+    def started():
+        if time.monotonic() - pressed[0] >= 2:
+            s.desktop.press("Return")
+            pressed[0] = time.monotonic()
+        return next((v for v in toplevels(s) if v.title == title), None)
+
+    return wait_until(started, "Get Started to open the main window on the Wayland desktop")
+
+
+def wayland_popups(s):
+    return [v for v in s.desktop.surfaces(s.program.pid) or [] if v.role == "xdg_popup"]
+
+
+@journey("picture-in-picture-speed-menu-by-mouse-on-wayland", "on Wayland itself (weston): in picture-in-picture the "
+                                                              "control bar's speed menu takes a click on 1.5x, and "
+                                                              "the page's video plays at 1.5", wayland=True)
+def _(s):
+    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
+    s.site.pages["/home"] = FILM_PAGE
+    wayland_first_start(s, "Film")
+    s.desktop.press("ctrl+p")
+    wait_until(lambda: wayland_pip(s) or wayland_popups(s), "picture-in-picture, or the menu of its two modes")
+    if not wayland_pip(s):
+        for key in ("Down", "Down", "Return"):  # "Browser Mode"
+            s.desktop.press(key)
+    pip = wait_until(lambda: wayland_pip(s), "the picture-in-picture window alone")
+    nudge = [0]
+
+    def bar():
+        nudge[0] = 1 - nudge[0]
+        s.desktop.move_pointer(pip.x - 40, pip.y - 40 - nudge[0])
+        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+        found = wayland_bar(s, pip)
+        # With the video's controls in it: as wide as the speed button needs.
+        return found if found and found.width > BAR_SPEED_BUTTON[0] + 40 else None
+
+    shown = wait_until(bar, "the control bar with the video's controls", interval=0.5)
+    s.screenshot("bar")
+    s.desktop.click(shown.x + BAR_SPEED_BUTTON[0], shown.y + BAR_SPEED_BUTTON[1])
+    menu = wait_until(lambda: next((v for v in wayland_popups(s) if v.height > 150), None), "the speed menu")
+    s.screenshot("menu")
+    s.desktop.move_pointer(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1])
+    s.desktop.move_pointer(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1] + 2 * SPEED_MENU_ROW[2])
+    s.desktop.click(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1] + 4 * SPEED_MENU_ROW[2])  # "1.5x"
+    wait_until(lambda: "/video/rate?1.5" in s.site.requests, "the video to play at 1.5")
     s.screenshot()
 
 

@@ -1,18 +1,74 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 
+#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
+#include "LumivastStreamingAppKit/platform/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace lumivast {
 
 namespace {
 
-constexpr Qt::WindowFlags floatingWindowFlags =
-    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// A window manager draws its own buttons on a title bar, a maximise button among them whatever
+// the window asks for (some draw it disabled, some let it work): the floating panel has none, and
+// brings its own title strip with the one button it needs.
+constexpr Qt::WindowFlags floatingWindowFlags = Qt::Tool | Qt::FramelessWindowHint;
+constexpr int headerHeight = 26;
+constexpr int closeButtonSide = 22;
+
+// The floating panel's title strip: its title, a close button the keyboard reaches too, and a
+// press anywhere else on it moves the panel, as a title bar does.
+class PanelHeader : public QWidget {
+public:
+    PanelHeader(QWidget& window, const QString& title) : QWidget(&window)
+    {
+        setObjectName(QStringLiteral("panelHeader"));
+        setFixedHeight(headerHeight);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 2, 4, 2);
+        auto* label = new QLabel(title, this);
+        label->setObjectName(QStringLiteral("panelTitle"));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        row->addWidget(label, 1, Qt::AlignCenter);
+        auto* close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("closeButton"));
+        close->setAutoRaise(true);
+        close->setFixedSize(closeButtonSide, closeButtonSide);
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAccessibleName(QStringLiteral("Close"));
+        close->setFocusPolicy(Qt::StrongFocus);
+        if (const std::optional<QPixmap> image = platform::vectorImage(QStringLiteral("close"), QSize(12, 12), 2.0))
+            close->setIcon(QIcon(*image));
+        else
+            close->setText(QStringLiteral("x"));
+        row->addWidget(close, 0, Qt::AlignRight | Qt::AlignVCenter);
+        QObject::connect(close, &QToolButton::clicked, &window, [window = QPointer<QWidget>(&window)] {
+            if (window)
+                window->close();
+        });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+        QWidget::mousePressEvent(event);
+    }
+};
 
 // The window a floating panel belongs to: the outermost one, so that the panel outlives a tool
 // window that comes and goes with the pointer.
@@ -86,13 +142,17 @@ void ContentSettingsViewControllerCoordinator::start()
         m_window = window;
         window->setParent(outermostWindow(floating->window->window()), floatingWindowFlags);
         window->setWindowTitle(QStringLiteral("Filters"));
+        if (auto* column = qobject_cast<QVBoxLayout*>(window->layout()))
+            column->insertWidget(0, new PanelHeader(*window, window->windowTitle()));
         window->setPalette(style::vibrantDarkAppearance());
         window->setAutoFillBackground(true);
-        // The panel takes its content's size: one the user cannot resize is one that no window
-        // manager offers to maximise.
+        // The panel takes its content's size.
         if (QLayout* layout = window->layout())
             layout->setSizeConstraint(QLayout::SetFixedSize);
         window->adjustSize();
+        // Escape is the panel's before the window it floats at sees it: in picture-in-picture
+        // that window's Escape ends picture-in-picture, and a Filters panel has focus there.
+        platform::closeOnClosingKeys(*window);
         // Placed once shown: only then does Qt know the decorations that make up the frame.
         window->show();
     }

@@ -86,9 +86,11 @@ public:
 
 // Shows the panel's window by its display context, and answers the panel from the window's
 // content settings service. A popover is an untitled dark child window of the anchor's window,
-// with a close button, placed at the anchor. A floating panel is a window with a title bar
-// and a close button only, centred 10 points below the given window, or above it where it
-// would not fit below; while the window is in picture-in-picture the window manager places it.
+// with a close button, placed at the anchor. A floating panel is a tool panel with a title strip
+// of its own (its title and a close button only; a press on it moves the panel) and no window
+// manager's title bar, centred 10 points below the given window, or above it where it would not
+// fit below; while the window is in picture-in-picture the window manager places it. Escape and
+// Ctrl+W in it close it.
 // A later start shows the same window again, placed again. When the panel goes away, the
 // delegate hears of it and drops the coordinator, and its window with it. Main thread only.
 class ContentSettingsViewControllerCoordinator : public ViewControllerCoordinator, public ContentSettingsDelegate {

@@ -57,7 +57,9 @@ QMenu* MediaControlsModel::showPlaybackRateMenu(QWidget* button, const QPoint& l
         return nullptr;
     QMenu* menu = makePlaybackRateMenu(m_playbackRate.value()).release();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu may outlive the bar (it closes on its own); its choice then goes nowhere.
+    // The menu may outlive the bar (it closes on its own); its choice then goes nowhere. It has no
+    // parent: on Wayland a pop-up made the child of another pop-up (the bar) that is not the
+    // topmost one ends the connection.
     const std::weak_ptr<bool> alive = m_alive;
     QObject::connect(menu, &QMenu::triggered, menu, [this, alive](QAction* item) {
         if (!alive.expired() && item)

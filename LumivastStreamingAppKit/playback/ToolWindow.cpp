@@ -161,6 +161,28 @@ bool showsToolWindow(const QWidget* window)
     return std::any_of(tools.cbegin(), tools.cend(), [](const ToolWindow* tool) { return tool->isVisible(); });
 }
 
+// The windows that open from a window's own are part of it while they show: its child windows
+// at any depth, and the pop-up menu open while its control bar shows (a menu from one of the
+// bar's buttons, which holds the pointer until it closes): the pointer on its way to a menu's
+// entry has not left.
+bool isOverChildWindows(const QWidget* window, const platform::Point& point)
+{
+    for (QWidget* child : platform::childWindows(window)) {
+        if (!child->isVisible())
+            continue;
+        if (frameContainsPoint(platform::windowFrame(child), point) || isOverChildWindows(child, point))
+            return true;
+    }
+    return false;
+}
+
+bool isOverOpenMenu(const QWidget* window, const platform::Point& point)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() && showsToolWindow(window)
+           && frameContainsPoint(platform::windowFrame(popup), point);
+}
+
 void pointerOver(QWidget* window, WindowToolProvider& provider)
 {
     const State previous = provider.state();
@@ -421,12 +443,9 @@ void handleToolWindowMouseMoved(QWidget* window, const platform::Point& point)
         provider->setState(State::mouseOut);
         return;
     }
-    const QList<QWidget*> children = platform::childWindows(window);
-    for (QWidget* child : children) {
-        if (child->isVisible() && frameContainsPoint(platform::windowFrame(child), point)) {
-            pointerOver(window, *provider);
-            return;
-        }
+    if (isOverChildWindows(window, point) || isOverOpenMenu(window, point)) {
+        pointerOver(window, *provider);
+        return;
     }
     const platform::Rect graceFrame = grownFrame(platform::windowFrame(window), trackedWindowGrace, trackedWindowGrace);
     if (frameContainsPoint(graceFrame, point) && isNormalPIPContent(window)) {

@@ -152,7 +152,9 @@ void closeAccessoryWindows(QWidget* toolWindow, bool hidingToolWindows);
 void closeAccessoryWindowsIfPointerLeft(QWidget* toolWindow);
 
 // The pointer moved to `point` (y-up): the window's tool window follows it (10 points of
-// grace around a picture-in-picture window that is not dimmed).
+// grace around a picture-in-picture window that is not dimmed). Over a shown window that
+// belongs to the window, at any depth (its tool window and theirs), or over the pop-up menu open
+// while its tool window shows (a menu of the bar's), the pointer is over the window.
 void handleToolWindowMouseMoved(QWidget* window, const platform::Point& point);
 // The pointer moved to `point`: the accessory windows of the tool window follow it.
 void handleAccessoryWindowMouseMoved(QWidget* toolWindow, const platform::Point& point);

@@ -58,10 +58,10 @@ void AppWindow::keyPressEvent(QKeyEvent* event)
     if (!(modifiers & Qt::ControlModifier) || (modifiers & (Qt::ShiftModifier | Qt::AltModifier)))
         return;
     if (event->key() == Qt::Key_P) {
-        if (m_isFullScreen || !m_pipService)
-            return;
-        m_pipService->setPIPState(m_pipService->pipState().isOff() ? PIPState::on(PIPMode::browser) : PIPState::off());
-        platform::NotificationCenter::defaultCenter().post(NotificationName::pipServiceChange(), m_pipService.get());
+        // The key and the button are one command: the preferences that choose the button's mode
+        // choose the key's too.
+        if (!m_isFullScreen && m_pipService && delegate)
+            delegate->pipKeyPressed();
     } else if (event->key() == Qt::Key_B && coordinator) {
         coordinator->goBack();
     }

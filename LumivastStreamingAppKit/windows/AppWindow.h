@@ -60,6 +60,8 @@ public:
     virtual void sendMediaCommand(const ContentViewerCommand& command) = 0;
     // The window coordinator; none while there is none.
     virtual AppWindowControllerDelegate* windowCoordinator() const = 0;
+    // Ctrl+P: what the toolbar's picture-in-picture button does.
+    virtual void pipKeyPressed() = 0;
 
     virtual void windowWillClose() = 0;
     virtual void windowDidMove() = 0;
@@ -73,8 +75,8 @@ public:
 //  - while its content is in picture-in-picture (its picture-in-picture service is on), a left
 //    press anywhere in it, a web view included, starts a drag of the whole window, as a
 //    picture-in-picture window's does (WindowBackgroundDrag);
-//  - its keys: Space plays or pauses the content; Ctrl+P (exactly, not with Shift) turns
-//    picture-in-picture on in browser mode or off, outside full screen; Ctrl+B goes back;
+//  - its keys: Space plays or pauses the content; Ctrl+P (exactly, not with Shift) does what
+//    the toolbar's picture-in-picture button does, outside full screen; Ctrl+B goes back;
 //    Escape hides the window's channel selector;
 //  - toggleWindowFullScreen(), refused in picture-in-picture;
 //  - a drag entering it shows the content's drop overlay, and is taken as a copy;

@@ -66,7 +66,7 @@ void AppWindowContentMenus::showMoreActionsMenu(QWidget* view, std::optional<boo
     popUp(menu, view, moreActionsMenuLocation(view->height(), isToolbarItem, int(menu->actions().size())));
 }
 
-void AppWindowContentMenus::showPIPOptionsMenu(QWidget* view)
+void AppWindowContentMenus::showPIPOptionsMenu(QWidget* view, std::optional<QPoint> location)
 {
     if (!view)
         return;
@@ -87,7 +87,7 @@ void AppWindowContentMenus::showPIPOptionsMenu(QWidget* view)
                 (*self)->openMiniBrowser();
         });
     }
-    popUp(menu, view, QPoint(-10, view->height() + 8));
+    popUp(menu, view, location.value_or(QPoint(-10, view->height() + 8)));
 }
 
 void AppWindowContentMenus::openMiniVideoPlayer()

@@ -32,7 +32,8 @@ public:
     void showMoreActionsMenu(QWidget* view, std::optional<bool> isToolbarItem);
     // "Pip Options...": "Theater Mode (zoom video)" while "showMiniVideoPlayer" is on, "Browser
     // Mode" while "showMiniBrowser" is on.
-    void showPIPOptionsMenu(QWidget* view);
+    // It opens below `view`, or at `location` in its coordinates.
+    void showPIPOptionsMenu(QWidget* view, std::optional<QPoint> location = std::nullopt);
     // Off becomes on(theater) or on(browser); on in any mode becomes off; then
     // "PIPServiceChange".
     void openMiniVideoPlayer();

@@ -21,6 +21,7 @@
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QAbstractButton>
+#include <QMainWindow>
 #include <QPalette>
 
 namespace lumivast {
@@ -356,7 +357,8 @@ void AppWindowController::windowDidExitFullScreen()
 {
     applyWindowLevel();
     const std::optional<PendingPIP> pending = std::exchange(m_togglePIPAfterFullScreenExit, std::nullopt);
-    if (pending && pending->shouldWait && pending->anchoringButton)
+    // Ctrl+P waits without a button; the menu of the two modes then opens in the window.
+    if (pending && pending->shouldWait)
         togglePIPSubject.send(pending->anchoringButton.data());
 }
 
@@ -444,13 +446,25 @@ void AppWindowController::pipButton(QAbstractButton* button)
     togglePIPSubject.send(button);
 }
 
+void AppWindowController::pipKeyPressed()
+{
+    // The choice between the two modes, when there is one, opens at the button the key stands for.
+    QWidget* item = m_toolbarController ? m_toolbarController->item(QStringLiteral("pipButton")) : nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(item);
+    pipButton(button && button->isVisible() ? button : nullptr);
+}
+
 void AppWindowController::requestPIP(QAbstractButton* button)
 {
     const bool miniBrowser = BoolPreference(preferences(), preference::showMiniBrowser).value();
     const bool miniVideoPlayer = BoolPreference(preferences(), preference::showMiniVideoPlayer).value();
     if (miniBrowser && miniVideoPlayer && m_viewModel->contentViewerService()->contentViewState().value().hasVideo()) {
-        if (AppWindowContentViewControllerCoordinator* content = contentCoordinator())
-            content->menus().showPIPOptionsMenu(button);
+        if (AppWindowContentViewControllerCoordinator* content = contentCoordinator()) {
+            if (button)
+                content->menus().showPIPOptionsMenu(button);
+            else if (QMainWindow* window = qobject_cast<QMainWindow*>(this->window()))
+                content->menus().showPIPOptionsMenu(window->centralWidget(), QPoint(0, 0));
+        }
         return;
     }
     if (miniBrowser)

@@ -107,6 +107,7 @@ public:
     AppWindowToolbarController* toolbarController() const override { return m_toolbarController.get(); }
     void sendMediaCommand(const ContentViewerCommand& command) override;
     AppWindowControllerDelegate* windowCoordinator() const override { return delegate(); }
+    void pipKeyPressed() override;
     void windowWillClose() override;
     void windowDidMove() override;
     void windowDidResize() override;

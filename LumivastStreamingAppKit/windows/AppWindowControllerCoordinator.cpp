@@ -13,6 +13,7 @@
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 
 #include <QPointer>
+#include <QScreen>
 
 namespace lumivast {
 
@@ -228,6 +229,7 @@ std::shared_ptr<AppWindowContentViewControllerCoordinator> AppWindowControllerCo
         return nullptr;
     QWidget* content = windowController ? windowController->contentViewController() : nullptr;
     const QRect frame = content ? content->geometry() : QRect();
+    const QPointer<QScreen> screen = content ? content->screen() : nullptr;
     auto* overlay = new WindowOverlayView(frame, WindowOverlayType::pip);
     overlay->setupAppearance();
     if (m_overlayView)
@@ -236,6 +238,9 @@ std::shared_ptr<AppWindowContentViewControllerCoordinator> AppWindowControllerCo
     // The content leaves the window whole, for the picture-in-picture window to borrow.
     if (windowController)
         windowController->setContentViewController(overlay);
+    // And keeps the screen it was shown on: the picture-in-picture window opens there.
+    if (content && screen && content->isWindow())
+        content->setScreen(screen);
     overlay->installClickHandling();
     return contentCoordinator();
 }

@@ -53,7 +53,13 @@ void PIPWindowControllerCoordinator::start()
         std::unique_ptr<PIPWindowController> made = m_factory->makePIPWindowController();
         if (!made)
             return;
-        made->setContentViewController(m_content ? m_content->contentViewController() : nullptr);
+        QWidget* content = m_content ? m_content->contentViewController() : nullptr;
+        // The screen the content was on, which the window is first placed in; a new window's
+        // own screen is the primary one, wherever its main window was.
+        QScreen* screen = content ? content->screen() : nullptr;
+        if (QWidget* window = made->window(); window && screen && window->screen() != screen)
+            window->setScreen(screen);
+        made->setContentViewController(content);
         windowController = std::move(made);
     }
     QWidget* window = this->window();

@@ -2616,8 +2616,12 @@ def _(s):
     wait_until(lambda: s.desktop.window(panel.id) is None, "the media button to close the media controls")
     stay(s, lambda: not new_windows(s, known), "the media button opened the media controls again")
 
-    open_controls()
+    controls = open_controls()
     s.desktop.tool("xdotool", "key", "ctrl+p")
+    # With a video, and both modes allowed, Ctrl+P offers the two, as the toolbar's button does.
+    wait_until(lambda: [w for w in new_windows(s, known) if w.id != controls.id],
+               "Ctrl+P in the media controls to offer the picture-in-picture modes")
+    s.desktop.tool("xdotool", "key", "Down", "Down", "Return")  # "Browser Mode"
     wait_until(lambda: not s.program.main_windows() and pip_window(s),
                "Ctrl+P in the media controls to put the window in picture-in-picture")
     s.screenshot()
@@ -4928,6 +4932,166 @@ def _(s):
         # The new start shows the page chosen last, whichever it was.
         window = wait_until(lambda: next((w for w in s.program.main_windows() if w.title.startswith("/")), None),
                             "a page in the new start's window")
+
+
+BAR_SPEED_BUTTON = (143, 22)  # in the control bar with a video: panic, play, skip back, then the speed button ("1x")
+
+
+def film_in_picture_in_picture(s):
+    """A first start on the film page gone into picture-in-picture in browser mode by the toolbar's button (with a
+    video the button offers both modes), once the pointer over the window brought the control bar with the video's
+    controls: that window, the bar, and the program's windows so far."""
+    window, known = start_on_film_page(s)
+    s.desktop.click_in(window, window.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+    new_window(s, known, "the menu of the two picture-in-picture modes")
+    # The open menu has the keyboard.
+    s.desktop.tool("xdotool", "key", "Down", "Down", "Return")  # "Browser Mode", the second entry
+    wait_until(lambda: not s.program.main_windows() and pip_window(s), "the picture-in-picture window alone")
+    pip = pip_window(s)
+    known = {w.id for w in s.program.windows()}
+    bar = bar_under_the_pointer(s, pip, known)
+    known.add(bar.id)
+    return pip, bar, known
+
+
+def speed_label(s, bar):
+    return s.desktop.pixels(bar.x + BAR_SPEED_BUTTON[0] - 14, bar.y + BAR_SPEED_BUTTON[1] - 7, 28, 14)
+
+
+@journey("picture-in-picture-speed-menu-by-mouse", "in picture-in-picture the control bar's speed button opens the speed "
+                                                   "menu; a click on 1.5x makes the page's video play at 1.5, and the "
+                                                   "button says 1.5x")
+def _(s):
+    pip, bar, known = film_in_picture_in_picture(s)
+    s.screenshot("bar")
+    normal = speed_label(s, bar)
+    s.desktop.click_in(bar, *BAR_SPEED_BUTTON)
+    menu = settled(s, new_window(s, known, "the speed menu"), "the speed menu to stay in place")
+    s.screenshot("menu")
+    # Down the menu to its fifth row, as a hand goes, then the click.
+    s.desktop.move_pointer(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1])
+    s.desktop.move_pointer(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1] + 2 * SPEED_MENU_ROW[2])
+    s.desktop.click_in(menu, SPEED_MENU_ROW[0], SPEED_MENU_ROW[1] + 4 * SPEED_MENU_ROW[2])  # "1.5x"
+    wait_until(lambda: "/video/rate?1.5" in s.site.requests, "the video to play at 1.5")
+    # The bar, still there or brought back by the pointer over the window, says so.
+    now = s.desktop.window(bar.id) or bar_under_the_pointer(s, pip, known)
+    wait_until(lambda: speed_label(s, now) != normal, "the speed button to show 1.5x")
+    s.screenshot("after", now)
+    s.screenshot()
+
+
+# The film page also tells the site when the page shows its video alone (the picture-in-picture
+# theatre layout).
+FILM_PAGE_TELLING_ITS_LAYOUT = FILM_PAGE.replace("</head>", """<script>
+setInterval(function () {
+    var alone = document.documentElement.classList.contains('lmv_PIP');
+    if (alone !== window.toldAlone) {
+        window.toldAlone = alone;
+        fetch('/page/video-alone?' + alone);
+    }
+}, 200);
+</script></head>""")
+
+
+@journey("ctrl-p-without-the-mini-browser", "with \"Show the mini browser\" turned off in Preferences, Ctrl+P takes the "
+                                            "page's video into picture-in-picture alone, as the toolbar's button does, "
+                                            "not the whole page")
+def _(s):
+    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
+    s.site.pages["/home"] = FILM_PAGE_TELLING_ITS_LAYOUT
+    first_start(s)
+    window = showing(s, "Film")
+    wait_until(lambda: media_button_shown(s, window), "the toolbar's media button")
+    s.desktop.key(window, "ctrl+comma")
+    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences_box(s, preferences, 7)  # "Show the mini browser"
+    wait_until(lambda: s.program.preference("showMiniBrowser") is False, "the unticked box to be stored")
+    s.desktop.key(preferences, "alt+F4")
+    wait_until(lambda: s.desktop.window(preferences.id) is None, "the Preferences window to close")
+
+    s.desktop.key(window, "ctrl+p")
+    pip = wait_until(lambda: not s.program.main_windows() and pip_window(s), "the picture-in-picture window alone")
+    wait_until(lambda: "/page/video-alone?true" in s.site.requests, "the page to show its video alone")
+    check("pipState: on(browser)" not in s.program.output(), "Ctrl+P went into picture-in-picture with the whole page")
+    s.screenshot("pip", pip)
+    s.screenshot()
+
+
+@journey("picture-in-picture-filters-panel", "in picture-in-picture the control bar's Filters panel is a tool panel "
+                                             "with no title bar of the window manager's, so no maximise button; "
+                                             "Escape in it closes the panel and leaves picture-in-picture on")
+def _(s):
+    pip, bar, known = picture_in_picture_with_its_bar(s)
+    s.desktop.click_in(bar, *BAR_FILTERS_BUTTON)
+    panel = settled(s, new_window(s, known, "the filters panel"), "the filters panel to stay in place")
+    s.screenshot("panel")
+    kinds = s.desktop.tool("xprop", "-id", str(panel.id), "_NET_WM_WINDOW_TYPE", check=False)
+    check("_NET_WM_WINDOW_TYPE_UTILITY" in kinds, f"the filters panel is no tool panel: {kinds}")
+    check(outer_frame(s, panel) == (panel.x, panel.y, panel.width, panel.height),
+          f"the window manager puts a title bar, with its maximise button, around the filters panel: "
+          f"{outer_frame(s, panel)} around {panel.geometry}")
+    s.desktop.key(panel, "Escape")
+    wait_until(lambda: s.desktop.window(panel.id) is None, "Escape to close the filters panel")
+    stays(lambda: pip_window(s) is not None and not s.program.main_windows(),
+          "Escape in the filters panel ended picture-in-picture")
+    s.screenshot()
+
+
+def wayland_first_start(s, title):
+    """A first start on the Wayland desktop, through the onboarding by its keys: the main window
+    showing the page titled `title`."""
+    s.program.start()
+    wait_until(lambda: toplevels(s), "the onboarding window on the Wayland desktop")
+    for key in ("Right", "Right", "Right"):
+        s.desktop.press(key)
+    pressed = [0.0]
+
+    def started():
+        if time.monotonic() - pressed[0] >= 2:
+            s.desktop.press("Return")
+            pressed[0] = time.monotonic()
+        return next((v for v in toplevels(s) if v.title == title), None)
+
+    return wait_until(started, "Get Started to open the main window on the Wayland desktop")
+
+
+def wayland_popups(s):
+    return [v for v in s.desktop.surfaces(s.program.pid) or [] if v.role == "xdg_popup"]
+
+
+@journey("picture-in-picture-speed-menu-by-mouse-on-wayland", "on Wayland itself (weston): in picture-in-picture the "
+                                                              "control bar's speed menu takes a click on 1.5x, and "
+                                                              "the page's video plays at 1.5", wayland=True)
+def _(s):
+    s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
+    s.site.pages["/home"] = FILM_PAGE
+    wayland_first_start(s, "Film")
+    s.desktop.press("ctrl+p")
+    wait_until(lambda: wayland_pip(s) or wayland_popups(s), "picture-in-picture, or the menu of its two modes")
+    if not wayland_pip(s):
+        for key in ("Down", "Down", "Return"):  # "Browser Mode"
+            s.desktop.press(key)
+    pip = wait_until(lambda: wayland_pip(s), "the picture-in-picture window alone")
+    nudge = [0]
+
+    def bar():
+        nudge[0] = 1 - nudge[0]
+        s.desktop.move_pointer(pip.x - 40, pip.y - 40 - nudge[0])
+        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+        found = wayland_bar(s, pip)
+        # With the video's controls in it: as wide as the speed button needs.
+        return found if found and found.width > BAR_SPEED_BUTTON[0] + 40 else None
+
+    shown = wait_until(bar, "the control bar with the video's controls", interval=0.5)
+    s.screenshot("bar")
+    s.desktop.click(shown.x + BAR_SPEED_BUTTON[0], shown.y + BAR_SPEED_BUTTON[1])
+    menu = wait_until(lambda: next((v for v in wayland_popups(s) if v.height > 150), None), "the speed menu")
+    s.screenshot("menu")
+    s.desktop.move_pointer(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1])
+    s.desktop.move_pointer(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1] + 2 * SPEED_MENU_ROW[2])
+    s.desktop.click(menu.x + SPEED_MENU_ROW[0], menu.y + SPEED_MENU_ROW[1] + 4 * SPEED_MENU_ROW[2])  # "1.5x"
+    wait_until(lambda: "/video/rate?1.5" in s.site.requests, "the video to play at 1.5")
+    s.screenshot()
 
 
 # ---- running ---------------------------------------------------------------------------------

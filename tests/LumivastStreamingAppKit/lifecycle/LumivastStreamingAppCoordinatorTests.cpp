@@ -18,9 +18,13 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWebEnginePage>
@@ -571,7 +575,16 @@ TEST_F(AppCoordinatorTest, aPlayingPageGoesIntoPictureInPictureWithCtrlPAndBackW
     ASSERT_TRUE(activate(windowOf(*window)));
     content->currentWebView()->setFocus();
     QTest::keyClick(windowOf(*window)->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    // With a video, and both modes allowed, the key offers the two as the toolbar's button does;
+    // the keys choose "Browser Mode".
+    QMenu* modes = nullptr;
+    ASSERT_TRUE(runMainQueueUntil([&] { return (modes = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    EXPECT_EQ(modes->objectName(), "pipOptionsMenu");
+    QTest::keyClick(modes, Qt::Key_Down);
+    QTest::keyClick(modes, Qt::Key_Down);
+    QTest::keyClick(modes, Qt::Key_Return);
     ASSERT_TRUE(runMainQueueUntil([&] { return services->pipService()->pipState().isOn(); }, webTimeoutMs));
+    EXPECT_EQ(services->pipService()->pipState(), PIPState::on(PIPMode::browser));
     ASSERT_TRUE(runMainQueueUntil([&] {
         return app->pipWindowCoordinators().size() == 1 && windowOf(*app->pipWindowCoordinators().front())
                && windowOf(*app->pipWindowCoordinators().front())->isVisible();
@@ -909,4 +922,37 @@ TEST_F(AppCoordinatorTest, aPictureInPictureWindowTakesTheMenusKeys)
     ASSERT_TRUE(activate(pip));
     QTest::keyClick(pip, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
+}
+
+// Runs where the test platform has a second screen (the test "PictureInPictureOnTwoScreens").
+TEST_F(AppCoordinatorTest, onTwoScreensThePictureInPictureWindowOpensOnTheScreenOfItsMainWindow)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "one screen";
+    QScreen* other = nullptr;
+    for (QScreen* screen : screens) {
+        if (screen != QGuiApplication::primaryScreen())
+            other = screen;
+    }
+    ASSERT_TRUE(other);
+    recordAnUpdate();
+    makeApp();
+    const auto window = openLoadedWindow();
+    QWidget* mainWindow = windowOf(*window);
+    const QRect area = other->availableGeometry();
+    mainWindow->setGeometry(area.x() + 100, area.y() + 80, 900, 600);
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindow->screen() == other; }));
+    const auto services = window->appWindowControllerFactory()->appWindowControllerServiceFactory();
+
+    services->pipService()->togglePIP(PIPMode::browser);
+    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
+    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
+    QWidget* pipWindow = windowOf(*pip);
+    EXPECT_EQ(pipWindow->screen(), other);
+    EXPECT_TRUE(area.contains(pipWindow->geometry()))
+        << pipWindow->geometry().x() << "," << pipWindow->geometry().y() << " " << pipWindow->width() << "x"
+        << pipWindow->height();
+    services->pipService()->togglePIP(PIPMode::browser);
 }

@@ -14,7 +14,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QToolButton>
 
@@ -292,6 +294,41 @@ TEST_F(ContentSettingsPanel, aFloatingPanelGoesBelowItsWindowWhereItFitsElseAbov
         window->close();
         runMainQueue();
     }
+}
+
+TEST_F(ContentSettingsPanel, aFloatingPanelIsAToolPanelWithItsOwnTitleAndCloseButtonAndNoMaximise)
+{
+    QWidget parent;
+    parent.setGeometry(300, 200, 320, 180);
+    parent.show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return parent.isVisible(); }));
+    const auto coordinator = makeCoordinator(ContentSettingDisplayContext::floating(&parent));
+    coordinator->start();
+    QWidget* window = coordinator->window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->isVisible(); }));
+    // No window manager's title bar, whose buttons it does not choose; a tool panel of its parent.
+    EXPECT_EQ(window->windowType(), Qt::Tool);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(window->parentWidget(), &parent);
+    // Its own title and one button, which the keyboard reaches and which closes it.
+    auto* title = window->findChild<QLabel*>("panelTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Filters");
+    const QList<QToolButton*> buttons = window->findChild<QWidget*>("panelHeader")->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    QToolButton* close = buttons.first();
+    EXPECT_EQ(close->accessibleName(), "Close");
+    EXPECT_TRUE(close->focusPolicy() & Qt::TabFocus);
+    EXPECT_LT(title->mapTo(window, QPoint(0, 0)).y(), panelOf(*coordinator)->mapTo(window, QPoint(0, 0)).y())
+        << "the title strip is above the settings";
+    window->grab().save(QDir(testArtifactsFolder("content-settings")).filePath("floating-panel.png"));
+    close->click();
+    runMainQueue();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(delegate.removals, 1);
 }
 
 TEST_F(ContentSettingsPanel, inPictureInPictureTheWindowManagerPlacesTheFloatingPanel)

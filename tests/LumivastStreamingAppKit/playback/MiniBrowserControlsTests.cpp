@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
+#include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
@@ -22,6 +23,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
 
 using namespace lumivast;
 using namespace lumivast::test;
@@ -63,6 +66,45 @@ public:
     bool canGoForward = false;
     int panics = 0;
 };
+
+// A picture-in-picture window as the tool-window routines see it, whose control bar is made by
+// `makeBar`.
+class BarShowingWindow : public QWidget, public PIPContentStateProvider {
+public:
+    class Content : public QWidget, public WindowToolProvider {
+    public:
+        QWidget* toolContentViewController() override { return makeBar ? makeBar() : nullptr; }
+        std::function<QWidget*()> makeBar;
+    };
+
+    explicit BarShowingWindow(const QRect& geometry)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content = new Content;
+        layout->addWidget(content);
+        setGeometry(geometry);
+    }
+    PIPContentState contentState() const override { return PIPContentState::normal; }
+    void setContentState(PIPContentState) override {}
+
+    ToolWindow* toolWindow() const
+    {
+        for (QWidget* child : platform::childWindows(this)) {
+            if (auto* tool = qobject_cast<ToolWindow*>(child))
+                return tool;
+        }
+        return nullptr;
+    }
+
+    Content* content;
+};
+
+// A point in Qt's global coordinates, y-up as the pointer handlers take it.
+platform::Point upwards(QPoint global)
+{
+    return platform::flippedPoint({double(global.x()), double(global.y())}, platform::primaryScreenHeight());
+}
 
 class MiniBrowserControls : public ::testing::Test {
 protected:
@@ -403,6 +445,49 @@ TEST_F(MiniBrowserControls, theRateMenuOpensFromABarInAWindowAndItsChoiceReaches
     tool->setWindowPosition(WindowPosition::above);
     shown->moreActionsButton()->click();
     EXPECT_EQ(delegate.moreActions[1].second, std::optional<bool>(false));
+}
+
+TEST_F(MiniBrowserControls, thePointerOnTheRateMenuKeepsThePictureInPictureBarAndAClickOnAnEntryCounts)
+{
+    contentViewer->registerContentViewer(viewer);
+    pip->setPIPState(PIPState::on(PIPMode::browser));
+    BarShowingWindow window({100, 40, 400, 180});
+    window.content->makeBar = [this] { return makeBar().release(); };
+    window.show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return window.isVisible(); }));
+    const auto onlyThisWindow = [&](const platform::Point&) { return QList<QWidget*>{&window}; };
+    handleMouseMovedEvent(upwards(window.geometry().center()), onlyThisWindow);
+    const QPointer<ToolWindow> tool = window.toolWindow();
+    ASSERT_TRUE(tool);
+    auto* bar = qobject_cast<MiniBrowserControlsViewController*>(tool->contentViewController());
+    ASSERT_TRUE(bar);
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    QAbstractButton* rate = bar->playbackRateButton();
+    ASSERT_TRUE(rate->isVisible());
+
+    handleMouseMovedEvent(upwards(rate->mapToGlobal(rate->rect().center())), onlyThisWindow);
+    QTest::mouseClick(rate, Qt::LeftButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* oneHalf = menu->actions()[4];
+    ASSERT_EQ(oneHalf->text(), "  1.5x");
+    const QPoint entry = menu->actionGeometry(oneHalf).center();
+    ASSERT_FALSE(window.geometry().adjusted(-10, -10, 10, 10).contains(menu->mapToGlobal(entry)))
+        << "the entry lies off the window and its grace, where the pointer would take the bar away";
+    ASSERT_FALSE(tool->geometry().contains(menu->mapToGlobal(entry)));
+
+    // Down from the button onto the entry, as a hand goes: the bar and the menu stay.
+    handleMouseMovedEvent(upwards(menu->mapToGlobal(entry)), onlyThisWindow);
+    ASSERT_TRUE(tool && tool->isVisible()) << "the pointer on the menu took the bar away";
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, entry);
+    EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::playbackRate(1.5f)});
+    EXPECT_EQ(rate->text(), "1.5x");
+
+    // Off the window and the bar, with the menu closed: the bar goes, as it always did.
+    QApplication::processEvents();
+    handleMouseMovedEvent(upwards({790, 590}), onlyThisWindow);
+    EXPECT_TRUE(!tool || !tool->isVisible());
 }
 
 // ---- the volume popover

@@ -5,7 +5,11 @@
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingService.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingsViewController.h"
+#include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 
@@ -21,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -616,3 +621,36 @@ TEST_F(PIPWindowFixture, ctrlPInItsControlBarOrAPanelOfTheBarEndsPictureInPictur
 }
 
 } // namespace
+
+TEST_F(PIPWindowFixture, escapeInTheFiltersPanelClosesThePanelOnlyAndEscapeInTheWindowStillEndsPictureInPicture)
+{
+    makeWindow();
+    pip->setPIPState(PIPState::on(PIPMode::browser));
+    int changes = 0;
+    const platform::NotificationToken token = pip->observe([&](const PIPState&) { ++changes; });
+    const auto coordinator = std::make_shared<ContentSettingsViewControllerCoordinator>(
+        std::make_shared<LumivastStreamingContentSettingsControllerFactory>(
+            std::make_shared<BaseContentSettingService>(), ContentSettingDisplayContext::floating(window.get()), pip,
+            std::make_shared<BasePIPWindowManagerService>()));
+    coordinator->start();
+    QWidget* panel = coordinator->window();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return panel->isVisible(); }));
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    auto* slider = panel->findChild<QSlider*>();
+    ASSERT_TRUE(slider);
+    slider->setFocus();
+
+    QTest::keyClick(slider, Qt::Key_Escape);
+    runMainQueue();
+    EXPECT_FALSE(panel->isVisible()) << "Escape left the Filters panel open";
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(pip->pipState().isOn()) << "Escape in the Filters panel ended picture-in-picture";
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return changes > 0; }));
+    EXPECT_TRUE(pip->pipState().isOff());
+}

@@ -11,7 +11,9 @@
 #include "support/RecordingContentViewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QElapsedTimer>
 #include <QScreen>
@@ -489,6 +491,53 @@ TEST_F(WindowControllerFixture, toolbarActionsAreIgnoredInPictureInPictureAndThe
     select(AppWindowToolbarAction::Kind::openFile);
     ASSERT_TRUE(navigation->requestedNavigation());
     EXPECT_EQ(navigation->requestedNavigation()->url(), chosenFile);
+}
+
+TEST_F(WindowControllerFixture, ctrlPFollowsThePreferencesAsThePipButtonDoes)
+{
+    shownWindow();
+    struct Row {
+        const char* name;
+        bool miniBrowser;
+        bool miniVideoPlayer;
+        bool video;
+        std::optional<PIPState> entered; // none: the key changes nothing
+        bool offersTheModes;
+    };
+    const Row rows[] = {
+        {"mini browser only", true, false, false, PIPState::on(PIPMode::browser), false},
+        {"mini video player only", false, true, false, PIPState::on(PIPMode::theater), false},
+        {"mini video player only, with a video", false, true, true, PIPState::on(PIPMode::theater), false},
+        {"both, without a video", true, true, false, PIPState::on(PIPMode::browser), false},
+        {"both, with a video", true, true, true, std::nullopt, true},
+        {"neither", false, false, true, std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BoolPreference(preferences, preference::showMiniBrowser).setValue(row.miniBrowser);
+        BoolPreference(preferences, preference::showMiniVideoPlayer).setValue(row.miniVideoPlayer);
+        viewer.report(row.video ? ContentViewerVideoState::paused(1.0f) : ContentViewerVideoState::noVideo());
+        runMainQueue();
+        pip->setPIPState(PIPState::off());
+
+        press(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(pip->pipState(), row.entered.value_or(PIPState::off()));
+        auto* modes = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_EQ(bool(modes), row.offersTheModes);
+        if (modes) {
+            EXPECT_EQ(modes->objectName(), "pipOptionsMenu");
+            EXPECT_EQ(modes->actions().size(), 2);
+            // Chosen by keys, as the menu opened by one.
+            modes->actions()[0]->trigger();
+            EXPECT_EQ(pip->pipState(), PIPState::on(PIPMode::theater));
+            modes->close();
+        }
+        if (row.entered) {
+            // And the key again leaves picture-in-picture.
+            press(Qt::Key_P, Qt::ControlModifier);
+            EXPECT_EQ(pip->pipState(), PIPState::off());
+        }
+    }
 }
 
 TEST_F(WindowControllerFixture, aPagesFullScreenWindowTurnsPictureInPictureAndKeepOnTopOffUntilItLeaves)

@@ -532,10 +532,11 @@ bool MouseMovedMonitors::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::Leave && watched->isWindowType() && !m_polls) {
         // Without the poll, leaving the program's windows is the last word on the pointer. It
         // leaves one window for another (the picture for its control bar) too: only a pointer
-        // still over none of them a moment later has gone.
+        // still over none of them a moment later has gone. An open pop-up menu holds the pointer
+        // until it closes, and its window's Enter may come later than that moment.
         m_pointerOverWindows = false;
         QTimer::singleShot(pollIntervalMs, this, [this] {
-            if (!m_pointerOverWindows)
+            if (!m_pointerOverWindows && !QApplication::activePopupWidget())
                 handle(nowhere);
         });
     } else if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {

@@ -3609,21 +3609,7 @@ def open_wayland_selector(s, window):
                     "window; the selector opens inside its window; nothing asks for a see-through window",
          wayland=True)
 def _(s):
-    s.program.start()
-    # The onboarding by its keys: Right leafs through the pages, Return is Get Started on the last.
-    wait_until(lambda: toplevels(s), "the onboarding window on the Wayland desktop")
-    for key in ("Right", "Right", "Right"):
-        s.desktop.press(key)
-    # Return on the last page once it has slid in: pressed again, as a user does, until it is taken.
-    pressed = [0.0]
-
-    def started():
-        if time.monotonic() - pressed[0] >= 2:
-            s.desktop.press("Return")
-            pressed[0] = time.monotonic()
-        return next((v for v in toplevels(s) if v.title == "/home"), None)
-
-    home = wait_until(started, "Get Started to open the main window on the Wayland desktop")
+    home = wayland_first_start(s, "/home")
 
     open_wayland_selector(s, home)
     s.screenshot("selector")
@@ -5042,8 +5028,10 @@ def wayland_first_start(s, title):
     showing the page titled `title`."""
     s.program.start()
     wait_until(lambda: toplevels(s), "the onboarding window on the Wayland desktop")
+    # Right leafs through the pages, Return is Get Started on the last.
     for key in ("Right", "Right", "Right"):
         s.desktop.press(key)
+    # Return on the last page once it has slid in: pressed again, as a user does, until it is taken.
     pressed = [0.0]
 
     def started():

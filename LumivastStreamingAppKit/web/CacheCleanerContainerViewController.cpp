@@ -267,11 +267,16 @@ CacheCleanerCompletedViewController::CacheCleanerCompletedViewController(QWidget
     m_failureLabel->setObjectName(QStringLiteral("failureLabel"));
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->hide();
+    m_remarkLabel = makeLabel(this);
+    m_remarkLabel->setObjectName(QStringLiteral("remarkLabel"));
+    m_remarkLabel->setAlignment(Qt::AlignCenter);
+    m_remarkLabel->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 38, 30);
     layout->addWidget(m_checkMarkView, 0, Qt::AlignHCenter);
     layout->addWidget(m_titleLabel);
     layout->addWidget(m_failureLabel);
+    layout->addWidget(m_remarkLabel);
     layout->addStretch();
     layout->addWidget(m_doneButton, 0, Qt::AlignRight);
     connect(m_doneButton, &QAbstractButton::clicked, this, [this] {
@@ -280,11 +285,13 @@ CacheCleanerCompletedViewController::CacheCleanerCompletedViewController(QWidget
     });
 }
 
-void CacheCleanerCompletedViewController::showOutcome(const ClearingFailure& failure)
+void CacheCleanerCompletedViewController::showOutcome(const ClearingFailure& failure, const QString& remark)
 {
     m_titleLabel->setText(failure ? QStringLiteral("Data Not Cleared") : QStringLiteral("Data Cleared"));
     m_failureLabel->setText(failure.value_or(QString()));
     m_failureLabel->setVisible(failure.has_value());
+    m_remarkLabel->setText(failure ? QString() : remark);
+    m_remarkLabel->setVisible(!failure && !remark.isEmpty());
     // The check mark says it went: where it did not, the words say why.
     m_checkMarkView->setVisible(!failure);
 }
@@ -400,7 +407,10 @@ void CacheCleanerContainerViewController::finishProgress(const ClearingFailure& 
 void CacheCleanerContainerViewController::showCompleted(const ClearingFailure& failure)
 {
     m_stage = Stage::completed;
-    m_completed->showOutcome(failure);
+    // The engine empties the storage of the open pages only; that of every other site is deleted
+    // from the disk at the next start, and until then a site opened again finds it.
+    m_completed->showOutcome(failure, m_clearingAllSites ? QStringLiteral("Sites that are not open lose their stored data at the next start.")
+                                                         : QString());
     platform::setViewAlpha(m_completeContainer, 0.0);
     m_completeContainer->show();
     m_completeContainer->raise();
@@ -431,6 +441,7 @@ CacheCleanerContainerDelegate::Completion CacheCleanerContainerViewController::f
 
 void CacheCleanerContainerViewController::allSitesSelected()
 {
+    m_clearingAllSites = true;
     showProgress();
     if (CacheCleanerContainerDelegate* delegate = m_delegate.get())
         delegate->clearAllSites(finishWhileAlive());
@@ -438,6 +449,7 @@ void CacheCleanerContainerViewController::allSitesSelected()
 
 void CacheCleanerContainerViewController::currentSiteSelected()
 {
+    m_clearingAllSites = false;
     showProgress();
     if (CacheCleanerContainerDelegate* delegate = m_delegate.get())
         delegate->clearCurrentSite(finishWhileAlive());

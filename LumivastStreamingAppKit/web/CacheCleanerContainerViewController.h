@@ -127,8 +127,9 @@ public:
     virtual void doneSelected() = 0;
 };
 
-// The completion screen: the check mark, "Data Cleared" and Done; where the data could not all
-// be cleared, "Data Not Cleared" and why, without the check mark.
+// The completion screen: the check mark, "Data Cleared" and Done, with what waits for the next
+// start where something does; where the data could not all be cleared, "Data Not Cleared" and
+// why, without the check mark.
 class CacheCleanerCompletedViewController : public CacheCleanerBackgroundView,
                                             public Storyboardable<CacheCleanerCompletedViewController> {
     Q_OBJECT
@@ -141,8 +142,10 @@ public:
     QLabel* titleLabel() const { return m_titleLabel; }
     // Empty and hidden after a clearing that went.
     QLabel* failureLabel() const { return m_failureLabel; }
+    // What a clearing that went leaves for the next start; hidden when nothing, and after a failure.
+    QLabel* remarkLabel() const { return m_remarkLabel; }
 
-    void showOutcome(const ClearingFailure& failure);
+    void showOutcome(const ClearingFailure& failure, const QString& remark = {});
 
 private:
     platform::WeakReference<CacheCleanerCompletedControllerDelegate> m_delegate;
@@ -150,6 +153,7 @@ private:
     CheckMarkView* m_checkMarkView;
     QLabel* m_titleLabel;
     QLabel* m_failureLabel;
+    QLabel* m_remarkLabel;
 };
 
 // The clear-data sheet: the prompt, then a spinner with "Clearing Data..." while the data is
@@ -210,6 +214,7 @@ private:
     CustomButton* defaultButton() const;
 
     Stage m_stage = Stage::prompt;
+    bool m_clearingAllSites = false;
     platform::WeakReference<CacheCleanerContainerDelegate> m_delegate;
     QWidget* m_promptContainer;
     QWidget* m_completeContainer;

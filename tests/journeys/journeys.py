@@ -400,11 +400,14 @@ def _(s):
                        "the Clear Data sheet")
     check(over(sheet, window), f"the Clear Data sheet opened at {sheet.geometry}, not over the main window")
     s.desktop.click_in(sheet, *CLEAR_ALL_SITES)
-    done = wait_until(lambda: next((w for w in s.program.windows() if (w.width, w.height) == (400, 192)), None),
+    # 400 wide, and taller than 192 by the line saying what waits for the next start.
+    done = wait_until(lambda: next((w for w in s.program.windows() if w.width == 400 and w.height > 192), None),
                       "the sheet to say the data is cleared")
+    time.sleep(0.5)  # its growth
+    done = s.desktop.window(done.id)
     s.screenshot()
     asked = s.site.count("/account")
-    s.desktop.click_in(done, *CLEAR_DONE)
+    s.desktop.click_in(done, CLEAR_DONE[0], done.height - (192 - CLEAR_DONE[1]))
     wait_until(lambda: s.desktop.window(done.id) is None, "Done to end the sheet")
     # Done loads the page again: the site finds nothing of the user.
     showing(s, "a stranger")

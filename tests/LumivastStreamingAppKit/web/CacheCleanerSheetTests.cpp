@@ -254,3 +254,40 @@ TEST_F(ClearDataSheet, aClearingThatDidNotGoSaysWhyInsteadOfDataCleared)
     EXPECT_GE(sheet->height(), completed->heightForWidth(sheet->width()));
     save(sheet, "not-cleared.png");
 }
+
+// All Sites said "Data Cleared" while the storage of the sites not open stayed for the rest of the
+// run: the sheet says what waits for the next start, and only where something does.
+TEST_F(ClearDataSheet, allSitesSaysWhatWaitsForTheNextStartAndOneSiteDoesNot)
+{
+    const struct {
+        const char* name;
+        bool allSites;
+        ClearingFailure failure;
+        const char* title;
+        bool remark;
+    } rows[] = {
+        {"all sites", true, std::nullopt, "Data Cleared", true},
+        {"the current site", false, std::nullopt, "Data Cleared", false},
+        {"all sites, not cleared", true, QStringLiteral("Not all data could be cleared. Try again."), "Data Not Cleared", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CacheCleanerContainerViewController* sheet = open("http://127.0.0.1:8080/watch");
+        ASSERT_TRUE(sheet);
+        (row.allSites ? sheet->prompt()->allSitesButton() : sheet->prompt()->currentSiteButton())->click();
+        cleaner->complete(row.failure);
+        ASSERT_TRUE(runMainQueueUntil([&] { return sheet->cacheCleanerCompleteContainer()->isVisible(); }));
+        CacheCleanerCompletedViewController* completed = sheet->cacheCleanerCompletedViewController();
+        EXPECT_EQ(completed->titleLabel()->text(), row.title);
+        EXPECT_EQ(completed->remarkLabel()->isVisible(), row.remark);
+        if (row.remark) {
+            EXPECT_EQ(completed->remarkLabel()->text(), "Sites that are not open lose their stored data at the next start.");
+            EXPECT_TRUE(completed->checkMarkView()->isVisible());
+            runMainQueueFor(400);
+            EXPECT_GE(sheet->height(), completed->heightForWidth(sheet->width())) << "the words are cut";
+            save(sheet, "all-sites-cleared.png");
+        }
+        coordinator->cancel();
+        runMainQueue();
+    }
+}

@@ -204,7 +204,13 @@ TEST_F(DropAndSheetFixture, clearingAllSitesEndsOnDoneWhichReloadsThePageOnce)
     CheckMarkView* check = sheet->cacheCleanerCompletedViewController()->checkMarkView();
     // The circle comes first, the stroke after it.
     EXPECT_GT(check->circleOpacity() + 0.01, check->strokeEnd());
-    ASSERT_TRUE(runMainQueueUntil([&] { return check->strokeEnd() == 1.0 && sheet->size() == QSize(400, 192); }));
+    // Taller than 400 x 192 by the line that says what waits for the next start.
+    CacheCleanerCompletedViewController* completed = sheet->cacheCleanerCompletedViewController();
+    EXPECT_TRUE(completed->remarkLabel()->isVisible());
+    ASSERT_TRUE(runMainQueueUntil([&] {
+        return check->strokeEnd() == 1.0 && sheet->width() == 400 && sheet->height() >= completed->heightForWidth(400)
+               && sheet->height() > 192;
+    }));
     EXPECT_EQ(check->circleOpacity(), 1.0);
     EXPECT_EQ(requestsFor("/home"), 1);
     grabSheet(sheet, "3-completed.png");

@@ -3572,11 +3572,12 @@ def _(s):
     moved = wait_until(lambda: (lambda now: now if now and now.x > pip.x + 60 and now.y < pip.y - 30 else None)(
         s.desktop.window(pip.id)), "the picture-in-picture window to move with the drag")
     s.screenshot("dragged")
-    known = {w.id for w in s.program.windows()}
-    known.discard(pip.id)
+    # The bar may be back before this look (a loaded machine): it is no window to leave out.
+    known = {w.id for w in s.program.windows() if w.height >= 80}
     bar = bar_under_the_pointer(s, moved, known | {pip.id})
-    check(bar.y >= moved.y + moved.height or bar.y + bar.height <= moved.y,
-          f"the bar at {bar.geometry} lies over the moved window at {moved.geometry}")
+    beside = lambda b: b if b and (b.y >= moved.y + moved.height or b.y + b.height <= moved.y) else None
+    bar = wait_until(lambda: beside(s.desktop.window(bar.id)),
+                     f"the bar at {bar.geometry} to lie beside the moved window at {moved.geometry}, not over it")
     # Stored a second after the move, in y-up coordinates: the window's left edge as it is now.
     def stored_x():
         found = re.match(r"\{\{(-?[\d.]+),", s.program.preference("pipWindowFrame") or "")

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
 
 #include "LumivastStreamingAppKit/platform/FocusReturn.h"
+#include "LumivastStreamingAppKit/widgets/style/MessageBoxStyle.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QDragEnterEvent>
@@ -75,6 +76,8 @@ QMessageBox* DraggingOperationView::showUnableToOpenAlert(QWidget* parent)
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("unableToOpenURLAlert"));
     alert->setInformativeText(QStringLiteral("Unable to open the selected URL"));
+    // The program's own boxes' look, whose text column holds the sentence on one line.
+    style::apply(*alert, style::messageBox::standard());
     alert->setWindowModality(Qt::ApplicationModal);
     platform::returnFocusWhenHidden(alert);
     alert->show();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -169,6 +170,10 @@ TEST(WindowLevel, theUnableToOpenAlertIsShownWithoutWaitingForTheUser)
     EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(alert->text(), "Error");
     EXPECT_EQ(alert->informativeText(), "Unable to open the selected URL");
+    // A box narrower than its one sentence broke it after "open".
+    const QLabel* text = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(text);
+    EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(alert->informativeText())) << "the sentence wraps";
     alert->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(runMainQueueUntil([&] { return !alert; })) << "the closed alert stays";
 }

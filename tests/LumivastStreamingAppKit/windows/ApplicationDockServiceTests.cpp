@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 
+#include "LumivastStreamingAppKit/platform/WindowSystem.h"
+
 #include "support/EventLoop.h"
 #include "support/RecordingWindowSystem.h"
 
@@ -133,10 +135,12 @@ TEST(ApplicationDockService, theDesktopsOwnWindowSystemIsSafeWithoutX11)
 {
     QWidget window;
     window.show();
-    BaseApplicationDockService service;
+    // What the service makes for itself, kept here to see the setting applied.
+    const auto activation = std::make_shared<platform::ApplicationActivation>(std::make_shared<platform::X11WindowSystem>());
+    BaseApplicationDockService service(activation);
     service.setDockIconHidden(true);
     // The wait, the policy and the raising that follows it, on no X11 display.
-    runMainQueueFor(400);
+    EXPECT_TRUE(runMainQueueUntil([&] { return activation->activationPolicy() == ActivationPolicy::accessory; }));
     EXPECT_TRUE(service.isDockHidden());
     EXPECT_TRUE(window.isVisible());
     QApplication::setQuitOnLastWindowClosed(true);

@@ -1619,8 +1619,7 @@ def offers_maximise(s, window):
 def _(s):
     first_start(s)
     window = showing(s, "/home")
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences(s, window)
     preferences_box(s, preferences, 2)  # "Keep the window on top"
     wait_until(lambda: s.program.preference("keepWindowOnTop") is True, "the ticked box to be stored")
     check(kept_on_top(s, window), "the main window was not kept on top as the box was ticked")
@@ -1658,8 +1657,7 @@ def _(s):
     first_start(s)
     window = showing(s, "/home")
     for key in ("Escape", "ctrl+w"):
-        s.desktop.key(window, "ctrl+comma")
-        preferences = s.program.wait_for_window_titled("Preferences")
+        preferences = open_preferences(s, window)
         check(not offers_maximise(s, preferences), "the Preferences window offers to be maximised")
         s.desktop.key(preferences, key)
         wait_until(lambda: s.desktop.window(preferences.id) is None, f"{key} to close the Preferences window")
@@ -1721,8 +1719,7 @@ def _(s):
 def _(s):
     first_start(s)
     window = showing(s, "/home")
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences(s, window)
     preferences_box(s, preferences, 1)  # "Hide the taskbar icon"
     wait_until(lambda: s.program.preference("hideDockIcon") is True, "the ticked box to be stored")
     wait_until(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in window_states(s, window), "the main window to leave the taskbar")
@@ -3733,8 +3730,9 @@ def light_desktop(s):
         settings.write(LIGHT_KDE_GLOBALS)
 
 
-def open_preferences(s):
-    s.desktop.key(showing(s, "/home"), "ctrl+comma")
+def open_preferences(s, window=None):
+    """Ctrl+, in `window` (else the main window showing /home): the Preferences window, its boxes drawn."""
+    s.desktop.key(window or showing(s, "/home"), "ctrl+comma")
     preferences = s.program.wait_for_window_titled("Preferences")
     # Its boxes are drawn once its window is mapped; a picture only after that.
     wait_until(lambda: colour_count(s.desktop.pixels(preferences.x, preferences.y + 60, preferences.width, 200)) > 8,
@@ -4678,8 +4676,7 @@ def _(s):
     first_start(s)
     window = showing(s, "/home")
     status_item_off_from_the_menu(s, window)
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences(s, window)
     preferences_box(s, preferences, 1)  # "Hide the taskbar icon"
     wait_until(lambda: s.program.preference("hideDockIcon") is True, "the hidden taskbar icon to be stored")
     s.desktop.key(preferences, "Escape")
@@ -4704,8 +4701,7 @@ def _(s):
 def _(s):
     first_start(s)
     window = showing(s, "/home")
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences(s, window)
     s.screenshot("before-hide")
     choose_from_tray_menu(s, "Down")  # " Hide Lumivast Streaming"
     wait_until(lambda: shown_window(s, preferences.id) is None and shown_window(s, window.id) is None,
@@ -4842,8 +4838,7 @@ def _(s):
 
 def keep_window_on_top(s, window):
     """Ticks "Keep the window on top" in Preferences by keys and closes Preferences."""
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences(s, window)
     preferences_box(s, preferences, 2)  # "Keep the window on top"
     wait_until(lambda: s.program.preference("keepWindowOnTop") is True, "the ticked box to be stored")
     wait_until(lambda: kept_on_top(s, window), "the main window to be kept on top")
@@ -4992,8 +4987,7 @@ def _(s):
     first_start(s)
     window = showing(s, "Film")
     wait_until(lambda: media_button_shown(s, window), "the toolbar's media button")
-    s.desktop.key(window, "ctrl+comma")
-    preferences = s.program.wait_for_window_titled("Preferences")
+    preferences = open_preferences(s, window)
     preferences_box(s, preferences, 7)  # "Show the mini browser"
     wait_until(lambda: s.program.preference("showMiniBrowser") is False, "the unticked box to be stored")
     s.desktop.key(preferences, "alt+F4")

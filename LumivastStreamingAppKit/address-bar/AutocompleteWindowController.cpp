@@ -260,9 +260,9 @@ void AutocompleteWindowController::place(QWidget* field)
     AutocompleteWindow* results = autocompleteWindow();
     QWidget* fieldWindow = field->window();
     // As tall as its results, a row of them at least and the default height at most (room for
-    // three rows), and ending inside the field's window. Under the field, or over it where the screen ends, as long as the field's window
-    // moves; it keeps the height it has as it opens: shortened where the screen has no room, it
-    // grows back where the window moves to room.
+    // three rows), and ending inside the field's window. Under the field, or over it where the
+    // screen ends, as long as the field's window moves; it keeps the height it has as it opens:
+    // shortened where the screen has no room, it grows back where the window moves to room.
     const AutocompleteViewController* content = autocompleteViewController();
     const int preferred = content ? std::clamp(content->fittingHeight(), autocompleteWindowMinimumHeight,
                                                AutocompleteWindow::defaultSize.height())

@@ -310,9 +310,10 @@ void LumivastStreamingAppCoordinator::showAllWindows()
     // The tour and the Preferences window that hiding took away come back where they were, in
     // front of the main windows.
     for (const QPointer<QWidget>& window : std::exchange(m_windowsHiddenAlongside, {})) {
-        if (window)
-            bringBack(*window);
-        if (window && !window->isVisible()) {
+        if (!window)
+            continue;
+        bringBack(*window);
+        if (!window->isVisible()) {
             window->show();
             window->raise();
             window->activateWindow();

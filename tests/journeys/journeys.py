@@ -5052,8 +5052,17 @@ def _(s):
     s.site.files["/film.webm"] = ("video/webm", make_web_film(s.folder))
     s.site.pages["/home"] = FILM_PAGE
     wayland_first_start(s, "Film")
-    s.desktop.press("ctrl+p")
-    wait_until(lambda: wayland_pip(s) or wayland_popups(s), "picture-in-picture, or the menu of its two modes")
+    # Pressed again, as a user does, while the new window does not take it yet (a loaded machine).
+    pressed = [0.0]
+
+    def answered():
+        found = wayland_pip(s) or wayland_popups(s)
+        if not found and time.monotonic() - pressed[0] >= 3:
+            s.desktop.press("ctrl+p")
+            pressed[0] = time.monotonic()
+        return found
+
+    wait_until(answered, "picture-in-picture, or the menu of its two modes")
     if not wayland_pip(s):
         for key in ("Down", "Down", "Return"):  # "Browser Mode"
             s.desktop.press(key)

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <utility>
 
 namespace lumivast {
 
@@ -117,6 +118,7 @@ void synchronizeStandardHistoryStore()
     if (VisitHistory* history = madeStandardHistory())
         history->recordWaitingChanges();
     standardHistoryStore().synchronize();
+    VisitHistory::finishWaitingMoves();
 }
 
 // The store that holds the history of a settings store: the standard settings keep theirs in
@@ -373,7 +375,35 @@ QVariantList mergedVisits(const QVariantList& moved, const QVariantList& earlier
     return merged;
 }
 
+struct WaitingMove {
+    platform::UserDefaults* settings;
+    platform::UserDefaults* history;
+};
+
+// Moves whose history has not reached its file yet; main thread only.
+QList<WaitingMove>& waitingMoves()
+{
+    static QList<WaitingMove> moves;
+    return moves;
+}
+
+void forgetHistoryIn(platform::UserDefaults& settings)
+{
+    settings.remove(historyEntriesKey);
+    settings.remove(siteIdHistoryKey);
+}
+
 } // namespace
+
+void VisitHistory::finishWaitingMoves()
+{
+    for (const WaitingMove& move : std::exchange(waitingMoves(), {})) {
+        if (!move.history->synchronize())
+            continue;
+        forgetHistoryIn(*move.settings);
+        move.settings->synchronize();
+    }
+}
 
 void VisitHistory::moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history,
                                      std::function<void(bool moved)> done)
@@ -403,20 +433,22 @@ void VisitHistory::moveOutOfSettings(platform::UserDefaults& settings, platform:
         changed = true;
     }
     const auto finish = [settings = &settings, historyFile = history.filePath(), done = std::move(done)](bool written) {
+        waitingMoves().removeIf([settings](const WaitingMove& move) { return move.settings == settings; });
         if (!written) {
             platform::systemLog(
                 QStringLiteral("[SiteService] could not move the history to %1; it stays in the settings").arg(historyFile));
         } else {
-            settings->remove(historyEntriesKey);
-            settings->remove(siteIdHistoryKey);
+            forgetHistoryIn(*settings);
         }
         if (done)
             done(written);
     };
-    if (changed)
+    if (changed) {
+        waitingMoves().append(WaitingMove{&settings, &history});
         history.synchronizeInBackground(finish);
-    else
+    } else {
         finish(true);
+    }
 }
 
 VisitHistory::VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di::Resolver> resolver)

@@ -59,6 +59,10 @@ public:
     // Both stores outlive the move.
     static void moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history,
                                   std::function<void(bool moved)> done = {});
+    // For a quit that comes before the writer's turn: writes the history of each move still
+    // waiting and, once its file holds it, the settings lose it now, so that the next start has
+    // nothing to move again.
+    static void finishWaitingMoves();
     // Moves the address to the front with the time of this visit, keeping its title. While the
     // store's file is still being read, the visit is recorded once it is (and before any read).
     void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());

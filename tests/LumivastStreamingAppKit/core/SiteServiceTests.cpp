@@ -678,3 +678,36 @@ TEST_F(SiteServiceFixture, theHistoryMovesByTheWritersOffTheMainThreadAndTheSett
         EXPECT_TRUE(write.endsWith("off the main thread")) << write.toStdString();
     EXPECT_EQ(writes().value(0), "history off the main thread") << "the history's file is written first";
 }
+
+// A quit that comes while the history's writer is still at the disk: the next start must find the
+// history in its own file and nothing left to move, or it moves (and merges) the whole history
+// again, start after start.
+TEST_F(SiteServiceFixture, aQuitBeforeTheMovedHistoryIsWrittenFinishesTheMove)
+{
+    QTemporaryDir place;
+    UserDefaults settings(place.filePath("settings.plist"));
+    settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 10.0)});
+    settings.set("launchCount", 3);
+    ASSERT_TRUE(settings.synchronize());
+    UserDefaults history(place.filePath("history.plist"));
+    history.setFileWriter([](const QString& file, const QByteArray& bytes) {
+        QThread::msleep(300);
+        return UserDefaults::writeFileAtomically(file, bytes);
+    });
+
+    std::optional<bool> moved;
+    VisitHistory::moveOutOfSettings(settings, history, [&](bool done) { moved = done; });
+    VisitHistory::finishWaitingMoves(); // what the quit does, before the main queue runs again
+
+    const std::optional<QVariantMap> stored = storedSettings(place.filePath("settings.plist"));
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->contains("historyEntries")) << "the next start would move the history again";
+    EXPECT_EQ(stored->value("launchCount").toInt(), 3);
+    EXPECT_TRUE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
+
+    // The writer's own answer, coming later, changes nothing.
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return moved.has_value(); }));
+    EXPECT_TRUE(*moved);
+    EXPECT_FALSE(settings.contains("historyEntries"));
+    EXPECT_TRUE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
+}

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/platform/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/ReferenceDate.h"
 #include "LumivastStreamingAppKit/platform/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
@@ -50,9 +51,16 @@ bool sameAddress(const std::optional<platform::Url>& a, const std::optional<plat
 
 qsizetype indexOfAddress(const QList<HistoryEntry>& entries, const std::optional<platform::Url>& url)
 {
+    // Looked up for every visit and title in a history that may hold 100,000 entries: a site's
+    // address is compared where it lies rather than copied out.
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (sameAddress(entries[i].navigation.url(), url))
+        const Navigation& navigation = entries[i].navigation;
+        if (const Navigation::Site* site = navigation.asSite()) {
+            if (url && site->url == *url)
+                return i;
+        } else if (sameAddress(navigation.url(), url)) {
             return i;
+        }
     }
     return -1;
 }
@@ -168,6 +176,12 @@ std::optional<QVariantList> storedEntryForms(const QVariant& stored)
         return std::nullopt;
     return list;
 }
+
+// For reading off the main thread what needs no service.
+class NoServices final : public di::Resolver {
+protected:
+    std::shared_ptr<void> resolve(const di::FactoryKey&) override { return nullptr; }
+};
 
 // A resolver the caller keeps alive for the call.
 std::shared_ptr<di::Resolver> borrowed(di::Resolver& resolver)
@@ -300,8 +314,15 @@ void BaseSiteService::updateHistoryTitle(const QString& title, const platform::U
 void BaseSiteService::setHistoryTitle(VisitHistory& visits, ContentViewerService* viewer, const QString& title,
                                       const platform::Url& url)
 {
-    VisitHistory::Loaded history = visits.read();
-    const qsizetype index = indexOfAddress(history.entries, url);
+    // One of the sites gives many pages one title: only the newest of them is kept.
+    const bool oneTitleForManyPages = url.host().value_or(QString()).contains(QLatin1String("amazon"), Qt::CaseInsensitive);
+    const VisitHistory::Loaded& read = visits.read();
+    const qsizetype index = indexOfAddress(read.entries, url);
+    // A page visited again keeps its title: nothing to write, and nothing of a long history to copy.
+    if ((index < 0 || read.entries[index].title == title) && !oneTitleForManyPages)
+        return;
+    // Taken rather than read: a change to the memo's own copy would copy every entry first.
+    VisitHistory::Loaded history = visits.take();
     if (index >= 0) {
         history.setTitle(index, title);
         visits.write(history);
@@ -311,8 +332,7 @@ void BaseSiteService::setHistoryTitle(VisitHistory& visits, ContentViewerService
                                        ContentViewerType::browser);
     }
 
-    // One of the sites gives many pages one title: keep only the newest of them.
-    if (!url.host().value_or(QString()).contains(QLatin1String("amazon"), Qt::CaseInsensitive))
+    if (!oneTitleForManyPages)
         return;
     QList<qsizetype> sameTitle;
     for (qsizetype i = 0; i < history.entries.size(); ++i) {
@@ -507,6 +527,25 @@ VisitHistory::Loaded VisitHistory::read()
     return history;
 }
 
+std::optional<VisitHistory::Loaded> VisitHistory::readOnItsOwn(const QVariantList& list)
+{
+    // Entries that read from their own text need no service, so any thread reads them; any
+    // other entry leaves the reading to the main thread.
+    Loaded history;
+    history.entries.reserve(list.size());
+    history.forms.reserve(list.size());
+    NoServices none;
+    for (const QVariant& element : list) {
+        if (!readsOnItsOwn(element))
+            return std::nullopt;
+        if (auto entry = HistoryEntry::fromDictionary(element.toMap(), none)) {
+            history.forms.append(element);
+            history.entries.append(std::move(*entry));
+        }
+    }
+    return history;
+}
+
 VisitHistory::Loaded VisitHistory::take()
 {
     Loaded history = read();
@@ -578,13 +617,39 @@ void VisitHistory::whenRead(std::function<void(VisitHistory&)> change)
         if (m_waitingChanges.size() == 1) {
             m_defaults.whenLoaded([weakSelf = std::weak_ptr<VisitHistory*>(m_self)] {
                 if (const std::shared_ptr<VisitHistory*> self = weakSelf.lock())
-                    (*self)->recordWaitingChanges();
+                    (*self)->readAheadThenRecordWaitingChanges();
             });
         }
         return;
     }
     recordWaitingChanges();
     change(*this);
+}
+
+void VisitHistory::readAheadThenRecordWaitingChanges()
+{
+    // Reading a long history's entries would hold the main thread for a frame or many (a quarter
+    // of a second at 100,000 visits); the waiting visit then only finds its place and writes.
+    const std::optional<QVariantList> stored = storedEntryForms(m_defaults.object(historyEntriesKey));
+    if (!stored || stored->isEmpty() || !memoUsable()) {
+        recordWaitingChanges();
+        return;
+    }
+    platform::BackgroundQueue::async([list = *stored, weakSelf = std::weak_ptr<VisitHistory*>(m_self)] {
+        std::optional<Loaded> read = readOnItsOwn(list);
+        platform::MainQueue::async([list, read = std::move(read), weakSelf]() mutable {
+            const std::shared_ptr<VisitHistory*> self = weakSelf.lock();
+            if (!self)
+                return;
+            VisitHistory& history = **self;
+            // Kept only while the store still holds that very list: a change made meanwhile
+            // (a clear, a save) is newer than what was read here.
+            const std::optional<QVariantList> now = storedEntryForms(history.m_defaults.object(historyEntriesKey));
+            if (read && now && now->isSharedWith(list))
+                *history.m_memo = Memo{list, std::move(*read)};
+            history.recordWaitingChanges();
+        });
+    });
 }
 
 void VisitHistory::recordWaitingChanges()

@@ -76,6 +76,10 @@ private:
     struct Memo;
 
     void record(const platform::Url& url, const QDateTime& now);
+    // Once the store's file has been read: its entries are read off the main thread, then the
+    // waiting changes are recorded.
+    void readAheadThenRecordWaitingChanges();
+    static std::optional<Loaded> readOnItsOwn(const QVariantList& list);
     // Runs `change` at once when the store's file has been read, else once it is, after the
     // changes that waited before it; a write of the whole history drops what still waits.
     void whenRead(std::function<void(VisitHistory&)> change);

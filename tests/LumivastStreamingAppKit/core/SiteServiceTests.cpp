@@ -531,7 +531,11 @@ TEST_F(SiteServiceFixture, aTitleGivenWhileALongHistoryIsStillBeingReadWaitsForT
     }
 
     ASSERT_TRUE(test::runMainQueueUntil([&] { return reading.isLoaded(); }, 20000));
-    runMainQueue(); // where the waiting title is set
+    // The waiting title is set once the entries have been read, off the main thread.
+    ASSERT_TRUE(test::runMainQueueUntil([&] {
+        const QList<HistoryEntry> read = BaseSiteService::loadHistoryEntries(reading, *container);
+        return read.size() > 3 && read[3].title == "Deep in the list";
+    }, 20000));
     const QList<HistoryEntry> entries = BaseSiteService::loadHistoryEntries(reading, *container);
     ASSERT_EQ(entries.size(), 20000);
     EXPECT_EQ(entries[3].navigation.url(), url("https://site3.example/watch/3"));

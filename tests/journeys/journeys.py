@@ -5089,6 +5089,30 @@ def _(s):
     s.screenshot()
 
 
+@journey("history-moved-before-a-quick-quit",
+         "a returning user whose settings hold 100,000 visits from an earlier version quits as soon as the "
+         "window shows: the history is in its own file and gone from the settings, so the next start moves nothing again")
+def _(s):
+    first_start(s)
+    showing(s, "/home")
+    quit_cleanly(s, "ctrl+q")
+    folder = os.path.join(s.program.folder, "config", "Lumivast")
+    os.remove(os.path.join(folder, "com.lumivast.streaming.history.plist"))
+    path = os.path.join(folder, "com.lumivast.streaming.plist")
+    with open(path, "rb") as stored:
+        settings = plistlib.load(stored)
+    settings["historyEntries"] = earlier_visits(
+        100000, lambda n: f"https://site{n % 97}.example/{n}", lambda n: f"Episode {n}")
+    with open(path, "wb") as stored:
+        plistlib.dump(settings, stored)
+
+    s.program.start()
+    wait_until(lambda: next(iter(s.program.main_windows()), None), "the main window")
+    quit_cleanly(s, "sigterm")
+    check("historyEntries" not in s.program.settings(), "the settings still hold the history after the quit")
+    check(len(s.program.history()) >= 100000, f"the history's file holds {len(s.program.history())} visits")
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -195,3 +195,8 @@ private:
 };
 
 } // namespace lumivast
+
+// Every visit moves its entry to the front of a history that may hold 100,000: moved as bytes,
+// not one by one. Nothing in an entry points into itself (strings, a date, an identifier, a
+// shared pointer).
+Q_DECLARE_TYPEINFO(lumivast::HistoryEntry, Q_RELOCATABLE_TYPE);

@@ -15,9 +15,16 @@ const QStringList Library::defaultArguments = {QStringLiteral("--play-and-pause"
 
 std::shared_ptr<Library> Library::shared()
 {
-    // Never released: players may still be torn down during exit.
-    static const auto* const library = new std::shared_ptr<Library>(make(defaultArguments));
-    return *library;
+    // Only the players keep the instance: once the last one has ended, libVLC unloads its
+    // plug-ins and the codec libraries they brought, tens of megabytes a user who played one
+    // file would otherwise carry for the rest of the session. A player keeps its instance while
+    // it is torn down, during exit too; the holder itself is never destroyed.
+    static auto* const kept = new std::weak_ptr<Library>();
+    if (std::shared_ptr<Library> library = kept->lock())
+        return library;
+    std::shared_ptr<Library> made = make(defaultArguments);
+    *kept = made;
+    return made;
 }
 
 std::shared_ptr<Library> Library::make(const QStringList& arguments)

@@ -15,8 +15,9 @@ public:
     // end of a medium can be told from a stop.
     static const QStringList defaultArguments;
 
-    // The program's instance with the default arguments, made on first use and kept; empty
-    // when libVLC cannot start (no plug-ins found).
+    // The program's instance with the default arguments, made when asked for while no player
+    // holds one, and shared until the last holder lets it go; empty when libVLC cannot start
+    // (no plug-ins found).
     static std::shared_ptr<Library> shared();
     // A new instance with these arguments; empty when libVLC refuses them.
     static std::shared_ptr<Library> make(const QStringList& arguments);

@@ -5111,6 +5111,31 @@ def _(s):
     quit_cleanly(s, "sigterm")
     check("historyEntries" not in s.program.settings(), "the settings still hold the history after the quit")
     check(len(s.program.history()) >= 100000, f"the history's file holds {len(s.program.history())} visits")
+def video_decoders_mapped(s):
+    """The video decoder's files the program's process has loaded, by name: libVLC's plug-in and
+    the codec library it brings (libVLC keeps a few plug-ins of other kinds loaded for good)."""
+    with open(f"/proc/{s.program.pid}/maps") as maps:
+        return sorted({os.path.basename(line.split()[-1]) for line in maps if "libavcodec" in line})
+
+
+@journey("player-libraries-go-with-the-last-window", "a local video played in the only window: once the window is "
+                                                     "closed, the program no longer holds the video decoder; a later "
+                                                     "start with the video plays it again")
+def _(s):
+    window = start_with_video(s)
+    clip = os.path.join(s.folder, "clip.mp4")
+    frames_advance(s, window)
+    check(video_decoders_mapped(s), "no video decoder loaded while the video played")
+    close(s, window)
+    wait_until(lambda: not s.program.main_windows(), "no main window")
+    try:
+        wait_until(lambda: not video_decoders_mapped(s), "the video decoder to be unloaded", timeout=20)
+    except JourneyFailure:
+        raise JourneyFailure(f"the video decoder stayed loaded once its window closed: {video_decoders_mapped(s)}")
+    s.program.start_again(clip)
+    window = s.program.wait_for_windows(1, "the later start to open a window with the video")[0]
+    frames_advance(s, window)
+    s.screenshot()
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -122,6 +122,40 @@ TEST_F(LibVlcPlayback, anAdapterReleasedWhilePlayingStopsAndHearsNothingMore)
     EXPECT_EQ(view.delegate().get(), nullptr);
 }
 
+// The program's own players, as a window makes them: the libVLC instance they share (its
+// plug-ins and codec libraries) lives as long as one of them does, also while a playing one
+// stops in the background, and a later player gets a working instance again.
+TEST_F(LibVlcPlayback, theProgramsInstanceGoesWithItsLastPlayerAndComesBackForTheNext)
+{
+    VideoViewWrapperView view(QRect(0, 0, 320, 240));
+    auto first = std::make_unique<VLCMediaPlayerAdapter>(&view);
+    ASSERT_NE(first->adapatedVLCMediaPlayer(), nullptr);
+    const std::weak_ptr<vlc::Library> shared = vlc::Library::shared();
+    ASSERT_FALSE(shared.expired());
+    VideoViewWrapperView otherView(QRect(0, 0, 320, 240));
+    auto second = std::make_unique<VLCMediaPlayerAdapter>(&otherView);
+    EXPECT_EQ(vlc::Library::shared(), shared.lock()) << "a second player made its own instance";
+
+    RecordingPlayerDelegate delegate;
+    first->setDelegate(delegate.weakReference());
+    first->loadMedia(Url::fileUrl(videoPath));
+    ASSERT_TRUE(runMainQueueUntil([&] { return delegate.calls.contains("time") && first->isPlaying(); }, 30'000));
+    second.reset();
+    EXPECT_FALSE(shared.expired()) << "the instance went while a player still used it";
+    first.reset();
+    EXPECT_TRUE(runMainQueueUntil([&] { return shared.expired(); }, 20'000))
+        << "the instance outlived every player";
+
+    VideoViewWrapperView laterView(QRect(0, 0, 320, 240));
+    auto later = std::make_unique<VLCMediaPlayerAdapter>(&laterView);
+    ASSERT_NE(later->adapatedVLCMediaPlayer(), nullptr);
+    RecordingPlayerDelegate laterDelegate;
+    later->setDelegate(laterDelegate.weakReference());
+    later->loadMedia(Url::fileUrl(videoPath));
+    EXPECT_TRUE(runMainQueueUntil([&] { return laterDelegate.calls.contains("time") && later->isPlaying(); }, 30'000))
+        << laterDelegate.calls.join(' ').toStdString();
+}
+
 TEST_F(LibVlcPlayback, jumpsStayWithinTheMedium)
 {
     VideoViewWrapperView view(QRect(0, 0, 320, 240));

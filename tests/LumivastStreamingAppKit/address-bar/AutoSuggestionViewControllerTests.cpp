@@ -350,7 +350,7 @@ private:
 
 } // namespace
 
-TEST_F(SuggestionListViewTest, theFirstRowsOfAKeyAreLaidOutOnceAtTheirPlaceAndPaintedBeforeTheRestAreMade)
+TEST_F(SuggestionListViewTest, theFirstRowsOfAKeyShowAtTheirPlaceAndArePaintedBeforeTheRestAreMade)
 {
     for (int i = 0; i < 120; ++i)
         save(QString("Zeta %1").arg(i, 3, 10, QChar('0')), ChannelURL::custom(url(QString("https://zeta%1.example").arg(i))));

@@ -1,7 +1,7 @@
 #pragma once
 
 // One window's address bar over a full profile: 500 saved channels, each with an icon, in a
-// real channel database, and 10,000 visits in the window's history.
+// real channel database, and 10,000 visits in the window's history (or the counts given).
 
 #include "BenchSupport.h"
 #include "LumivastAPIKit/UrlSession.h"
@@ -37,17 +37,17 @@ struct AddressBarWindow {
     std::shared_ptr<BaseAddressBarService> addressBarService;
 
     // Channel i is at "https://www.channel<i>.com/"; the window shows channel 7.
-    AddressBarWindow()
+    explicit AddressBarWindow(int visitCount = visits, int channelCount = channels)
     {
         QList<HistoryEntry> history;
-        for (int i = 0; i < visits; ++i) {
+        for (int i = 0; i < visitCount; ++i) {
             const auto url = *platform::Url::fromString(QString("https://site%1.com/watch?v=%2").arg(i % 97).arg(i));
             history.append({Navigation::site(url), QDateTime::currentDateTimeUtc(), QUuid::createUuid(), QString("Title %1").arg(i)});
         }
         BaseSiteService::saveHistoryEntries(history, defaults);
 
         const QByteArray icon = test::pngBytes(QSize(128, 128), Qt::darkCyan);
-        for (int i = 0; i < channels; ++i) {
+        for (int i = 0; i < channelCount; ++i) {
             const auto url = *platform::Url::fromString(QString("https://www.channel%1.com/").arg(i));
             persistence->save(Channel{i, icon, QUuid::createUuid(), QString("Channel %1").arg(i), ChannelURL::custom(url)});
         }

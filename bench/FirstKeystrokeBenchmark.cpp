@@ -12,8 +12,13 @@
 //     taskset -c 2-7 build/bench/FirstKeystrokeBenchmark                   # letters s, c, n; 3 starts each
 //     taskset -c 2-7 build/bench/FirstKeystrokeBenchmark --letters c --starts 9
 //
+// A long-used profile, 100,000 visits and 2,000 channels, is written by giving its counts (any
+// other counts work the same way; the defaults are 10,000 and 500):
+//
+//     taskset -c 2-7 build/bench/FirstKeystrokeBenchmark --visits 100000 --channels 2000 --starts 9
+//
 // "c" is the profile's worst letter: it starts every channel's name ("Channel <i>"), so the key
-// makes 500 rows.
+// makes a row for every channel.
 #include "AddressBarWindow.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewController.h"
@@ -71,9 +76,9 @@ bool runUntil(const std::function<bool()>& condition, int milliseconds = 10000)
 }
 
 // Writes the profile into a folder that outlives the process and prints the folder.
-int writeProfile()
+int writeProfile(int visits, int channels)
 {
-    bench::AddressBarWindow window;
+    bench::AddressBarWindow window(visits, channels);
     window.folder.setAutoRemove(false);
     std::printf("%s\n", qPrintable(window.folder.path()));
     return 0;
@@ -230,9 +235,10 @@ QString runSelf(const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-int measure(const QString& letters, int starts)
+int measure(const QString& letters, int starts, int visits, int channels)
 {
-    const QString profile = runSelf({QStringLiteral("--write-profile")}).trimmed();
+    const QString profile =
+        runSelf({QStringLiteral("--write-profile"), QString::number(visits), QString::number(channels)}).trimmed();
     std::map<QChar, std::vector<double>> cold;
     std::map<QChar, std::vector<double>> coldHandled;
     std::map<QChar, std::vector<double>> later;
@@ -262,8 +268,7 @@ int measure(const QString& letters, int starts)
     }
     QDir(profile).removeRecursively();
 
-    std::printf("\nkey to the first suggestion row painted; %d visits, %d channels; target under 16 ms\n",
-                bench::AddressBarWindow::visits, bench::AddressBarWindow::channels);
+    std::printf("\nkey to the first suggestion row painted; %d visits, %d channels; target under 16 ms\n", visits, channels);
     for (const QChar letter : letters) {
         const std::vector<double>& first = cold[letter];
         const std::vector<double>& next = later[letter];
@@ -291,18 +296,24 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.value(0) == QLatin1String("--write-profile"))
-        return writeProfile();
+    if (arguments.value(0) == QLatin1String("--write-profile") && arguments.size() == 3)
+        return writeProfile(arguments[1].toInt(), arguments[2].toInt());
     if (arguments.value(0) == QLatin1String("--type") && arguments.size() == 3 && arguments[1].size() == 1)
         return typeAfterStart(arguments[2], arguments[1][0].toLatin1());
 
     QString letters = QStringLiteral("scn");
     int starts = 3;
+    int visits = bench::AddressBarWindow::visits;
+    int channels = bench::AddressBarWindow::channels;
     for (qsizetype i = 0; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--letters"))
             letters = arguments[i + 1];
         else if (arguments[i] == QLatin1String("--starts"))
             starts = arguments[i + 1].toInt();
+        else if (arguments[i] == QLatin1String("--visits"))
+            visits = arguments[i + 1].toInt();
+        else if (arguments[i] == QLatin1String("--channels"))
+            channels = arguments[i + 1].toInt();
     }
-    return measure(letters, std::max(starts, 1));
+    return measure(letters, std::max(starts, 1), std::max(visits, 0), std::max(channels, 0));
 }

@@ -34,6 +34,8 @@ protected:
     }
 };
 
+const QSize addIconSize(16, 16);
+
 } // namespace
 
 AutoSuggestionChannelCollectionViewItem::AutoSuggestionChannelCollectionViewItem(QWidget* parent)
@@ -49,12 +51,7 @@ AutoSuggestionChannelCollectionViewItem::AutoSuggestionChannelCollectionViewItem
     m_addButton->setAccessibleName(tr("Add channel"));
     m_addButton->setToolTip(tr("Add channel"));
     m_addButton->setCursor(Qt::PointingHandCursor);
-    const QSize iconSize(16, 16);
-    m_addButton->setIconSize(iconSize);
-    if (const std::optional<QPixmap> plus = platform::vectorImage(QStringLiteral("add_channel_button"), iconSize, 2.0))
-        m_addButton->setIcon(QIcon(*plus));
-    else
-        m_addButton->setText(QStringLiteral("+"));
+    m_addButton->setIconSize(addIconSize);
     m_addButton->setFixedSize(24, 24);
     m_addButton->hide();
     connect(m_addButton, &QAbstractButton::clicked, this, &AutoSuggestionChannelCollectionViewItem::addButtonClicked);
@@ -71,6 +68,14 @@ bool AutoSuggestionChannelCollectionViewItem::configure(const std::shared_ptr<Au
     showSuggestionRowIcon(m_iconImageView, channel->iconImage());
     m_channelName->setText(channel->name());
     m_addButton->setVisible(channel->canAddChannel());
+    // Drawn only for a row that shows it: a key makes hundreds of saved channels' rows, which
+    // have none.
+    if (channel->canAddChannel() && m_addButton->icon().isNull() && m_addButton->text().isEmpty()) {
+        if (const std::optional<QPixmap> plus = platform::vectorImage(QStringLiteral("add_channel_button"), addIconSize, 2.0))
+            m_addButton->setIcon(QIcon(*plus));
+        else
+            m_addButton->setText(QStringLiteral("+"));
+    }
     followHighlight(channel->mouseInside);
     return true;
 }

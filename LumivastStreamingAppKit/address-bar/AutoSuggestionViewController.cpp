@@ -72,6 +72,7 @@ AutoSuggestionViewController::AutoSuggestionViewController(std::shared_ptr<AutoS
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
     setUpColumn();
+    showColumn();
 
     const QPointer<AutoSuggestionViewController> self(this);
     m_disposeBag.add(m_viewModel->didChange().observe([self](const platform::Void&) {
@@ -85,13 +86,22 @@ AutoSuggestionViewController::~AutoSuggestionViewController() = default;
 
 void AutoSuggestionViewController::setUpColumn()
 {
-    m_content = new QWidget;
+    // Filled while hidden and shown whole by showColumn(): each row shown on its own in a shown
+    // column would be laid out at a size of its own first, and moved and repainted with every
+    // row added above it.
+    m_content = new QWidget(viewport());
+    m_content->hide();
     m_content->setObjectName(QStringLiteral("autoSuggestionCollectionView"));
     m_content->setFocusPolicy(Qt::NoFocus);
     m_content->setPalette(palette());
+    m_content->installEventFilter(this);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+}
+
+void AutoSuggestionViewController::showColumn()
+{
     setWidget(m_content);
 }
 
@@ -126,13 +136,15 @@ void AutoSuggestionViewController::reloadData()
     // A highlight change only repaints: the rows follow their view models' flags.
     if (sections == m_shown)
         return;
-    m_shown = sections;
+    QList<AutoSuggestionViewControllerViewModel::Section> earlierModels = std::exchange(m_shown, sections);
     const quint64 reload = ++m_reloads;
 
-    // The earlier text's rows go with their column, hidden at once and deleted in a later turn:
-    // taking hundreds of rows apart one by one would keep the key waiting.
+    // The earlier text's rows go with their column, hidden at once and deleted in a later turn,
+    // and so do the view models of its rows never made: taking hundreds of rows apart one by
+    // one would keep the key waiting.
     if (QWidget* earlier = takeWidget()) {
         earlier->hide();
+        connect(earlier, &QObject::destroyed, [earlierModels = std::move(earlierModels)] {});
         earlier->deleteLater();
     }
     setUpColumn();
@@ -147,19 +159,26 @@ void AutoSuggestionViewController::reloadData()
         footer->setSeperatorHidden(s == sections.size() - 1);
         m_footers.push_back(footer);
         m_column->addWidget(footer);
-        footer->show();
     }
     m_column->addStretch();
 
     m_rowsWaitForShow = false;
-    if (makeRemainingRows(rowsMadeAtOnce))
-        makeRemainingRowsLater(reload);
+    m_rowsWaitForPaint = false;
+    const bool more = makeRemainingRows(rowsMadeAtOnce);
+    showColumn();
+    // The rest once the first rows are on the screen: a turn of the event loop may come before
+    // the window's paint, and rows made then would hold the first rows back.
+    if (more)
+        m_rowsWaitForPaint = true;
+}
+
+bool AutoSuggestionViewController::isColumnShown() const
+{
+    return widget() == m_content && m_content->isVisible();
 }
 
 void AutoSuggestionViewController::makeRemainingRowsLater(quint64 reload)
 {
-    // Not at the next turn: after the window had its paint, which Qt asks for a few
-    // milliseconds after a change.
     QTimer::singleShot(rowsTurnDelayMs, this, [this, reload] {
         if (m_reloads != reload)
             return;
@@ -175,8 +194,9 @@ void AutoSuggestionViewController::makeRemainingRowsLater(quint64 reload)
 void AutoSuggestionViewController::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    // After the paint that shows the rows made already.
     if (std::exchange(m_rowsWaitForShow, false))
-        makeRemainingRowsLater(m_reloads);
+        m_rowsWaitForPaint = true;
 }
 
 bool AutoSuggestionViewController::makeRemainingRows(int count)
@@ -191,8 +211,10 @@ bool AutoSuggestionViewController::makeRemainingRows(int count)
             // Before the section's bottom inset and footer.
             m_column->insertWidget(m_column->indexOf(m_footers[s]) - 1, row);
             rows.push_back(row);
-            // At once, not when the layout's queued show comes: the pointer and a picture find it.
-            row->show();
+            // In a shown column at once, not when the layout's queued show comes: the pointer
+            // and a picture find it. A hidden column shows its rows with itself.
+            if (isColumnShown())
+                row->show();
         }
     }
     return false;
@@ -200,6 +222,11 @@ bool AutoSuggestionViewController::makeRemainingRows(int count)
 
 bool AutoSuggestionViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_content && event->type() == QEvent::Paint) {
+        if (std::exchange(m_rowsWaitForPaint, false))
+            makeRemainingRowsLater(m_reloads);
+        return false;
+    }
     // The pointer over a row only shows it (the row paints that itself): a list that opens
     // under a resting pointer must not put a row into the bar the user is typing in.
     if (event->type() != QEvent::MouseButtonRelease)

@@ -75,8 +75,9 @@ public:
     static constexpr int sectionBottomInset = 6;
     static QColor backgroundColor();
     // Rows made at once when the list changes: more than the list shows. The rest follow a few at
-    // a time in later turns of the event loop, after the window's paint, so that a key matching hundreds of channels shows
-    // its first rows at once and keeps the next key waiting no longer than a turn.
+    // a time in later turns of the event loop, once the first rows are painted, so that a key
+    // matching hundreds of channels shows its first rows at once and keeps the next key waiting
+    // no longer than a turn.
     static constexpr int rowsMadeAtOnce = 16;
     static constexpr int rowsMadePerTurn = 24;
     static constexpr int rowsTurnDelayMs = 10;
@@ -106,6 +107,8 @@ protected:
 private:
     void reloadData();
     void setUpColumn();
+    void showColumn();
+    bool isColumnShown() const;
     // Makes up to `count` of the rows still to be made, in order; true while some remain.
     bool makeRemainingRows(int count);
     void makeRemainingRowsLater(quint64 reload);
@@ -125,6 +128,8 @@ private:
     // Rows still to be made wait while the list is hidden (the field emptied): the user's next
     // key would otherwise find the main thread making rows nobody sees.
     bool m_rowsWaitForShow = false;
+    // Rows still to be made wait for the paint of the rows made already.
+    bool m_rowsWaitForPaint = false;
     platform::DisposeBag m_disposeBag;
 };
 

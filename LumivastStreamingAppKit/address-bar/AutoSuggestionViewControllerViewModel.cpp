@@ -12,9 +12,11 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 
+#include <QHash>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <vector>
 
 namespace lumivast {
 
@@ -41,16 +43,24 @@ bool isWebLink(const QString& text)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url->host().value_or(QString()).isEmpty();
 }
 
-bool hasWordStartingWith(const QString& name, const QString& lowered)
+bool hasWordStartingWith(const QStringList& loweredWords, const QString& lowered)
 {
-    const QStringList words = name.toLower().split(u' ');
-    return std::any_of(words.cbegin(), words.cend(), [&](const QString& word) { return word.startsWith(lowered); });
+    return std::any_of(loweredWords.cbegin(), loweredWords.cend(),
+                       [&](const QString& word) { return word.startsWith(lowered); });
 }
 
-bool hasTokenStartingWith(const QStringList& tokens, const QString& lowered)
+QStringList loweredWords(const QString& name)
 {
-    return std::any_of(tokens.cbegin(), tokens.cend(),
-                       [&](const QString& token) { return token.toLower().startsWith(lowered); });
+    return name.toLower().split(u' ');
+}
+
+QStringList loweredTokens(const QStringList& tokens)
+{
+    QStringList lowered;
+    lowered.reserve(tokens.size());
+    for (const QString& token : tokens)
+        lowered.append(token.toLower());
+    return lowered;
 }
 
 } // namespace
@@ -89,6 +99,22 @@ void AutoSuggestionViewControllerViewModel::reloadChannels(const QList<Channel>&
 {
     m_savedChannels = channels;
     m_channelSuggestions = m_appProperties->channelSuggestions();
+    // Lower-cased once per list, not for every channel at every key.
+    m_savedChannelWords.clear();
+    m_savedChannelWords.reserve(m_savedChannels.size());
+    for (const Channel& channel : std::as_const(m_savedChannels))
+        m_savedChannelWords.append(loweredWords(channel.name));
+    m_channelSuggestionTokens.clear();
+    m_channelSuggestionTokens.reserve(m_channelSuggestions.size());
+    m_savedChannelsNamedLikeSuggestion.clear();
+    m_savedChannelsNamedLikeSuggestion.reserve(m_channelSuggestions.size());
+    QHash<QString, QList<qsizetype>> savedByName;
+    for (qsizetype i = 0; i < m_savedChannels.size(); ++i)
+        savedByName[m_savedChannels.at(i).name].append(i);
+    for (const ChannelSuggestion& suggestion : std::as_const(m_channelSuggestions)) {
+        m_channelSuggestionTokens.append(loweredTokens(suggestion.tokens));
+        m_savedChannelsNamedLikeSuggestion.append(savedByName.value(suggestion.title));
+    }
     prepareChannelPictures(m_savedChannels);
 }
 
@@ -130,19 +156,24 @@ void AutoSuggestionViewControllerViewModel::showLocalSuggestions(const QString& 
 
     const QString lowered = text.toLower();
     m_filteredChannels.clear();
-    QStringList matchingNames;
-    for (const Channel& channel : m_savedChannels) {
-        if (!hasWordStartingWith(channel.name, lowered))
+    std::vector<bool> savedMatches(std::size_t(m_savedChannels.size()), false);
+    for (qsizetype i = 0; i < m_savedChannels.size(); ++i) {
+        if (!hasWordStartingWith(m_savedChannelWords.at(i), lowered))
             continue;
-        m_filteredChannels.append(AutoSuggestionChannel::persistedChannel(channel));
-        matchingNames.append(channel.name);
+        m_filteredChannels.append(AutoSuggestionChannel::persistedChannel(m_savedChannels.at(i)));
+        savedMatches[std::size_t(i)] = true;
     }
-    for (const ChannelSuggestion& suggestion : m_channelSuggestions) {
-        if (hasTokenStartingWith(suggestion.tokens, lowered) && !matchingNames.contains(suggestion.title))
-            m_filteredChannels.append(AutoSuggestionChannel::suggestion(suggestion));
+    // A suggestion named like a saved channel that is listed already is left out.
+    for (qsizetype i = 0; i < m_channelSuggestions.size(); ++i) {
+        if (!hasWordStartingWith(m_channelSuggestionTokens.at(i), lowered))
+            continue;
+        const QList<qsizetype>& namesakes = m_savedChannelsNamedLikeSuggestion.at(i);
+        if (std::none_of(namesakes.cbegin(), namesakes.cend(), [&](qsizetype saved) { return savedMatches[std::size_t(saved)]; }))
+            m_filteredChannels.append(AutoSuggestionChannel::suggestion(m_channelSuggestions.at(i)));
     }
     Section channels;
-    for (const AutoSuggestionChannel& channel : m_filteredChannels)
+    channels.reserve(m_filteredChannels.size());
+    for (const AutoSuggestionChannel& channel : std::as_const(m_filteredChannels))
         channels.append(std::make_shared<AutoSuggestionChannelCellViewModel>(
             channel, AutoSuggestionChannelCellViewModelDelegate::weakReference()));
     place(channels, Origin::typing);

@@ -152,6 +152,12 @@ private:
     std::shared_ptr<tavrin::TavrinClient> m_mediasClient;
     QList<Channel> m_savedChannels;
     QList<ChannelSuggestion> m_channelSuggestions;
+    // The saved channels' names split into lower-cased words, and the suggestions' lower-cased
+    // search words, in the order of the two lists above.
+    QList<QStringList> m_savedChannelWords;
+    QList<QStringList> m_channelSuggestionTokens;
+    // For each suggestion, the places in the saved list of the channels with its title as name.
+    QList<QList<qsizetype>> m_savedChannelsNamedLikeSuggestion;
     QList<AutoSuggestionChannel> m_filteredChannels;
     bool m_initialHighlight = true;
     platform::PassthroughSubject<platform::Void> m_didChange;

@@ -1,9 +1,12 @@
 #include "LumivastStreamingAppKit/address-bar/SuggestionRowLayout.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
+
+#include <utility>
 
 namespace lumivast {
 
@@ -12,6 +15,26 @@ namespace {
 constexpr int rowHeight = 32;
 constexpr int iconViewSide = 24;
 constexpr int iconSide = 18;
+
+// Icons fitted into a row, by the picture's data and the screen's density. Every key shows the
+// same few pictures again in a new row (the bundled link and search icons, each channel's
+// kept picture), and smooth scaling costs more than the rest of a row. Main thread only.
+constexpr qsizetype keptFittedIcons = 256;
+
+QPixmap fittedIcon(const QImage& icon, qreal ratio)
+{
+    static QHash<std::pair<qint64, qreal>, QPixmap> fitted;
+    const std::pair<qint64, qreal> key{icon.cacheKey(), ratio};
+    if (const auto kept = fitted.constFind(key); kept != fitted.cend())
+        return *kept;
+    QPixmap pixmap = QPixmap::fromImage(
+        icon.scaled(QSize(iconSide, iconSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    if (fitted.size() >= keptFittedIcons)
+        fitted.clear();
+    fitted.insert(key, pixmap);
+    return pixmap;
+}
 
 } // namespace
 
@@ -37,11 +60,7 @@ void showSuggestionRowIcon(QLabel* iconView, const std::optional<QImage>& icon)
         iconView->setPixmap(QPixmap());
         return;
     }
-    const qreal ratio = iconView->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(
-        icon->scaled(QSize(iconSide, iconSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(ratio);
-    iconView->setPixmap(pixmap);
+    iconView->setPixmap(fittedIcon(*icon, iconView->devicePixelRatioF()));
 }
 
 } // namespace lumivast

@@ -51,8 +51,13 @@ ChannelSelectorRootViewController::ChannelSelectorRootViewController(QWidget* pa
     contentStackView->addWidget(m_pagesContainer, 1);
     m_toolbarContainer->setFixedHeight(toolbarHeight);
     contentStackView->addWidget(m_toolbarContainer);
-    // Over the pages, outside the stack.
+    // Over the pages, outside the stack. Opaque in the list's own colour, which covers it: Qt
+    // then leaves the pages under it unpainted whenever a key changes the list.
     m_suggestionContainer->hide();
+    m_suggestionContainer->setAutoFillBackground(true);
+    QPalette suggestionPalette = m_suggestionContainer->palette();
+    suggestionPalette.setColor(QPalette::Window, AutoSuggestionViewController::backgroundColor());
+    m_suggestionContainer->setPalette(suggestionPalette);
 }
 
 void ChannelSelectorRootViewController::loadViewIfNeeded()

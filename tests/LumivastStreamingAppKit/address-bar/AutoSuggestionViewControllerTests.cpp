@@ -8,16 +8,22 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "SuggestionListFixture.h"
+#include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QThread>
 #include <QEnterEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <map>
+#include <optional>
 #include <vector>
 
 using namespace lumivast;
@@ -309,6 +315,97 @@ TEST_F(SuggestionListViewTest, theRowsStillToBeMadeWaitWhileTheListIsHiddenAndFo
 
     view->show();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return view->rows()[0].size() == matching; }));
+}
+
+namespace {
+
+// The sizes each suggestion row is given while shown, and how many rows the list had when a
+// row was first painted.
+class RowEvents : public QObject {
+public:
+    explicit RowEvents(const AutoSuggestionViewController& view) : m_view(view)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~RowEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::map<QObject*, std::vector<QSize>> sizes;
+    std::optional<std::size_t> rowsAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!qobject_cast<AutoSuggestionItem*>(watched))
+            return false;
+        if (event->type() == QEvent::Resize)
+            sizes[watched].push_back(static_cast<QResizeEvent*>(event)->size());
+        if (event->type() == QEvent::Paint && !rowsAtFirstPaint)
+            rowsAtFirstPaint = m_view.rows().empty() ? 0 : m_view.rows()[0].size();
+        return false;
+    }
+
+private:
+    const AutoSuggestionViewController& m_view;
+};
+
+} // namespace
+
+TEST_F(SuggestionListViewTest, theFirstRowsOfAKeyShowAtTheirPlaceAndArePaintedBeforeTheRestAreMade)
+{
+    for (int i = 0; i < 120; ++i)
+        save(QString("Zeta %1").arg(i, 3, 10, QChar('0')), ChannelURL::custom(url(QString("https://zeta%1.example").arg(i))));
+    test::runMainQueueFor(50);
+
+    RowEvents events(*view);
+    type("z");
+    // A turn of the event loop may come late, after the wait before the next rows is over.
+    QThread::msleep(2 * AutoSuggestionViewController::rowsTurnDelayMs);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return events.rowsAtFirstPaint.has_value(); }));
+    EXPECT_EQ(*events.rowsAtFirstPaint, std::size_t(AutoSuggestionViewController::rowsMadeAtOnce))
+        << "rows were made before the first rows were on the screen";
+
+    const std::vector<AutoSuggestionItem*> first(view->rows()[0].begin(),
+                                                 view->rows()[0].begin() + AutoSuggestionViewController::rowsMadeAtOnce);
+    // The list's own scroll bar may still narrow the column once; a row is never laid out at
+    // a size of its own first.
+    for (AutoSuggestionItem* row : first) {
+        ASSERT_FALSE(events.sizes[row].empty());
+        for (const QSize size : events.sizes[row])
+            EXPECT_GE(size.width(), view->viewport()->width()) << "a row was laid out at another size than its place";
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_EQ(row->width(), view->viewport()->width());
+    }
+    // The rest still follow, each in its place.
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return view->rows()[0].size() == 120; }));
+    QCoreApplication::processEvents();
+    for (std::size_t i = 1; i < 120; ++i)
+        EXPECT_EQ(view->rows()[0][i]->y(), view->rows()[0][i - 1]->geometry().bottom() + 1) << "row " << i;
+}
+
+TEST_F(SuggestionListViewTest, eachRowShowsItsOwnChannelsPictureAlsoWhenTheSamePicturesShowAgain)
+{
+    const QByteArray red = test::pngBytes(QSize(64, 64), Qt::red);
+    const QByteArray blue = test::pngBytes(QSize(64, 64), Qt::blue);
+    persistence->save(Channel{0, red, QUuid::createUuid(), "Quince Red", ChannelURL::custom(url("https://red.example"))});
+    persistence->save(Channel{0, blue, QUuid::createUuid(), "Quince Blue", ChannelURL::custom(url("https://blue.example"))});
+    test::runMainQueueFor(50);
+
+    const auto centre = [](AutoSuggestionItem* row) {
+        auto* icon = row->findChild<QLabel*>(QStringLiteral("iconImageView"));
+        const QImage picture = icon->pixmap().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        type("q");
+        ASSERT_EQ(view->rows().size(), 1u);
+        ASSERT_EQ(view->rows()[0].size(), 2u);
+        EXPECT_EQ(view->rows()[0][0]->viewModel()->title(), "Quince Red");
+        EXPECT_EQ(centre(view->rows()[0][0]), QColor(Qt::red));
+        EXPECT_EQ(centre(view->rows()[0][1]), QColor(Qt::blue));
+        type("");
+        type("x");
+    }
 }
 
 TEST_F(SuggestionListViewTest, aStoredChannelWithoutAPictureShowsTheLettermarkOfItsName)

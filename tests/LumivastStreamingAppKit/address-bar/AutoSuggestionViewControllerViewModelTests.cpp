@@ -3,6 +3,7 @@
 #include "SuggestionListFixture.h"
 #include "AddressBarPrinting.h"
 #include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCellViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
@@ -268,6 +269,52 @@ TEST_F(SuggestionListTest, aSavedChannelJoinsTheNextText)
     persistence->add(CustomChannelData{"Movie Night", url("https://movies.example"), std::nullopt});
     type("mov");
     EXPECT_EQ(sections(), std::vector<QString>({"channels: Movie Night"}));
+}
+
+TEST_F(SuggestionListTest, aRenamedOrRemovedChannelIsFoundByWhatItIsNowCalledOnly)
+{
+    const Channel quartz = save("Quartz Öresund Hall", ChannelURL::custom(url("https://quartz.example")));
+    const struct {
+        QString typed;
+        std::vector<QString> sections;
+    } before[] = {
+        {"qu", {"channels: Quartz Öresund Hall"}},
+        {"ÖR", {"channels: Quartz Öresund Hall"}},
+        {"hall", {"channels: Quartz Öresund Hall"}},
+        {"resund", {}},
+    };
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.typed.toStdString());
+        type(c.typed);
+        EXPECT_EQ(sections(), c.sections);
+    }
+
+    persistence->update(quartz, CustomChannelData{"Onyx Planet", url("https://quartz.example"), std::nullopt});
+    const struct {
+        QString typed;
+        std::vector<QString> sections;
+    } renamed[] = {
+        {"qu", {}},
+        {"hall", {}},
+        {"on", {"channels: Onyx Planet"}},
+        // A saved channel named like a suggestion is no longer there to stand in for it.
+        {"pla", {"channels: Onyx Planet, Planet Kids", "web: plain.com"}},
+    };
+    for (const auto& c : renamed) {
+        SCOPED_TRACE(c.typed.toStdString());
+        type(c.typed);
+        EXPECT_EQ(sections(), c.sections);
+    }
+
+    persistence->update(persistence->getChannels().last(), CustomChannelData{"Planet Kids", url("https://quartz.example"), std::nullopt});
+    type("planet");
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Planet Kids"}))
+        << "the suggestion of a saved channel's name shows once, as the saved channel";
+    persistence->deleteChannel(persistence->getChannels().last());
+    type("planet");
+    EXPECT_EQ(sections(), std::vector<QString>({"channels: Planet Kids"}));
+    EXPECT_TRUE(std::static_pointer_cast<AutoSuggestionChannelCellViewModel>(list->cellViewModels()[0][0])->canAddChannel())
+        << "the removed channel still stands in for the suggestion";
 }
 
 TEST_F(SuggestionListTest, aPauseAlsoSearchesFiveFilmsForTheLastTextAndOpensTheirDetail)

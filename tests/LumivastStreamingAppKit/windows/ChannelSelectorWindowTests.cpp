@@ -680,6 +680,57 @@ TEST_F(SelectorWithSuggestionsTest, keysTheWindowGetsWhileTheListShowsMoveItsHig
     EXPECT_FALSE(coordinator->isOpen());
 }
 
+// Paints of the watched widgets and all their descendants.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* under) : m_under(under) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == m_under || m_under->isAncestorOf(widget)))
+                ++paints;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_under;
+};
+
+TEST_F(SelectorWithSuggestionsTest, theListCoversThePagesSoAKeyPaintsNoneOfThemAgain)
+{
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return field()->hasFocus(); }));
+    test::runMainQueueFor(300);
+    QWidget* pages = root()->rootViewController()->channelSelectorControllerContainerView();
+    ASSERT_TRUE(pages->isVisible());
+
+    for (const char* key : {"e", "x"}) {
+        SCOPED_TRACE(key);
+        PaintCounter pagePaints(pages);
+        PaintCounter listPaints(suggestions());
+        QTest::keyClicks(field(), key);
+        ASSERT_TRUE(suggestions()->isVisible());
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return listPaints.paints > 0; }));
+        test::runMainQueueFor(100);
+        EXPECT_EQ(pagePaints.paints, 0) << "the pages under the list were painted for a key";
+    }
+    // What is drawn where the list is: the list's own colour around its rows.
+    const QImage shown = suggestions()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), AutoSuggestionViewController::backgroundColor());
+
+    // The field emptied: the pages show again.
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    EXPECT_FALSE(suggestions()->isVisible());
+    EXPECT_TRUE(pages->isVisible());
+}
+
 // ---- the channel editor page
 
 struct SelectorEditorTest : SelectorWindowTest {

@@ -227,6 +227,16 @@ std::optional<platform::Url> SiteIdentifier::defaultURL(const SiteURLLocalizatio
     return localizedSiteURL(*siteURLKey(), localization);
 }
 
+std::optional<platform::Url> SiteIdentifier::defaultURL(const SiteURLLocalization& localization,
+                                                        const std::optional<platform::Url>& homePageURL) const
+{
+    if (m_url)
+        return m_url;
+    if (m_site == homePage)
+        return homePageURL;
+    return localizedSiteURL(*siteURLKey(), localization);
+}
+
 std::optional<QString> siteHostPattern(SiteIdentifier::Site site)
 {
     for (const HostPattern& pattern : kHostPatterns) {

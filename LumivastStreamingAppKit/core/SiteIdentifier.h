@@ -76,6 +76,10 @@ public:
     // needed service is not registered or the table's text forms no URL.
     std::optional<platform::Url> defaultURL() const;
     std::optional<platform::Url> defaultURL(const SiteURLLocalization& localization, di::Resolver& resolver) const;
+    // The same with the home page's address given, for a thread other than the main one: the
+    // services are the main thread's to ask.
+    std::optional<platform::Url> defaultURL(const SiteURLLocalization& localization,
+                                            const std::optional<platform::Url>& homePageURL) const;
 
     // Equal raw values.
     bool operator==(const SiteIdentifier& other) const { return rawValue() == other.rawValue(); }

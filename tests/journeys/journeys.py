@@ -5136,6 +5136,83 @@ def _(s):
     window = s.program.wait_for_windows(1, "the later start to open a window with the video")[0]
     frames_advance(s, window)
     s.screenshot()
+# ---- a hundred thousand stored favourite sites, imported at the first start ---------------------
+
+# Known sites over and over (each one's address is looked up in the program's tables), forty pages
+# of the local site between them, and scripts and files, which make no channel.
+KNOWN_FAVOURITES = ["netflix", "youtube", "hbo", "hbomax", "hulu", "twitchtv", "amazonPrime", "disneyPlus", "showtime",
+                    "peacock", "espn", "starz"]
+
+
+def hundred_thousand_favourites(s):
+    """The stored list, and the local site's addresses among it in their order."""
+    pages = [s.site.url(f"/favourite-{n}") for n in range(40)]
+    stored = []
+    for n in range(100000):
+        if n % 4 == 3:
+            stored.append(f"javascript:alert({n})" if n % 8 == 3 else f"file:///tmp/{n}")
+        elif n % 4 == 2:
+            stored.append(pages[n // 4 % 40])
+        else:
+            stored.append(KNOWN_FAVOURITES[n % len(KNOWN_FAVOURITES)])
+    return stored, pages
+
+
+def the_flags_path():
+    """Where the program asks for its published flags: the package's identifier and version."""
+    info = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LumivastStreamingAppKit", "resources",
+                        "Info.plist")
+    with open(info, "rb") as stored:
+        bundle = plistlib.load(stored)
+    return f"/appmessages/environment-{bundle['CFBundleIdentifier']}-{bundle['CFBundleShortVersionString']}.json"
+
+
+def favourites_stored_before_the_first_start(s, favourites):
+    folder = os.path.join(s.program.folder, "config", "Lumivast")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "com.lumivast.streaming.plist"), "wb") as stored:
+        plistlib.dump({"favoriteSites": favourites}, stored, fmt=plistlib.FMT_XML)
+
+
+def longest_stall_after(output, line):
+    """The longest main-thread stall (ms) the start trace reported after the first `line` of the output."""
+    after = output[output.index(line):] if line in output else ""
+    stalls = re.findall(r"start-trace [0-9.]+ main thread stall \| ([0-9.]+)", after)
+    return max((float(stall) for stall in stalls), default=0.0)
+
+
+@journey("hundred-thousand-favourites", "a first start with 100,000 favourite sites stored: when the published flags "
+                                         "come, the onboarding takes the favourites as channels while its window "
+                                         "answers (no main-thread stall of half a second) and its keys leaf through "
+                                         "its pages; the channels come in the user's order, and a SIGTERM ends the "
+                                         "program with 0")
+def _(s):
+    favourites, pages = hundred_thousand_favourites(s)
+    favourites_stored_before_the_first_start(s, favourites)
+    flags = the_flags_path()
+    # Production mode published: the onboarding takes the stored favourites as the channels.
+    s.site.files[flags] = ("application/json", b'{"inProductionMode": true}')
+    s.site.hold(flags)
+    s.program.env["LUMIVAST_START_TRACE"] = "1"
+    s.program.start()
+    onboarding = wait_until(s.program.onboarding_window, "the onboarding window")
+    s.site.release(flags)
+    s.program.wait_for_output("[FeatureFlagsService] json")
+    s.screenshot("importing", onboarding)
+    local = lambda: [address for _, address in stored_channel_addresses(s) if address in pages]
+    wait_until(lambda: local() == pages, "the local favourites stored as channels, in their order")
+    # A timeout of the program's 5 ms probe still due when the import ended comes now.
+    time.sleep(0.5)
+    stall = longest_stall_after(s.program.output(), "[FeatureFlagsService] json")
+    check(stall < 500, f"the main thread stalled {stall:.0f} ms while the favourites were imported")
+    names = stored_channels(s)
+    check("Netflix" in names and len(names) <= 100, f"the channels are not the favourites': {names}")
+    window = get_started(s)
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector with the imported channels")
+    s.screenshot("channels", selector)
+    quit_cleanly(s, "sigterm")
+    check(s.program.settings().get("favoriteSites") != favourites, "the onboarding's favourites were never stored")
 
 
 # ---- running ---------------------------------------------------------------------------------

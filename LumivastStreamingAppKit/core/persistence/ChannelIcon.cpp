@@ -48,10 +48,21 @@ std::optional<CustomChannelData> defaultChannelData(const SiteIdentifier& site, 
     std::optional<platform::Url> url = site.defaultURL();
     if (!url)
         return std::nullopt;
+    return defaultChannelData(site, std::move(*url), siteImages);
+}
+
+CustomChannelData defaultChannelData(const SiteIdentifier& site, platform::Url address, const SiteImageProvider& siteImages)
+{
     std::optional<QImage> icon = siteImages ? siteImages(site) : std::nullopt;
     if (icon)
         icon = paintedWhite(*icon);
-    return CustomChannelData{site.displayName(), std::move(*url), std::move(icon)};
+    return CustomChannelData{site.displayName(), std::move(address), std::move(icon)};
+}
+
+Channel defaultChannel(const SiteIdentifier& site, platform::Url address, const SiteImageProvider& siteImages)
+{
+    CustomChannelData data = defaultChannelData(site, std::move(address), siteImages);
+    return Channel{0, iconImageData(data.iconImage), QUuid::createUuid(), data.name, ChannelURL::custom(data.url)};
 }
 
 } // namespace lumivast

@@ -27,5 +27,11 @@ std::optional<QByteArray> iconImageData(const std::optional<QImage>& image);
 
 // The site's display name, default address and white icon; none when the site has no address.
 std::optional<CustomChannelData> defaultChannelData(const SiteIdentifier& site, const SiteImageProvider& siteImages);
+// The same at the given address; any thread may call it.
+CustomChannelData defaultChannelData(const SiteIdentifier& site, platform::Url address, const SiteImageProvider& siteImages);
+
+// The channel a store makes of a site at its default address, before it takes its place in the
+// list: defaultChannelData() with its icon's bytes and a new id.
+Channel defaultChannel(const SiteIdentifier& site, platform::Url address, const SiteImageProvider& siteImages);
 
 } // namespace lumivast

@@ -110,6 +110,24 @@ void InMemoryPersistenceService::addChannels(const QList<SiteIdentifier>& sites)
     }
 }
 
+PersistenceService::ChannelMaker InMemoryPersistenceService::defaultChannelMaker() const
+{
+    return [siteImages = m_siteImages](const SiteIdentifier& site, const platform::Url& address) {
+        return defaultChannel(site, address, siteImages);
+    };
+}
+
+void InMemoryPersistenceService::addMadeChannels(const QList<Channel>& channels)
+{
+    m_channels.clear();
+    channelsChanged();
+    for (Channel channel : channels) {
+        channel.index = int(m_channels.size());
+        m_channels.append(std::move(channel));
+        channelsChanged();
+    }
+}
+
 void InMemoryPersistenceService::deleteSavedMediaItem(const SavedMediaItem& savedMediaItem)
 {
     const auto removed = m_savedMediaItems.removeIf(

@@ -27,6 +27,8 @@ public:
     std::optional<Channel> channel(const platform::Url& url) const override;
     // Replaces whatever is stored by one channel per site.
     void addChannels(const QList<SiteIdentifier>& sites) override;
+    ChannelMaker defaultChannelMaker() const override;
+    void addMadeChannels(const QList<Channel>& channels) override;
 
     // Saved items, newest first; removing one sends the list once more than adding one, as the
     // database implementation does.

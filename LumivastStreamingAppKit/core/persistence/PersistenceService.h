@@ -47,6 +47,13 @@ public:
     virtual std::optional<Channel> channel(const platform::Url& url) const = 0;
     // One channel per site, in order, when no channel is stored yet.
     virtual void addChannels(const QList<SiteIdentifier>& sites) = 0;
+    // Makes the channel addChannels makes of a site at its default address. Any thread may call
+    // it, also once the service is gone: a long list's channels (their icons drawn and encoded)
+    // are made off the main thread and then given to addMadeChannels.
+    using ChannelMaker = std::function<Channel(const SiteIdentifier& site, const platform::Url& defaultAddress)>;
+    virtual ChannelMaker defaultChannelMaker() const = 0;
+    // What addChannels does with the channels of its sites, with channels made beforehand.
+    virtual void addMadeChannels(const QList<Channel>& channels) = 0;
 
     virtual void deleteSavedMediaItem(const SavedMediaItem& savedMediaItem) = 0;
     // Saved afterwards when it was not, removed when it was.

@@ -371,9 +371,11 @@ void RealmPersistenceService::takeStoreReport()
         platform::startTrace::markFirst("channel lists taken by the window");
         // Changes of earlier runs are in the lists, not yet in the file.
         bool changedHere = sessionChanges || report.loadedFromSideFiles;
-        if (m_defaultSitesOnceLoaded && m_channels.isEmpty()) {
-            const QList<SiteIdentifier> sites = *std::exchange(m_defaultSitesOnceLoaded, std::nullopt);
-            const QList<Channel> channels = defaultChannels(sites);
+        if (m_defaultChannelsOnceLoaded && m_channels.isEmpty()) {
+            const auto asked = *std::exchange(m_defaultChannelsOnceLoaded, std::nullopt);
+            const QList<Channel> channels = std::holds_alternative<QList<Channel>>(asked)
+                ? std::get<QList<Channel>>(asked)
+                : defaultChannels(std::get<QList<SiteIdentifier>>(asked));
             for (const Channel& channel : channels)
                 appendChannelRow(m_channelRows, rowFromChannel(channel));
             readChannelRows();
@@ -551,8 +553,8 @@ QList<Channel> RealmPersistenceService::defaultChannels(const QList<SiteIdentifi
 {
     QList<Channel> channels;
     for (const SiteIdentifier& site : sites) {
-        if (std::optional<CustomChannelData> data = defaultChannelData(site, m_siteImages))
-            channels.append({0, iconImageData(data->iconImage), QUuid::createUuid(), data->name, ChannelURL::custom(data->url)});
+        if (std::optional<platform::Url> address = site.defaultURL())
+            channels.append(defaultChannel(site, std::move(*address), m_siteImages));
     }
     return channels;
 }
@@ -639,7 +641,7 @@ void RealmPersistenceService::addChannels(const QList<SiteIdentifier>& sites)
         return;
     // Before the file is read, its list is unknown: the default channels come only if it is empty.
     if (!m_loaded) {
-        m_defaultSitesOnceLoaded = sites;
+        m_defaultChannelsOnceLoaded = sites;
         return;
     }
     const QList<Channel> channels = defaultChannels(sites);
@@ -647,6 +649,24 @@ void RealmPersistenceService::addChannels(const QList<SiteIdentifier>& sites)
     // that, being non-empty, would never be completed.
     if (!channels.isEmpty())
         appendChannels(channels);
+}
+
+PersistenceService::ChannelMaker RealmPersistenceService::defaultChannelMaker() const
+{
+    return [siteImages = m_siteImages](const SiteIdentifier& site, const platform::Url& address) {
+        return defaultChannel(site, address, siteImages);
+    };
+}
+
+void RealmPersistenceService::addMadeChannels(const QList<Channel>& channels)
+{
+    if (channels.isEmpty() || !m_channels.isEmpty())
+        return;
+    if (!m_loaded) {
+        m_defaultChannelsOnceLoaded = channels;
+        return;
+    }
+    appendChannels(channels);
 }
 
 void RealmPersistenceService::deleteSavedMediaItem(const SavedMediaItem& savedMediaItem)

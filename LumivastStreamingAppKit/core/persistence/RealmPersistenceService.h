@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace lumivast {
 
@@ -59,6 +60,8 @@ public:
     void add(const CustomChannelData& customChannelData) override;
     std::optional<Channel> channel(const platform::Url& url) const override;
     void addChannels(const QList<SiteIdentifier>& sites) override;
+    ChannelMaker defaultChannelMaker() const override;
+    void addMadeChannels(const QList<Channel>& channels) override;
 
     void deleteSavedMediaItem(const SavedMediaItem& savedMediaItem) override;
     void toggleSaved(const SavedMediaItem& savedMediaItem) override;
@@ -141,7 +144,8 @@ private:
     QList<SavedEntry> m_savedEntries;
     bool m_loaded = false;
     bool m_changedBeforeLoading = false;
-    std::optional<QList<SiteIdentifier>> m_defaultSitesOnceLoaded;
+    // The default channels asked for before the file was read: of these sites, or made already.
+    std::optional<std::variant<QList<SiteIdentifier>, QList<Channel>>> m_defaultChannelsOnceLoaded;
     quint64 m_generation = 0;
     quint64 m_storedGeneration = 0;
     std::optional<QString> m_failure;

@@ -6,13 +6,19 @@
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
+#include "persistence/PersistenceTestSupport.h"
+#include "support/EventLoop.h"
 #include "support/StoredSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 using namespace lumivast;
 using platform::UserDefaults;
@@ -55,11 +61,13 @@ struct FavoritesFixture : ::testing::Test {
 TEST_F(FavoritesFixture, storedFavouritesBecomeTheFirstChannelsOnlyOnce)
 {
     defaults.set("favoriteSites", QStringList({"hulu", "netflix", "youtube"}));
-    makeService();
+    const auto service = makeService();
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return !persistence->getChannels().isEmpty(); }));
     EXPECT_EQ(namesOf(persistence->getChannels()), QStringList({"Hulu", "Netflix", "YouTube"}));
 
     defaults.set("favoriteSites", QStringList({"starz"}));
-    makeService(); // channels exist now
+    const auto later = makeService(); // channels exist now
+    test::runMainQueueFor(100);
     EXPECT_EQ(namesOf(persistence->getChannels()), QStringList({"Hulu", "Netflix", "YouTube"}));
     EXPECT_EQ(defaults.list("favoriteSites"), QVariantList({"starz"})); // the favourites stay stored
 }
@@ -143,7 +151,8 @@ TEST_F(FavoritesFixture, theLaunchImportTakesEachWebAddressOnceAndAtMostAHundred
         QTemporaryDir databaseFolder;
         persistence = std::make_shared<RealmPersistenceService>(databaseFolder.filePath("default.realm"));
         defaults.set("favoriteSites", row.stored);
-        makeService(); // the import at launch
+        const auto service = makeService(); // the import at launch
+        EXPECT_TRUE(test::runMainQueueUntil([&] { return !persistence->getChannels().isEmpty(); }));
         QStringList urls;
         for (const Channel& channel : persistence->getChannels())
             urls << channel.channelURL.url().value_or(*platform::Url::fromString("none:")).absoluteString();
@@ -156,5 +165,193 @@ TEST_F(FavoritesFixture, theLaunchImportTakesEachWebAddressOnceAndAtMostAHundred
         } else {
             EXPECT_EQ(urls, row.channelUrls);
         }
+    }
+}
+
+namespace {
+
+// A long stored list whose favourites are those of a short one: its fifty addresses come again
+// and again, also in other spellings, between scripts and a listed home page, and the rest come
+// at its end. The channels a store makes of either, by address.
+struct LongAndShortLists {
+    QStringList longList;
+    QStringList shortList;
+    QStringList channelUrls;
+};
+
+LongAndShortLists longAndShortLists(int size)
+{
+    LongAndShortLists lists;
+    lists.shortList << "netflix" << "https://site0.example/" << "homePage";
+    lists.channelUrls << "https://www.netflix.com/" << "https://site0.example/";
+    // The home page has an address where the services that give it are made.
+    if (const std::optional<platform::Url> home = SiteIdentifier(SiteIdentifier::homePage).defaultURL(); home && home->isWebAddress())
+        lists.channelUrls << home->absoluteString();
+    for (int i = 1; i < 99; ++i) {
+        lists.shortList << QString("https://site%1.example/").arg(i);
+        lists.channelUrls << QString("https://site%1.example/").arg(i);
+    }
+    lists.channelUrls = lists.channelUrls.mid(0, BaseFavoritesSiteService::maximumImportedSites);
+    for (int i = 0; lists.longList.size() < size - 49; ++i) {
+        switch (i % 5) {
+        case 0: lists.longList << "netflix"; break;
+        case 1: lists.longList << QString("https://site%1.example/").arg(i / 5 % 50); break;
+        case 2: lists.longList << QString("javascript:alert(%1)").arg(i); break;
+        case 3: lists.longList << QString("HTTPS://SITE%1.EXAMPLE").arg(i / 5 % 50); break;
+        default: lists.longList << (i % 1000 == 4 ? QString("homePage") : QString("file:///tmp/%1").arg(i)); break;
+        }
+    }
+    lists.longList << lists.shortList.mid(52);
+    return lists;
+}
+
+QStringList addressesOf(const QList<Channel>& channels)
+{
+    QStringList urls;
+    for (const Channel& channel : channels)
+        urls << channel.channelURL.url().value_or(*platform::Url::fromString("none:")).absoluteString();
+    return urls;
+}
+
+// Site pictures that note the threads asking for them; off the main thread they wait while the
+// gate is shut.
+struct WatchedSiteImages {
+    QMutex mutex;
+    QSet<QThread*> threads;
+    QSemaphore gate{1000000};
+
+    SiteImageProvider provider()
+    {
+        return [this](const SiteIdentifier&) -> std::optional<QImage> {
+            {
+                QMutexLocker locker(&mutex);
+                threads.insert(QThread::currentThread());
+            }
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                gate.acquire();
+                gate.release();
+            }
+            return persistence_test::halfTransparentImage();
+        };
+    }
+    bool askedOnTheMainThread()
+    {
+        QMutexLocker locker(&mutex);
+        return threads.contains(QCoreApplication::instance()->thread());
+    }
+    bool asked()
+    {
+        QMutexLocker locker(&mutex);
+        return !threads.isEmpty();
+    }
+};
+
+} // namespace
+
+TEST_F(FavoritesFixture, aLongListIsImportedOffTheMainThreadIntoTheChannelsOfAShortOne)
+{
+    const LongAndShortLists lists = longAndShortLists(100000);
+    const struct {
+        const char* name;
+        QStringList stored;
+    } rows[] = {{"the short list", lists.shortList}, {"a hundred thousand entries", lists.longList}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir databaseFolder;
+        WatchedSiteImages images;
+        persistence = std::make_shared<RealmPersistenceService>(databaseFolder.filePath("default.realm"), images.provider());
+        persistence_test::Recorder<QList<Channel>> announced(persistence->persistenceServiceChannelChange());
+        defaults.set("favoriteSites", row.stored);
+
+        auto service = makeService();
+        // The main thread goes on at once: the list is read and the channels made elsewhere.
+        EXPECT_TRUE(persistence->getChannels().isEmpty());
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return !persistence->getChannels().isEmpty(); }, 30000));
+
+        EXPECT_EQ(addressesOf(persistence->getChannels()), lists.channelUrls);
+        EXPECT_EQ(persistence->getChannels().first().name, "Netflix");
+        EXPECT_TRUE(persistence_test::isWhiteHalfTransparentIcon(persistence->getChannels().last().iconImage));
+        EXPECT_TRUE(images.asked());
+        EXPECT_FALSE(images.askedOnTheMainThread()) << "the icons were drawn on the main thread";
+        // The screens hear of the channels once, all of them together.
+        ASSERT_EQ(announced.values.size(), 1);
+        EXPECT_EQ(announced.values.first(), persistence->getChannels());
+        EXPECT_EQ(defaults.list("favoriteSites")->size(), row.stored.size()); // the favourites stay stored
+
+        // They are in the file, for the next start.
+        ASSERT_TRUE(persistence->waitUntilStored(std::chrono::milliseconds(10000)));
+        service.reset();
+        persistence.reset();
+        RealmPersistenceService reopened(databaseFolder.filePath("default.realm"));
+        EXPECT_EQ(addressesOf(reopened.getChannels()), lists.channelUrls);
+    }
+}
+
+TEST_F(FavoritesFixture, aQuitDuringTheImportKeepsTheStoredListForTheNextStart)
+{
+    const LongAndShortLists lists = longAndShortLists(100000);
+    defaults.set("favoriteSites", lists.longList);
+    ASSERT_TRUE(defaults.synchronize());
+    QTemporaryDir databaseFolder;
+    const QString databasePath = databaseFolder.filePath("default.realm");
+    {
+        WatchedSiteImages images;
+        images.gate.acquire(1000000); // the import stops at its first icon
+        persistence = std::make_shared<RealmPersistenceService>(databasePath, images.provider());
+        auto service = makeService();
+        // What the onboarding saves at once: it waits for the import.
+        service->saveFavoriteSites({SiteIdentifier::peacock});
+        test::runMainQueueUntil([&] { return images.asked(); }, 30000);
+        service.reset(); // the program quits
+        images.gate.release(1000000);
+        QThreadPool::globalInstance()->waitForDone(30000);
+        test::runMainQueueFor(100);
+        // All of it, or nothing and the favourites kept: a partial list would never be completed.
+        const QList<Channel> channels = persistence->getChannels();
+        if (!channels.isEmpty()) {
+            EXPECT_EQ(addressesOf(channels), lists.channelUrls);
+            persistence.reset();
+            return;
+        }
+        ASSERT_TRUE(persistence->waitUntilStored(std::chrono::milliseconds(10000)));
+        persistence.reset();
+    }
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(defaultsFile).list("favoriteSites")->size(), lists.longList.size());
+
+    // The next start.
+    persistence = std::make_shared<RealmPersistenceService>(databasePath);
+    auto service = makeService();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !persistence->getChannels().isEmpty(); }, 30000));
+    EXPECT_EQ(addressesOf(persistence->getChannels()), lists.channelUrls);
+    service.reset();
+    persistence.reset(); // before its folder goes
+}
+
+TEST_F(FavoritesFixture, favouritesSavedWhileTheImportRunsReachTheChannelsAfterIt)
+{
+    const LongAndShortLists lists = longAndShortLists(100000);
+    const struct {
+        const char* name;
+        QStringList stored;
+        QStringList channelUrls;
+    } rows[] = {
+        // The stored favourites were there first: theirs are the channels.
+        {"a stored list", lists.longList, lists.channelUrls},
+        // Nothing to import: the saved ones are.
+        {"no stored list", {}, {"https://www.peacocktv.com/"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir databaseFolder;
+        persistence = std::make_shared<RealmPersistenceService>(databaseFolder.filePath("default.realm"));
+        defaults.set("favoriteSites", row.stored);
+        auto service = makeService();
+        service->saveFavoriteSites({SiteIdentifier::peacock});
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return !persistence->getChannels().isEmpty(); }, 30000));
+        EXPECT_TRUE(test::runMainQueueUntil([&] { return defaults.list("favoriteSites") == QVariantList({"peacock"}); }));
+        EXPECT_EQ(addressesOf(persistence->getChannels()), row.channelUrls);
+        service.reset();
+        persistence.reset(); // before its folder goes
     }
 }

@@ -147,6 +147,8 @@ public:
     void add(const CustomChannelData& data) override { store->add(data); }
     std::optional<Channel> channel(const platform::Url& url) const override { return store->channel(url); }
     void addChannels(const QList<SiteIdentifier>& sites) override { store->addChannels(sites); }
+    ChannelMaker defaultChannelMaker() const override { return store->defaultChannelMaker(); }
+    void addMadeChannels(const QList<Channel>& channels) override { store->addMadeChannels(channels); }
     void deleteSavedMediaItem(const SavedMediaItem& item) override { store->deleteSavedMediaItem(item); }
     void toggleSaved(const SavedMediaItem& item) override { store->toggleSaved(item); }
     void getSavedMediaItems(const std::function<void(const QList<SavedMediaItem>&)>& callback) const override

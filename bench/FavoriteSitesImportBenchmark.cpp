@@ -55,6 +55,13 @@ void runFor(int milliseconds)
     runUntil([&] { return deadline.hasExpired(); });
 }
 
+// An ordinary list, long ones, and a long one with few sites of its own, which is read to its end
+// before the hundredth site is found.
+void listSizes(benchmark::internal::Benchmark* sizes)
+{
+    sizes->ArgNames({"entries", "customSites"})->Args({6, 400})->Args({20000, 400})->Args({100000, 400})->Args({100000, 40});
+}
+
 void importStoredFavourites(benchmark::State& state)
 {
     const QStringList stored = storedList(int(state.range(0)), int(state.range(1)));
@@ -95,13 +102,7 @@ void importStoredFavourites(benchmark::State& state)
     state.counters["databaseKiB"] = double(databaseBytes) / 1024;
     state.counters["longestHoldMs"] = longestHold;
 }
-BENCHMARK(importStoredFavourites)
-    ->ArgNames({"entries", "customSites"})
-    ->Args({6, 400})
-    ->Args({20000, 400})
-    ->Args({100000, 400})
-    ->Args({100000, 40})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(importStoredFavourites)->Apply(listSizes)->Unit(benchmark::kMillisecond);
 
 // Reading the stored list alone: what the import does before it hands the sites on.
 void readStoredFavourites(benchmark::State& state)
@@ -112,13 +113,7 @@ void readStoredFavourites(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(BaseFavoritesSiteService::favoriteSites(defaults));
 }
-BENCHMARK(readStoredFavourites)
-    ->ArgNames({"entries", "customSites"})
-    ->Args({6, 400})
-    ->Args({20000, 400})
-    ->Args({100000, 400})
-    ->Args({100000, 40})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(readStoredFavourites)->Apply(listSizes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

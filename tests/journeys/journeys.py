@@ -5097,7 +5097,9 @@ def _(s):
     showing(s, "/home")
     quit_cleanly(s, "ctrl+q")
     folder = os.path.join(s.program.folder, "config", "Lumivast")
-    os.remove(os.path.join(folder, "com.lumivast.streaming.history.plist"))
+    # No earlier version made a history file; a first start that ended before its visit made none.
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(os.path.join(folder, "com.lumivast.streaming.history.plist"))
     path = os.path.join(folder, "com.lumivast.streaming.plist")
     with open(path, "rb") as stored:
         settings = plistlib.load(stored)

@@ -316,10 +316,15 @@ void BaseSiteService::setHistoryTitle(VisitHistory& visits, ContentViewerService
 {
     // One of the sites gives many pages one title: only the newest of them is kept.
     const bool oneTitleForManyPages = url.host().value_or(QString()).contains(QLatin1String("amazon"), Qt::CaseInsensitive);
-    const VisitHistory::Loaded& read = visits.read();
-    const qsizetype index = indexOfAddress(read.entries, url);
+    const auto [index, titled] = [&] {
+        // Let go before the history is taken below: a copy still held would make the change copy
+        // every entry.
+        const VisitHistory::Loaded read = visits.read();
+        const qsizetype found = indexOfAddress(read.entries, url);
+        return std::pair(found, found >= 0 && read.entries[found].title == title);
+    }();
     // A page visited again keeps its title: nothing to write, and nothing of a long history to copy.
-    if ((index < 0 || read.entries[index].title == title) && !oneTitleForManyPages)
+    if ((index < 0 || titled) && !oneTitleForManyPages)
         return;
     // Taken rather than read: a change to the memo's own copy would copy every entry first.
     VisitHistory::Loaded history = visits.take();
@@ -489,20 +494,8 @@ VisitHistory::Loaded VisitHistory::read()
         const bool useMemo = memoUsable();
         if (useMemo && !m_memo->stored.isEmpty() && list.isSharedWith(m_memo->stored))
             return m_memo->history;
-        Loaded history;
-        history.entries.reserve(list.size());
-        history.forms.reserve(list.size());
         bool onItsOwn = true;
-        // An entry that does not read back is skipped; the others stay. One that needed more
-        // than its own text is written back in full, as read, at the next save.
-        for (const QVariant& element : list) {
-            const bool elementOnItsOwn = readsOnItsOwn(element);
-            onItsOwn = onItsOwn && elementOnItsOwn;
-            if (auto entry = HistoryEntry::fromDictionary(element.toMap(), *m_resolver)) {
-                history.forms.append(elementOnItsOwn ? element : QVariant(entry->dictionary()));
-                history.entries.append(std::move(*entry));
-            }
-        }
+        Loaded history = *readForms(list, m_resolver.get(), onItsOwn);
         if (useMemo)
             *m_memo = onItsOwn ? Memo{list, history} : Memo{};
         return history;
@@ -527,19 +520,22 @@ VisitHistory::Loaded VisitHistory::read()
     return history;
 }
 
-std::optional<VisitHistory::Loaded> VisitHistory::readOnItsOwn(const QVariantList& list)
+std::optional<VisitHistory::Loaded> VisitHistory::readForms(const QVariantList& list, di::Resolver* resolver, bool& onItsOwn)
 {
-    // Entries that read from their own text need no service, so any thread reads them; any
-    // other entry leaves the reading to the main thread.
     Loaded history;
     history.entries.reserve(list.size());
     history.forms.reserve(list.size());
     NoServices none;
+    onItsOwn = true;
+    // An entry that does not read back is skipped; the others stay. One that needed more than
+    // its own text is written back in full, as read, at the next save.
     for (const QVariant& element : list) {
-        if (!readsOnItsOwn(element))
+        const bool elementOnItsOwn = readsOnItsOwn(element);
+        onItsOwn = onItsOwn && elementOnItsOwn;
+        if (!elementOnItsOwn && !resolver)
             return std::nullopt;
-        if (auto entry = HistoryEntry::fromDictionary(element.toMap(), none)) {
-            history.forms.append(element);
+        if (auto entry = HistoryEntry::fromDictionary(element.toMap(), resolver ? *resolver : none)) {
+            history.forms.append(elementOnItsOwn ? element : QVariant(entry->dictionary()));
             history.entries.append(std::move(*entry));
         }
     }
@@ -636,7 +632,8 @@ void VisitHistory::readAheadThenRecordWaitingChanges()
         return;
     }
     platform::BackgroundQueue::async([list = *stored, weakSelf = std::weak_ptr<VisitHistory*>(m_self)] {
-        std::optional<Loaded> read = readOnItsOwn(list);
+        bool onItsOwn = true;
+        std::optional<Loaded> read = readForms(list, nullptr, onItsOwn);
         platform::MainQueue::async([list, read = std::move(read), weakSelf]() mutable {
             const std::shared_ptr<VisitHistory*> self = weakSelf.lock();
             if (!self)

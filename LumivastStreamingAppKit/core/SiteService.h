@@ -79,7 +79,10 @@ private:
     // Once the store's file has been read: its entries are read off the main thread, then the
     // waiting changes are recorded.
     void readAheadThenRecordWaitingChanges();
-    static std::optional<Loaded> readOnItsOwn(const QVariantList& list);
+    // Reads the stored forms. Without a resolver (off the main thread) only entries that read
+    // from their own text can be read: none (nullopt) once one needs a service. `onItsOwn`
+    // tells whether every entry read from its own text.
+    static std::optional<Loaded> readForms(const QVariantList& list, di::Resolver* resolver, bool& onItsOwn);
     // Runs `change` at once when the store's file has been read, else once it is, after the
     // changes that waited before it; a write of the whole history drops what still waits.
     void whenRead(std::function<void(VisitHistory&)> change);

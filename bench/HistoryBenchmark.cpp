@@ -54,7 +54,7 @@ void recordVisit(benchmark::State& state)
     }
     state.SetLabel("entries in memory; the file is written once per burst");
 }
-BENCHMARK(recordVisit)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(recordVisit)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The time is the longest the main thread was held in one turn while the file is written:
 // recording the visit and handing the write on, then each turn of its queue, with a read of the
@@ -111,7 +111,7 @@ void mainThreadWhileTheHistoryFileIsWritten(benchmark::State& state)
     state.counters["fileWrittenInMs"] = double(writing) / 1e6 / double(state.iterations());
     state.counters["firstVisitHeldMs"] = double(firstVisit) / 1e6;
 }
-BENCHMARK(mainThreadWhileTheHistoryFileIsWritten)->Arg(10000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(mainThreadWhileTheHistoryFileIsWritten)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The first visit of a start, on the main thread: the store has just been read from the file,
 // and nothing of the history has been read from it yet.

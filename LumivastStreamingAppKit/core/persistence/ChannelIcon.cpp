@@ -53,7 +53,9 @@ std::optional<CustomChannelData> defaultChannelData(const SiteIdentifier& site, 
 
 CustomChannelData defaultChannelData(const SiteIdentifier& site, platform::Url address, const SiteImageProvider& siteImages)
 {
-    std::optional<QImage> icon = siteImages ? siteImages(site) : std::nullopt;
+    // An address of the user's own has no picture of its site: the program's logo painted white
+    // would be a blank white tile, where a channel without an icon shows its name's lettermark.
+    std::optional<QImage> icon = siteImages && !site.isCustom() ? siteImages(site) : std::nullopt;
     if (icon)
         icon = paintedWhite(*icon);
     return CustomChannelData{site.displayName(), std::move(address), std::move(icon)};

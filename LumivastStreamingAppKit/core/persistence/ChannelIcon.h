@@ -25,7 +25,8 @@ QImage paintedWhite(const QImage& image);
 // installed, PNG otherwise (readers detect the format). None for no or a null image.
 std::optional<QByteArray> iconImageData(const std::optional<QImage>& image);
 
-// The site's display name, default address and white icon; none when the site has no address.
+// The site's display name, default address and white icon (none for an address of the user's own);
+// none when the site has no address.
 std::optional<CustomChannelData> defaultChannelData(const SiteIdentifier& site, const SiteImageProvider& siteImages);
 // The same at the given address; any thread may call it.
 CustomChannelData defaultChannelData(const SiteIdentifier& site, platform::Url address, const SiteImageProvider& siteImages);

@@ -270,7 +270,9 @@ TEST_F(FavoritesFixture, aLongListIsImportedOffTheMainThreadIntoTheChannelsOfASh
 
         EXPECT_EQ(addressesOf(persistence->getChannels()), lists.channelUrls);
         EXPECT_EQ(persistence->getChannels().first().name, "Netflix");
-        EXPECT_TRUE(persistence_test::isWhiteHalfTransparentIcon(persistence->getChannels().last().iconImage));
+        EXPECT_TRUE(persistence_test::isWhiteHalfTransparentIcon(persistence->getChannels().first().iconImage));
+        // An address of the user's own shows its lettermark, not the program's logo in white.
+        EXPECT_FALSE(persistence->getChannels().last().iconImage.has_value());
         EXPECT_TRUE(images.asked());
         EXPECT_FALSE(images.askedOnTheMainThread()) << "the icons were drawn on the main thread";
         // The screens hear of the channels once, all of them together.

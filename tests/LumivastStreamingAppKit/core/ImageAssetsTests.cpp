@@ -263,6 +263,21 @@ TEST(ImageAssets, storedFavouriteSitesGetTheirSitesPicture)
     EXPECT_EQ(bundledSiteImage(SiteIdentifier::peacock)->size(), QSize(ImageAssets::defaultPixelSize, ImageAssets::defaultPixelSize));
 }
 
+// An imported favourite site at an address of the user's own becomes a channel without an icon,
+// so that its tile shows its lettermark as one added by hand does, not a white square.
+TEST(ImageAssets, aChannelMadeOfACustomAddressHasNoIconOfItsOwn)
+{
+    const SiteImageProvider images = bundledSiteImage;
+    const CustomChannelData custom =
+        defaultChannelData(SiteIdentifier::custom(*platform::Url::fromString("https://example.com/")),
+                           *platform::Url::fromString("https://example.com/"), images);
+    EXPECT_FALSE(custom.iconImage.has_value());
+    EXPECT_EQ(custom.name, QStringLiteral("example.com"));
+    const std::optional<CustomChannelData> builtIn = defaultChannelData(SiteIdentifier::peacock, images);
+    ASSERT_TRUE(builtIn);
+    EXPECT_TRUE(builtIn->iconImage.has_value());
+}
+
 // A picture of every lettermark, plain on the tiles' grey and in colour, for a person to look at.
 TEST(ImageAssets, savesAPictureOfAllLettermarks)
 {

@@ -1,8 +1,14 @@
-// What the "My Streaming" screens cost the main thread: the full history's day sections for a
-// long history, and the saved list's batch after one title was saved to a long list.
+// What the "My Streaming" screens cost the main thread: the selector's page of a long history
+// (made each time the selector opens), the full history's day sections, and the saved list's
+// batch after one title was saved to a long list.
 #include "BenchSupport.h"
+#include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/library/UserItemsViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/platform/ListDifference.h"
+#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +38,22 @@ void daySectionsOfTheHistory(benchmark::State& state)
     }
     state.SetLabel("target: 15 ms for 10,000");
 }
-BENCHMARK(daySectionsOfTheHistory)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(daySectionsOfTheHistory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The page the selector shows of a stored history: its newest visits and the way to the rest.
+void selectorPageOfAStoredHistory(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    platform::UserDefaults defaults(folder.filePath("defaults.plist"));
+    auto container = std::make_shared<di::Container>([](const std::string&) {});
+    BaseSiteService::saveHistoryEntries(history(int(state.range(0))), defaults);
+    auto site = std::make_shared<BaseSiteService>(std::make_shared<BaseContentViewService>(), &defaults, container);
+    for (auto _ : state) {
+        UserItemsViewControllerViewModel page(nullptr, site, container);
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(selectorPageOfAStoredHistory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void savedListBatchAfterOneSave(benchmark::State& state)
 {

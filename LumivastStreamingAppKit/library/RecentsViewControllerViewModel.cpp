@@ -61,12 +61,15 @@ QList<RecentHistorySection> recentHistorySections(const QList<HistoryEntry>& ent
     return sections;
 }
 
-QList<HistoryEntry> storedHistoryEntries(SiteService& siteService, di::Resolver& resolver)
+QList<HistoryEntry> storedHistoryEntries(SiteService& siteService, di::Resolver& resolver, std::optional<qsizetype> count)
 {
     // Every service of the program keeps the one history of its store.
-    if (auto* base = dynamic_cast<BaseSiteService*>(&siteService))
-        return BaseSiteService::loadHistoryEntries(base->userDefaults(), resolver);
-    return {};
+    auto* base = dynamic_cast<BaseSiteService*>(&siteService);
+    if (!base)
+        return {};
+    if (count)
+        return BaseSiteService::loadRecentHistoryEntries(*count, base->userDefaults(), resolver);
+    return BaseSiteService::loadHistoryEntries(base->userDefaults(), resolver);
 }
 
 // ---- RecentsCollectionViewModel

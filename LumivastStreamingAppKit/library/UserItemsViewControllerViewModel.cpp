@@ -106,11 +106,14 @@ UserItemsViewControllerViewModel::UserItemsViewControllerViewModel(std::shared_p
 
 UserSectionContent UserItemsViewControllerViewModel::recentsContent() const
 {
-    const QList<HistoryEntry> history = m_siteService ? storedHistoryEntries(*m_siteService, *m_resolver) : QList<HistoryEntry>();
+    // The page is made each time the selector opens: of a history of years it reads the few
+    // visits it shows, not every one.
+    const QList<HistoryEntry> history =
+        m_siteService ? storedHistoryEntries(*m_siteService, *m_resolver, recentsShown) : QList<HistoryEntry>();
     if (history.isEmpty())
         return {UserSectionContent::Message{recentsMessage}};
     QList<RecentsItem> rows;
-    for (const HistoryEntry& entry : history.mid(0, recentsShown))
+    for (const HistoryEntry& entry : history)
         rows.append(RecentsItem::recent(entry));
     rows.append(RecentsItem::action());
     return {std::move(rows)};

@@ -482,6 +482,8 @@ class HeadlessDesktop(Desktop):
     def __init__(self, folder, screen=SCREEN):
         self.folder, self.screen, self.processes = folder, screen, []
         self.tray_windows = set()
+        if not shutil.which(self.executable) or not shutil.which("Xwayland"):
+            raise JourneySkipped(f"{self.executable} or Xwayland is not installed (scripts/install-deps installs them)")
         self.runtime = os.path.join(folder, f"{self.name}-run")
         os.makedirs(self.runtime, mode=0o700, exist_ok=True)
         read, write = os.pipe()
@@ -587,7 +589,7 @@ class MutterDesktop(HeadlessDesktop):
     compositor's own pointer and presses its keys, as a user's hand does, for X and Wayland
     windows alike."""
 
-    name = "mutter"
+    name = executable = "mutter"
 
     def command(self):
         return ["mutter", "--headless", "--wayland", f"--virtual-monitor={self.screen[0]}x{self.screen[1]}",
@@ -606,6 +608,7 @@ class KWinDesktop(HeadlessDesktop):
     the capability runs the same."""
 
     name = "kwin"
+    executable = "kwin_wayland"
 
     def command(self):
         copy = os.path.join(self.folder, "kwin_wayland")

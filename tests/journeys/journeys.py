@@ -5242,22 +5242,6 @@ class Roads:
         check(not self.failed, "roads failed:\n  " + "\n  ".join(self.failed))
 
 
-def pip_drag(s, pip, by):
-    """A drag from the middle of the picture-in-picture window up and to the left, by the
-    compositor's own pointer where the desktop offers one."""
-    start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
-    end = (start[0] - 160, start[1] - 90)
-    if by is not None:
-        by.drag(start, end)
-        return
-    s.desktop.move_pointer(*start)
-    s.desktop.tool("xdotool", "mousedown", "1")
-    for step in range(1, 11):
-        s.desktop.tool("xdotool", "mousemove", str(start[0] - 16 * step), str(start[1] - 9 * step))
-        time.sleep(0.05)
-    s.desktop.tool("xdotool", "mouseup", "1")
-
-
 def xwayland_roads(s):
     """The roads of a desktop's user, the program through the compositor's XWayland."""
     roads = Roads(s)
@@ -5265,14 +5249,16 @@ def xwayland_roads(s):
     serve_catalogue(s, 8)
     with roads.road("start"):
         s.program.start()
-        onboarding = wait_until(s.program.onboarding_window, "the onboarding window")
+        # Where the compositor settled it: it may place a window again after it first shows.
+        onboarding = settled(s, wait_until(s.program.onboarding_window, "the onboarding window"),
+                             "the onboarding window to stay in place")
         s.desktop.click_in(onboarding, *ONBOARDING_FORWARD)
         # Right again, as a user presses it, until the last page shows: a page still sliding in
         # may let a press pass.
         pressed = [0.0]
 
         def last_page():
-            if get_started_shown(s, onboarding):
+            if get_started_shown(s, s.desktop.window(onboarding.id) or onboarding):
                 return True
             if time.monotonic() - pressed[0] >= 2:
                 s.desktop.key(onboarding, "Right")
@@ -5280,7 +5266,7 @@ def xwayland_roads(s):
             return False
 
         wait_until(last_page, "Get Started on the last onboarding page")
-        s.desktop.click_in(onboarding, *GET_STARTED)
+        s.desktop.click_in(s.desktop.window(onboarding.id) or onboarding, *GET_STARTED)
         showing(s, "/home")
         quit_cleanly(s, "ctrl+q")
         store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
@@ -5352,12 +5338,18 @@ def xwayland_roads(s):
         s.screenshot("bar")
         check(bar.y >= pip.y + pip.height - 2 or bar.y + bar.height <= pip.y + 2,
               f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
-    with roads.road("picture-in-picture-moved-by-drag"):
-        pip_drag(s, pip, hand)
-        moved = wait_until(lambda: (lambda now: now if now and now.x < pip.x - 60 and now.y < pip.y - 30 else None)(
-            s.desktop.window(pip.id)), f"the picture-in-picture window at {pip.geometry} to move with the drag")
-        s.screenshot("pip-dragged")
-        pip = moved
+    if hand is None:
+        # XTEST moves XWayland's pointer, not the compositor's, which the window manager's move follows.
+        print("  road picture-in-picture-moved-by-drag: not tried: the journeys have no hand on the compositor's "
+              "own pointer here", flush=True)
+    else:
+        with roads.road("picture-in-picture-moved-by-drag"):
+            start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
+            hand.drag(start, (start[0] - 160, start[1] - 90))
+            moved = wait_until(lambda: (lambda now: now if now and now.x < pip.x - 60 and now.y < pip.y - 30 else None)(
+                s.desktop.window(pip.id)), f"the picture-in-picture window at {pip.geometry} to move with the drag")
+            s.screenshot("pip-dragged")
+            pip = moved
     with roads.road("picture-in-picture-left-by-keys"):
         s.desktop.key(pip, "ctrl+p")
         window = wait_until(lambda: next(iter(s.program.main_windows()), None), "Ctrl+P to leave picture-in-picture")
@@ -5431,6 +5423,8 @@ def _(s):
         # Right leafs through the onboarding, Return on the last page is Get Started.
         keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: s.site.requested("/home"),
                    "the onboarding's keys to open the default site")
+        # On Wayland itself: XWayland has no window of the program's.
+        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
     with roads.road("address-typed"):
         def typed():
             hand.press("Escape", "ctrl+l")
@@ -5459,7 +5453,11 @@ def run(name, executable, artifacts, keep):
     checks, steps, desktop = JOURNEYS[name]
     print(f"journey {name}: {checks}", flush=True)
     started = time.monotonic()
-    session = Session(executable, artifacts, name, **desktop)
+    try:
+        session = Session(executable, artifacts, name, **desktop)
+    except JourneySkipped as reason:
+        print(f"journey {name}: skipped: {reason}", flush=True)
+        return None
     failed = True
     try:
         steps(session)

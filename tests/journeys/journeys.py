@@ -5345,8 +5345,9 @@ def xwayland_roads(s):
     else:
         with roads.road("picture-in-picture-moved-by-drag"):
             start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
-            hand.drag(start, (start[0] - 160, start[1] - 90))
-            moved = wait_until(lambda: (lambda now: now if now and now.x < pip.x - 60 and now.y < pip.y - 30 else None)(
+            # Up and into the screen: the window first opens against its edge.
+            hand.drag(start, (start[0] + 160, start[1] - 90))
+            moved = wait_until(lambda: (lambda now: now if now and now.x > pip.x + 60 and now.y < pip.y - 30 else None)(
                 s.desktop.window(pip.id)), f"the picture-in-picture window at {pip.geometry} to move with the drag")
             s.screenshot("pip-dragged")
             pip = moved

@@ -469,6 +469,234 @@ class WaylandDesktop(Desktop):
         super().type(text)
 
 
+class HeadlessDesktop(Desktop):
+    """A Wayland compositor as a desktop's users run it, here headless on a virtual screen, with its
+    XWayland and a D-Bus session of its own. The program's X windows live on that XWayland, where
+    the X tools see, place, photograph and drive them (XTEST reaches X clients only: the
+    compositor's own pointer, which moves windows, does not follow it). A Wayland client of the
+    compositor is out of the X tools' sight."""
+
+    name = ""
+    SOCKET = "wayland-journey"
+
+    def __init__(self, folder, screen=SCREEN):
+        self.folder, self.screen, self.processes = folder, screen, []
+        self.tray_windows = set()
+        if not shutil.which(self.executable) or not shutil.which("Xwayland"):
+            raise JourneySkipped(f"{self.executable} or Xwayland is not installed (scripts/install-deps installs them)")
+        self.runtime = os.path.join(folder, f"{self.name}-run")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        read, write = os.pipe()
+        self.processes.append(subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nosyslog", f"--print-address={write}"], pass_fds=(write,),
+            stdout=subprocess.DEVNULL, stderr=self._log("dbus")))
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            bus = pipe.readline().strip()
+        check(bus, "the D-Bus session did not start")
+        self.compositor_env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, DBUS_SESSION_BUS_ADDRESS=bus)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
+            self.compositor_env.pop(name, None)
+        self.compositor = subprocess.Popen(self.command(), env=self.compositor_env, stdout=self._log(self.name),
+                                           stderr=subprocess.STDOUT)
+        self.processes.append(self.compositor)
+        self.wayland_display = os.path.join(self.runtime, self.SOCKET)
+        self.display, authority = wait_until(self._xwayland, f"{self.name} and its XWayland")
+        self.env = dict(self.compositor_env, DISPLAY=self.display)
+        if authority:
+            self.env["XAUTHORITY"] = authority
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.tool("xprop", "-root", check=False),
+                   f"{self.name} to manage XWayland's windows")
+
+    def command(self):
+        raise NotImplementedError
+
+    def _xwayland(self):
+        """(display, its authority file) once the compositor's XWayland runs and answers."""
+        if self.compositor.poll() is not None:
+            raise JourneyFailure(f"{self.name} ended with {self.compositor.returncode} as it started")
+        if not os.path.exists(self.wayland_display):
+            return None
+        for pid in process_tree(self.compositor.pid):
+            with contextlib.suppress(OSError):
+                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    argv = [a.decode() for a in cmdline.read().split(b"\0") if a]
+                if argv and os.path.basename(argv[0]) == "Xwayland":
+                    display = next((a for a in argv[1:] if re.fullmatch(r":\d+", a)), None)
+                    authority = argv[argv.index("-auth") + 1] if "-auth" in argv else None
+                    if display is None:
+                        return None
+                    env = dict(os.environ, DISPLAY=display, **({"XAUTHORITY": authority} if authority else {}))
+                    answered = subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0
+                    return (display, authority) if answered else None
+        return None
+
+    def program_env(self, env, wayland):
+        """A session's environment as the desktop gives it: both displays; `wayland` asks for the
+        compositor itself."""
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(WAYLAND_DISPLAY=self.wayland_display, DISPLAY=self.display)
+        if "XAUTHORITY" in self.env:
+            env["XAUTHORITY"] = self.env["XAUTHORITY"]
+        if wayland:
+            env["LUMIVAST_WAYLAND"] = "1"
+
+    def shown_windows(self):
+        """The shown top-level X windows, bottom-most first, with their places (xwininfo lists the
+        top-most first)."""
+        visible = set(self.search("--onlyvisible", "--maxdepth", "1", "--name", ""))
+        tree = self.tool("xwininfo", "-root", "-children", check=False)
+        shown = []
+        for line in tree.splitlines():
+            found = re.match(r"\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)\s*$", line)
+            if found and int(found.group(1), 16) in visible and int(found.group(2)) > 1 and int(found.group(3)) > 1:
+                wid, width, height = int(found.group(1), 16), int(found.group(2)), int(found.group(3))
+                shown.append((wid, int(found.group(6)), int(found.group(7)), width, height))
+        return shown[::-1]
+
+    def screenshot(self, path, window=None):
+        """XWayland keeps no picture of its root: the screen is put together from each shown X
+        window's own picture, in their stacking order."""
+        width, height = self.screen
+        command = ["convert", "-size", f"{width}x{height}", "xc:black"]
+        parts = []
+        for index, (wid, x, y, w, h) in enumerate(self.shown_windows()):
+            part = os.path.join(self.folder, f"part-{index}.png")
+            if subprocess.run(["import", "-window", str(wid), part], env=self.env, capture_output=True,
+                              timeout=30).returncode == 0:
+                parts.append(part)
+                command += [part, "-geometry", f"+{x}+{y}", "-composite"]
+        if window:
+            command += ["-crop", f"{window.width}x{window.height}+{window.x}+{window.y}", "+repage"]
+        self.tool(*command, path)
+        for part in parts:
+            os.remove(part)
+
+    def pixels(self, x, y, width, height):
+        whole = os.path.join(self.folder, "screen.png")
+        self.screenshot(whole)
+        done = subprocess.run(["convert", whole, "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                              capture_output=True, timeout=30)
+        check(done.returncode == 0, f"no screenshot: {done.stderr.decode(errors='replace')}")
+        return done.stdout
+
+    def tray_icon(self):
+        return None
+
+
+class MutterDesktop(HeadlessDesktop):
+    """GNOME's compositor, mutter, headless. Besides XTEST its RemoteDesktop interface moves the
+    compositor's own pointer and presses its keys, as a user's hand does, for X and Wayland
+    windows alike."""
+
+    name = executable = "mutter"
+
+    def command(self):
+        return ["mutter", "--headless", "--wayland", f"--virtual-monitor={self.screen[0]}x{self.screen[1]}",
+                f"--wayland-display={self.SOCKET}", "--sm-disable"]
+
+    def hand(self):
+        if not getattr(self, "_hand", None):
+            self._hand = RemoteHand(self.compositor_env)
+            self.processes.append(self._hand.process)
+        return self._hand
+
+
+class KWinDesktop(HeadlessDesktop):
+    """KDE's compositor, kwin, on its virtual screen. As installed it carries a file capability
+    (to raise its own limits) that a container cannot grant, so exec refuses it; a copy without
+    the capability runs the same."""
+
+    name = "kwin"
+    executable = "kwin_wayland"
+
+    def command(self):
+        copy = os.path.join(self.folder, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), copy)  # the file alone: no capabilities
+        os.chmod(copy, 0o755)
+        return [copy, "--virtual", "--xwayland", f"--width={self.screen[0]}", f"--height={self.screen[1]}",
+                f"--socket={self.SOCKET}", "--no-lockscreen"]
+
+
+# Driven by the system's Python, which has GObject's bindings; the session lives as long as its
+# connection, so one process keeps it and reads a command a line.
+_REMOTE_HAND = r"""
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+NAME, ROOT = "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop"
+def call(path, interface, method, arguments=None):
+    return bus.call_sync(NAME, path, interface, method, arguments, None, Gio.DBusCallFlags.NONE, -1, None)
+session = call(ROOT, NAME, "CreateSession").unpack()[0]
+SESSION = NAME + ".Session"
+call(session, SESSION, "Start")
+print("ready", flush=True)
+for line in sys.stdin:
+    verb, *values = line.split()
+    if verb == "move":
+        call(session, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", tuple(map(float, values))))
+    elif verb == "button":
+        call(session, SESSION, "NotifyPointerButton", GLib.Variant("(ib)", (0x110, values[0] == "down")))
+    elif verb == "key":
+        call(session, SESSION, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (int(values[0], 16), values[1] == "down")))
+    print("done", flush=True)
+"""
+
+
+class RemoteHand:
+    """The compositor's own pointer and keys, through mutter's RemoteDesktop session. Its motion is
+    relative: pushed into the top-left corner first, the pointer is then where it was sent."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen(["/usr/bin/python3", "-c", _REMOTE_HAND], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        check(self.process.stdout.readline().strip() == "ready", "mutter's remote desktop session did not start")
+        self._send("move -100000 -100000")
+        self.at = (0, 0)
+
+    def _send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        check(self.process.stdout.readline().strip() == "done", f"mutter's remote desktop took no {command!r}")
+
+    def move(self, x, y):
+        self._send(f"move {x - self.at[0]} {y - self.at[1]}")
+        self.at = (x, y)
+
+    def button(self, down):
+        self._send(f"button {'down' if down else 'up'}")
+
+    def key(self, keysym, down):
+        self._send(f"key {keysym:x} {'down' if down else 'up'}")
+
+    KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53,
+               "Down": 0xFF54, "F10": 0xFFC7, "ctrl": 0xFFE3, "alt": 0xFFE9, "shift": 0xFFE1, "comma": 0x2C}
+
+    def press(self, *combos):
+        """Keys as xdotool names them ("ctrl+l", "Return"), each held with its modifiers."""
+        for combo in combos:
+            keysyms = [self.KEYSYMS.get(part) or ord(part) for part in combo.split("+")]
+            for keysym in keysyms:
+                self.key(keysym, True)
+            for keysym in reversed(keysyms):
+                self.key(keysym, False)
+            time.sleep(0.05)
+
+    def type(self, text):
+        for letter in text:
+            self.key(ord(letter), True)
+            self.key(ord(letter), False)
+            time.sleep(0.02)
+
+    def drag(self, start, end, steps=10):
+        self.move(*start)
+        self.button(True)
+        for step in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * step // steps, start[1] + (end[1] - start[1]) * step // steps)
+            time.sleep(0.05)  # a hand's pace
+        self.button(False)
+
+
 # ---- the program -------------------------------------------------------------------------------
 
 def process_tree(pid):
@@ -508,7 +736,7 @@ class Program:
     """The built program on the session's desktop, with folders of its own that outlive a run, so
     a later start is a returning user's."""
 
-    def __init__(self, executable, desktop, site, folder):
+    def __init__(self, executable, desktop, site, folder, wayland=False):
         self.executable, self.desktop, self.site, self.folder = executable, desktop, site, folder
         self.process = None
         self.runs = 0
@@ -531,7 +759,9 @@ class Program:
                         LUMIVAST_STORE_HOST=host, LUMIVAST_HULU_AUTH_HOST=host, LUMIVAST_HULU_HOME_HOST=host)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"):
             self.env.pop(name, None)
-        if isinstance(desktop, WaylandDesktop):
+        if isinstance(desktop, HeadlessDesktop):
+            desktop.program_env(self.env, wayland)
+        elif isinstance(desktop, WaylandDesktop):
             # Wayland itself, as a user asks for it; without an X server to fall back to.
             for name in ("DISPLAY", "QT_QPA_PLATFORM"):
                 self.env.pop(name, None)
@@ -680,13 +910,16 @@ class Program:
 class Session:
     """One journey's world: desktop, site, program, and where its pictures go."""
 
-    def __init__(self, executable, artifacts, name, screen=SCREEN, wayland=False):
+    def __init__(self, executable, artifacts, name, screen=SCREEN, wayland=False, desktop=None):
+        """`desktop`: "mutter" or "kwin" for that compositor (the program through its XWayland, or
+        on it itself with `wayland`); else openbox on X, or weston with `wayland`."""
         self.name = name
         self.artifacts = artifacts
         self.folder = tempfile.mkdtemp(prefix=f"journey-{name}-")
-        self.desktop = (WaylandDesktop if wayland else Desktop)(self.folder, screen)
+        kind = {"mutter": MutterDesktop, "kwin": KWinDesktop}.get(desktop) or (WaylandDesktop if wayland else Desktop)
+        self.desktop = kind(self.folder, screen)
         self.site = Site()
-        self.program = Program(executable, self.desktop, self.site, os.path.join(self.folder, "user"))
+        self.program = Program(executable, self.desktop, self.site, os.path.join(self.folder, "user"), wayland)
 
     def screenshot(self, label="", window=None):
         os.makedirs(self.artifacts, exist_ok=True)

@@ -36,10 +36,12 @@ from harness import SCREEN, JourneyFailure, JourneySkipped, Session, check, page
 JOURNEYS = {}
 
 
-def journey(name, checks, screen=None, wayland=False):
-    """A row of the table; `screen` asks for a screen of that size, `wayland` for a Wayland desktop."""
+def journey(name, checks, screen=None, wayland=False, desktop=None):
+    """A row of the table; `screen` asks for a screen of that size, `wayland` for a Wayland desktop,
+    `desktop` for GNOME's ("mutter") or KDE's ("kwin") compositor (with `wayland`, the program on it
+    itself rather than through its XWayland)."""
     def register(steps):
-        JOURNEYS[name] = (checks, steps, {"screen": screen or SCREEN, "wayland": wayland})
+        JOURNEYS[name] = (checks, steps, {"screen": screen or SCREEN, "wayland": wayland, "desktop": desktop})
         return steps
     return register
 
@@ -5217,13 +5219,246 @@ def _(s):
     check(s.program.settings().get("favoriteSites") != favourites, "the onboarding's favourites were never stored")
 
 
+class Roads:
+    """Roads taken one after another on one desktop, each checked on its own: a road that fails is
+    named, pictured and passed by, so that one row tells every road's fate; the row fails at its
+    end if any did."""
+
+    def __init__(self, s):
+        self.s, self.failed = s, []
+
+    @contextlib.contextmanager
+    def road(self, name):
+        try:
+            yield
+            print(f"  road {name}: passed", flush=True)
+        except JourneyFailure as failure:
+            print(f"  road {name}: FAILED: {failure}", flush=True)
+            self.failed.append(f"{name}: {failure}")
+            with contextlib.suppress(Exception):
+                self.s.screenshot(f"failed-{name}")
+
+    def end(self):
+        check(not self.failed, "roads failed:\n  " + "\n  ".join(self.failed))
+
+
+def xwayland_roads(s):
+    """The roads of a desktop's user, the program through the compositor's XWayland."""
+    roads = Roads(s)
+    hand = s.desktop.hand() if hasattr(s.desktop, "hand") else None
+    serve_catalogue(s, 8)
+    with roads.road("start"):
+        s.program.start()
+        # Where the compositor settled it: it may place a window again after it first shows.
+        onboarding = settled(s, wait_until(s.program.onboarding_window, "the onboarding window"),
+                             "the onboarding window to stay in place")
+        s.desktop.click_in(onboarding, *ONBOARDING_FORWARD)
+        # Right again, as a user presses it, until the last page shows: a page still sliding in
+        # may let a press pass.
+        pressed = [0.0]
+
+        def last_page():
+            if get_started_shown(s, s.desktop.window(onboarding.id) or onboarding):
+                return True
+            if time.monotonic() - pressed[0] >= 2:
+                s.desktop.key(onboarding, "Right")
+                pressed[0] = time.monotonic()
+            return False
+
+        wait_until(last_page, "Get Started on the last onboarding page")
+        s.desktop.click_in(s.desktop.window(onboarding.id) or onboarding, *GET_STARTED)
+        showing(s, "/home")
+        quit_cleanly(s, "ctrl+q")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+    window = showing(s, "/ch-a")
+    s.screenshot("start")
+
+    with roads.road("selector-attached"):
+        s.desktop.key(window, "ctrl+l")
+        selector = settled(s, wait_until(lambda: channel_selector(s), "the channel selector"), "the selector to settle")
+        window = s.desktop.window(window.id)
+        s.screenshot("selector")
+        check(abs(selector.x + selector.width // 2 - (window.x + window.width // 2)) <= 2
+              and window.y + 40 <= selector.y <= window.y + 120,
+              f"the selector at {selector.geometry} is not below the toolbar of its window at {window.geometry}")
+    with roads.road("address-typed"):
+        s.desktop.type(s.site.url("/typed"))
+        s.desktop.tool("xdotool", "key", "Return")
+        window = showing(s, "/typed")
+
+    with roads.road("channel-opened"):
+        selector = channel_selector_by_keys(s, window)
+        selector_tile_on_keys(s, selector, 1)
+        s.desktop.tool("xdotool", "key", "Return")
+        window = showing(s, "/ch-b")
+
+    with roads.road("tile-reordered-by-drag"):
+        selector = channel_selector_by_keys(s, window)
+        x, y = tile_centre(selector, 1, 4)
+        s.desktop.move_pointer(selector.x + x, selector.y + y)
+        s.desktop.tool("xdotool", "mousedown", "1")
+        for step in range(1, 11):
+            s.desktop.tool("xdotool", "mousemove", str(selector.x + x - 12 * step), str(selector.y + y))
+            time.sleep(0.05)
+        s.desktop.tool("xdotool", "mouseup", "1")
+        wait_until(lambda: stored_channels(s)[:2] == ["ch-b", "ch-a"], "the drag to move ch-b before ch-a")
+        s.screenshot("reordered")
+        s.desktop.tool("xdotool", "key", "Escape")
+        wait_until(lambda: channel_selector(s) is None, "Escape to close the selector")
+
+    with roads.road("discover-filter-sheet"):
+        s.desktop.key(window, "ctrl+l")
+        selector = settled(s, wait_until(lambda: channel_selector(s), "the channel selector"), "the selector to settle")
+        s.desktop.click_in(selector, 594 // 2 + 140, 82)  # the Discover tab
+        wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+        open_filter_sheet(s, selector)
+        s.screenshot("filter-sheet")
+        s.desktop.tool("xdotool", "key", "Escape")
+    with contextlib.suppress(JourneyFailure):
+        for _ in range(3):
+            if channel_selector(s) is None:
+                break
+            s.desktop.tool("xdotool", "key", "Escape")
+            time.sleep(0.5)
+    window = wait_until(lambda: next(iter(s.program.main_windows()), None), "the main window")
+
+    with roads.road("picture-in-picture-by-keys"):
+        s.desktop.key(window, "ctrl+p")
+        pip = wait_until(lambda: not s.program.main_windows() and pip_window(s), "Ctrl+P to go into picture-in-picture")
+        s.desktop.key(pip, "ctrl+p")
+        window = wait_until(lambda: next(iter(s.program.main_windows()), None), "Ctrl+P to come back")
+    with roads.road("picture-in-picture-by-button"):
+        pip = enter_pip(s, window)
+        pip = settled(s, pip, "the picture-in-picture window to stay in place")
+        s.screenshot("pip")
+    with roads.road("picture-in-picture-bar-against-it"):
+        bar = bar_under_the_pointer(s, pip, {pip.id})
+        bar = s.desktop.window(bar.id) or bar
+        s.screenshot("bar")
+        check(bar.y >= pip.y + pip.height - 2 or bar.y + bar.height <= pip.y + 2,
+              f"the bar at {bar.geometry} lies over the picture-in-picture window at {pip.geometry}")
+    if hand is None:
+        # XTEST moves XWayland's pointer, not the compositor's, which the window manager's move follows.
+        print("  road picture-in-picture-moved-by-drag: not tried: the journeys have no hand on the compositor's "
+              "own pointer here", flush=True)
+    else:
+        with roads.road("picture-in-picture-moved-by-drag"):
+            start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
+            # Up and into the screen: the window first opens against its edge.
+            hand.drag(start, (start[0] + 160, start[1] - 90))
+            moved = wait_until(lambda: (lambda now: now if now and now.x > pip.x + 60 and now.y < pip.y - 30 else None)(
+                s.desktop.window(pip.id)), f"the picture-in-picture window at {pip.geometry} to move with the drag")
+            s.screenshot("pip-dragged")
+            pip = moved
+    with roads.road("picture-in-picture-left-by-keys"):
+        s.desktop.key(pip, "ctrl+p")
+        window = wait_until(lambda: next(iter(s.program.main_windows()), None), "Ctrl+P to leave picture-in-picture")
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        open_file(s, window, video)
+        player = wait_until(lambda: next(iter(s.program.main_windows()), None), "the player's window")
+        frames_advance(s, player)
+        s.screenshot("player")
+    window = wait_until(lambda: next(iter(s.program.main_windows()), None), "the main window")
+
+    with roads.road("preferences"):
+        s.desktop.key(window, "ctrl+comma")
+        preferences = s.program.wait_for_window_titled("Preferences")
+        s.screenshot("preferences")
+        s.desktop.key(preferences, "Escape")
+        wait_until(lambda: s.desktop.window(preferences.id) is None, "Escape to close Preferences")
+
+    with roads.road("menus-by-keys"):
+        s.desktop.key(window, "F10")
+        wait_until(lambda: menu_open(s), "F10 to open the first menu")
+        s.screenshot("menu")
+        s.desktop.tool("xdotool", "key", "Escape", "Escape")
+        wait_until(lambda: not menu_open(s), "Escape to close the menu")
+        s.desktop.key(window, "alt+f")
+        wait_until(lambda: menu_open(s), "Alt+F to open the File menu")
+        s.desktop.tool("xdotool", "key", "Escape", "Escape")
+    roads.end()
+
+
+@journey("gnome-xwayland", "under GNOME's compositor (mutter, headless) the program runs through its XWayland: start, "
+                           "the selector below its window's toolbar, an address, a channel, a tile dragged, Discover's "
+                           "filter sheet, picture-in-picture by Ctrl+P and its button, its bar, its drag, the local "
+                           "player, Preferences, the menus by keys", desktop="mutter")
+def _(s):
+    xwayland_roads(s)
+
+
+@journey("kde-xwayland", "under KDE's compositor (kwin, virtual) the program runs through its XWayland: the same roads "
+                         "as under GNOME's", desktop="kwin")
+def _(s):
+    xwayland_roads(s)
+
+
+def keys_until(hand, keys, condition, what, every=3):
+    """`keys` pressed by the compositor's own keyboard (a callable: what it does), again every few
+    seconds until `condition` holds: a window still taking the keyboard lets the first presses pass."""
+    pressed = [0.0]
+
+    def done():
+        if condition():
+            return True
+        if time.monotonic() - pressed[0] >= every:
+            keys() if callable(keys) else hand.press(*keys)
+            pressed[0] = time.monotonic()
+        return False
+
+    wait_until(done, what)
+
+
+@journey("gnome-wayland", "under GNOME's compositor (mutter, headless) with LUMIVAST_WAYLAND=1, by the compositor's "
+                          "own keyboard: the onboarding by keys opens the default site; an address typed into Ctrl+L's "
+                          "selector loads; after a restart a channel chosen by keys loads; Ctrl+P goes into "
+                          "picture-in-picture", wayland=True, desktop="mutter")
+def _(s):
+    hand = s.desktop.hand()
+    roads = Roads(s)
+    s.program.start()
+    with roads.road("start"):
+        # Right leafs through the onboarding, Return on the last page is Get Started.
+        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: s.site.requested("/home"),
+                   "the onboarding's keys to open the default site")
+        # On Wayland itself: XWayland has no window of the program's.
+        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
+    with roads.road("address-typed"):
+        def typed():
+            hand.press("Escape", "ctrl+l")
+            time.sleep(1)  # the selector's entrance; nothing outside the compositor shows it
+            hand.type(s.site.url("/typed"))
+            hand.press("Return")
+
+        keys_until(hand, typed, lambda: s.site.requested("/typed"), "an address typed into the selector to load", every=6)
+    with roads.road("channel-opened"):
+        hand.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to end the program")
+        store_channels(s, ["/ch-a", "/ch-b"])
+        s.program.start()
+        loaded(s, "/ch-a")
+        time.sleep(2)
+        keys_until(hand, ["ctrl+l", "Down", "Down", "Right", "Return"], lambda: s.site.requested("/ch-b"),
+                   "the second channel chosen by keys to load", every=5)
+    with roads.road("picture-in-picture-by-keys"):
+        keys_until(hand, ["ctrl+p"], lambda: "ea=PIP_enter" in s.program.output(), "Ctrl+P to go into picture-in-picture")
+    roads.end()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):
     checks, steps, desktop = JOURNEYS[name]
     print(f"journey {name}: {checks}", flush=True)
     started = time.monotonic()
-    session = Session(executable, artifacts, name, **desktop)
+    try:
+        session = Session(executable, artifacts, name, **desktop)
+    except JourneySkipped as reason:
+        print(f"journey {name}: skipped: {reason}", flush=True)
+        return None
     failed = True
     try:
         steps(session)

@@ -128,8 +128,9 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
             part->setEnabled(false);
             part->setToolTip(reason);
         }
-        platform::setViewAlpha(row.track, 0.4);
-        platform::setViewAlpha(row.knob, 0.4);
+        // The label's colour is the page's own, which a disabled state leaves as it is.
+        for (QWidget* part : {static_cast<QWidget*>(row.label), static_cast<QWidget*>(row.track), static_cast<QWidget*>(row.knob)})
+            platform::setViewAlpha(part, 0.4);
     }
 
     m_brightnessContentView->setBackgroundColor(style::onboardingPage::standard().brightnessVeil);

@@ -408,7 +408,7 @@ void BaseAppDelegate::finishLaunchingAfterFirstScreen()
     mark("after first screen: status item menu entry");
     if (toggleStatusItemMenuItem) {
         toggleStatusItemMenuItem->setCheckable(true);
-        toggleStatusItemMenuItem->setEnabled(validateUserInterfaceItem(*toggleStatusItemMenuItem));
+        toggleStatusItemMenuItem->setEnabled(refreshStatusItemMenuItem());
     }
 
     mark("after first screen: share menu");

@@ -325,6 +325,9 @@ private:
     // What waits for the first screen goes with the delegate.
     std::unique_ptr<QObject> m_firstScreenContext = std::make_unique<QObject>();
     void finishLaunchingAfterFirstScreen();
+    // Ticks toggleStatusItemMenuItem as the stored choice and the desktop's tray have it, and
+    // says in its tooltip why it is off without a tray; returns whether there is a tray.
+    bool refreshStatusItemMenuItem();
 
     // The services made later hold it weakly, to tell whether the delegate still exists.
     std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);

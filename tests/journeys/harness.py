@@ -193,12 +193,9 @@ class Window:
 class Desktop:
     """An X server of its own with openbox and a tray. Tools run with its DISPLAY."""
 
-    def __init__(self, folder, screen=SCREEN, xwayland=False):
+    def __init__(self, folder, screen=SCREEN):
         self.folder = folder
         self.screen = screen
-        # With XWayland the program is started as a Wayland session starts it: in its default
-        # mode, with DISPLAY naming weston's X server (xwayland_display).
-        self.xwayland = xwayland
         self.processes = []
         self._start_x_server()
         self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,

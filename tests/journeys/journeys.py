@@ -5232,6 +5232,12 @@ def wayland_pip_bar(s, pip):
     return wait_until(bar, "the control bar against the picture-in-picture window", interval=0.5)
 
 
+def wait_for_wayland_page(s, window):
+    """The page's blue in the window: the grey of a page still loading looks like the selector's."""
+    wait_until(lambda: (lambda p: p[2] > p[0] + 20)(s.desktop.pixels(window.x + window.width // 2, window.y + 300, 1, 1)),
+               "the page to show")
+
+
 def wayland_drag(s, start, step):
     s.desktop.move_pointer(*start)
     s.desktop.tool("xdotool", "mousedown", "1")
@@ -5244,14 +5250,18 @@ def wayland_drag(s, start, step):
 @journey("default-mode-under-weston", "in a weston session with XWayland, started as a session starts it: the program "
                                       "takes Wayland itself, as weston's XWayland neither moves a dragged "
                                       "picture-in-picture window nor places its windows; the selector opens inside "
-                                      "its window; Ctrl+P goes into picture-in-picture, a drag moves it, its control "
+                                      "its window with the keyboard; Ctrl+P goes into picture-in-picture, a drag moves it, its control "
                                       "bar lies against it, and Ctrl+P comes back", wayland="xwayland")
 def _(s):
     home = wayland_first_start(s, "/home")
+    wait_for_wayland_page(s, home)
     open_wayland_selector(s, home)
     s.screenshot("selector")
-    s.desktop.press("Escape")
-    wait_until(lambda: not wayland_selector_shown(s, home), "the selector to close on Escape")
+    # It has the keyboard: an address typed into it opens in its window.
+    s.desktop.type(s.site.url("/typed"))
+    s.desktop.press("Return")
+    window = toplevel_titled(s, "/typed")
+    check(abs(window.x - home.x) <= 1 and abs(window.y - home.y) <= 1, f"the window moved from {home} to {window}")
 
     s.desktop.press("ctrl+p")
     pip = wait_until(lambda: wayland_pip(s), "the picture-in-picture window alone")
@@ -5265,8 +5275,9 @@ def _(s):
 
     s.desktop.move_pointer(moved.x + moved.width // 2, moved.y + moved.height // 2)
     s.desktop.press("ctrl+p")
-    toplevel_titled(s, "/home")
-    wait_until(lambda: len(toplevels(s)) == 1, "the picture-in-picture window to go")
+    # The picture-in-picture window has the page's title too: the main window, alone, by its size.
+    wait_until(lambda: (lambda shown: len(shown) == 1 and shown[0].width >= 600 and shown[0].title == "/typed")(
+        toplevels(s)), "the main window to come back in place of the picture-in-picture window")
     s.screenshot()
 
 
@@ -5291,9 +5302,7 @@ def _(s):
     store_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
     s.program.start()
     window = toplevel_titled(s, "/channel-a")
-    # The page's blue first: the grey of a page still loading looks like the selector's.
-    wait_until(lambda: (lambda p: p[2] > p[0] + 20)(s.desktop.pixels(window.x + window.width // 2, window.y + 300, 1, 1)),
-               "the channel's page to show")
+    wait_for_wayland_page(s, window)
     open_wayland_selector(s, window)
     s.screenshot("selector")
     # Three channels and the add tile.

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/DisplayServer.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -217,4 +219,17 @@ TEST(DisplayServer, aDisplayThatIsAbsentOrNeverAnswersOrAnswersWronglyGivesNoGlo
     appendWord(malformed, 3 << 16); // shorter than its own header
     FakeCompositor wrong(malformed + doneEvent(), 4096);
     EXPECT_EQ(waylandGlobals(wrong.path(), std::chrono::seconds(5)), std::nullopt);
+}
+
+TEST(DisplayServer, aForbiddenSettingPointsToXWaylandOnlyWhenTheUserAskedForWaylandItself)
+{
+    // Without the variable Wayland itself was the program's choice (weston): XWayland is no way out.
+    for (const QByteArray value : {QByteArray("1"), QByteArray("0")}) {
+        SCOPED_TRACE(value.toStdString());
+        const lumivast::test::ScopedEnvironment asked("LUMIVAST_WAYLAND", value);
+        const QString reason = waylandForbidsReason(QStringLiteral("keep its windows above other programs' windows"));
+        EXPECT_TRUE(reason.startsWith("Wayland does not let a program keep its windows above other programs' windows."));
+        EXPECT_EQ(reason.contains("Started without LUMIVAST_WAYLAND=1"), value == "1") << reason.toStdString();
+        EXPECT_EQ(waylandAskedFor(), value == "1");
+    }
 }

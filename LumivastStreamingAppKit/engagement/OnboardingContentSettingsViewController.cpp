@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/engagement/OnboardingContentSettingsViewController.h"
 
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageDrawing.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
@@ -78,7 +79,9 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
       m_sliderContainerView(new LayerView(this)),
       m_titleLabel(onboarding::makeTitleLabel(QStringLiteral("Make it yours"), this)),
       m_subtitleLabel(onboarding::makeSubtitleLabel(
-          QStringLiteral("Set the window's transparency and the video's brightness and saturation."), this))
+          platform::canSetWindowOpacity() ? QStringLiteral("Set the window's transparency and the video's brightness and saturation.")
+                                          : QStringLiteral("Set the video's brightness and saturation."),
+          this))
 {
     setObjectName(QStringLiteral("OnboardingContentSettingsViewController"));
 
@@ -117,6 +120,18 @@ OnboardingContentSettingsViewController::OnboardingContentSettingsViewController
         row.knob->setBackgroundColor(onboarding::sliderKnobColor());
         row.position = restingKnobPosition(knob);
     }
+    if (!platform::canSetWindowOpacity()) {
+        // Shown, as the panel's setting is, but plainly out of use and saying why.
+        const Slider& row = slider(Knob::transparency);
+        const QString reason = platform::waylandForbidsReason(QStringLiteral("make its windows see-through"));
+        for (QWidget* part : {static_cast<QWidget*>(row.label), static_cast<QWidget*>(row.track), static_cast<QWidget*>(row.knob)}) {
+            part->setEnabled(false);
+            part->setToolTip(reason);
+        }
+        // The label's colour is the page's own, which a disabled state leaves as it is.
+        for (QWidget* part : {static_cast<QWidget*>(row.label), static_cast<QWidget*>(row.track), static_cast<QWidget*>(row.knob)})
+            platform::setViewAlpha(part, 0.4);
+    }
 
     m_brightnessContentView->setBackgroundColor(style::onboardingPage::standard().brightnessVeil);
     platform::setViewAlpha(m_brightnessContentView, 0);
@@ -138,6 +153,11 @@ const OnboardingContentSettingsViewController::Slider& OnboardingContentSettings
 qreal OnboardingContentSettingsViewController::knobPosition(Knob knob) const
 {
     return slider(knob).position;
+}
+
+QLabel* OnboardingContentSettingsViewController::knobLabel(Knob knob) const
+{
+    return slider(knob).label;
 }
 
 QWidget* OnboardingContentSettingsViewController::knobView(Knob knob) const
@@ -175,6 +195,10 @@ void OnboardingContentSettingsViewController::runContentSettingsStep(int index)
         return;
     }
     const Step& step = steps()[size_t(index)];
+    if (step.knob == Knob::transparency && !slider(Knob::transparency).label->isEnabled()) {
+        runContentSettingsStep(index + 1);
+        return;
+    }
     const QPointer<OnboardingContentSettingsViewController> page(this);
     platform::MainQueue::asyncAfter(step.delay, [page, index, step] {
         if (!page)

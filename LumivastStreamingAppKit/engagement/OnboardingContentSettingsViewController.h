@@ -25,7 +25,9 @@ class GradientView;
 // darkens; the transparency knob while the window's content fades to 10 %. A step begins once the
 // one before it has ended and its own delay has passed; each acts only while the page exists,
 // and a second animateIn() runs a second chain beside the first. Every chain ends where it began.
-// Made from the "OnBoarding" storyboard; main thread only.
+// Where windows cannot be see-through (Wayland itself), the page offers no transparency: its text
+// names brightness and saturation alone, the transparency row is greyed with a tooltip saying
+// why, and its steps are passed over. Made from the "OnBoarding" storyboard; main thread only.
 class OnboardingContentSettingsViewController : public QWidget,
                                                 public PageControllerAnimationDelagate,
                                                 public Storyboardable<OnboardingContentSettingsViewController> {
@@ -54,6 +56,8 @@ public:
 
     qreal knobPosition(Knob knob) const;
     QWidget* knobView(Knob knob) const;
+    QLabel* knobLabel(Knob knob) const;
+    QLabel* subtitleLabel() const { return m_subtitleLabel; }
     QWidget* fadingView(Fading fading) const;
     QWidget* backgroundView() const;
     LayerView* applicationContainerView() const { return m_applicationContainerView; }

@@ -68,6 +68,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 
 #include <chrono>
 
@@ -122,6 +123,8 @@ BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
       m_urlCacheDirectory(dependencies.urlCacheDirectory.value_or(defaultUrlCacheDirectory())),
       m_showUnableToOpenAlert(dependencies.showUnableToOpenAlert ? std::move(dependencies.showUnableToOpenAlert)
                                                                  : [this] { DraggingOperationView::showUnableToOpenAlert(currentMainWindow()); }),
+      m_trayAvailable(dependencies.trayAvailable ? std::move(dependencies.trayAvailable)
+                                                 : std::function<bool()>(&QSystemTrayIcon::isSystemTrayAvailable)),
       m_openedUrlDecisions(std::make_unique<OpenedUrlDecisions>())
 {
     // Before anything is tracked: what the user does before launch has finished is reported too.
@@ -403,10 +406,9 @@ void BaseAppDelegate::finishLaunchingAfterFirstScreen()
         m_appCoordinator->refreshStatusItem();
 
     mark("after first screen: status item menu entry");
-    const bool statusItemHidden = BoolPreference(m_preferencesService.get(), preference::statusItemHidden).value();
     if (toggleStatusItemMenuItem) {
         toggleStatusItemMenuItem->setCheckable(true);
-        toggleStatusItemMenuItem->setChecked(!statusItemHidden);
+        toggleStatusItemMenuItem->setEnabled(refreshStatusItemMenuItem());
     }
 
     mark("after first screen: share menu");

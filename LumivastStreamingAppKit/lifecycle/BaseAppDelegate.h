@@ -134,6 +134,9 @@ public:
         // Shows the modal warning "Error" / "Unable to open the selected URL" without waiting for
         // it; DraggingOperationView::showUnableToOpenAlert() over the current main window when none.
         std::function<void()> showUnableToOpenAlert;
+        // Whether the desktop shows status items (a tray); QSystemTrayIcon::isSystemTrayAvailable()
+        // when none.
+        std::function<bool()> trayAvailable;
     };
 
     // "$XDG_CACHE_HOME/Lumivast/URLCache".
@@ -310,6 +313,7 @@ private:
     std::shared_ptr<api::UrlSession> m_urlSession;
     QString m_urlCacheDirectory;
     std::function<void()> m_showUnableToOpenAlert;
+    std::function<bool()> m_trayAvailable;
     std::unique_ptr<StorageFailureAlerts> m_storageFailureAlerts;
     std::unique_ptr<UnstoredChangesAtQuit> m_unstoredChangesAtQuit;
     std::unique_ptr<OpenedUrlDecisions> m_openedUrlDecisions;
@@ -321,6 +325,9 @@ private:
     // What waits for the first screen goes with the delegate.
     std::unique_ptr<QObject> m_firstScreenContext = std::make_unique<QObject>();
     void finishLaunchingAfterFirstScreen();
+    // Ticks toggleStatusItemMenuItem as the stored choice and the desktop's tray have it, and
+    // says in its tooltip why it is off without a tray; returns whether there is a tray.
+    bool refreshStatusItemMenuItem();
 
     // The services made later hold it weakly, to tell whether the delegate still exists.
     std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);

@@ -180,6 +180,8 @@ void BaseAppDelegate::mainWindowMenuAction(const QAction* sender)
 
 void BaseAppDelegate::toggleStatusItem(const QAction*)
 {
+    if (!m_trayAvailable())
+        return;
     const BoolPreference statusItemHidden(m_preferencesService.get(), preference::statusItemHidden);
     const bool wasHidden = statusItemHidden.value();
     statusItemHidden.setValue(!wasHidden);
@@ -304,6 +306,22 @@ void BaseAppDelegate::showOnBoarding(const QAction*)
         m_appCoordinator->showOnBoarding();
 }
 
+bool BaseAppDelegate::refreshStatusItemMenuItem()
+{
+    // Ticked with no tray to show it in, the entry would promise a way back to the windows that
+    // is not there: closing the last window ends the program.
+    const bool tray = m_trayAvailable();
+    if (toggleStatusItemMenuItem) {
+        const bool hidden = BoolPreference(m_preferencesService.get(), preference::statusItemHidden).value();
+        toggleStatusItemMenuItem->setChecked(tray && !hidden);
+        toggleStatusItemMenuItem->setToolTip(
+            tray ? QString()
+                 : QStringLiteral("This desktop has no tray to show the status item in (no StatusNotifierWatcher on the "
+                                  "session bus), so closing the last window quits Lumivast Streaming."));
+    }
+    return tray;
+}
+
 bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
 {
     switch (menuItemTag(item)) {
@@ -326,6 +344,8 @@ bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
                && page->canHandleNavigation(menuItemTag(item) == MainMenuTag::back ? WebNavigationAction::back
                                                                                    : WebNavigationAction::forward);
     }
+    case MainMenuTag::statusItem:
+        return refreshStatusItemMenuItem();
     case MainMenuTag::showHide:
         if (showHideMenuItem) {
             // The same mnemonic either way: the key the user learnt keeps working.

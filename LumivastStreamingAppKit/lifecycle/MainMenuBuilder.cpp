@@ -202,7 +202,10 @@ void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
         fill.add(QStringLiteral("&Preferences…"), &BaseAppDelegate::showPreferences, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral(",")));
         fill.separator();
-        QAction* statusItem = fill.add(QStringLiteral("Show Status &Item"), &BaseAppDelegate::toggleStatusItem);
+        QAction* statusItem =
+            fill.add(QStringLiteral("Show Status &Item"), &BaseAppDelegate::toggleStatusItem, MainMenuTag::statusItem);
+        // Its tooltip says why it is greyed on a desktop with no tray.
+        application->setToolTipsVisible(true);
         statusItem->setCheckable(true);
         statusItem->setChecked(true);
         delegate.toggleStatusItemMenuItem = statusItem;

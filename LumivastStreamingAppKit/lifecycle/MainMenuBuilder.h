@@ -21,6 +21,7 @@ inline constexpr int defaultSpeed = 95;
 inline constexpr int forward = 96;
 inline constexpr int back = 97;
 inline constexpr int showHide = 98;
+inline constexpr int statusItem = 99;
 } // namespace MainMenuTag
 
 // An entry's tag, kept as the action's property "tag"; 0 without one.

@@ -1,5 +1,7 @@
 #include "LumivastStreamingAppKit/platform/CollectionViewDragAndDrop.h"
 
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
+#include "LumivastStreamingAppKit/platform/InWindowDrag.h"
 #include "LumivastStreamingAppKit/platform/OutlineOverlay.h"
 
 #include <QApplication>
@@ -17,7 +19,11 @@ namespace {
 
 DragRunner& currentDragRunner()
 {
-    static DragRunner runner = [](QDrag& drag, Qt::DropActions actions) { return drag.exec(actions); };
+    // A grid's drags stay inside its window; on Wayland itself the compositor's drag would take
+    // the pointer from that window (see runInWindowDrag()).
+    static DragRunner runner = [](QDrag& drag, Qt::DropActions actions) {
+        return isNativeWayland() ? runInWindowDrag(drag, actions) : drag.exec(actions);
+    };
     return runner;
 }
 

@@ -113,7 +113,7 @@ private:
 };
 
 // How a grid carries out a drag it begins: by default QDrag::exec(), which returns after the
-// drop. The offscreen platform ends every drag at once; tests put a runner in its place that
+// drop, and on Wayland itself runInWindowDrag(). The offscreen platform ends every drag at once; tests put a runner in its place that
 // delivers the drag and drop events themselves.
 using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supportedActions)>;
 

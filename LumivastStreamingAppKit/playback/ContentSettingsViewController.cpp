@@ -118,8 +118,7 @@ QAbstractButton* makeResetButton(QWidget* parent, const QString& name)
 
 QString transparencyUnavailableReason()
 {
-    return QStringLiteral("Wayland does not let a program make its windows see-through. Started without "
-                          "LUMIVAST_WAYLAND=1, Lumivast Streaming runs through XWayland, where it can.");
+    return platform::waylandForbidsReason(QStringLiteral("make its windows see-through"));
 }
 
 } // namespace

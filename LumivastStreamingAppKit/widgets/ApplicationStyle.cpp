@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -346,6 +347,8 @@ void applyApplicationLook()
 {
     QApplication::setStyle(new ApplicationStyle);
     QApplication::setPalette(style::applicationPalette());
+    // Tooltips keep the palette the theme gave their class, not the application's.
+    QToolTip::setPalette(style::applicationPalette());
 }
 
 } // namespace lumivast

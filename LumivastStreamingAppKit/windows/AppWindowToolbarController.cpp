@@ -69,9 +69,11 @@ QWidget* makeSpace(const QString& identifier, int width, bool stretches)
 QString pipToolTip()
 {
     // Wayland keeps no program's window above the others: said before the user counts on it.
-    if (platform::isNativeWayland())
+    if (platform::isNativeWayland() && platform::waylandAskedFor())
         return QStringLiteral("Enter PiP (on Wayland other windows can cover it; started without LUMIVAST_WAYLAND=1 "
                               "it stays on top)");
+    if (platform::isNativeWayland())
+        return QStringLiteral("Enter PiP (on Wayland other windows can cover it)");
     return QStringLiteral("Enter PiP");
 }
 

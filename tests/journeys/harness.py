@@ -398,9 +398,12 @@ class WaylandDesktop(Desktop):
 
     SOCKET = "wayland-journey"
 
-    def __init__(self, folder, screen=SCREEN):
+    def __init__(self, folder, screen=SCREEN, xwayland=False):
         self.folder = folder
         self.screen = screen
+        # With XWayland the program is started as a Wayland session starts it: in its default
+        # mode, with DISPLAY naming weston's X server (xwayland_display).
+        self.xwayland = xwayland
         self.processes = []
         self._start_x_server()
         self.runtime = os.path.join(folder, "weston-run")
@@ -412,10 +415,17 @@ class WaylandDesktop(Desktop):
             ini.write("[input-method]\npath=\n")
         self.processes.append(subprocess.Popen(
             ["weston", "--backend=x11-backend.so", f"--width={screen[0]}", f"--height={screen[1]}", "--idle-time=0",
-             f"--socket={self.SOCKET}", "--debug", f"--config={config}"],
+             f"--socket={self.SOCKET}", "--debug", f"--config={config}"] + (["--xwayland"] if xwayland else []),
             env=self.weston_env, stdout=self._log("weston"), stderr=subprocess.STDOUT))
         self.wayland_display = os.path.join(self.runtime, self.SOCKET)
         wait_until(lambda: os.path.exists(self.wayland_display) and self.surfaces() is not None, "weston")
+        if xwayland:
+            def listening():
+                with open(os.path.join(self.folder, "weston.log"), errors="replace") as log:
+                    found = re.search(r"xserver listening on display (:\d+)", log.read())
+                return found and found.group(1)
+
+            self.xwayland_display = wait_until(listening, "weston's XWayland")
         self.output = wait_until(lambda: next(iter(self.search("--class", "Weston Compositor")), None), "weston's window")
         self.tray_windows = set()
         # weston gives the keyboard to the windows it shows only while its own window has it.
@@ -761,6 +771,11 @@ class Program:
             self.env.pop(name, None)
         if isinstance(desktop, HeadlessDesktop):
             desktop.program_env(self.env, wayland)
+        elif isinstance(desktop, WaylandDesktop) and desktop.xwayland:
+            # The program's own choice, as a Wayland session with XWayland starts it.
+            self.env.pop("QT_QPA_PLATFORM", None)
+            self.env.update(WAYLAND_DISPLAY=desktop.wayland_display, DISPLAY=desktop.xwayland_display,
+                            XDG_SESSION_TYPE="wayland")
         elif isinstance(desktop, WaylandDesktop):
             # Wayland itself, as a user asks for it; without an X server to fall back to.
             for name in ("DISPLAY", "QT_QPA_PLATFORM"):
@@ -916,8 +931,11 @@ class Session:
         self.name = name
         self.artifacts = artifacts
         self.folder = tempfile.mkdtemp(prefix=f"journey-{name}-")
-        kind = {"mutter": MutterDesktop, "kwin": KWinDesktop}.get(desktop) or (WaylandDesktop if wayland else Desktop)
-        self.desktop = kind(self.folder, screen)
+        if wayland == "xwayland":
+            self.desktop = WaylandDesktop(self.folder, screen, xwayland=True)
+        else:
+            kind = {"mutter": MutterDesktop, "kwin": KWinDesktop}.get(desktop) or (WaylandDesktop if wayland else Desktop)
+            self.desktop = kind(self.folder, screen)
         self.site = Site()
         self.program = Program(executable, self.desktop, self.site, os.path.join(self.folder, "user"), wayland)
 

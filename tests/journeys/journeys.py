@@ -37,7 +37,8 @@ JOURNEYS = {}
 
 
 def journey(name, checks, screen=None, wayland=False, desktop=None):
-    """A row of the table; `screen` asks for a screen of that size, `wayland` for a Wayland desktop,
+    """A row of the table; `screen` asks for a screen of that size, `wayland` for a Wayland desktop
+    (`"xwayland"`: weston that also runs XWayland, the program started in its default mode),
     `desktop` for GNOME's ("mutter") or KDE's ("kwin") compositor (with `wayland`, the program on it
     itself rather than through its XWayland)."""
     def register(steps):
@@ -5446,6 +5447,106 @@ def _(s):
     with roads.road("picture-in-picture-by-keys"):
         keys_until(hand, ["ctrl+p"], lambda: "ea=PIP_enter" in s.program.output(), "Ctrl+P to go into picture-in-picture")
     roads.end()
+
+
+def wayland_pip_bar(s, pip):
+    """The control bar against the picture-in-picture window, brought by the pointer coming onto it
+    from outside, as a hand comes (weston hears of the pointer only as it moves)."""
+    nudge = [0]
+
+    def bar():
+        nudge[0] = 1 - nudge[0]
+        s.desktop.move_pointer(pip.x - 40, pip.y - 40 - nudge[0])
+        s.desktop.move_pointer(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+        return wayland_bar(s, pip)
+
+    return wait_until(bar, "the control bar against the picture-in-picture window", interval=0.5)
+
+
+def wait_for_wayland_page(s, window):
+    """The page's blue in the window: the grey of a page still loading looks like the selector's."""
+    wait_until(lambda: (lambda p: p[2] > p[0] + 20)(s.desktop.pixels(window.x + window.width // 2, window.y + 300, 1, 1)),
+               "the page to show")
+
+
+def wayland_drag(s, start, step):
+    s.desktop.move_pointer(*start)
+    s.desktop.tool("xdotool", "mousedown", "1")
+    for n in range(1, 11):
+        s.desktop.tool("xdotool", "mousemove", str(start[0] + step[0] * n), str(start[1] + step[1] * n))
+        time.sleep(0.05)  # a hand's pace
+    s.desktop.tool("xdotool", "mouseup", "1")
+
+
+@journey("default-mode-under-weston", "in a weston session with XWayland, started as a session starts it: the program "
+                                      "takes Wayland itself, as weston's XWayland neither moves a dragged "
+                                      "picture-in-picture window nor places its windows; the selector opens inside "
+                                      "its window with the keyboard; Ctrl+P goes into picture-in-picture, a drag moves it, its control "
+                                      "bar lies against it, and Ctrl+P comes back", wayland="xwayland")
+def _(s):
+    home = wayland_first_start(s, "/home")
+    wait_for_wayland_page(s, home)
+    open_wayland_selector(s, home)
+    s.screenshot("selector")
+    # It has the keyboard: an address typed into it opens in its window.
+    s.desktop.type(s.site.url("/typed"))
+    s.desktop.press("Return")
+    window = toplevel_titled(s, "/typed")
+    check(abs(window.x - home.x) <= 1 and abs(window.y - home.y) <= 1, f"the window moved from {home} to {window}")
+
+    s.desktop.press("ctrl+p")
+    pip = wait_until(lambda: wayland_pip(s), "the picture-in-picture window alone")
+    wayland_pip_bar(s, pip)
+    s.screenshot("bar")
+    wayland_drag(s, (pip.x + pip.width // 2, pip.y + pip.height // 2), (-16, -9))
+    moved = wait_until(lambda: next((v for v in [wayland_pip(s)] if v and (v.x, v.y) != (pip.x, pip.y)), None),
+                       "the picture-in-picture window to move with the drag")
+    check(moved.x < pip.x - 60 and moved.y < pip.y - 30, f"the drag moved the window from {pip} to {moved} only")
+    s.screenshot("dragged")
+
+    s.desktop.move_pointer(moved.x + moved.width // 2, moved.y + moved.height // 2)
+    s.desktop.press("ctrl+p")
+    # The picture-in-picture window has the page's title too: the main window, alone, by its size.
+    wait_until(lambda: (lambda shown: len(shown) == 1 and shown[0].width >= 600 and shown[0].title == "/typed")(
+        toplevels(s)), "the main window to come back in place of the picture-in-picture window")
+    s.screenshot()
+
+
+def wayland_selector_tile(s, window, item, total):
+    """Where the item-th of `total` tiles of the channels page lies on the screen, in the selector
+    inside `window` (its top WAYLAND_SELECTOR_TOP below the window surface's top)."""
+    x, y = tile_centre(type("Frame", (), {"width": 594})(), item, total)
+    return window.x + window.width // 2 - 297 + x, window.y + WAYLAND_SELECTOR_TOP + y
+
+
+# The window's own title bar (Qt draws it on weston) and the selector's place below the toolbar.
+WAYLAND_SELECTOR_TOP = 80
+
+
+@journey("selector-drag-on-wayland", "on Wayland itself (weston): a channel tile dragged before another in the channel "
+                                     "selector moves it there, as on X11: the selector stays open, no alert shows, and "
+                                     "the next click reaches the selector", wayland=True)
+def _(s):
+    wayland_first_start(s, "/home")
+    s.desktop.press("ctrl+q")
+    s.program.wait_for_exit("Ctrl+Q to quit")
+    store_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
+    s.program.start()
+    window = toplevel_titled(s, "/channel-a")
+    wait_for_wayland_page(s, window)
+    open_wayland_selector(s, window)
+    s.screenshot("selector")
+    # Three channels and the add tile.
+    wayland_drag(s, wayland_selector_tile(s, window, 1, 4), (-15, 0))
+    s.screenshot("dropped")
+    wait_until(lambda: [name for name in stored_channels(s)][:2] == ["channel-b", "channel-a"],
+               "the drag to move channel-b before channel-a")
+    check(wayland_selector_shown(s, window), "the selector closed with the drag")
+    check(len(toplevels(s)) == 1, f"a window besides the main one showed (an alert?): {toplevels(s)}")
+    # The next click, on the third tile, is the selector's: the channel opens.
+    s.desktop.click(*wayland_selector_tile(s, window, 2, 4))
+    toplevel_titled(s, "/channel-c")
+    s.screenshot()
 
 
 # ---- running ---------------------------------------------------------------------------------

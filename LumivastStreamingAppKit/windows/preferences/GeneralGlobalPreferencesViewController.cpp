@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 
 #include <QCheckBox>
@@ -111,6 +112,14 @@ void GeneralGlobalPreferencesViewController::refreshCheckboxes()
     const std::shared_ptr<PreferencesService> preferences = m_preferencesService.get();
     for (const Row& row : m_rows)
         row.checkbox->setChecked(BoolPreference(preferences, *row.key).value());
+    // A box that can be ticked and changes nothing would leave the user guessing; the stored
+    // choice stays for a start where it works.
+    const bool keepsAbove = platform::canKeepWindowAbove();
+    m_windowLevelCheckbox->setEnabled(keepsAbove);
+    m_windowLevelCheckbox->setToolTip(
+        keepsAbove ? QString() : platform::waylandForbidsReason(QStringLiteral("keep its windows above other programs' windows")));
+    if (!keepsAbove)
+        m_windowLevelCheckbox->setChecked(false);
 }
 
 void GeneralGlobalPreferencesViewController::showExperimentalFeatures(bool show)

@@ -6,6 +6,7 @@
 #include "LumivastStreamingAppKit/engagement/PictureInPictureViewController.h"
 #include "LumivastStreamingAppKit/engagement/StreamingSitesViewController.h"
 #include "LumivastStreamingAppKit/engagement/TitleViewController.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
@@ -22,9 +23,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 #include <map>
@@ -314,6 +317,35 @@ TEST(ContentSettingsPage, aChainRunsToItsEndAndASecondRunsBesideIt)
     EXPECT_EQ(platform::viewAlpha(page->fadingView(Fading::applicationContent)), 1.0);
     EXPECT_EQ(page->knobView(Knob::saturation)->x(), saturationRest);
     savePicture(*page, "page-3-content-settings");
+}
+
+TEST(ContentSettingsPage, whereWindowsCannotBeSeeThroughTransparencyIsNeitherPromisedNorPlayed)
+{
+    platform::overrideNativeWayland(true);
+    const auto restore = qScopeGuard([] { platform::overrideNativeWayland(std::nullopt); });
+    const auto page = shownPage<ContentSettings>();
+    EXPECT_FALSE(page->subtitleLabel()->text().contains("transparency")) << page->subtitleLabel()->text().toStdString();
+    QLabel* transparency = page->knobLabel(Knob::transparency);
+    EXPECT_FALSE(transparency->isEnabled());
+    EXPECT_TRUE(transparency->toolTip().startsWith("Wayland does not let a program make its windows see-through"));
+    EXPECT_EQ(page->knobView(Knob::transparency)->toolTip(), transparency->toolTip());
+    EXPECT_TRUE(page->knobLabel(Knob::brightness)->isEnabled());
+    EXPECT_TRUE(page->knobLabel(Knob::brightness)->toolTip().isEmpty());
+
+    // The whole chain: the mock window never fades and the transparency knob never moves.
+    QWidget* content = page->fadingView(Fading::applicationContent);
+    QSignalSpy ended(page.get(), &ContentSettings::chainEnded);
+    page->animateIn();
+    qreal lowest = 1.0;
+    qreal farthest = 0.0;
+    ASSERT_TRUE(test::runMainQueueUntil([&] {
+        lowest = std::min(lowest, platform::viewAlpha(content));
+        farthest = std::max(farthest, std::abs(page->knobPosition(Knob::transparency) - ContentSettings::restingKnobPosition(Knob::transparency)));
+        return ended.size() == 1;
+    }, 12000));
+    EXPECT_EQ(lowest, 1.0);
+    EXPECT_EQ(farthest, 0.0);
+    savePicture(*page, "page-3-content-settings-without-transparency");
 }
 
 TEST(ContentSettingsPage, aChainStopsWithItsPage)

@@ -30,9 +30,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyleOption>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -352,6 +354,36 @@ TEST(ApplicationLook, aMenusEntriesReadAndItsChosenEntryToo)
     EXPECT_GE(strongestContrast(picture, plain, picture.pixelColor(plain.left() + 2, plain.center().y())), 4.5);
     EXPECT_GE(strongestContrast(picture, highlighted, picture.pixelColor(highlighted.left() + 2, highlighted.center().y())), 4.5);
     EXPECT_LT(meanBrightness(picture), 90) << "a dark menu";
+}
+
+TEST(ApplicationLook, aTooltipReadsUnderALightDesktopThemesTooltipColours)
+{
+    // A light theme gives tooltips their own colours, apart from the application's palette:
+    // dark text on mid-grey.
+    const QPalette before = QToolTip::palette();
+    const auto restore = qScopeGuard([&] { QToolTip::setPalette(before); });
+    QPalette desktopTips = lightDesktopPalette();
+    desktopTips.setColor(QPalette::ToolTipBase, QColor(118, 118, 118));
+    desktopTips.setColor(QPalette::ToolTipText, QColor(30, 30, 30));
+    QToolTip::setPalette(desktopTips);
+    ScopedApplicationLook look;
+
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    QToolTip::showText(owner.mapToGlobal(QPoint(20, 20)), QStringLiteral("Wayland does not let a program do that."), &owner);
+    // The label goes by itself a while later.
+    QPointer<QWidget> tip;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits("QTipLabel"))
+            tip = widget;
+    }
+    ASSERT_NE(tip, nullptr);
+    const QImage picture = tip->grab().toImage();
+    picture.save(QDir(testArtifactsFolder("lifecycle")).filePath("tooltip.png"));
+    const QRect inside = tip->rect().adjusted(3, 3, -3, -3);
+    EXPECT_GE(strongestContrast(picture, inside, picture.pixelColor(inside.topLeft())), 4.5);
+    QToolTip::hideText();
 }
 
 // ---- every window of the program under a light desktop ------------------------------------------

@@ -147,7 +147,8 @@ protected:
                                           .databasePath = folder.filePath("data/default.realm"),
                                           .urlSession = urlSession,
                                           .urlCacheDirectory = folder.filePath("url-cache"),
-                                          .showUnableToOpenAlert = [this] { ++alerts; }},
+                                          .showUnableToOpenAlert = [this] { ++alerts; },
+                                          .trayAvailable = [this] { return trayAvailable; }},
             coordinator);
     }
 
@@ -218,6 +219,8 @@ protected:
     std::vector<std::shared_ptr<AppWindowControllerCoordinator>> windows;
     std::unique_ptr<LaunchingAppDelegate> delegate;
     int alerts = 0;
+    // Whether the desktop has a tray, as the delegate asks.
+    bool trayAvailable = true;
 };
 
 TEST_F(BaseAppDelegateLaunchTest, launchStartsTheCoordinatorThenBuildsTheMenusOnceTheFirstPageLoadedAndDefinesTheLateServices)
@@ -300,6 +303,21 @@ TEST_F(BaseAppDelegateLaunchTest, statusItemEntryIsCheckedUnlessTheItemIsHidden)
         launch();
         EXPECT_EQ(entry.isChecked(), row.checked);
     }
+
+    // Without a tray the entry is unticked and greyed whatever was stored, which stays.
+    defaults.set("preferences", QVariantMap());
+    trayAvailable = false;
+    container = std::make_shared<di::Container>([](const std::string&) {});
+    makeDelegate();
+    QAction entry;
+    entry.setChecked(true);
+    delegate->toggleStatusItemMenuItem = &entry;
+    launch();
+    EXPECT_FALSE(entry.isChecked());
+    EXPECT_FALSE(entry.isEnabled());
+    EXPECT_TRUE(entry.toolTip().contains("no tray"));
+    EXPECT_FALSE(BoolPreference(container->require<PreferencesService>(), preference::statusItemHidden).value());
+    trayAvailable = true;
 
     // Without the entry the launch goes on.
     container = std::make_shared<di::Container>([](const std::string&) {});

@@ -57,6 +57,8 @@ protected:
     std::shared_ptr<RecordingAnalyticsHelper> analytics = std::make_shared<RecordingAnalyticsHelper>();
     std::unique_ptr<BaseAppDelegate> delegate;
     MainMenu mainMenu;
+    // Whether the desktop has a tray, as the delegate asks each time.
+    bool trayAvailable = true;
 
     void SetUp() override
     {
@@ -67,6 +69,7 @@ protected:
         dependencies.userDefaults = defaults.get();
         dependencies.dispatcher = &dispatcher;
         dependencies.databasePath = folder.filePath("default.realm");
+        dependencies.trayAvailable = [this] { return trayAvailable; };
         delegate = std::make_unique<CoordinatedDelegate>(std::move(dependencies));
         delegate->applicationWillFinishLaunching({});
         static_cast<CoordinatedDelegate&>(*delegate).setMenuAppCoordinator(coordinator);
@@ -330,6 +333,33 @@ TEST_F(MainMenuTest, theStatusItemToggleTwiceRestoresThePreferenceAndTheCheckMar
     toggle->trigger();
     EXPECT_TRUE(toggle->isChecked());
     ASSERT_TRUE(test::runMainQueueUntil([&] { return !hidden.value(); }));
+}
+
+TEST_F(MainMenuTest, withoutATrayTheStatusItemEntryIsGreyedUntickedAndSaysWhyUntilATrayComes)
+{
+    QAction* toggle = entry("Lumivast Streaming", "Show Status Item");
+    ASSERT_NE(toggle, nullptr);
+    const BoolPreference hidden(container->require<PreferencesService>(), preference::statusItemHidden);
+    ASSERT_FALSE(hidden.value());
+
+    trayAvailable = false;
+    open("Lumivast Streaming");
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(toggle->toolTip().contains("no tray")) << toggle->toolTip().toStdString();
+    EXPECT_TRUE(toggle->toolTip().contains("closing the last window quits")) << toggle->toolTip().toStdString();
+    EXPECT_TRUE(mainMenu.menu("Lumivast Streaming")->toolTipsVisible());
+    // A greyed entry does nothing: the stored choice is left alone.
+    toggle->trigger();
+    test::runMainQueue();
+    EXPECT_FALSE(hidden.value());
+
+    trayAvailable = true;
+    open("Lumivast Streaming");
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    // An action without a tooltip of its own answers its text.
+    EXPECT_FALSE(toggle->toolTip().contains("no tray"));
 }
 
 TEST_F(MainMenuTest, withoutAMainWindowHelpItemsStillRecordButOpenNothing)

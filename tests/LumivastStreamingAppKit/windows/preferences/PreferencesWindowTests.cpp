@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -428,4 +430,34 @@ TEST_F(PreferencesWindowTest, itsTitleBarOffersNoMaximise)
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+TEST_F(PreferencesWindowTest, onWaylandItselfKeepOnTopIsDisabledUntickedAndSaysWhyWhileTheStoredChoiceStays)
+{
+    store(preference::keepWindowOnTop, true);
+    platform::overrideNativeWayland(true);
+    const auto restore = qScopeGuard([] { platform::overrideNativeWayland(std::nullopt); });
+    app.showGlobalPreferences(GlobalPreferenceTab::general);
+    GeneralGlobalPreferencesViewController* pane = app.pane();
+    ASSERT_NE(pane, nullptr);
+    QCheckBox* keepOnTop = pane->windowLevelCheckbox();
+    ASSERT_TRUE(runMainQueueUntil([&] { return keepOnTop->isVisible(); }));
+    EXPECT_FALSE(keepOnTop->isEnabled());
+    EXPECT_FALSE(keepOnTop->isChecked());
+    EXPECT_TRUE(keepOnTop->toolTip().contains("Wayland does not let a program keep its windows above"))
+        << keepOnTop->toolTip().toStdString();
+    QTest::mouseClick(keepOnTop, Qt::LeftButton);
+    runMainQueue();
+    EXPECT_TRUE(stored(preference::keepWindowOnTop));
+    // Its neighbours are untouched.
+    EXPECT_TRUE(pane->showMiniVideoPlayerCheckbox()->isEnabled());
+    EXPECT_TRUE(pane->showMiniVideoPlayerCheckbox()->toolTip().isEmpty());
+
+    // Where windows can be kept above, the same pane offers it again at its next show.
+    platform::overrideNativeWayland(false);
+    pane->hide();
+    pane->show();
+    EXPECT_TRUE(keepOnTop->isEnabled());
+    EXPECT_TRUE(keepOnTop->isChecked());
+    EXPECT_TRUE(keepOnTop->toolTip().isEmpty());
 }

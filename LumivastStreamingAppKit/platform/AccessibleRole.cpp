@@ -67,6 +67,10 @@ void setAccessibleRole(QWidget& widget, QAccessible::Role role)
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(roleFactory); });
     widget.setProperty(roleProperty, int(role));
+    // An interface Qt made before (a name or text set told it of the widget) keeps its role: it
+    // goes, and the next question makes one with this role.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget); made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
         QObject::connect(button, &QAbstractButton::toggled, button, [button] {
             QAccessible::State changed;

@@ -558,6 +558,8 @@ TEST_F(ToolbarFixture, aScreenReaderHearsEachItemByNameAndPressesIt)
     toolbar->update(ToolbarMode::browser(true));
     window->setWindowTitle(QStringLiteral("Home"));
     toolbar->setAddressFieldTitle(QStringLiteral("Example Site"));
+    ASSERT_EQ(installedToolbars().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installedToolbars()[0]->isVisible(); }));
 
     const test::AccessibilityFaults faults = test::accessibilityFaults(window);
     EXPECT_TRUE(faults.none()) << faults.report().toStdString();

@@ -5271,7 +5271,12 @@ def _(s):
     window = returning_with_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
     # Opened by its key: the toolbar's own row is the one above.
     s.desktop.key(window, "ctrl+l")
-    wait_until(lambda: channel_selector(s), "the channel selector")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    # The keys' current tile is the one the bus says has the focus: Tab to the tabs, Down into
+    # the grid, Right to the second tile.
+    s.desktop.key(selector, "Tab", "Down", "Right")
+    states = screen_reader(s, "find", "channel-b", "list item")
+    check("focused" in states.split(), f"the second tile, current by the keys, is not the focus: {states}")
     s.screenshot("selector")
     screen_reader(s, "act", "channel-b", "list item")
     loaded(s, "/channel-b")

@@ -160,7 +160,8 @@ TEST_F(ReadOnlyFolders, aQuitSaysTheChangeIsNotStoredAndKeepsItOrLetsTheUserChoo
         EXPECT_TRUE(heard.none()) << heard.report().toStdString();
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(question);
         EXPECT_EQ(read->text(QAccessible::Name), UnstoredChangesAtQuit::title());
-        EXPECT_TRUE((read->text(QAccessible::Value) + read->text(QAccessible::Description)).contains(question->text()));
+        const QString said = read->text(QAccessible::Value) + '\n' + read->text(QAccessible::Description);
+        EXPECT_TRUE(said.contains(question->text()) && said.contains(question->informativeText())) << said.toStdString();
         EXPECT_TRUE(findAccessible(question, keepRunning->text().remove('&'), QAccessible::PushButton));
 
         // Escape keeps the program running; the change is in the lists still.

@@ -70,6 +70,114 @@ QString AutocompletableTextFieldAccessible::text(QAccessible::Text kind) const
     return usual;
 }
 
+void* AutocompletableTextFieldAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+void AutocompletableTextFieldAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !field()->hasSelectedText())
+        return;
+    *startOffset = field()->selectionStart();
+    *endOffset = field()->selectionEnd();
+}
+
+int AutocompletableTextFieldAccessible::selectionCount() const
+{
+    return field()->hasSelectedText() ? 1 : 0;
+}
+
+void AutocompletableTextFieldAccessible::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void AutocompletableTextFieldAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        field()->deselect();
+}
+
+void AutocompletableTextFieldAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0)
+        field()->setSelection(startOffset, endOffset - startOffset);
+}
+
+int AutocompletableTextFieldAccessible::cursorPosition() const
+{
+    return field()->cursorPosition();
+}
+
+void AutocompletableTextFieldAccessible::setCursorPosition(int position)
+{
+    field()->setCursorPosition(position);
+}
+
+QString AutocompletableTextFieldAccessible::text(int startOffset, int endOffset) const
+{
+    return field()->text().mid(startOffset, endOffset - startOffset);
+}
+
+int AutocompletableTextFieldAccessible::characterCount() const
+{
+    return int(field()->text().size());
+}
+
+QRect AutocompletableTextFieldAccessible::characterRect(int offset) const
+{
+    const QString shown = field()->text();
+    const QFontMetrics metrics = field()->fontMetrics();
+    const QRect inside = field()->contentsRect();
+    const int x = inside.left() + metrics.horizontalAdvance(shown.left(offset));
+    const QRect local(x, inside.top(), metrics.horizontalAdvance(shown.mid(offset, 1)), inside.height());
+    return QRect(field()->mapToGlobal(local.topLeft()), local.size());
+}
+
+int AutocompletableTextFieldAccessible::offsetAtPoint(const QPoint& point) const
+{
+    return field()->cursorPositionAt(field()->mapFromGlobal(point));
+}
+
+void AutocompletableTextFieldAccessible::scrollToSubstring(int startIndex, int /*endIndex*/)
+{
+    field()->setCursorPosition(startIndex);
+}
+
+QString AutocompletableTextFieldAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    Q_UNUSED(offset);
+    return {};
+}
+
+void AutocompletableTextFieldAccessible::deleteText(int startOffset, int endOffset)
+{
+    replaceText(startOffset, endOffset, QString());
+}
+
+void AutocompletableTextFieldAccessible::insertText(int offset, const QString& text)
+{
+    replaceText(offset, offset, text);
+}
+
+void AutocompletableTextFieldAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    // As typed: through the field's own editing, so textEdited reaches the suggestions.
+    AutocompletableTextField* edited = field();
+    if (edited->isReadOnly())
+        return;
+    edited->setSelection(startOffset, endOffset - startOffset);
+    edited->insert(text);
+}
+
 QAccessible::State AutocompletableTextFieldAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();

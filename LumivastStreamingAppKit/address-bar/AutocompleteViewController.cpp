@@ -32,6 +32,7 @@ AutocompleteViewController::AutocompleteViewController(QWidget* parent, const pl
     }
 
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->setAccessibleName(QStringLiteral("Suggestions"));
     m_collectionView->viewport()->setAutoFillBackground(false);
     m_collectionView->setAutoFillBackground(false);
     m_collectionView->setFrameShape(QFrame::NoFrame);

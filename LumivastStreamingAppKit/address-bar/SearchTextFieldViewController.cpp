@@ -75,6 +75,8 @@ void SearchTextFieldViewController::viewDidLoad(const ClientMaker& makeClient)
     font.setPixelSize(15);
     m_searchTextField->setFont(font);
     m_searchTextField->setPlaceholderText(QStringLiteral("Search for movies or copy URL"));
+    m_searchTextField->setAccessibleName(QStringLiteral("Address"));
+    m_searchTextField->setAccessibleDescription(m_searchTextField->placeholderText());
 
     if (m_autocompleteWindowController)
         return;

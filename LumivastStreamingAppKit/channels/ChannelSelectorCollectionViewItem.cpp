@@ -250,6 +250,8 @@ void ChannelSelectorCollectionViewItem::showName()
 {
     const QString name = m_viewModel ? m_viewModel->name() : QString();
     m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, m_nameLabel->width()));
+    // The whole name, however short the label cuts it.
+    setAccessibleName(name);
 }
 
 void ChannelSelectorCollectionViewItem::layoutParts()

@@ -42,6 +42,7 @@ ChannelSelectorViewController::ChannelSelectorViewController(QWidget* parent)
     layout->addWidget(m_channelSelectorCollectionView);
 
     CustomKeyEventColletionView* grid = m_channelSelectorCollectionView;
+    grid->setAccessibleName(QStringLiteral("Channels"));
     grid->registerItem(ChannelSelectorCollectionViewItem::identifier, [] { return new ChannelSelectorCollectionViewItem; });
     auto flow = std::make_unique<CenteringCollectionViewFlowLayout>();
     flow->setItemSize(ChannelSelectorCollectionViewItem::itemSize);

@@ -152,6 +152,7 @@ ChannelSuggestionViewController::ChannelSuggestionViewController(QWidget* parent
     flow->setSectionInset(QMarginsF(20, 20, 20, 0));
     m_collectionView->setCollectionViewLayout(std::move(flow));
     m_collectionView->setSelectable(true);
+    m_collectionView->setAccessibleName(QStringLiteral("Suggested Channels"));
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->viewport()->setAutoFillBackground(false);
     m_collectionView->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 
+#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
 #include "LumivastStreamingAppKit/platform/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
@@ -94,6 +95,7 @@ SegmentedControlButton::SegmentedControlButton(ChannelSelectorTab tab, QWidget* 
     setText(channelSelectorTabTitle(tab));
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
+    platform::setAccessibleRole(*this, QAccessible::PageTab);
 }
 
 void SegmentedControlButton::paintEvent(QPaintEvent*)
@@ -153,6 +155,8 @@ SelectorSegmentedControl::SelectorSegmentedControl(QWidget* parent) : QWidget(pa
     setFocusPolicy(Qt::TabFocus);
     platform::FocusRing::setTarget(this, m_box);
     platform::FocusRing::setCornerRadius(m_box, 8);
+    setAccessibleName(QStringLiteral("Sections"));
+    platform::setAccessibleRole(*this, QAccessible::PageTabList);
 }
 
 void SelectorSegmentedControl::keyPressEvent(QKeyEvent* event)
@@ -251,8 +255,14 @@ void SelectorSegmentedControl::select(int index)
     if (m_selectedIndex < m_buttons.size())
         m_buttons[m_selectedIndex]->setChecked(false);
     m_selectedIndex = index;
-    if (m_selectedIndex < m_buttons.size())
+    if (m_selectedIndex < m_buttons.size()) {
         m_buttons[m_selectedIndex]->setChecked(true);
+        // The bar has the keyboard, its tab is what a screen reader follows.
+        if (hasFocus()) {
+            QAccessibleEvent focus(m_buttons[m_selectedIndex], QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
     updateSelectedSeparators();
     emit valueChanged();
 }

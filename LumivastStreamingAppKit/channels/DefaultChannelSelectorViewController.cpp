@@ -222,6 +222,7 @@ DefaultChannelSelectorViewController::DefaultChannelSelectorViewController(QWidg
     flow->setSectionInset(QMarginsF(10, 10, 10, 10));
     m_collectionView->setCollectionViewLayout(std::move(flow));
     m_collectionView->setFrameShape(QFrame::NoFrame);
+    m_collectionView->setAccessibleName(QStringLiteral("Channels"));
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->viewport()->setAutoFillBackground(false);
     serve(*m_collectionView);

@@ -29,6 +29,8 @@ public:
     StripArrow(const QString& image, QWidget* parent) : CustomClickButton(parent)
     {
         setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(image.startsWith(QLatin1String("back")) ? QStringLiteral("Previous Channels")
+                                                                  : QStringLiteral("Next Channels"));
         setCursor(Qt::PointingHandCursor);
         setIconSize(QSize(kArrowIconSide, kArrowIconSide));
         if (std::optional<QPixmap> chevron = platform::vectorImage(image, iconSize(), devicePixelRatioF()))
@@ -81,6 +83,7 @@ HomePageChannelSelectorViewController::HomePageChannelSelectorViewController(QWi
 
     CollectionView* strip = m_channelSelectorCollectionView;
     strip->setFrameShape(QFrame::NoFrame);
+    strip->setAccessibleName(QStringLiteral("Channels"));
     strip->registerItem(ChannelSelectorCollectionViewItem::identifier, [] {
         auto* tile = new ChannelSelectorCollectionViewItem;
         tile->resize(int(homepagestrip::cellWidth), int(homepagestrip::cellHeight));

@@ -97,6 +97,7 @@ IconPickerViewController::IconPickerViewController(QWidget* parent)
     flow->setSectionInset(QMarginsF(16, 8, 16, 16));
     m_collectionView->setCollectionViewLayout(std::move(flow));
     m_collectionView->setSelectable(true);
+    m_collectionView->setAccessibleName(QStringLiteral("Icons"));
     m_collectionView->setFrameShape(QFrame::NoFrame);
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->viewport()->setAutoFillBackground(false);

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/engagement/IndicatorCollectionViewItem.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageController.h"
+#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
@@ -26,10 +27,11 @@ constexpr QSize kGetStartedSize(168, 34);
 constexpr int kGetStartedBottom = 22;
 constexpr int kIndicatorsBottom = 30;
 
-QAbstractButton* makeArrowButton(const QString& imageName, const QString& name, QWidget* parent)
+QAbstractButton* makeArrowButton(const QString& imageName, const QString& name, const QString& spoken, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
+    button->setAccessibleName(spoken);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -60,14 +62,17 @@ OnBoardingKeyAction onBoardingKeyAction(int key, bool getStartedShown)
 
 OnBoardingContainerController::OnBoardingContainerController(QWidget* parent)
     : QWidget(parent),
-      m_pageControllerBackButton(makeArrowButton(QStringLiteral("back_chevron_button"), QStringLiteral("backButton"), this)),
-      m_pageControllerForwardButton(makeArrowButton(QStringLiteral("forward_chevron_button"), QStringLiteral("forwardButton"), this)),
+      m_pageControllerBackButton(makeArrowButton(QStringLiteral("back_chevron_button"), QStringLiteral("backButton"), QStringLiteral("Previous"), this)),
+      m_pageControllerForwardButton(makeArrowButton(QStringLiteral("forward_chevron_button"), QStringLiteral("forwardButton"), QStringLiteral("Next"), this)),
       m_pageControllerIndicatorCollectionView(new platform::CollectionView(this)),
       m_getStartedButton(new QPushButton(QStringLiteral("Get Started"), this))
 {
     setObjectName(QStringLiteral("OnBoardingContainerController"));
     // The window's keys come here: nothing else in the window takes the focus.
     setFocusPolicy(Qt::StrongFocus);
+    // It has the keyboard to leaf through the pages with the arrow keys, as a tab list does.
+    setAccessibleName(QStringLiteral("Welcome"));
+    platform::setAccessibleRole(*this, QAccessible::PageTabList);
 
     platform::setViewAlpha(m_pageControllerForwardButton, 0);
     platform::setViewAlpha(m_pageControllerBackButton, 0);
@@ -76,6 +81,7 @@ OnBoardingContainerController::OnBoardingContainerController(QWidget* parent)
 
     platform::CollectionView* dots = m_pageControllerIndicatorCollectionView;
     dots->setObjectName(QStringLiteral("pageControllerIndicatorCollectionView"));
+    dots->setAccessibleName(QStringLiteral("Pages"));
     dots->setFocusPolicy(Qt::NoFocus);
     dots->setFrameShape(QFrame::NoFrame);
     dots->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -229,6 +235,7 @@ platform::CollectionViewItem* OnBoardingContainerController::itemForIndexPath(pl
         const bool filled = m_selectedPageControllerIndex == indexPath.item;
         indicator->indicatorImageView()->setImage(ImageAssets::main().image(
             filled ? QStringLiteral("filled_indicator") : QStringLiteral("empty_indicator"), 2 * indicatorSize.width()));
+        indicator->setAccessibleName(QStringLiteral("Page %1").arg(indexPath.item + 1));
     }
     return item;
 }

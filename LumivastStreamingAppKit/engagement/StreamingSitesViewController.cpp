@@ -83,6 +83,7 @@ StreamingSitesViewController::StreamingSitesViewController(QWidget* parent)
 
     platform::CollectionView* grid = m_siteCollectionView;
     grid->setFocusPolicy(Qt::NoFocus);
+    grid->setAccessibleName(QStringLiteral("Streaming sites"));
     grid->setFrameShape(QFrame::NoFrame);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -125,6 +126,7 @@ platform::CollectionViewItem* StreamingSitesViewController::itemForIndexPath(pla
         return item;
     const int index = indexPath.item;
     site->siteImageView()->setImage(m_siteImages.value(index));
+    site->setAccessibleName(QStringLiteral("Streaming site %1").arg(index + 1));
     platform::setViewAlpha(site->backgroundView(), 0);
     if (!m_shouldAnimateIn)
         return item;

@@ -58,6 +58,7 @@ WhatsNewViewController::WhatsNewViewController(Environment environment, QWidget*
 
     m_textView = new QTextBrowser(this);
     m_textView->setObjectName(QStringLiteral("textView"));
+    m_textView->setAccessibleName(QStringLiteral("Release Notes"));
     m_textView->setReadOnly(true);
     m_textView->setOpenLinks(false);
     m_textView->setOpenExternalLinks(false);

@@ -5,6 +5,7 @@
 #include "LumivastStreamingAppKit/platform/Log.h"
 #include "LumivastStreamingAppKit/platform/OutlineOverlay.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -65,6 +66,7 @@ CollectionView::CollectionView(QWidget* parent)
     m_currentItemRing = new OutlineOverlay(viewport(), kCurrentItemRing);
     m_currentItemRing->setObjectName(QStringLiteral("currentItemRing"));
     FocusRing::setDrawnByWidget(this);
+    installCollectionViewAccessibility();
 }
 
 CollectionView::~CollectionView()
@@ -845,6 +847,16 @@ void CollectionView::setCurrentIndexPath(std::optional<IndexPath> indexPath)
     if (const std::optional<IndexPath> current = m_selection.current())
         scrollToItems({*current}, ScrollPosition::nearest);
     updateCurrentItemRing();
+    announceCurrentItem();
+}
+
+void CollectionView::activateItem(const IndexPath& indexPath)
+{
+    if (!isValidIndexPath(indexPath))
+        return;
+    m_selection.setCurrent(indexPath);
+    updateCurrentItemRing();
+    activateCurrentItem();
 }
 
 void CollectionView::activateCurrentItem()
@@ -962,12 +974,33 @@ void CollectionView::focusInEvent(QFocusEvent* event)
         m_selection.setCurrent(selection.isEmpty() ? firstItemInView() : std::optional<IndexPath>(selection.first()));
     }
     updateCurrentItemRing();
+    // Qt tells a screen reader of the grid's focus after this: the item's comes after that.
+    m_announcedItem.reset();
+    QMetaObject::invokeMethod(this, &CollectionView::announceCurrentItem, Qt::QueuedConnection);
 }
 
 void CollectionView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_announcedItem.reset();
     updateCurrentItemRing();
+}
+
+void CollectionView::announceCurrentItem()
+{
+    const std::optional<IndexPath> current = m_selection.current();
+    if (!hasFocus() || !current || current == m_announcedItem)
+        return;
+    CollectionViewItem* item = itemAtIndexPath(*current);
+    if (!item) {
+        layoutIfNeeded();
+        item = itemAtIndexPath(*current);
+    }
+    if (!item)
+        return;
+    m_announcedItem = current;
+    QAccessibleEvent focus(item, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 std::optional<QRect> CollectionView::currentItemRing() const

@@ -34,6 +34,10 @@ class OutlineOverlay;
 class CollectionView;
 class CollectionViewBatchUpdate;
 
+// What a screen reader reads of grids (CollectionViewAccessibility.h), asked before Qt's own
+// interfaces; installed once, by the first grid made.
+void installCollectionViewAccessibility();
+
 // Where the items of a grid come from. The grid asks for counts at reloadData() and at each
 // batch update, and for a view only when its element comes into or near the visible area: a
 // data source answers itemForIndexPath() with CollectionView::makeItem() and fills the item.
@@ -254,6 +258,8 @@ public:
     std::optional<IndexPath> currentIndexPath() const { return m_selection.current(); }
     // Scrolls to the item; none, or one beyond the counts, clears it.
     void setCurrentIndexPath(std::optional<IndexPath> indexPath);
+    // Makes the item current and does what Return on it does (a screen reader's press).
+    void activateItem(const IndexPath& indexPath);
     // Where the current item's ring is drawn in the viewport; none while it is hidden.
     std::optional<QRect> currentItemRing() const;
 
@@ -290,6 +296,7 @@ private:
     void activateCurrentItem();
     bool showCurrentItemsContextMenu(Qt::KeyboardModifiers modifiers);
     void updateCurrentItemRing();
+    void announceCurrentItem();
 
     // Dragging and dropping, as CollectionViewDragAndDrop asks.
     QWidget& gridWidget() override { return *this; }
@@ -360,6 +367,8 @@ private:
     // when it reached the grid unanswered.
     enum class ItemsContextMenu { none, asked, cameBack };
     ItemsContextMenu m_itemsContextMenu = ItemsContextMenu::none;
+    // The item a screen reader was last told has the focus; none while the grid has not.
+    std::optional<IndexPath> m_announcedItem;
 };
 
 } // namespace lumivast::platform

@@ -304,6 +304,7 @@ CacheCleanerContainerViewController::CacheCleanerContainerViewController(QWidget
       m_prompt(CacheCleanerViewController::instantiate(storyboard).release()),
       m_completed(CacheCleanerCompletedViewController::instantiate(storyboard).release())
 {
+    setAccessibleName(QStringLiteral("Clear Data"));
     setObjectName(QStringLiteral("CacheCleanerContainerViewController"));
     resize(promptSize);
 

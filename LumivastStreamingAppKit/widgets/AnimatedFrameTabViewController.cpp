@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/AnimatedFrameTabViewController.h"
 
+#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
 #include "LumivastStreamingAppKit/platform/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 
@@ -51,6 +52,7 @@ AnimatedFrameTabViewController::AnimatedFrameTabViewController(QWidget* parent)
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolBar->setIconSize(QSize(32, 32));
     m_toolBar->hide();
+    platform::setAccessibleRole(*m_toolBar, QAccessible::PageTabList);
     m_toolBarActions->setExclusive(true);
 
     m_resize->setDuration(resizeMilliseconds);
@@ -73,6 +75,8 @@ void AnimatedFrameTabViewController::addTabViewItem(QWidget* viewController, con
     m_stack->addWidget(viewController);
     QAction* action = m_toolBar->addAction(image, label);
     action->setCheckable(true);
+    if (QWidget* button = m_toolBar->widgetForAction(action))
+        platform::setAccessibleRole(*button, QAccessible::PageTab);
     m_toolBarActions->addAction(action);
     connect(action, &QAction::triggered, this, [this, index] { setSelectedTabViewItemIndex(index); });
     m_items.append({viewController, label, action});

@@ -26,6 +26,9 @@ QMessageBox* makeStorageMessageBox(QWidget* window, const QString& heading, cons
         informative->setTextFormat(Qt::PlainText);
         informative->setOpenExternalLinks(false);
     }
+    // Qt's box reads its labels only as its children: the description carries the whole message,
+    // which a screen reader reads as the box comes up.
+    box->setAccessibleDescription(heading + QLatin1Char('\n') + text);
     style::apply(*box, style::messageBox::standard());
     platform::returnFocusWhenHidden(box);
     return box;

@@ -66,6 +66,24 @@ QWidget* makeSpace(const QString& identifier, int width, bool stretches)
     return space;
 }
 
+// What a screen reader calls each button: a word or two; the tooltip stays its description.
+QString accessibleNameOf(const QString& identifier)
+{
+    static const QHash<QString, QString> names{
+        {backButton, QStringLiteral("Back")},
+        {forwardButton, QStringLiteral("Forward")},
+        {reloadButton, QStringLiteral("Reload")},
+        {siteSelectorButton, QStringLiteral("Channels")},
+        {contentSettingsButton, QStringLiteral("Filters")},
+        {pipButton, QStringLiteral("Picture in Picture")},
+        {openFileButton, QStringLiteral("Open File")},
+        {moreActionsButton, QStringLiteral("More Actions")},
+        {saveButton, QStringLiteral("Save")},
+        {chromeMediaButton, QStringLiteral("Media Controls")},
+    };
+    return names.value(identifier);
+}
+
 QString pipToolTip()
 {
     // Wayland keeps no program's window above the others: said before the user counts on it.
@@ -331,6 +349,7 @@ QWidget* AppWindowToolbarController::makeImageItem(const QString& identifier, in
     button->setProperty(tagProperty, int(action));
     if (!toolTip.isEmpty())
         button->setToolTip(toolTip);
+    button->setAccessibleName(accessibleNameOf(identifier));
     button->setFixedSize(size, itemHeight);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QAbstractButton::clicked, this, [this, button] { itemSelected(button); });
@@ -351,6 +370,7 @@ void AppWindowToolbarController::styleMediaItem(WindowToolbarButton& button) con
     button.setMediaState(m_isMediaPlaying ? WindowToolbarButtonMediaState::playing : WindowToolbarButtonMediaState::paused);
     button.setButtonState(zoomed ? WindowToolbarButtonState::toggled : WindowToolbarButtonState::normal);
     button.setToolTip(zoomed ? QStringLiteral("Exit Zoom Video") : QStringLiteral("Zoom Video"));
+    button.setAccessibleName(button.toolTip());
     button.updateAppearance();
 }
 
@@ -369,6 +389,9 @@ QWidget* AppWindowToolbarController::makeAddressField()
         }
     }
     field->setText(title);
+    // Named for what it is, as the field it opens; the site it shows is its description.
+    field->setAccessibleName(QStringLiteral("Address"));
+    field->setAccessibleDescription(title);
     field->setProperty(tagProperty, int(AppWindowToolbarAction::Kind::addressField));
     field->setFocusPolicy(Qt::NoFocus);
     connect(field, &QAbstractButton::clicked, this, [this, field] { itemSelected(field); });
@@ -522,8 +545,10 @@ void AppWindowToolbarController::updateNavigationButtons()
 
 void AppWindowToolbarController::setAddressFieldTitle(const QString& title)
 {
-    if (auto* field = qobject_cast<QAbstractButton*>(item(addressField)))
+    if (auto* field = qobject_cast<QAbstractButton*>(item(addressField))) {
         field->setText(title);
+        field->setAccessibleDescription(title);
+    }
 }
 
 void AppWindowToolbarController::resetPIPButtonImage()

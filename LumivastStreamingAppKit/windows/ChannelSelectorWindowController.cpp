@@ -27,6 +27,8 @@ SiteSelectorWindow::SiteSelectorWindow(QWidget* mainWindow) : QWidget(mainWindow
 {
     platform::forwardShortcutsToOwnerWindows();
     setObjectName(QStringLiteral("SiteSelectorWindow"));
+    // A window without a title bar: named for a screen reader all the same.
+    setAccessibleName(QStringLiteral("Channel Selector"));
     setAttribute(Qt::WA_TranslucentBackground);
     // Closing hides it: its controller deletes it.
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -5546,6 +5546,87 @@ def _(s):
     # The next click, on the third tile, is the selector's: the channel opens.
     s.desktop.click(*wayland_selector_tile(s, window, 2, 4))
     toplevel_titled(s, "/channel-c")
+
+
+SCREEN_READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_reader.py")
+
+
+def accessibility_bus(s):
+    """A session bus of the journey's own with the desktop's accessibility bus on it, as a screen
+    reader's desktop has; the program started from now on joins it."""
+    launcher, registry = "/usr/libexec/at-spi-bus-launcher", "/usr/libexec/at-spi2-registryd"
+    if not all(os.path.exists(tool) for tool in (launcher, registry, "/usr/bin/python3")):
+        raise JourneySkipped("at-spi2-core is not installed (scripts/install-deps installs it)")
+    if subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True).returncode != 0:
+        raise JourneySkipped("python3-pyatspi is not installed (scripts/install-deps installs it)")
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=s.desktop.env,
+                           stdout=subprocess.PIPE, stderr=s.desktop._log("dbus"), text=True)
+    s.desktop.processes.append(bus)
+    address = bus.stdout.readline().strip()
+    check(address, "the session bus did not start")
+    env = dict(s.desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
+    for command in ([launcher, "--launch-immediately"], [registry, "--use-gnome-session=false"]):
+        s.desktop.processes.append(subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                                    stderr=s.desktop._log(os.path.basename(command[0]))))
+    s.reader_env = env
+    s.program.env.update(DBUS_SESSION_BUS_ADDRESS=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+
+
+def screen_reader(s, verb, name, role, *rest):
+    """What a screen reader does on the bus alone (screen_reader.py): finds the program's control
+    named `name` of the bus's `role` and acts on it."""
+    done = subprocess.run(["/usr/bin/python3", SCREEN_READER, str(s.program.pid), verb, name, role, *rest],
+                          env=s.reader_env, capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0, f"the screen reader could not {verb} the {role} {name!r}: {done.stderr.strip()}")
+    return done.stdout.strip()
+
+
+@journey("screen-reader-address", "on the accessibility bus alone, the toolbar's address field is found by its name "
+                                  "and pressed, and an address typed into the field it opens loads")
+def _(s):
+    accessibility_bus(s)
+    window = first_start(s)
+    showing(s, "/home")
+    screen_reader(s, "act", "Address", "push button")
+    wait_until(lambda: channel_selector(s), "the channel selector with its address field")
+    screen_reader(s, "type", "Address", "text", s.site.url("/spoken"))
+    showing(s, "/spoken")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close after Return")
+    s.screenshot()
+
+
+@journey("screen-reader-channel-tile", "on the accessibility bus alone, a channel's tile in the channel selector is "
+                                       "found by its name and its action opens the channel's site")
+def _(s):
+    accessibility_bus(s)
+    window = returning_with_channels(s, ["/channel-a", "/channel-b", "/channel-c"])
+    # Opened by its key: the toolbar's own row is the one above.
+    s.desktop.key(window, "ctrl+l")
+    selector = wait_until(lambda: channel_selector(s), "the channel selector")
+    # The keys' current tile is the one the bus says has the focus: Tab to the tabs, Down into
+    # the grid, Right to the second tile.
+    s.desktop.key(selector, "Tab", "Down", "Right")
+    states = screen_reader(s, "find", "channel-b", "list item")
+    check("focused" in states.split(), f"the second tile, current by the keys, is not the focus: {states}")
+    s.screenshot("selector")
+    screen_reader(s, "act", "channel-b", "list item")
+    loaded(s, "/channel-b")
+    wait_until(lambda: s.desktop.window(window.id).title == "/channel-b", "the window to show /channel-b")
+    wait_until(lambda: channel_selector(s) is None, "the selector to close")
+    s.screenshot()
+
+
+@journey("screen-reader-play-pause", "on the accessibility bus alone, the local player's Pause stops the picture and "
+                                     "its Play starts it again")
+def _(s):
+    accessibility_bus(s)
+    window = start_with_video(s)
+    frames_advance(s, window)
+    screen_reader(s, "act", "Pause", "push button")
+    frames_stand_still(s, window)
+    s.screenshot("paused")
+    screen_reader(s, "act", "Play", "push button")
+    frames_advance(s, window)
     s.screenshot()
 
 

@@ -161,9 +161,14 @@ inline AccessibilityFaults accessibilityFaults(QObject* root)
         ++faults.controls;
         if (node.name.trimmed().isEmpty())
             faults.withoutName << node.label();
+        // A text the keyboard can reach to read or select (a message's label, a read-only text
+        // view) is read by its name: it is no control to act on.
+        if (node.role == QAccessible::StaticText && !node.name.trimmed().isEmpty())
+            continue;
         if (saysNothingOfAControl(node.role))
             faults.unfitRole << node.label();
-        else if (!offersAnAction(node))
+        // A disabled control offers nothing until it is enabled; its name counts all the same.
+        else if (!node.state.disabled && !offersAnAction(node))
             faults.withoutAction << node.label();
     }
     return faults;

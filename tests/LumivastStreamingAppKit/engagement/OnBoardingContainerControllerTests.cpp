@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/platform/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 
+#include "support/Accessibility.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
@@ -247,3 +248,23 @@ TEST(OnBoardingPages, anUnknownIdentifierGivesAnEmptyPage)
 }
 
 } // namespace
+
+// A screen reader's user hears the window's name and every control of each page by name, and
+// the arrows' presses leaf through the pages.
+TEST_F(OnBoardingFlowTest, aScreenReaderReadsEveryPageAndItsArrowsLeafThroughThem)
+{
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        const test::AccessibilityFaults faults = test::accessibilityFaults(window());
+        EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+        if (page == 3)
+            break;
+        const auto next = test::findAccessible(window(), "Next", QAccessible::PushButton);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(test::pressAccessible(*next));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages()->selectedIndex() == page + 1; }));
+        settle();
+    }
+    EXPECT_TRUE(test::findAccessible(window(), "Previous", QAccessible::PushButton));
+    EXPECT_TRUE(test::findAccessible(window(), "Get Started", QAccessible::PushButton));
+}

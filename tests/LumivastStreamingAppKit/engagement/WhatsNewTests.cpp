@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
+#include "support/Accessibility.h"
 #include "support/RecordingAppCoordinator.h"
 #include "support/TestArtifacts.h"
 
@@ -208,4 +209,21 @@ TEST(WhatsNewViewController, feedbackWithoutTheServicesDefinedSkipsThem)
     WhatsNewViewController screen(WhatsNewEnvironment{empty, opener, std::nullopt});
     screen.requestFeatureButtonClicked();
     EXPECT_TRUE(opener->opened.isEmpty());
+}
+
+// The sheet has a name, its notes are read, and every button is named.
+TEST_F(WhatsNewTest, aScreenReaderReadsTheSheetAndItsButtons)
+{
+    const auto main = openLoadedWindow();
+    service->showWhatsNew([this] { ++completions; });
+    ASSERT_TRUE(service->windowController);
+    QWidget* sheet = service->windowController->window();
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(sheet);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name), "What's New");
+    const auto cont = test::findAccessible(sheet, "Continue", QAccessible::PushButton);
+    ASSERT_TRUE(cont);
+    EXPECT_TRUE(test::pressAccessible(*cont));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return completions == 1; }));
 }

@@ -1,6 +1,7 @@
 #include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
 
 #include "LumivastStreamingAppKit/platform/StorageFailure.h"
+#include "support/Accessibility.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
@@ -186,3 +187,27 @@ TEST(StorageFailureAlerts, okGivesTheKeyboardBackWhereItWas)
 }
 
 } // namespace
+
+// A screen reader reads the box's name and what it says, and its button by name.
+TEST(StorageFailureAlerts, aScreenReaderReadsTheBoxAndItsButton)
+{
+    platform::NotificationCenter center;
+    QMainWindow window;
+    window.resize(900, 600);
+    window.show();
+    StorageFailureAlerts alerts([&window] { return &window; }, center);
+    const QString store = "Channels and saved titles";
+    const QString locked = "The channel database is locked by another program.";
+    post(center, store, locked);
+    QMessageBox* box = alerts.alert(store);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(runMainQueueUntil([&] { return box->isVisible(); }));
+
+    const AccessibilityFaults faults = accessibilityFaults(box);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(read->text(QAccessible::Name), store);
+    const QString said = read->text(QAccessible::Value) + ' ' + read->text(QAccessible::Description);
+    EXPECT_TRUE(said.contains(locked)) << said.toStdString();
+    EXPECT_TRUE(findAccessible(box, "OK", QAccessible::PushButton));
+}

@@ -2,6 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
+#include "support/Accessibility.h"
 #include "support/EventLoop.h"
 #include "support/FaultyFiles.h"
 #include "support/Keyboard.h"
@@ -154,6 +155,14 @@ TEST_F(ReadOnlyFolders, aQuitSaysTheChangeIsNotStoredAndKeepsItOrLetsTheUserChoo
             << "the heading is cut: " << heading->width() << " × " << heading->height() << " for a text "
             << heading->fontMetrics().horizontalAdvance(heading->text()) << " wide";
         EXPECT_LE(heading->geometry().right(), question->width());
+        // A screen reader reads the question, what it says and both answers.
+        const AccessibilityFaults heard = accessibilityFaults(question);
+        EXPECT_TRUE(heard.none()) << heard.report().toStdString();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(question);
+        EXPECT_EQ(read->text(QAccessible::Name), UnstoredChangesAtQuit::title());
+        const QString said = read->text(QAccessible::Value) + '\n' + read->text(QAccessible::Description);
+        EXPECT_TRUE(said.contains(question->text()) && said.contains(question->informativeText())) << said.toStdString();
+        EXPECT_TRUE(findAccessible(question, keepRunning->text().remove('&'), QAccessible::PushButton));
 
         // Escape keeps the program running; the change is in the lists still.
         pressKey(Qt::Key_Escape);

@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomButton.h"
 #include "LumivastDIKit/Container.h"
 
+#include "support/Accessibility.h"
 #include "support/EventLoop.h"
 #include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
@@ -290,4 +291,19 @@ TEST_F(ClearDataSheet, allSitesSaysWhatWaitsForTheNextStartAndOneSiteDoesNot)
         coordinator->cancel();
         runMainQueue();
     }
+}
+
+// A screen reader reads the sheet's name, its question and every button by name.
+TEST_F(ClearDataSheet, aScreenReaderReadsTheSheetItsQuestionAndItsButtons)
+{
+    CacheCleanerContainerViewController* sheet = open("http://127.0.0.1:8080/watch");
+    ASSERT_TRUE(sheet);
+    runMainQueueFor(300);
+
+    const AccessibilityFaults faults = accessibilityFaults(sheet);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(findAccessible(sheet, sheet->prompt()->messageLabel()->text()));
+    for (const QString& name : {QStringLiteral("All Sites"), QStringLiteral("127.0.0.1")})
+        EXPECT_TRUE(findAccessible(sheet, name, QAccessible::PushButton)) << name.toStdString();
 }

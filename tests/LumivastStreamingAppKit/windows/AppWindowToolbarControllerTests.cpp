@@ -14,6 +14,7 @@
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include "../widgets/ControlEvents.h"
+#include "support/Accessibility.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
@@ -21,6 +22,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -546,3 +548,46 @@ TEST_F(ToolbarFixture, withoutAWindowNothingIsBuilt)
 }
 
 } // namespace
+
+// A screen reader's user hears each button by a word or two and presses it, the address field
+// included, without the pointer.
+TEST_F(ToolbarFixture, aScreenReaderHearsEachItemByNameAndPressesIt)
+{
+    navigationHandler.canGoBack = true;
+    toolbar->setShouldShowChromeMediaButton(true);
+    toolbar->update(ToolbarMode::browser(true));
+    window->setWindowTitle(QStringLiteral("Home"));
+    toolbar->setAddressFieldTitle(QStringLiteral("Example Site"));
+    ASSERT_EQ(installedToolbars().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installedToolbars()[0]->isVisible(); }));
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(window);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+
+    struct Case {
+        QString name;
+        Kind kind;
+        QString description;
+    };
+    const Case cases[] = {
+        {"Back", Kind::back, "Show Previous Page"},
+        {"Forward", Kind::forward, "Show Next Page"},
+        {"Reload", Kind::reload, "Reload this Page"},
+        {"Channels", Kind::siteSelector, "Channel Selector"},
+        {"Filters", Kind::contentSettings, "Filters"},
+        {"Picture in Picture", Kind::pip, "Enter PiP"},
+        {"More Actions", Kind::moreActions, "Additional Actions"},
+        {"Media Controls", Kind::chromeMedia, "Media Controls"},
+        {"Address", Kind::addressField, "Example Site"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const auto node = test::findAccessible(window, c.name, QAccessible::PushButton);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->description, c.description);
+        delegate.actions.clear();
+        EXPECT_TRUE(test::pressAccessible(*node));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.actions.empty(); }));
+        EXPECT_EQ(delegate.actions[0].first, c.kind);
+    }
+}

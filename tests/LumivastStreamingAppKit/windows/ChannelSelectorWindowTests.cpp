@@ -40,6 +40,7 @@
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootTabViewController.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootViewController.h"
+#include "support/Accessibility.h"
 #include "support/EventLoop.h"
 #include "support/Keyboard.h"
 #include "support/ScopedEnvironment.h"
@@ -1323,3 +1324,74 @@ TEST_F(DiscoverSelectorTest, everyTabStopIsAShownControlInItsRing)
 }
 
 } // namespace
+
+// ---- what a screen reader reads ----------------------------------------------------------------
+
+// The selector's window, its address field, its tabs and its channel tiles, each by name and
+// role, with nothing a user reaches left unnamed or without an action; a tile's action opens its
+// channel as a click does.
+TEST_F(SelectorWindowTest, aScreenReaderReadsTheChannelsPageAndATilesActionOpensItsChannel)
+{
+    persistence->save(persistence_test::customChannel("Kestrel", 0, "https://kestrel.example/watch"));
+    open();
+    auto grid = pages()->childCoordinator<ChannelSelectorViewControllerCoordinator>()->channelSelectorViewController()
+                    ->channelSelectorCollectionView();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid->numberOfItemsInSection(0) == 2; }));
+    grid->layoutIfNeeded();
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(selector());
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(selector())->text(QAccessible::Name).isEmpty());
+
+    struct Expected {
+        QString name;
+        QAccessible::Role role;
+    };
+    const Expected controls[] = {
+        {"Address", QAccessible::EditableText}, {"Sections", QAccessible::PageTabList},
+        {"Channels", QAccessible::PageTab},     {"Discover", QAccessible::PageTab},
+        {"Kestrel", QAccessible::ListItem},     {"Add", QAccessible::ListItem},
+    };
+    for (const Expected& control : controls)
+        EXPECT_TRUE(test::findAccessible(selector(), control.name, control.role)) << control.name.toStdString();
+    EXPECT_FALSE(test::findAccessible(selector(), "Channels", QAccessible::CheckBox)) << "a tab, not a check box";
+    const auto channels = test::findAccessible(selector(), "Channels", QAccessible::PageTab);
+    ASSERT_TRUE(channels);
+    EXPECT_TRUE(channels->state.selected);
+
+    const auto kestrel = test::findAccessible(selector(), "Kestrel", QAccessible::ListItem);
+    ASSERT_TRUE(kestrel);
+    EXPECT_TRUE(test::pressAccessible(*kestrel));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return bool(navigation->requestedNavigation()); }));
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://kestrel.example/watch");
+    EXPECT_FALSE(coordinator->isOpen());
+}
+
+// A tab's press changes the page as a click on it does, and the tab says it is selected.
+TEST_F(SelectorWindowTest, aScreenReadersPressOnATabChangesThePage)
+{
+    open();
+    const auto discover = test::findAccessible(selector(), "Discover", QAccessible::PageTab);
+    ASSERT_TRUE(discover);
+    EXPECT_FALSE(discover->state.selected);
+    EXPECT_TRUE(test::pressAccessible(*discover));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return selectedPage() == 2; }));
+    EXPECT_TRUE(discover->interface->state().selected);
+    EXPECT_FALSE(test::findAccessible(selector(), "Channels", QAccessible::PageTab)->state.selected);
+}
+
+// The editor's window: its fields and buttons by name, nothing a user reaches left unnamed.
+TEST_F(SelectorEditorTest, aScreenReaderReadsTheEditor)
+{
+    open();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 1; }));
+    const auto add = test::findAccessible(selector(), "Add", QAccessible::ListItem);
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(test::pressAccessible(*add));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return editor() && editor()->isVisible(); }));
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(selector());
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    for (const QString& name : {QStringLiteral("Save"), QStringLiteral("Cancel")})
+        EXPECT_TRUE(test::findAccessible(selector(), name, QAccessible::PushButton)) << name.toStdString();
+}

@@ -17,6 +17,7 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerFactory.h"
 
+#include "support/Accessibility.h"
 #include "support/EventLoop.h"
 #include "support/RecordingWindowSystem.h"
 #include "support/TestArtifacts.h"
@@ -460,4 +461,30 @@ TEST_F(PreferencesWindowTest, onWaylandItselfKeepOnTopIsDisabledUntickedAndSaysW
     EXPECT_TRUE(keepOnTop->isEnabled());
     EXPECT_TRUE(keepOnTop->isChecked());
     EXPECT_TRUE(keepOnTop->toolTip().isEmpty());
+}
+
+// A screen reader's user hears the window's name, its "General" as a tab that is selected, and
+// each box by its text.
+TEST_F(PreferencesWindowTest, aScreenReaderHearsTheWindowItsTabAndItsBoxes)
+{
+    app.showGlobalPreferences(GlobalPreferenceTab::general);
+    QWidget* window = app.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(runMainQueueUntil([&] { return window->isVisible(); }));
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(window);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    const QList<test::AccessibleNode> nodes = test::accessibleNodes(window);
+    ASSERT_FALSE(nodes.isEmpty());
+    EXPECT_EQ(nodes[0].name, "Preferences");
+
+    const auto general = test::findAccessible(window, "General", QAccessible::PageTab);
+    ASSERT_TRUE(general);
+    EXPECT_TRUE(general->state.selected);
+    EXPECT_TRUE(general->actions.contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(test::findAccessible(window, "General", QAccessible::CheckBox));
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+        if (box->isVisible())
+            EXPECT_TRUE(test::findAccessible(window, box->text(), QAccessible::CheckBox)) << box->text().toStdString();
+    }
 }

@@ -107,10 +107,13 @@ inline bool saysNothingOfAControl(QAccessible::Role role)
 }
 
 // A control a user can reach: it takes the keyboard, or it is of a role a user acts on. Scroll
-// bars the keyboard never reaches are left out: the keys scroll what they belong to.
+// bars the keyboard never reaches are left out: the keys scroll what they belong to. So is a
+// text that takes a click's focus to be selected: a screen reader reads it as the text it is.
 inline bool isReachableControl(const AccessibleNode& node)
 {
     if (node.role == QAccessible::ScrollBar && !node.state.focusable)
+        return false;
+    if (node.role == QAccessible::StaticText && !node.name.trimmed().isEmpty())
         return false;
     return node.state.focusable || isControlRole(node.role);
 }
@@ -163,7 +166,8 @@ inline AccessibilityFaults accessibilityFaults(QObject* root)
             faults.withoutName << node.label();
         if (saysNothingOfAControl(node.role))
             faults.unfitRole << node.label();
-        else if (!offersAnAction(node))
+        // A disabled control offers nothing until it is enabled, on screen as to a screen reader.
+        else if (!node.state.disabled && !offersAnAction(node))
             faults.withoutAction << node.label();
     }
     return faults;

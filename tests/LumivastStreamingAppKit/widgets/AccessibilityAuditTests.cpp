@@ -1,6 +1,7 @@
 #include "tests/support/Accessibility.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -47,6 +48,29 @@ TEST(AccessibilityAudit, findsAControlWithATooltipAloneOrARoleThatSaysNothing)
     EXPECT_TRUE(test::pressAccessible(*reload));
     // A button's press is an animated click: it lands a moment later, as on screen.
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed; }));
+}
+
+TEST(AccessibilityAudit, takesADisabledControlAndASelectableTextForWhatTheyAre)
+{
+    QWidget screen;
+    screen.setAccessibleName(QStringLiteral("Screen"));
+    auto* layout = new QHBoxLayout(&screen);
+    auto* disabled = new QPushButton(QStringLiteral("Reset"));
+    disabled->setEnabled(false);
+    auto* selectable = new QLabel(QStringLiteral("A title to copy"));
+    selectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* unnamedSelectable = new QLabel;
+    unnamedSelectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(disabled);
+    layout->addWidget(selectable);
+    layout->addWidget(unnamedSelectable);
+    screen.show();
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(&screen);
+    EXPECT_TRUE(faults.withoutAction.isEmpty()) << faults.report().toStdString();
+    // An empty text that takes the keyboard is still a control without a name.
+    EXPECT_EQ(faults.controls, 2) << faults.report().toStdString();
+    EXPECT_EQ(faults.withoutName.size(), 1) << faults.report().toStdString();
 }
 
 TEST(AccessibilityAudit, leavesOutWhatDoesNotShow)

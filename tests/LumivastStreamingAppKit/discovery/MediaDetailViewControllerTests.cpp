@@ -531,7 +531,9 @@ TEST(MediaDetailViewController, aScreenReaderReadsEveryButtonAndClipOfTheTitlePa
     EXPECT_EQ(page->collectionViewScrollForwardButton()->accessibleName(), "Later clips");
 
     // Saved by a screen reader's press, the button says it takes the title out again.
-    ASSERT_TRUE(test::pressAccessible(*test::findAccessible(&frame, QStringLiteral("Save"), QAccessible::PushButton)));
+    const auto save = test::findAccessible(&frame, QStringLiteral("Save"), QAccessible::PushButton);
+    ASSERT_TRUE(save);
+    ASSERT_TRUE(test::pressAccessible(*save));
     ASSERT_TRUE(runMainQueueUntil([&] { return fixture.models.persistence->isMediaItemSaved(kSavedId); }));
     EXPECT_EQ(page->saveButton()->accessibleName(), "Remove from saved");
 
@@ -541,5 +543,7 @@ TEST(MediaDetailViewController, aScreenReaderReadsEveryButtonAndClipOfTheTitlePa
     ASSERT_TRUE(teaser);
     EXPECT_TRUE(test::pressAccessible(*teaser));
     EXPECT_EQ(played.count(), 1);
-    EXPECT_EQ(test::findAccessible(&frame, QStringLiteral("Clips"))->role, QAccessible::List);
+    const auto clips = test::findAccessible(&frame, QStringLiteral("Clips"));
+    ASSERT_TRUE(clips);
+    EXPECT_EQ(clips->role, QAccessible::List);
 }

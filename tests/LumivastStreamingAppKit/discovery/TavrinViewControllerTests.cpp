@@ -718,5 +718,7 @@ TEST_F(DiscoveryPageTest, aScreenReaderReadsEachPosterByItsWholeTitle)
     // The grid's own role is the collection view's, whatever page it shows.
     for (const QString& fault : faults.unfitRole)
         EXPECT_TRUE(fault.contains("#mediasCollectionView")) << faults.report().toStdString();
-    EXPECT_EQ(test::findAccessible(window.get(), QStringLiteral("Titles"))->object, grid());
+    const auto titles = test::findAccessible(window.get(), QStringLiteral("Titles"));
+    ASSERT_TRUE(titles);
+    EXPECT_EQ(titles->object, grid());
 }

@@ -380,5 +380,7 @@ TEST_F(ContentSettingsPanel, aScreenReaderReadsEachSliderAndResetButtonByWhatItS
     }
     // A slider's value reads as it moves.
     panel.videoBrightnessSlider()->setValue(150);
-    EXPECT_EQ(test::findAccessible(&panel, QStringLiteral("Brightness"))->interface->valueInterface()->currentValue().toInt(), 150);
+    const auto brightness = test::findAccessible(&panel, QStringLiteral("Brightness"));
+    ASSERT_TRUE(brightness && brightness->interface->valueInterface());
+    EXPECT_EQ(brightness->interface->valueInterface()->currentValue().toInt(), 150);
 }

@@ -595,7 +595,9 @@ TEST_F(MiniBrowserControls, theNamesThatTellAStateFollowIt)
     // A screen reader's press goes where a click goes.
 
     EXPECT_EQ(nameOf(bar->volumeButton()), "Mute");
-    ASSERT_TRUE(test::pressAccessible(*test::findAccessible(bar.get(), QStringLiteral("Mute"))));
+    const auto mute = test::findAccessible(bar.get(), QStringLiteral("Mute"));
+    ASSERT_TRUE(mute);
+    ASSERT_TRUE(test::pressAccessible(*mute));
     EXPECT_TRUE(runMainQueueUntil([&] { return settings->volume() == 0.0; }));
     EXPECT_EQ(nameOf(bar->volumeButton()), "Unmute");
     bar->volumeButton()->click();

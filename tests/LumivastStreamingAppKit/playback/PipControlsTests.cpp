@@ -449,6 +449,7 @@ TEST_F(PipControls, aScreenReaderReadsThePanelsButtonsWhereverTheKeyboardReaches
     runMainQueue();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->playPauseButton())->text(QAccessible::Name), "Pause");
     const auto hide = test::findAccessible(panel, QStringLiteral("Hide windows"));
+    ASSERT_TRUE(hide);
     ASSERT_TRUE(test::pressAccessible(*hide));
     EXPECT_TRUE(runMainQueueUntil([&] { return delegate.calls.contains("hideWindows"); }));
 }

@@ -990,7 +990,9 @@ TEST_F(PlayerScreen, whatAScreenReaderReadsFollowsThePlayer)
 
     // A screen reader's press pauses, as a click does.
     this->media->calls.clear();
-    ASSERT_TRUE(test::pressAccessible(*findControl(player.get(), QStringLiteral("Pause"), QAccessible::PushButton)));
+    const auto pause = findControl(player.get(), QStringLiteral("Pause"), QAccessible::PushButton);
+    ASSERT_TRUE(pause);
+    ASSERT_TRUE(test::pressAccessible(*pause));
     EXPECT_TRUE(runMainQueueUntil([&] { return this->media->calls.contains("pause"); }));
 
     // The time slider's value moves with the playback, and reads in its range.

@@ -107,13 +107,10 @@ inline bool saysNothingOfAControl(QAccessible::Role role)
 }
 
 // A control a user can reach: it takes the keyboard, or it is of a role a user acts on. Scroll
-// bars the keyboard never reaches are left out: the keys scroll what they belong to. So is a
-// text that takes a click's focus to be selected: a screen reader reads it as the text it is.
+// bars the keyboard never reaches are left out: the keys scroll what they belong to.
 inline bool isReachableControl(const AccessibleNode& node)
 {
     if (node.role == QAccessible::ScrollBar && !node.state.focusable)
-        return false;
-    if (node.role == QAccessible::StaticText && !node.name.trimmed().isEmpty())
         return false;
     return node.state.focusable || isControlRole(node.role);
 }
@@ -164,9 +161,13 @@ inline AccessibilityFaults accessibilityFaults(QObject* root)
         ++faults.controls;
         if (node.name.trimmed().isEmpty())
             faults.withoutName << node.label();
+        // A text the keyboard can reach to read or select (a message's label, a read-only text
+        // view) is read by its name: it is no control to act on.
+        if (node.role == QAccessible::StaticText && !node.name.trimmed().isEmpty())
+            continue;
         if (saysNothingOfAControl(node.role))
             faults.unfitRole << node.label();
-        // A disabled control offers nothing until it is enabled, on screen as to a screen reader.
+        // A disabled control offers nothing until it is enabled; its name counts all the same.
         else if (!node.state.disabled && !offersAnAction(node))
             faults.withoutAction << node.label();
     }

@@ -50,29 +50,6 @@ TEST(AccessibilityAudit, findsAControlWithATooltipAloneOrARoleThatSaysNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed; }));
 }
 
-TEST(AccessibilityAudit, takesADisabledControlAndASelectableTextForWhatTheyAre)
-{
-    QWidget screen;
-    screen.setAccessibleName(QStringLiteral("Screen"));
-    auto* layout = new QHBoxLayout(&screen);
-    auto* disabled = new QPushButton(QStringLiteral("Reset"));
-    disabled->setEnabled(false);
-    auto* selectable = new QLabel(QStringLiteral("A title to copy"));
-    selectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* unnamedSelectable = new QLabel;
-    unnamedSelectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(disabled);
-    layout->addWidget(selectable);
-    layout->addWidget(unnamedSelectable);
-    screen.show();
-
-    const test::AccessibilityFaults faults = test::accessibilityFaults(&screen);
-    EXPECT_TRUE(faults.withoutAction.isEmpty()) << faults.report().toStdString();
-    // An empty text that takes the keyboard is still a control without a name.
-    EXPECT_EQ(faults.controls, 2) << faults.report().toStdString();
-    EXPECT_EQ(faults.withoutName.size(), 1) << faults.report().toStdString();
-}
-
 TEST(AccessibilityAudit, leavesOutWhatDoesNotShow)
 {
     QWidget screen;
@@ -84,4 +61,32 @@ TEST(AccessibilityAudit, leavesOutWhatDoesNotShow)
     screen.show();
 
     EXPECT_TRUE(test::accessibilityFaults(&screen).none());
+}
+
+// A disabled button offers no press until enabled, and a selectable text is read, not acted on:
+// neither is a fault; a disabled button without a name still is.
+TEST(AccessibilityAudit, takesADisabledButtonAndAReadableTextAsTheyAre)
+{
+    QWidget screen;
+    screen.setAccessibleName(QStringLiteral("Screen"));
+    auto* layout = new QHBoxLayout(&screen);
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    save->setEnabled(false);
+    auto* unnamed = new QToolButton;
+    unnamed->setEnabled(false);
+    auto* message = new QLabel(QStringLiteral("The file cannot be written."));
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* empty = new QLabel;
+    empty->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget* widget : {static_cast<QWidget*>(save), static_cast<QWidget*>(unnamed), static_cast<QWidget*>(message),
+                            static_cast<QWidget*>(empty)})
+        layout->addWidget(widget);
+    screen.show();
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(&screen);
+    EXPECT_TRUE(faults.withoutAction.isEmpty()) << faults.report().toStdString();
+    ASSERT_EQ(faults.withoutName.size(), 2) << faults.report().toStdString();
+    EXPECT_TRUE(faults.withoutName[0].contains(QLatin1String("QToolButton"))) << faults.report().toStdString();
+    ASSERT_EQ(faults.unfitRole.size(), 1) << faults.report().toStdString();
+    EXPECT_TRUE(faults.unfitRole[0].startsWith(QLatin1String("QLabel"))) << faults.report().toStdString();
 }

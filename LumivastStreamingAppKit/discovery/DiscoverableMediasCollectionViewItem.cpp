@@ -177,7 +177,10 @@ void DiscoverableMediasCollectionViewItem::updateContent()
         return;
     const tavrin::MediaItem* item = m_viewModel->mediaItem().get();
     // The title lets the pointer through to the tile, so the tile holds its tool tip.
-    showElidedText(*m_mediaTitle, item ? item->showTitle().value_or(item->title()) : QString(), this);
+    const QString title = item ? item->showTitle().value_or(item->title()) : QString();
+    showElidedText(*m_mediaTitle, title, this);
+    // The grid reads a poster by its whole title, however it is cut on screen.
+    setAccessibleName(title);
 
     platform::ImageViewOptions options;
     if (!placeholderImage().isNull())
@@ -232,6 +235,7 @@ void DiscoverableMediasCollectionViewItem::updateSaveButton()
     m_saveButtonContainerView->setHidden(hidden);
     const SaveButtonAppearance appearance = m_viewModel->saveButtonAppearance();
     m_saveButton->configure(appearance.backgroundColor, saveButtonIcon(appearance.imageName), true);
+    m_saveButton->setAccessibleName(unsaved ? tr("Save") : tr("Remove from saved"));
 }
 
 void DiscoverableMediasCollectionViewItem::hoverChanged(bool hovered)

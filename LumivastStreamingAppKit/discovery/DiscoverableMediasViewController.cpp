@@ -57,10 +57,12 @@ void fillGrey(QWidget* widget)
     widget->setPalette(palette);
 }
 
-QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString& image)
+QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString& image, const QString& accessibleName)
 {
     auto* arrow = new QPushButton(parent);
     arrow->setObjectName(objectName);
+    // A chevron alone: a screen reader reads this.
+    arrow->setAccessibleName(accessibleName);
     arrow->setFlat(true);
     arrow->setFocusPolicy(Qt::NoFocus);
     arrow->setCursor(Qt::PointingHandCursor);
@@ -78,8 +80,10 @@ DiscoverableMediasViewController::DiscoverableMediasViewController(QWidget* pare
     : GridScreen(parent),
       m_discoverableMediasCollectionView(new CustomKeyEventColletionView(this)),
       m_mediasFilterButton(makeMediasFilterButton(this)),
-      m_collectionViewLeftArrow(makeArrow(this, QStringLiteral("collectionViewLeftArrow"), QStringLiteral("back_chevron_button"))),
-      m_collectionViewRightArrow(makeArrow(this, QStringLiteral("collectionViewRightArrow"), QStringLiteral("forward_chevron_button"))),
+      m_collectionViewLeftArrow(makeArrow(this, QStringLiteral("collectionViewLeftArrow"), QStringLiteral("back_chevron_button"),
+                                          tr("Scroll back"))),
+      m_collectionViewRightArrow(makeArrow(this, QStringLiteral("collectionViewRightArrow"), QStringLiteral("forward_chevron_button"),
+                                           tr("Scroll forward"))),
       m_additionalMediasLoadingIndicatorView(new QWidget(this)),
       m_additionalMediasProgressIndicator(new CircularIndicatorView(m_additionalMediasLoadingIndicatorView)),
       m_loadingViews(this, m_discoverableMediasCollectionView, QStringLiteral("No titles to show."), QStringLiteral("Could not load titles."),
@@ -94,6 +98,7 @@ DiscoverableMediasViewController::DiscoverableMediasViewController(QWidget* pare
 
     CustomKeyEventColletionView* strip = m_discoverableMediasCollectionView;
     strip->setObjectName(QStringLiteral("discoverableMediasCollectionView"));
+    strip->setAccessibleName(tr("Titles"));
     strip->registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier), [this] {
         auto* tile = new DiscoverableMediasCollectionViewItem(nullptr, m_imageLoader);
         tile->resize(int(cellWidth), int(cellHeight));

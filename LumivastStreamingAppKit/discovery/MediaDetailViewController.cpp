@@ -12,6 +12,8 @@
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
@@ -28,9 +30,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace lumivast {
 
 namespace {
+
+const QString clipStripName = QStringLiteral("mediaClipCollectionView");
+
+// The clip strip takes the keyboard to scroll: a screen reader meets it as the list of the clips.
+QAccessibleInterface* accessibleClipStripFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(QScrollArea::staticMetaObject.className()) || object->objectName() != clipStripName)
+        return nullptr;
+    auto* strip = qobject_cast<QScrollArea*>(object);
+    return strip ? new QAccessibleWidget(strip, QAccessible::List) : nullptr;
+}
 
 constexpr int kToolbarButtonHeight = 30;
 constexpr int kToolbarIconButtonWidth = 32;
@@ -71,10 +86,13 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, const style::Label
     return label;
 }
 
-QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString& image, qreal shadowX)
+QPushButton* makeArrow(QWidget* parent, const QString& objectName, const QString& image, const QString& accessibleName,
+                       qreal shadowX)
 {
     auto* arrow = new QPushButton(parent);
     arrow->setObjectName(objectName);
+    // A chevron alone: a screen reader reads this.
+    arrow->setAccessibleName(accessibleName);
     arrow->setFixedSize(MediaDetailViewController::arrowWidth, int(kClipCellHeight));
     const style::TitlePageStyle& look = style::titlePage();
     arrow->setIcon(assetIcon(image, look.icon));
@@ -111,6 +129,8 @@ MediaDetailViewController::MediaDetailViewController(std::shared_ptr<MediasDetia
       m_sharingServices(std::move(sharingServices)),
       m_clipAddresses(std::move(clipAddresses))
 {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(accessibleClipStripFactory); });
     buildPage();
     bindViewModel();
     if (m_viewModel)
@@ -181,7 +201,8 @@ void MediaDetailViewController::buildPage()
     m_clipStrip->setObjectName(QStringLiteral("clipStrip"));
     m_clipStrip->setFixedHeight(int(kClipCellHeight));
     m_mediaClipCollectionView = new QScrollArea(m_clipStrip);
-    m_mediaClipCollectionView->setObjectName(QStringLiteral("mediaClipCollectionView"));
+    m_mediaClipCollectionView->setObjectName(clipStripName);
+    m_mediaClipCollectionView->setAccessibleName(tr("Clips"));
     m_mediaClipCollectionView->setFrameShape(QFrame::NoFrame);
     m_mediaClipCollectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_mediaClipCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,9 +219,10 @@ void MediaDetailViewController::buildPage()
     stripLayout->setContentsMargins(0, 0, 0, 0);
     stripLayout->addWidget(m_mediaClipCollectionView);
     m_collectionViewScrollBackButton =
-        makeArrow(m_clipStrip, QStringLiteral("collectionViewScrollBackButton"), QStringLiteral("back_chevron_button"), 2);
+        makeArrow(m_clipStrip, QStringLiteral("collectionViewScrollBackButton"), QStringLiteral("back_chevron_button"),
+                  tr("Earlier clips"), 2);
     m_collectionViewScrollForwardButton = makeArrow(m_clipStrip, QStringLiteral("collectionViewScrollForwardButton"),
-                                                    QStringLiteral("forward_chevron_button"), -2);
+                                                    QStringLiteral("forward_chevron_button"), tr("Later clips"), -2);
     connect(m_collectionViewScrollBackButton, &QPushButton::clicked, this,
             &MediaDetailViewController::collectionViewScrollBackButtonClicked);
     connect(m_collectionViewScrollForwardButton, &QPushButton::clicked, this,
@@ -285,7 +307,11 @@ void MediaDetailViewController::bindViewModel()
         updateLoadingState();
     }));
     m_disposeBag.add(model.isImdbStackViewHidden().observe([this](const bool& hidden) { m_imdbStackView->setHidden(hidden); }));
-    m_disposeBag.add(model.imdbScoreText().observe([this](const QString& text) { m_imdbScoreButton->setText(text); }));
+    m_disposeBag.add(model.imdbScoreText().observe([this](const QString& text) {
+        m_imdbScoreButton->setText(text);
+        // The score alone would be read as a bare number: the press opens the site's page.
+        m_imdbScoreButton->setAccessibleName(tr("IMDb rating %1").arg(text));
+    }));
     m_disposeBag.add(model.isWatchMoreButtonHidden().observe(
         [this](const bool& hidden) { setToolbarButtonHidden(watchMoreButton(), hidden); }));
     m_disposeBag.add(model.posterUrl().observe([this](const std::optional<platform::Url>& url) {
@@ -337,6 +363,8 @@ void MediaDetailViewController::setBookmarkState(BookmarkPersistenceState state)
         saveButton()->configure(style::titlePage().savedChip, assetIcon(QStringLiteral("bookmark_button")), false);
     else
         saveButton()->configure(std::nullopt, assetIcon(QStringLiteral("bookmark_border_button")), true);
+    // A press saves the title or takes it out of the saved ones, as the picture shows.
+    saveButton()->setAccessibleName(state == BookmarkPersistenceState::persisted ? tr("Remove from saved") : tr("Save"));
 }
 
 void MediaDetailViewController::reloadClips()
@@ -498,6 +526,7 @@ CustomHiglightButton* makeImageButton(const QString& objectName, const QString& 
 {
     CustomHiglightButton* button = makeHighlightButton(objectName, kToolbarIconButtonWidth);
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setButtonIsImageCentered(true);
     button->setIcon(assetIcon(image, style::titlePage().icon));
     button->setIconSize(QSize(18, 18));
@@ -543,6 +572,7 @@ ToolBarButton* MediaDetailViewController::watchMoreButton() const
     if (!m_watchMoreButton.get()) {
         ToolBarButton* button = makeWatchButton(QStringLiteral("watchMoreButton"), kToolbarIconButtonWidth);
         button->setIcon(assetIcon(QStringLiteral("horizontal_dots"), style::titlePage().icon));
+        button->setAccessibleName(tr("More places to watch"));
 
         button->setIconSize(QSize(18, 18));
         connect(button, &QAbstractButton::clicked, this, &MediaDetailViewController::watchMoreButtonClicked);

@@ -135,6 +135,9 @@ void MediasFilterViewController::buildControls()
 {
     m_releaseYearFromTextField = makeYearField(QStringLiteral("releaseYearFromTextField"), this);
     m_releaseYearUntilTextField = makeYearField(QStringLiteral("releaseYearUntilTextField"), this);
+    // The section's heading is not read with the fields and the slider under it.
+    m_releaseYearFromTextField->setAccessibleName(QStringLiteral("Release year from"));
+    m_releaseYearUntilTextField->setAccessibleName(QStringLiteral("Release year until"));
     m_doubleSlider = new DoubleSlider(this);
     m_doubleSlider->setObjectName(QStringLiteral("doubleSlider"));
     m_doubleSlider->setFixedHeight(20);
@@ -147,6 +150,7 @@ void MediasFilterViewController::buildControls()
 
     m_imdbSlider = new QSlider(Qt::Horizontal, this);
     m_imdbSlider->setObjectName(QStringLiteral("imdbSlider"));
+    m_imdbSlider->setAccessibleName(QStringLiteral("Minimum IMDb rating"));
     m_imdbSlider->setRange(0, 10 * imdbSliderStepsPerUnit);
     m_imdbSlider->setSingleStep(1);
     m_imdbSlider->setPageStep(imdbSliderStepsPerUnit);

@@ -57,6 +57,7 @@ TavrinViewController::TavrinViewController(QWidget* parent)
 
     CustomKeyEventColletionView* grid = m_mediasCollectionView;
     grid->setObjectName(QStringLiteral("mediasCollectionView"));
+    grid->setAccessibleName(tr("Titles"));
     grid->registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier),
                        [this] { return new DiscoverableMediasCollectionViewItem(nullptr, m_imageLoader); });
     auto flow = std::make_unique<platform::CollectionViewFlowLayout>();

@@ -5,6 +5,8 @@
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QListView>
@@ -12,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <mutex>
 #include <utility>
 
 namespace lumivast {
@@ -36,6 +39,169 @@ private:
     QList<FileListingEntry> m_rows;
 };
 
+namespace {
+
+// One drawn row as a screen reader meets it: an item of the list, read by its title, whose
+// actions are what a click on it (and on its delete button, in edit mode) does.
+class FileRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    FileRowAccessible(ModernFilesBrowserViewController* list, int row) : m_list(list), m_row(row) {}
+
+    bool isValid() const override { return m_list && m_row < m_list->rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_list ? QAccessible::queryAccessibleInterface(m_list->collectionView()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override
+    {
+        const std::shared_ptr<FileCollectionViewItemViewModel> cell = cellViewModel();
+        if (!cell)
+            return {};
+        switch (kind) {
+        case QAccessible::Name:
+            return cell->title();
+        case QAccessible::Description:
+            return cell->detail();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        QWidget* viewport = m_list->collectionView()->viewport();
+        const QRect body = m_list->rowRect(m_row);
+        return QRect(viewport->mapToGlobal(body.topLeft()), body.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invisible = true;
+            return state;
+        }
+        QListView* view = m_list->collectionView();
+        state.focusable = true;
+        state.focused = view->hasFocus() && view->currentIndex().row() == m_row;
+        state.offscreen = !view->viewport()->rect().intersects(m_list->rowRect(m_row));
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction()};
+        const std::shared_ptr<FileCollectionViewItemViewModel> cell = cellViewModel();
+        if (cell && cell->showsDeleteButton())
+            names << FileCollectionViewItem::deleteButtonTitle;
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (!isValid())
+            return;
+        if (name == pressAction())
+            m_list->openRow(m_row);
+        else if (name == FileCollectionViewItem::deleteButtonTitle)
+            m_list->deleteRow(m_row);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return name == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList();
+    }
+
+private:
+    std::shared_ptr<FileCollectionViewItemViewModel> cellViewModel() const
+    {
+        return isValid() ? m_list->cellViewModel(m_row) : nullptr;
+    }
+
+    QPointer<ModernFilesBrowserViewController> m_list;
+    int m_row;
+};
+
+// The list as a screen reader meets it: its drawn rows are its items, in order. The keys'
+// focus moving from row to row is told with the row's index, which is its child here too.
+class FileListAccessible : public QAccessibleWidget {
+public:
+    FileListAccessible(QListView* view, ModernFilesBrowserViewController* list)
+        : QAccessibleWidget(view, QAccessible::List), m_list(list)
+    {
+    }
+    ~FileListAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return m_list ? m_list->rowCount() : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const auto known = m_rows.constFind(index); known != m_rows.cend())
+            return QAccessible::accessibleInterface(*known);
+        auto* row = new FileRowAccessible(m_list, index);
+        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+        return row;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+            if (QAccessible::accessibleInterface(row.value()) == child)
+                return row.key() < childCount() ? row.key() : -1;
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (!m_list)
+            return nullptr;
+        QWidget* viewport = m_list->collectionView()->viewport();
+        const QPoint point = viewport->mapFromGlobal(QPoint(x, y));
+        for (int row = 0; row < childCount(); ++row) {
+            if (m_list->rowRect(row).contains(point))
+                return child(row);
+        }
+        return nullptr;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString usual = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && usual.isEmpty())
+            return m_list ? m_list->window()->windowTitle() : QString();
+        return usual;
+    }
+
+private:
+    QPointer<ModernFilesBrowserViewController> m_list;
+    // Made as a screen reader asks for them; each stays valid while its row is listed.
+    mutable QHash<int, QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface* accessibleFileListFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(QListView::staticMetaObject.className()))
+        return nullptr;
+    auto* view = qobject_cast<QListView*>(object);
+    auto* list = view ? qobject_cast<ModernFilesBrowserViewController*>(view->parentWidget()) : nullptr;
+    return list && list->collectionView() == view ? new FileListAccessible(view, list) : nullptr;
+}
+
+} // namespace
+
 QColor ModernFilesBrowserViewController::hoverColor()
 {
     return style::files().hover;
@@ -49,6 +215,9 @@ QColor ModernFilesBrowserViewController::pressedColor()
 ModernFilesBrowserViewController::ModernFilesBrowserViewController(QWidget* parent)
     : QWidget(parent), m_collectionView(new QListView(this)), m_model(new FileListModel(this)), m_itemDelegate(new FileCollectionViewItem(*this, *this))
 {
+    // Factories installed later are asked first, so this one comes before the list view's own.
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(accessibleFileListFactory); });
     setObjectName(QStringLiteral("ModernFilesBrowserViewController"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -250,6 +419,18 @@ void ModernFilesBrowserViewController::release(const QPoint& point)
         return;
     }
     select(row);
+}
+
+void ModernFilesBrowserViewController::openRow(int row)
+{
+    select(row);
+}
+
+void ModernFilesBrowserViewController::deleteRow(int row)
+{
+    const std::shared_ptr<FileCollectionViewItemViewModel> cell = cellViewModel(row);
+    if (cell && cell->showsDeleteButton())
+        cell->deleteButtonClicked();
 }
 
 void ModernFilesBrowserViewController::select(int row)

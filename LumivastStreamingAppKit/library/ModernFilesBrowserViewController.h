@@ -54,6 +54,10 @@ public:
     QRect deleteButtonRect(int row) const;
     // The row's background now (clear unless hovered or pressed).
     QColor rowBackground(int row) const override;
+    // What a click on the row does: the view model's selection of it.
+    void openRow(int row);
+    // What a click on the row's shown delete button does; nothing while none shows.
+    void deleteRow(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

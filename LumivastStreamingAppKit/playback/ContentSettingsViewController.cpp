@@ -154,8 +154,12 @@ ContentSettingsViewController::ContentSettingsViewController(QWidget* parent) : 
     for (const auto& [title, slider, reset] : rows) {
         grid->addWidget(new QLabel(title, this), line, 0);
         grid->addWidget(slider, line, 1);
-        if (reset)
+        // The label beside a slider is not read with it; three buttons all read "Reset" alone.
+        slider->setAccessibleName(title);
+        if (reset) {
             grid->addWidget(reset, line, 2);
+            reset->setAccessibleName(tr("Reset %1").arg(title.toLower()));
+        }
         ++line;
     }
     grid->addWidget(m_videoOnlyCheckbox, line, 1, 1, 2);

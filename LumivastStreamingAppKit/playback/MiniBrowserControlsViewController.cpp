@@ -31,11 +31,14 @@ void setImage(QAbstractButton* button, const QString& name)
     button->setIconSize(iconSize);
 }
 
-ChromeMediaButton* makeButton(QWidget* parent, const QString& name, const QString& imageName, const QString& toolTip,
-                              QSize size = buttonSize)
+// The buttons show images only: `accessibleName` is what a screen reader reads, the tool tip its
+// description.
+ChromeMediaButton* makeButton(QWidget* parent, const QString& name, const QString& imageName, const QString& accessibleName,
+                              const QString& toolTip, QSize size = buttonSize)
 {
     auto* button = new ChromeMediaButton(parent);
     button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
     button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(toolTip);
@@ -44,10 +47,11 @@ ChromeMediaButton* makeButton(QWidget* parent, const QString& name, const QStrin
     return button;
 }
 
-ToolBarButton* makeRoundButton(QWidget* parent, const QString& name, const QString& toolTip)
+ToolBarButton* makeRoundButton(QWidget* parent, const QString& name, const QString& accessibleName, const QString& toolTip)
 {
     auto* button = new ToolBarButton(parent);
     button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
     button->setFixedSize(roundButtonSize);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(toolTip);
@@ -66,6 +70,13 @@ QWidget* makeRow(QWidget* parent, const QString& name, const QList<QWidget*>& vi
         layout->addWidget(view);
     }
     return row;
+}
+
+// The mode button is named for the mode a press goes to, as its tool tip says.
+QString browserModeName(const PIPState& state)
+{
+    return state == PIPState::on(PIPMode::browser) ? MiniBrowserControlsViewController::tr("Theatre mode")
+                                                   : MiniBrowserControlsViewController::tr("Browser mode");
 }
 
 } // namespace
@@ -152,6 +163,7 @@ MiniBrowserControlsViewController::MiniBrowserControlsViewController(
     : QWidget(parent), m_viewModel(std::move(viewModel))
 {
     setObjectName(QStringLiteral("MiniBrowserControlsViewController"));
+    setAccessibleName(tr("Picture in picture controls"));
 
     auto* rounded = new RoundedCornersView(this);
     rounded->setObjectName(QStringLiteral("rootStackView"));
@@ -161,34 +173,36 @@ MiniBrowserControlsViewController::MiniBrowserControlsViewController(
     rounded->setPalette(palette);
     m_rootStackView = rounded;
 
-    m_panicButton = makeRoundButton(m_rootStackView, QStringLiteral("panicButton"), QStringLiteral("Close"));
+    m_panicButton = makeRoundButton(m_rootStackView, QStringLiteral("panicButton"), tr("Close"), QStringLiteral("Close"));
     setImage(m_panicButton, QStringLiteral("close"));
     m_panicButton->setLayerBackgroundColor(style::mediaControlBar::standard().closeButton);
-    m_playPauseButton = makeRoundButton(m_rootStackView, QStringLiteral("playPauseButton"), QString());
+    m_playPauseButton = makeRoundButton(m_rootStackView, QStringLiteral("playPauseButton"), tr("Play"), QString());
     m_playPauseButton->setIconSize(iconSize);
     m_playPauseButton->setLayerBackgroundColor(style::mediaControlBar::standard().playButton);
 
     m_skipBackButton = makeButton(nullptr, QStringLiteral("skipBackButton"), QStringLiteral("chrome_skip_back_button"),
-                                  QStringLiteral("Skip Back"));
-    m_playbackRateButton = makeButton(nullptr, QStringLiteral("playbackRateButton"), QString(), QStringLiteral("Playback Speed"),
-                                      rateButtonSize);
+                                  tr("Skip back"), QStringLiteral("Skip Back"));
+    m_playbackRateButton = makeButton(nullptr, QStringLiteral("playbackRateButton"), QString(), tr("Playback speed"),
+                                      QStringLiteral("Playback Speed"), rateButtonSize);
     m_skipForwardButton = makeButton(nullptr, QStringLiteral("skipForwardButton"), QStringLiteral("chrome_skip_forward_button"),
-                                     QStringLiteral("Skip Forward"));
+                                     tr("Skip forward"), QStringLiteral("Skip Forward"));
     m_mediaControlsStackView =
         makeRow(m_rootStackView, QStringLiteral("mediaControlsStackView"), {m_skipBackButton, m_playbackRateButton, m_skipForwardButton});
 
     m_contentSettingsButton =
-        makeButton(m_rootStackView, QStringLiteral("contentSettingsButton"), QStringLiteral("slider_icon"), QStringLiteral("Filters"));
-    m_browserModeButton = makeButton(m_rootStackView, QStringLiteral("browserModeButton"), QString(), QString());
-    m_pipButton = makeButton(m_rootStackView, QStringLiteral("pipButton"), QStringLiteral("pip_off"), QString());
+        makeButton(m_rootStackView, QStringLiteral("contentSettingsButton"), QStringLiteral("slider_icon"), tr("Filters"),
+                                         QStringLiteral("Filters"));
+    m_browserModeButton = makeButton(m_rootStackView, QStringLiteral("browserModeButton"), QString(), tr("Browser mode"), QString());
+    m_pipButton = makeButton(m_rootStackView, QStringLiteral("pipButton"), QStringLiteral("pip_off"), tr("Exit picture in picture"), QString());
 
     m_browserBackButton = makeButton(nullptr, QStringLiteral("browserBackButton"), QStringLiteral("back_chevron_button"),
-                                     QStringLiteral("Show Previous Page"));
+                                     tr("Back"), QStringLiteral("Show Previous Page"));
     m_browserForwardButton = makeButton(nullptr, QStringLiteral("browserForwardButton"), QStringLiteral("forward_chevron_button"),
-                                        QStringLiteral("Show Next Page"));
+                                        tr("Forward"), QStringLiteral("Show Next Page"));
     m_browserReloadButton = makeButton(nullptr, QStringLiteral("browserReloadButton"), QStringLiteral("reload_button"),
-                                       QStringLiteral("Reload This Page"));
-    m_moreActionsButton = makeButton(nullptr, QStringLiteral("moreActionsButton"), QStringLiteral("horizontal_dots"), QString());
+                                       tr("Reload"), QStringLiteral("Reload This Page"));
+    m_moreActionsButton = makeButton(nullptr, QStringLiteral("moreActionsButton"), QStringLiteral("horizontal_dots"), tr("More actions"),
+                                     QString());
     m_browserModeControlsStackView =
         makeRow(m_rootStackView, QStringLiteral("browserModeControlsStackView"),
                 {m_browserBackButton, m_browserForwardButton, m_browserReloadButton, m_moreActionsButton});
@@ -250,7 +264,11 @@ MiniBrowserControlsViewController::MiniBrowserControlsViewController(
     });
     m_disposeBag.add(m_viewModel->stateChange().observe([this](const ContentViewerVideoState& state) { applyVideoState(state); }));
     m_disposeBag.add(m_viewModel->playbackRate().observe(
-        [this](const PlaybackRate& rate) { m_playbackRateButton->setText(rate.buttonTitle()); }));
+        [this](const PlaybackRate& rate) {
+            m_playbackRateButton->setText(rate.buttonTitle());
+            // The rate alone would be read as a bare number and sign.
+            m_playbackRateButton->setAccessibleName(tr("Playback speed %1").arg(rate.buttonTitle()));
+        }));
     m_disposeBag.add(m_viewModel->zoomButtonImage().removeDuplicates().observe([this](const std::optional<QString>& image) {
         m_browserModeImageName = image.value_or(QString());
         if (image)
@@ -298,6 +316,7 @@ void MiniBrowserControlsViewController::applyPIPState()
         return;
     m_playPauseButton->show();
     m_browserModeControlsStackView->setHidden(state.mode() == PIPMode::theater);
+    m_browserModeButton->setAccessibleName(browserModeName(state));
     updateNavigationButtons();
     refreshPlayPauseControls();
 }
@@ -321,6 +340,7 @@ void MiniBrowserControlsViewController::refreshPlayPauseControls()
     m_playPauseButton->setToolTip(video.isPlaying() ? QStringLiteral("Pause")
                                   : video.isPaused() ? QStringLiteral("Play")
                                                      : QString());
+    m_playPauseButton->setAccessibleName(video.isPlaying() ? tr("Pause") : tr("Play"));
     fitToolWindow();
 }
 
@@ -337,6 +357,8 @@ void MiniBrowserControlsViewController::refreshVolumeButton()
 {
     m_volumeImageName = m_viewModel->volumeButtonImageName();
     setImage(m_volumeButton, m_volumeImageName);
+    // A press mutes or unmutes; the volume itself is set in the popover the pointer opens.
+    m_volumeButton->setAccessibleName(m_volumeImageName == lumivast::volumeButtonImageName(true, 0.0) ? tr("Unmute") : tr("Mute"));
 }
 
 void MiniBrowserControlsViewController::followVolumeButtonTracking(const MouseTracking& tracking)

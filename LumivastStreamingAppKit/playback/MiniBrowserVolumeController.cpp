@@ -47,6 +47,8 @@ MiniBrowserVolumeController::MiniBrowserVolumeController(std::shared_ptr<MiniBro
     : QWidget(parent), m_viewModel(std::move(viewModel))
 {
     setObjectName(QStringLiteral("MiniBrowserVolumeController"));
+    // Shown in a popover window of its own, which a screen reader names by it.
+    setAccessibleName(tr("Volume"));
     auto* rounded = new RoundedCornersView(this);
     rounded->setCornerRadius(style::overlayPanel::volume().cornerRadius);
     QPalette palette = rounded->palette();
@@ -58,6 +60,7 @@ MiniBrowserVolumeController::MiniBrowserVolumeController(std::shared_ptr<MiniBro
 
     m_volumeSlider = new QSlider(Qt::Horizontal, rounded);
     m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    m_volumeSlider->setAccessibleName(tr("Volume"));
     m_volumeSlider->setRange(0, sliderSteps);
     m_volumeSlider->setFixedWidth(120);
     m_volumeSlider->setFocusPolicy(Qt::NoFocus);

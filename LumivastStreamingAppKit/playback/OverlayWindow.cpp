@@ -34,6 +34,7 @@ OverlayWindow::OverlayWindow(QWidget* overlay, QWidget* host)
     // while the overlay is up still reach the player.
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     m_window->setPalette(overlay->palette());
+    m_window->setAccessibleName(overlay->accessibleName());
     m_overlay->setParent(m_window);
     m_overlay->move(0, 0);
     m_overlay->show();

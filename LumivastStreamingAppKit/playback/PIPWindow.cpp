@@ -29,6 +29,8 @@ PIPWindow::PIPWindow(std::shared_ptr<di::Resolver> resolver, std::shared_ptr<pla
     setBackgroundColor(style::palette::mediaBackground());
     setAutoFillBackground(true);
     setMinimumSize(minimumWindowSize);
+    // Frameless, it shows no title; a screen reader still names it.
+    setAccessibleName(tr("Picture in picture"));
     // Qt leaves tool windows out of the count that quits the program with its last window; the
     // content lives on here after its main window closed.
     setAttribute(Qt::WA_QuitOnClose, true);

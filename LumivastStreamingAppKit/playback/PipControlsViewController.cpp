@@ -25,10 +25,12 @@ void setImage(QAbstractButton* button, const QString& name)
     button->setIcon(image ? QIcon(*image) : QIcon());
 }
 
-QAbstractButton* makeButton(QWidget* parent, const QString& name, const QString& imageName, const QString& toolTip)
+QAbstractButton* makeButton(QWidget* parent, const QString& name, const QString& imageName, const QString& accessibleName,
+                            const QString& toolTip)
 {
     auto* button = new CustomClickButton(parent);
     button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
     button->setFixedSize(buttonSize);
     button->setIconSize(iconSize);
     button->setFocusPolicy(Qt::NoFocus);
@@ -67,12 +69,14 @@ PipControlsViewController::PipControlsViewController(std::shared_ptr<PIPService>
     rounded->setPalette(palette);
     m_contentView = rounded;
 
-    m_playPauseButton = makeButton(m_contentView, QStringLiteral("playPauseButton"), QString(), QStringLiteral("Play Pause"));
-    m_contentSettingsButton =
-        makeButton(m_contentView, QStringLiteral("contentSettingsButton"), QStringLiteral("slider_icon"), QStringLiteral("Content Settings"));
-    m_hideWindowButton =
-        makeButton(m_contentView, QStringLiteral("hideWindowButton"), QStringLiteral("pip_hide_windows"), QStringLiteral("Hide Windows"));
-    m_pipButton = makeButton(m_contentView, QStringLiteral("pipButton"), QStringLiteral("pip_off"), QStringLiteral("Exit Picture in Picture"));
+    m_playPauseButton =
+        makeButton(m_contentView, QStringLiteral("playPauseButton"), QString(), tr("Play"), QStringLiteral("Play Pause"));
+    m_contentSettingsButton = makeButton(m_contentView, QStringLiteral("contentSettingsButton"), QStringLiteral("slider_icon"),
+                                         tr("Content settings"), QStringLiteral("Content Settings"));
+    m_hideWindowButton = makeButton(m_contentView, QStringLiteral("hideWindowButton"), QStringLiteral("pip_hide_windows"),
+                                    tr("Hide windows"), QStringLiteral("Hide Windows"));
+    m_pipButton = makeButton(m_contentView, QStringLiteral("pipButton"), QStringLiteral("pip_off"),
+                             tr("Exit picture in picture"), QStringLiteral("Exit Picture in Picture"));
     auto* buttons = new QHBoxLayout(m_contentView);
     buttons->setContentsMargins(8, 4, 8, 4);
     buttons->setSpacing(6);
@@ -162,8 +166,11 @@ void PipControlsViewController::refreshPlayPauseButton()
 {
     using State = PipControlsConfig::PlayPauseButtonState;
     const State state = m_controlsConfig.playPauseButtonState;
-    if (state != State::hidden)
+    if (state != State::hidden) {
         setImage(m_playPauseButton, state == State::play ? QStringLiteral("play") : QStringLiteral("pause"));
+        // Named for what a press does, as its image shows.
+        m_playPauseButton->setAccessibleName(state == State::play ? tr("Play") : tr("Pause"));
+    }
     m_playPauseButton->setEnabled(state != State::hidden);
     // The panel keeps its buttons together: it takes its new size as the button comes or goes.
     const QPointer<PipControlsViewController> self(this);

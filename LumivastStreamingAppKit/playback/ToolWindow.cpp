@@ -59,8 +59,11 @@ void putContent(QWidget* window, QPointer<QWidget>& slot, QWidget* controller)
     if (slot)
         platform::deleteWidgetLater(slot);
     slot = controller;
-    if (controller)
+    if (controller) {
         window->layout()->addWidget(controller);
+        // A screen reader names the window by what it shows.
+        window->setAccessibleName(controller->accessibleName().isEmpty() ? controller->windowTitle() : controller->accessibleName());
+    }
     if (controller)
         controller->show();
 }

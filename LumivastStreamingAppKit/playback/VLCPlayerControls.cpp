@@ -89,6 +89,7 @@ const QString& VLCPlayerControls::forwardImageName()
 VLCPlayerControls::VLCPlayerControls(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mediaControlsHud"));
+    setAccessibleName(tr("Player controls"));
     build();
     connectControls();
 }
@@ -102,6 +103,11 @@ void VLCPlayerControls::build()
     m_localFileButton = makeButton(this, QStringLiteral("localFileButton"), QStringLiteral("folder_icon_tintable"),
                                    buttonSize, iconSize);
     m_localFileButton->setToolTip(tr("Open File…"));
+    // The buttons show images only; a screen reader reads these names.
+    m_playPauseButton->setAccessibleName(tr("Play"));
+    m_rewindButton->setAccessibleName(tr("Back 10 seconds"));
+    m_forwardButton->setAccessibleName(tr("Forward 10 seconds"));
+    m_localFileButton->setAccessibleName(tr("Open file"));
 
     m_volumeStackView = new QWidget(this);
     m_volumeStackView->setObjectName(QStringLiteral("volumeStackView"));
@@ -112,6 +118,7 @@ void VLCPlayerControls::build()
         volumeIcon->setPixmap(*image);
     m_volumeSlider = new QSlider(Qt::Horizontal, m_volumeStackView);
     m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    m_volumeSlider->setAccessibleName(tr("Volume"));
     m_volumeSlider->setRange(0, maximumVolume);
     m_volumeSlider->setValue(maximumVolume);
     m_volumeSlider->setFixedWidth(volumeSliderWidth);
@@ -128,6 +135,7 @@ void VLCPlayerControls::build()
     m_remainingTimeLabel = makeTimeLabel(this, QStringLiteral("remainingTimeLabel"), Qt::AlignLeft);
     m_videoTimeSlider = new VLCPlayerTimeSlider(this);
     m_videoTimeSlider->setObjectName(QStringLiteral("videoTimeSlider"));
+    m_videoTimeSlider->setAccessibleName(tr("Playback position"));
 
     // The transport buttons stay centred whichever side groups are shown: both sides stretch
     // alike.
@@ -189,6 +197,8 @@ void VLCPlayerControls::setPlaying(bool playing)
         return;
     m_playPauseImageName = image;
     setImage(m_playPauseButton, image, playPauseIconSize);
+    // Named for what a press does, as its image shows.
+    m_playPauseButton->setAccessibleName(playing ? tr("Pause") : tr("Play"));
 }
 
 void VLCPlayerControls::setTimes(const QString& current, const QString& remaining)

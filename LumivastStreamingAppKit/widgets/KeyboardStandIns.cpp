@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <mutex>
 
 namespace lumivast {
 
@@ -43,10 +46,94 @@ bool movesSlider(int key)
     }
 }
 
+// A screen reader meets the stand-in where the keyboard is: it reads and acts on the control it
+// stands for, so that the focus it announces is the control the ring goes around.
+class KeyboardStandInAccessible : public QAccessibleWidget {
+public:
+    explicit KeyboardStandInAccessible(KeyboardStandIn* standIn) : QAccessibleWidget(standIn, QAccessible::Client) {}
+
+    QAccessible::Role role() const override
+    {
+        QAccessibleInterface* control = controlInterface();
+        return control ? control->role() : QAccessibleWidget::role();
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        QAccessibleInterface* control = controlInterface();
+        return control ? control->text(kind) : QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        const QAccessible::State own = QAccessibleWidget::state();
+        QAccessibleInterface* control = controlInterface();
+        if (!control)
+            return own;
+        QAccessible::State state = control->state();
+        // Where the keyboard is, and whether it can come here, is the stand-in's; what the
+        // control is (pressed, checked, enabled) is the control's.
+        state.focusable = own.focusable;
+        state.focused = own.focused;
+        state.invisible = own.invisible || !standIn()->isReachable();
+        state.offscreen = false;
+        return state;
+    }
+    QRect rect() const override
+    {
+        QAccessibleInterface* control = controlInterface();
+        return control ? control->rect() : QAccessibleWidget::rect();
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface) {
+            QAccessibleInterface* control = controlInterface();
+            return control ? control->interface_cast(type) : nullptr;
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QStringList actionNames() const override
+    {
+        QAccessibleActionInterface* actions = controlActions();
+        return actions ? actions->actionNames() : QStringList();
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (QAccessibleActionInterface* actions = controlActions())
+            actions->doAction(actionName);
+    }
+    QStringList keyBindingsForAction(const QString& actionName) const override
+    {
+        QAccessibleActionInterface* actions = controlActions();
+        return actions ? actions->keyBindingsForAction(actionName) : QStringList();
+    }
+
+private:
+    KeyboardStandIn* standIn() const { return static_cast<KeyboardStandIn*>(widget()); }
+    QAccessibleInterface* controlInterface() const
+    {
+        QWidget* control = standIn()->control();
+        return control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    }
+    QAccessibleActionInterface* controlActions() const
+    {
+        QAccessibleInterface* control = controlInterface();
+        return control ? control->actionInterface() : nullptr;
+    }
+};
+
+QAccessibleInterface* accessibleStandInFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(KeyboardStandIn::staticMetaObject.className()))
+        return nullptr;
+    auto* standIn = qobject_cast<KeyboardStandIn*>(object);
+    return standIn ? new KeyboardStandInAccessible(standIn) : nullptr;
+}
+
 } // namespace
 
 KeyboardStandIn::KeyboardStandIn(ControlSource control, QWidget* host) : QWidget(host), m_control(std::move(control))
 {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(accessibleStandInFactory); });
     setObjectName(QStringLiteral("keyboardStandIn"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::TabFocus);
@@ -97,8 +184,6 @@ void KeyboardStandIn::focusInEvent(QFocusEvent* event)
     // A control made since the ring last looked (a bar that came back) gets the ring now.
     QWidget* target = control();
     platform::FocusRing::setTarget(this, target);
-    if (target)
-        setAccessibleName(target->accessibleName().isEmpty() ? target->toolTip() : target->accessibleName());
     platform::FocusRing::refresh();
 }
 

@@ -27,6 +27,8 @@
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
 
+#include "tests/support/Accessibility.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -488,3 +490,28 @@ TEST_F(DiscoverableHomePageTest, theFilterButtonAsksForTheDiscoveryPageAndTheSha
 }
 
 } // namespace
+
+// The strip's arrows show chevrons, its tiles posters: a screen reader reads them in words.
+TEST_F(DiscoverableHomePageTest, aScreenReaderReadsTheStripsArrowsAndTitles)
+{
+    open(760);
+    ASSERT_TRUE(waitForTitles());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->collectionViewRightArrow()->isVisible(); }));
+    const auto forward = test::findAccessible(strip(), QStringLiteral("Scroll forward"), QAccessible::PushButton);
+    ASSERT_TRUE(forward);
+    EXPECT_EQ(forward->object, strip()->collectionViewRightArrow());
+    EXPECT_EQ(strip()->collectionViewLeftArrow()->accessibleName(), "Scroll back");
+    for (DiscoverableMediasCollectionViewItem* tile : tiles())
+        EXPECT_FALSE(tile->accessibleName().isEmpty());
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(strip());
+    EXPECT_TRUE(faults.withoutName.isEmpty()) << faults.report().toStdString();
+    EXPECT_TRUE(faults.withoutAction.isEmpty()) << faults.report().toStdString();
+    // The row's own role is the collection view's.
+    for (const QString& fault : faults.unfitRole)
+        EXPECT_TRUE(fault.contains("#discoverableMediasCollectionView")) << faults.report().toStdString();
+
+    // A screen reader's press turns the page as a click does.
+    ASSERT_TRUE(test::pressAccessible(*forward));
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return first() > 0; }));
+}

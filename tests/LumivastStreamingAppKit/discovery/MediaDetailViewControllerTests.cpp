@@ -18,6 +18,8 @@
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
+#include "tests/support/Accessibility.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -486,4 +488,62 @@ TEST(MediaDetailViewController, emptyTextsHideTheirLinesAndASeasonShowsItsLine)
             EXPECT_EQ(page->showSeasonLabel()->text(), "• Season 2");
         }
     }
+}
+
+// The title page's buttons show pictures, its clips stills: a screen reader reads each by what a
+// press does, and the names that tell a state follow it.
+TEST(MediaDetailViewController, aScreenReaderReadsEveryButtonAndClipOfTheTitlePage)
+{
+    DetailScreenFixture fixture;
+    auto model = fixture.savedTitleModel();
+    auto page = fixture.page(model);
+    ToolbarFrame frame(*page);
+    frame.setAccessibleName(QStringLiteral("Title"));
+    frame.resize(980, 620);
+    frame.show();
+    ASSERT_TRUE(loaded(*page));
+    runMainQueueFor(MediaDetailViewController::reloadArrowDelayMs + 50);
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(&frame);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+
+    const struct {
+        const char* name;
+        QWidget* control;
+    } rows[] = {
+        {"Close", page->closeButton()},
+        {"Save", page->saveButton()},
+        {"Share", page->shareButton()},
+        {"Watch on Streamflix", page->watchNowButton()},
+        {"More places to watch", page->watchMoreButton()},
+        {"IMDb rating 7.8", page->imdbScoreButton()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto node = test::findAccessible(&frame, QString::fromUtf8(row.name), QAccessible::PushButton);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->object, row.control);
+    }
+    ASSERT_EQ(page->clipItems().size(), 2);
+    EXPECT_EQ(page->clipItems()[0]->accessibleName(), "Play trailer");
+    EXPECT_EQ(page->clipItems()[1]->accessibleName(), "Play teaser");
+    EXPECT_EQ(page->collectionViewScrollBackButton()->accessibleName(), "Earlier clips");
+    EXPECT_EQ(page->collectionViewScrollForwardButton()->accessibleName(), "Later clips");
+
+    // Saved by a screen reader's press, the button says it takes the title out again.
+    const auto save = test::findAccessible(&frame, QStringLiteral("Save"), QAccessible::PushButton);
+    ASSERT_TRUE(save);
+    ASSERT_TRUE(test::pressAccessible(*save));
+    ASSERT_TRUE(runMainQueueUntil([&] { return fixture.models.persistence->isMediaItemSaved(kSavedId); }));
+    EXPECT_EQ(page->saveButton()->accessibleName(), "Remove from saved");
+
+    // A clip's press plays it, as a click does.
+    QSignalSpy played(page->clipItems()[1], &MediaClipCollectionViewItem::clicked);
+    const auto teaser = test::findAccessible(&frame, QStringLiteral("Play teaser"), QAccessible::ListItem);
+    ASSERT_TRUE(teaser);
+    EXPECT_TRUE(test::pressAccessible(*teaser));
+    EXPECT_EQ(played.count(), 1);
+    const auto clips = test::findAccessible(&frame, QStringLiteral("Clips"));
+    ASSERT_TRUE(clips);
+    EXPECT_EQ(clips->role, QAccessible::List);
 }

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "tests/support/Accessibility.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -795,4 +797,15 @@ TEST(MediasFilterViewController, deletedWhileAYearIsBeingTypedLeavesItsViewModel
         EXPECT_TRUE(updater->applied.isEmpty());
         window.reset();
     }
+}
+
+// Every control of the filter sheet reads by a name with its role: the genres, both year fields,
+// the sliders and the buttons.
+TEST(MediasFilterViewController, aScreenReaderReadsEveryControlOfTheSheet)
+{
+    Sheet sheet;
+    sheet.selector.window.setAccessibleName(QStringLiteral("Channels"));
+    QWidget* root = &sheet.selector.window;
+    const test::AccessibilityFaults faults = test::accessibilityFaults(root);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
 }

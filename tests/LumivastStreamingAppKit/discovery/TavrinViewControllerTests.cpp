@@ -32,6 +32,8 @@
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
 
+#include "tests/support/Accessibility.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -696,3 +698,27 @@ TEST_F(DiscoveryPageTest, twoHundredTitlesScrollWithTilesForTheRowsInViewAndPost
 }
 
 } // namespace
+
+// A screen reader reads a poster by its whole title, however short the tile cuts it.
+TEST_F(DiscoveryPageTest, aScreenReaderReadsEachPosterByItsWholeTitle)
+{
+    open();
+    window->setAccessibleName(QStringLiteral("Channels"));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && postersShown(); }, 10000));
+    const QList<platform::IndexPath> visible = grid()->indexPathsForVisibleItems();
+    ASSERT_GE(visible.size(), 5);
+    for (const platform::IndexPath& path : visible) {
+        auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(grid()->itemAtIndexPath(path));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->accessibleName(), QStringLiteral("Title number %1").arg(path.item + 1));
+    }
+    const test::AccessibilityFaults faults = test::accessibilityFaults(window.get());
+    EXPECT_TRUE(faults.withoutName.isEmpty()) << faults.report().toStdString();
+    EXPECT_TRUE(faults.withoutAction.isEmpty()) << faults.report().toStdString();
+    // The grid's own role is the collection view's, whatever page it shows.
+    for (const QString& fault : faults.unfitRole)
+        EXPECT_TRUE(fault.contains("#mediasCollectionView")) << faults.report().toStdString();
+    const auto titles = test::findAccessible(window.get(), QStringLiteral("Titles"));
+    ASSERT_TRUE(titles);
+    EXPECT_EQ(titles->object, grid());
+}

@@ -12,6 +12,7 @@
 #include "support/ForwardingLocalFilesService.h"
 #include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
+#include "tests/support/Accessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -410,3 +411,76 @@ TEST_F(FilesPage, rowsSpanTheListAndLightUpUnderThePointer)
 }
 
 } // namespace
+
+
+// The rows are drawn, not widgets: a screen reader still reads each as an item of the list, by
+// its title, and its actions do what a click does.
+TEST_F(FilesPage, aScreenReaderReadsTheRowsByTheirTitlesAndOpensOrDeletesThem)
+{
+    const test::AccessibilityFaults faults = test::accessibilityFaults(dialog.data());
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list().collectionView());
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->role(), QAccessible::List);
+    const auto read = [&] {
+        QStringList names;
+        for (int index = 0; index < rows->childCount(); ++index) {
+            QAccessibleInterface* row = rows->child(index);
+            EXPECT_EQ(row->role(), QAccessible::ListItem);
+            EXPECT_EQ(rows->indexOfChild(row), index);
+            names << row->text(QAccessible::Name);
+        }
+        return names;
+    };
+    EXPECT_EQ(read(), QStringList({"Films", "Series", "Gone", "Add Folder"}));
+    EXPECT_EQ(rows->child(2)->text(QAccessible::Description), "Not available");
+    EXPECT_EQ(rows->child(0)->rect(),
+              QRect(list().collectionView()->viewport()->mapToGlobal(list().rowRect(0).topLeft()), list().rowRect(0).size()));
+    const auto node = test::findAccessible(dialog.data(), QStringLiteral("Series"), QAccessible::ListItem);
+    ASSERT_TRUE(node) << "the audit's walk reaches the rows";
+
+    // Press opens the folder, as a click does.
+    rows->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return titles() == QStringList({"Films", "Action", "Holiday.mp4"}); }, 2000));
+    EXPECT_EQ(read(), titles());
+    EXPECT_FALSE(rows->child(0)->actionInterface()->actionNames().contains("Delete"));
+    rows->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return titles() == QStringList({"Films", "Series", "Gone", "Add Folder"}); }, 2000));
+
+    // In edit mode a removable folder offers its delete button's action.
+    test::mouse(dialog->editButton(), QEvent::MouseButtonPress, dialog->editButton()->rect().center());
+    test::mouse(dialog->editButton(), QEvent::MouseButtonRelease, dialog->editButton()->rect().center());
+    ASSERT_EQ(dialog->editMode().value(), EditMode::on);
+    QAccessibleActionInterface* gone = rows->child(2)->actionInterface();
+    ASSERT_TRUE(gone->actionNames().contains("Delete"));
+    EXPECT_FALSE(rows->child(3)->actionInterface()->actionNames().contains("Delete"));
+    gone->doAction(QStringLiteral("Delete"));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return titles() == QStringList({"Films", "Series", "Add Folder"}); }, 2000));
+    EXPECT_EQ(read(), titles());
+}
+
+TEST_F(FilesPage, theRowTheKeysMoveToIsTheOneAScreenReaderSeesFocused)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QListView* view = list().collectionView();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(view);
+    const auto focused = [&] {
+        QStringList names;
+        for (int index = 0; index < rows->childCount(); ++index) {
+            if (rows->child(index)->state().focused)
+                names << rows->child(index)->text(QAccessible::Name);
+        }
+        return names;
+    };
+    EXPECT_EQ(focused(), QStringList{"Films"});
+    for (const auto& [key, row] : {std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Up, 1}}) {
+        SCOPED_TRACE(row);
+        test::pressKey(key);
+        EXPECT_EQ(focused(), QStringList{titles()[row]});
+    }
+    // The keyboard elsewhere: no row has it.
+    dialog->editButton()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(focused().isEmpty());
+}

@@ -10,6 +10,8 @@
 #include "support/PostedNotifications.h"
 #include "support/TestArtifacts.h"
 
+#include "tests/support/Accessibility.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -345,4 +347,40 @@ TEST_F(ContentSettingsPanel, inPictureInPictureTheWindowManagerPlacesTheFloating
     EXPECT_EQ(manager->placed[0].second, &parent);
     coordinator->start();
     EXPECT_EQ(manager->placed.size(), 2) << "placed again when asked again";
+}
+
+// The labels beside the sliders are not read with them, and three buttons read "Reset" alone.
+TEST_F(ContentSettingsPanel, aScreenReaderReadsEachSliderAndResetButtonByWhatItSets)
+{
+    ContentSettingsViewController panel;
+    panel.setAccessibleName(panel.windowTitle());
+    panel.show();
+    const test::AccessibilityFaults faults = test::accessibilityFaults(&panel);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+        QWidget* control;
+    } rows[] = {
+        {"Transparency", QAccessible::Slider, panel.transparencySlider()},
+        {"Brightness", QAccessible::Slider, panel.videoBrightnessSlider()},
+        {"Saturation", QAccessible::Slider, panel.saturationSlider()},
+        {"Contrast", QAccessible::Slider, panel.contrastSlider()},
+        {"Reset brightness", QAccessible::PushButton, panel.resetVideoBrightnessButton()},
+        {"Reset saturation", QAccessible::PushButton, panel.resetSaturationButton()},
+        {"Reset contrast", QAccessible::PushButton, panel.resetContrastButton()},
+        {"Video only", QAccessible::CheckBox, panel.videoOnlyCheckbox()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto node = test::findAccessible(&panel, QString::fromUtf8(row.name), row.role);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->object, row.control);
+    }
+    // A slider's value reads as it moves.
+    panel.videoBrightnessSlider()->setValue(150);
+    const auto brightness = test::findAccessible(&panel, QStringLiteral("Brightness"));
+    ASSERT_TRUE(brightness && brightness->interface->valueInterface());
+    EXPECT_EQ(brightness->interface->valueInterface()->currentValue().toInt(), 150);
 }

@@ -16,6 +16,7 @@
 #include "support/PostedNotifications.h"
 #include "support/RecordingContentViewer.h"
 #include "support/TestArtifacts.h"
+#include "tests/support/Accessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -520,4 +521,104 @@ TEST_F(MiniBrowserControls, thePopoverOpensAtTheVolumeEvenWhileMutedAndFollowsTh
     popover.show();
     popover.adjustSize();
     popover.grab().save(QDir(testArtifactsFolder("mini-browser")).filePath("volume-popover.png"));
+}
+
+// The bar's buttons show images; a screen reader reads them by names in words, the tool tips
+// staying their descriptions.
+TEST_F(MiniBrowserControls, aScreenReaderFindsEveryButtonOfTheBarByItsNameAndRole)
+{
+    contentViewer->registerContentViewer(viewer);
+    pip->setPIPState(PIPState::on(PIPMode::browser));
+    delegate.canGoBack = true;
+    delegate.canGoForward = true;
+    const auto bar = makeBar();
+    bar->show();
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(bar.get());
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    EXPECT_EQ(bar->accessibleName(), "Picture in picture controls");
+
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        const char* description;
+    } rows[] = {
+        {"Close", bar->panicButton(), "Close"},
+        {"Pause", bar->playPauseButton(), "Pause"},
+        {"Skip back", bar->skipBackButton(), "Skip Back"},
+        {"Playback speed 1x", bar->playbackRateButton(), "Playback Speed"},
+        {"Skip forward", bar->skipForwardButton(), "Skip Forward"},
+        {"Mute", bar->volumeButton(), "Volume"},
+        {"Filters", bar->contentSettingsButton(), "Filters"},
+        {"Theatre mode", bar->browserModeButton(), nullptr},
+        {"Exit picture in picture", bar->pipButton(), ""},
+        {"Back", bar->browserBackButton(), "Show Previous Page"},
+        {"Forward", bar->browserForwardButton(), "Show Next Page"},
+        {"Reload", bar->browserReloadButton(), "Reload This Page"},
+        {"More actions", bar->moreActionsButton(), ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto node = test::findAccessible(bar.get(), QString::fromUtf8(row.name), QAccessible::PushButton);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->object, row.button);
+        EXPECT_TRUE(node->actions.contains(QAccessibleActionInterface::pressAction()));
+        if (row.description)
+            EXPECT_EQ(node->description, row.description);
+    }
+}
+
+TEST_F(MiniBrowserControls, theNamesThatTellAStateFollowIt)
+{
+    contentViewer->registerContentViewer(viewer);
+    pip->setPIPState(PIPState::on(PIPMode::theater));
+    const auto bar = makeBar();
+    bar->show();
+    const auto nameOf = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
+
+    viewer.report(ContentViewerVideoState::paused(1.0f));
+    EXPECT_EQ(nameOf(bar->playPauseButton()), "Play");
+    EXPECT_EQ(nameOf(bar->browserModeButton()), "Browser mode");
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    EXPECT_EQ(nameOf(bar->playPauseButton()), "Pause");
+
+    // The mode button is named for the mode a press goes to. A press switches the mode silently,
+    // and the bar hears of it with the video's zoom that follows.
+    pip->setPIPState(PIPState::on(PIPMode::browser));
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    EXPECT_EQ(nameOf(bar->browserModeButton()), "Theatre mode");
+    pip->setPIPState(PIPState::on(PIPMode::theater));
+    viewer.report(ContentViewerVideoState::playing(1.0f));
+    EXPECT_EQ(nameOf(bar->browserModeButton()), "Browser mode");
+
+    // A screen reader's press goes where a click goes.
+
+    EXPECT_EQ(nameOf(bar->volumeButton()), "Mute");
+    const auto mute = test::findAccessible(bar.get(), QStringLiteral("Mute"));
+    ASSERT_TRUE(mute);
+    ASSERT_TRUE(test::pressAccessible(*mute));
+    EXPECT_TRUE(runMainQueueUntil([&] { return settings->volume() == 0.0; }));
+    EXPECT_EQ(nameOf(bar->volumeButton()), "Unmute");
+    bar->volumeButton()->click();
+    EXPECT_EQ(nameOf(bar->volumeButton()), "Mute");
+    settings->setVideoMuted(true);
+    EXPECT_EQ(nameOf(bar->volumeButton()), "Unmute");
+    settings->setVideoMuted(false);
+    EXPECT_EQ(nameOf(bar->volumeButton()), "Mute");
+}
+
+TEST_F(MiniBrowserControls, theVolumePopoverNamesItsSlider)
+{
+    MiniBrowserVolumeController popover(std::make_shared<MiniBrowserVolumeControllerViewModel>(settings));
+    popover.show();
+    settings->setUserVideoVolume(0.3);
+    const test::AccessibilityFaults faults = test::accessibilityFaults(&popover);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    const auto slider = test::findAccessible(&popover, QStringLiteral("Volume"), QAccessible::Slider);
+    ASSERT_TRUE(slider);
+    ASSERT_TRUE(slider->interface->valueInterface());
+    EXPECT_GT(slider->interface->valueInterface()->currentValue().toInt(), 0);
+    EXPECT_LT(slider->interface->valueInterface()->currentValue().toInt(),
+              slider->interface->valueInterface()->maximumValue().toInt());
 }

@@ -16,6 +16,7 @@
 #include "support/EventLoop.h"
 #include "support/RecordingWindowSystem.h"
 #include "support/TestArtifacts.h"
+#include "tests/support/Accessibility.h"
 
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -653,4 +654,26 @@ TEST_F(PIPWindowFixture, escapeInTheFiltersPanelClosesThePanelOnlyAndEscapeInThe
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(test::runMainQueueUntil([&] { return changes > 0; }));
     EXPECT_TRUE(pip->pipState().isOff());
+}
+
+// Frameless windows show no title: a screen reader still names each.
+TEST_F(PIPWindowFixture, aScreenReaderNamesTheWindowItsBarAndTheBarsPanels)
+{
+    makeWindow();
+    showToolWindow(window.get());
+    ASSERT_EQ(visibleToolWindows(window.get()).size(), 1);
+    ToolWindow* bar = visibleToolWindows(window.get()).first();
+    auto* controls = new QWidget;
+    controls->setAccessibleName(QStringLiteral("Picture in picture controls"));
+    bar->setContentViewController(controls);
+    auto* panel = new ToolAccessoryWindow(bar);
+    panel->setContentViewController(new ContentSettingsViewController);
+    panel->show();
+    ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
+
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->text(QAccessible::Name), "Picture in picture");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name), "Picture in picture controls");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), "Filters");
+    const test::AccessibilityFaults faults = test::accessibilityFaults(panel);
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
 }

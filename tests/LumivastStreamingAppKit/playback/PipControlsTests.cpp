@@ -10,6 +10,8 @@
 #include "support/RecordingContentViewer.h"
 #include "support/TestArtifacts.h"
 
+#include "tests/support/Accessibility.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -402,4 +404,52 @@ TEST_F(PipControlsLayout, requestsOfThePanelGoUpToTheDelegate)
     coordinator->pipControlsViewController()->hideWindowButton()->click();
     coordinator->pipControlsViewController()->contentSettingsButton()->click();
     EXPECT_EQ(delegate.calls, (QStringList{"hideWindows", "openContentSettings"}));
+}
+
+TEST_F(PipControls, aScreenReaderReadsThePanelsButtonsWhereverTheKeyboardReachesThem)
+{
+    root->setAccessibleName(QStringLiteral("Window"));
+    delegate.inside = true;
+    toggle();
+    RecordingContentViewer viewer;
+    viewer.state = ContentViewerVideoState::paused();
+    panel->setContentViewer(&viewer);
+    panel->bindContentViewer();
+    ASSERT_TRUE(runMainQueueUntil([&] { return shown() && panel->playPauseButton()->isVisible(); }));
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(root.get());
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        const char* description;
+    } rows[] = {
+        {"Play", panel->playPauseButton(), "Play Pause"},
+        {"Content settings", panel->contentSettingsButton(), "Content Settings"},
+        {"Hide windows", panel->hideWindowButton(), "Hide Windows"},
+        {"Exit picture in picture", panel->pipButton(), "Exit Picture in Picture"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto node = test::findAccessible(panel, QString::fromUtf8(row.name), QAccessible::PushButton);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->object, row.button);
+        EXPECT_EQ(node->description, row.description);
+        // Its stand-in, where Tab takes the keyboard, reads the same.
+        KeyboardStandIn* standIn = panel->keyboardStandIns()->standIn(row.button);
+        ASSERT_TRUE(standIn);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(standIn);
+        EXPECT_EQ(reader->text(QAccessible::Name), row.name);
+        EXPECT_EQ(reader->role(), QAccessible::PushButton);
+    }
+
+    // Play/pause is named for what a press does.
+    viewer.report(ContentViewerVideoState::playing());
+    runMainQueue();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->playPauseButton())->text(QAccessible::Name), "Pause");
+    const auto hide = test::findAccessible(panel, QStringLiteral("Hide windows"));
+    ASSERT_TRUE(hide);
+    ASSERT_TRUE(test::pressAccessible(*hide));
+    EXPECT_TRUE(runMainQueueUntil([&] { return delegate.calls.contains("hideWindows"); }));
 }

@@ -13,12 +13,14 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
 #include "RecordingMediaService.h"
 #include "support/CapturedOutput.h"
 #include "support/EventLoop.h"
 #include "support/FileDialogs.h"
 #include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
+#include "tests/support/Accessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -910,4 +912,146 @@ TEST_F(PlayerScreen, playAfterTheEndStartsOverEvenWhenALateTimeReportMovedTheSli
         EXPECT_EQ(this->media->calls, (QStringList{"setPostion 0", "play"}));
         EXPECT_EQ(player->mediaControlsHud()->videoTimeSlider()->floatValue(), 0.0f);
     }
+}
+
+namespace {
+
+// The control itself, not the stand-in in the window that reads as it does.
+std::optional<test::AccessibleNode> findControl(QObject* root, const QString& name, QAccessible::Role role)
+{
+    for (const test::AccessibleNode& node : test::accessibleNodes(root)) {
+        if (node.name == name && node.role == role && !qobject_cast<KeyboardStandIn*>(node.object))
+            return node;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// A screen reader reads every control of the player by a name in words, with what it is and
+// what it does: the buttons show images only.
+TEST_F(PlayerScreen, aScreenReaderFindsEveryControlByItsNameRoleAndAction)
+{
+    auto player = shownPlayer();
+    player->setAccessibleName(QStringLiteral("Player"));
+    requestFile(*player, "clip.mp4");
+    runMainQueueFor(VLCPlayerViewController::mediaControlsFadeMs + 100);
+
+    const test::AccessibilityFaults faults = test::accessibilityFaults(player.get());
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    EXPECT_GE(faults.controls, 6);
+
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+        QWidget* control;
+    } rows[] = {
+        {"Play", QAccessible::PushButton, player->mediaControlsHud()->playPauseButton()},
+        {"Back 10 seconds", QAccessible::PushButton, player->mediaControlsHud()->rewindButton()},
+        {"Forward 10 seconds", QAccessible::PushButton, player->mediaControlsHud()->forwardButton()},
+        {"Open file", QAccessible::PushButton, player->mediaControlsHud()->localFileButton()},
+        {"Volume", QAccessible::Slider, player->mediaControlsHud()->volumeSlider()},
+        {"Playback position", QAccessible::Slider, player->mediaControlsHud()->videoTimeSlider()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto node = findControl(player.get(), QString::fromUtf8(row.name), row.role);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->object, row.control);
+        EXPECT_TRUE(test::offersAnAction(*node));
+    }
+    // The tool tip stays a description.
+    EXPECT_EQ(findControl(player.get(), QStringLiteral("Open file"), QAccessible::PushButton)->description, QStringLiteral("Open File…"));
+
+    // The volume reads with its range.
+    QAccessibleValueInterface* volume = findControl(player.get(), QStringLiteral("Volume"), QAccessible::Slider)->interface->valueInterface();
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->minimumValue().toInt(), 0);
+    EXPECT_EQ(volume->maximumValue().toInt(), 100);
+    EXPECT_EQ(volume->currentValue().toInt(), 100);
+}
+
+TEST_F(PlayerScreen, whatAScreenReaderReadsFollowsThePlayer)
+{
+    auto player = shownPlayer();
+    player->setAccessibleName(QStringLiteral("Player"));
+    requestFile(*player, "clip.mp4");
+    RecordingMediaPlayer& media = *this->media->player;
+
+    // Play/pause is named for what a press does.
+    for (const auto& [playing, name] : {std::pair{true, "Pause"}, std::pair{false, "Play"}, std::pair{true, "Pause"}}) {
+        SCOPED_TRACE(name);
+        media.playing = playing;
+        player->playerStateDidChange({});
+        const auto button = findControl(player.get(), QString::fromUtf8(name), QAccessible::PushButton);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->object, player->mediaControlsHud()->playPauseButton());
+    }
+
+    // A screen reader's press pauses, as a click does.
+    this->media->calls.clear();
+    const auto pause = findControl(player.get(), QStringLiteral("Pause"), QAccessible::PushButton);
+    ASSERT_TRUE(pause);
+    ASSERT_TRUE(test::pressAccessible(*pause));
+    EXPECT_TRUE(runMainQueueUntil([&] { return this->media->calls.contains("pause"); }));
+
+    // The time slider's value moves with the playback, and reads in its range.
+    const auto time = findControl(player.get(), QStringLiteral("Playback position"), QAccessible::Slider);
+    ASSERT_TRUE(time);
+    QAccessibleValueInterface* value = time->interface->valueInterface();
+    ASSERT_TRUE(value);
+    for (const float position : {0.25f, 0.5f}) {
+        media.currentPosition = position;
+        player->playerTimeDidChange({});
+        EXPECT_EQ(value->currentValue().toInt(), int(position * VLCPlayerTimeSlider::steps));
+    }
+    EXPECT_EQ(value->maximumValue().toInt(), VLCPlayerTimeSlider::steps);
+}
+
+// Tab takes the keyboard to a stand-in in the window: the screen reader must announce the
+// control the ring goes around, and act on it.
+TEST_F(PlayerScreen, whereTheKeyboardIsAScreenReaderReadsTheControlAndActsOnIt)
+{
+    test::ScopedFocusRing ring;
+    auto player = shownPlayer();
+    player->setAccessibleName(QStringLiteral("Player"));
+    ASSERT_TRUE(test::showActive(player.get()));
+    requestFile(*player, "clip.mp4");
+    RecordingMediaPlayer& media = *this->media->player;
+    media.playing = true;
+    player->playerStateDidChange({});
+    VLCPlayerControls* hud = player->mediaControlsHud();
+
+    const struct {
+        const char* name;
+        QWidget* control;
+        QAccessible::Role role;
+    } rows[] = {
+        {"Volume", hud->volumeSlider(), QAccessible::Slider},
+        {"Back 10 seconds", hud->rewindButton(), QAccessible::PushButton},
+        {"Pause", hud->playPauseButton(), QAccessible::PushButton},
+        {"Playback position", hud->videoTimeSlider(), QAccessible::Slider},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(test::tabUntil([&] { return ringed() == row.control; }));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->text(QAccessible::Name), row.name);
+        EXPECT_EQ(reader->role(), row.role);
+        EXPECT_TRUE(reader->state().focused);
+        EXPECT_EQ(reader->rect(), QAccessible::queryAccessibleInterface(row.control)->rect());
+        if (row.role == QAccessible::Slider)
+            EXPECT_TRUE(reader->valueInterface());
+    }
+
+    // Its press goes to the control.
+    ASSERT_TRUE(test::tabUntil([&] { return ringed() == hud->playPauseButton(); }));
+    this->media->calls.clear();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    ASSERT_TRUE(reader->actionInterface());
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(runMainQueueUntil([&] { return this->media->calls.contains("pause"); }));
 }

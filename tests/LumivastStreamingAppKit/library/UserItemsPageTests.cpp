@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QKeySequence>
@@ -139,7 +141,8 @@ protected:
 
 QList<test::Visit> threeDays()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    // Never in the first minutes of a day, where the visit of five minutes ago is yesterday's.
+    const QDateTime now = std::max(QDateTime::currentDateTime(), QDateTime(QDate::currentDate(), QTime(0, 10)));
     return {{"https://www.first.example/show/1", now, "Episode one"},
             {"https://second.example/", now.addSecs(-300), ""},
             {"https://third.example/film", now.addDays(-1), "A film"},

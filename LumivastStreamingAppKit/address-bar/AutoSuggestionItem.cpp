@@ -1,12 +1,63 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
 
+#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPointer>
 
+#include <mutex>
+
 namespace lumivast {
+
+namespace {
+
+// A row reads as an item of the list, by what it shows; the row the keys chose is the selected
+// one (the keyboard stays in the field above); its press opens it as a click does.
+class AutoSuggestionItemAccessible : public QAccessibleWidget {
+public:
+    explicit AutoSuggestionItemAccessible(AutoSuggestionItem* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString own = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !own.isEmpty())
+            return own;
+        return platform::textOfLabels(*row());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = row()->isHighlightShown();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            emit row()->openRequested();
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    AutoSuggestionItem* row() const { return static_cast<AutoSuggestionItem*>(object()); }
+};
+
+QAccessibleInterface* rowFactory(const QString& /*className*/, QObject* object)
+{
+    if (auto* row = qobject_cast<AutoSuggestionItem*>(object))
+        return new AutoSuggestionItemAccessible(row);
+    return nullptr;
+}
+
+} // namespace
 
 QColor AutoSuggestionItem::highlightColor()
 {
@@ -15,6 +66,8 @@ QColor AutoSuggestionItem::highlightColor()
 
 AutoSuggestionItem::AutoSuggestionItem(QWidget* parent) : QWidget(parent)
 {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(rowFactory); });
     QPalette text = palette();
     text.setColor(QPalette::WindowText, style::suggestionList().text);
     setPalette(text);
@@ -36,6 +89,15 @@ void AutoSuggestionItem::followHighlight(const platform::Property<bool>& highlig
             return;
         row->m_highlightShown = isHighlighted;
         row->update();
+        // A screen reader hears the row the keys chose, as the bar above shows it.
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(row.data(), changed);
+        QAccessible::updateAccessibility(&event);
+        if (isHighlighted) {
+            QAccessibleEvent selection(row.data(), QAccessible::Selection);
+            QAccessible::updateAccessibility(&selection);
+        }
     }));
 }
 

@@ -32,6 +32,10 @@ public:
     // Whether the row paints the pointer's highlight now.
     bool isHoverShown() const { return m_hovered && !m_highlightShown; }
 
+signals:
+    // A screen reader's press on the row: the list opens it as a click.
+    void openRequested();
+
 protected:
     explicit AutoSuggestionItem(QWidget* parent = nullptr);
 

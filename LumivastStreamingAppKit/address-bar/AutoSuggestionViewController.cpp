@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItem.h"
+#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QEvent>
@@ -92,6 +93,8 @@ void AutoSuggestionViewController::setUpColumn()
     m_content = new QWidget(viewport());
     m_content->hide();
     m_content->setObjectName(QStringLiteral("autoSuggestionCollectionView"));
+    platform::setAccessibleRole(*m_content, QAccessible::List);
+    m_content->setAccessibleName(QStringLiteral("Address suggestions"));
     m_content->setFocusPolicy(Qt::NoFocus);
     m_content->setPalette(palette());
     m_content->installEventFilter(this);
@@ -127,6 +130,10 @@ AutoSuggestionItem* AutoSuggestionViewController::makeRow(const std::shared_ptr<
     row->setFocusPolicy(Qt::NoFocus);
     row->setMouseTracking(true);
     row->installEventFilter(this);
+    connect(row, &AutoSuggestionItem::openRequested, this, [this, row] {
+        if (const std::optional<SuggestionIndexPath> path = pathOf(row))
+            m_viewModel->openItem(*path);
+    });
     return row;
 }
 
@@ -231,17 +238,24 @@ bool AutoSuggestionViewController::eventFilter(QObject* watched, QEvent* event)
     // under a resting pointer must not put a row into the bar the user is typing in.
     if (event->type() != QEvent::MouseButtonRelease)
         return QScrollArea::eventFilter(watched, event);
-    for (std::size_t s = 0; s < m_rows.size(); ++s) {
-        for (std::size_t i = 0; i < m_rows[s].size(); ++i) {
-            if (m_rows[s][i] != watched)
-                continue;
-            const auto* click = static_cast<QMouseEvent*>(event);
-            if (click->button() == Qt::LeftButton && m_rows[s][i]->rect().contains(click->position().toPoint()))
-                m_viewModel->openItem({int(s), int(i)});
-            return false;
-        }
+    if (const std::optional<SuggestionIndexPath> path = pathOf(watched)) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton && static_cast<QWidget*>(watched)->rect().contains(click->position().toPoint()))
+            m_viewModel->openItem(*path);
+        return false;
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+std::optional<SuggestionIndexPath> AutoSuggestionViewController::pathOf(const QObject* row) const
+{
+    for (std::size_t s = 0; s < m_rows.size(); ++s) {
+        for (std::size_t i = 0; i < m_rows[s].size(); ++i) {
+            if (m_rows[s][i] == row)
+                return SuggestionIndexPath{int(s), int(i)};
+        }
+    }
+    return std::nullopt;
 }
 
 void AutoSuggestionViewController::openHighlighted()

@@ -113,6 +113,8 @@ private:
     bool makeRemainingRows(int count);
     void makeRemainingRowsLater(quint64 reload);
     AutoSuggestionItem* makeRow(const std::shared_ptr<AutoSuggestionCellViewModel>& viewModel);
+    // Where the row is in the list; none for anything else.
+    std::optional<SuggestionIndexPath> pathOf(const QObject* row) const;
     void openHighlighted();
 
     std::shared_ptr<AutoSuggestionViewControllerViewModel> m_viewModel;

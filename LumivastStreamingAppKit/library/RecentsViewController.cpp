@@ -97,6 +97,7 @@ RecentsViewController::RecentsViewController(QWidget* parent)
 
     CustomKeyEventColletionView* grid = m_recentsCollectionView;
     grid->setObjectName(QStringLiteral("recentsCollectionView"));
+    grid->setAccessibleName(QStringLiteral("History"));
     grid->registerItem(RecentsCollectionViewItem::identifier, [] { return new RecentsCollectionViewItem; });
     grid->registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader, RecentsCollectionViewHeader::identifier,
                                     [] { return new RecentsCollectionViewHeader; });

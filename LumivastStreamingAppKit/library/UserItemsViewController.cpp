@@ -281,6 +281,7 @@ UserItemsViewController::UserItemsViewController(std::shared_ptr<UserItemsViewCo
 
     CustomKeyEventColletionView* grid = m_userItemsCollectionView;
     grid->setObjectName(QStringLiteral("userItemsCollectionView"));
+    grid->setAccessibleName(QStringLiteral("My Streaming"));
     grid->registerItem(UserItemsRecentsCollectionViewItem::identifier, [] { return new UserItemsRecentsCollectionViewItem; });
     grid->registerItem(SavedMediaItemCollectionViewItem::identifier, [] { return new SavedMediaItemCollectionViewItem; });
     grid->registerItem(UserItemsMessageCollectionViewItem::identifier, [] { return new UserItemsMessageCollectionViewItem; });

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QLabel>
 
 #include <mutex>
 
@@ -80,6 +81,17 @@ void setAccessibleRole(QWidget& widget, QAccessible::Role role)
             QAccessible::updateAccessibility(&event);
         });
     }
+}
+
+QString textOfLabels(const QWidget& widget)
+{
+    QStringList said;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        const QString shown = label->text().trimmed();
+        if (label->isVisibleTo(&widget) && !shown.isEmpty() && label->textFormat() != Qt::RichText)
+            said << shown;
+    }
+    return said.join(QStringLiteral(", "));
 }
 
 } // namespace lumivast::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QString>
 
 class QWidget;
 
@@ -11,5 +12,9 @@ namespace lumivast::platform {
 // such buttons as a page tab list. A button keeps its name (its accessible name, else its text),
 // says checked and selected while checked, and offers a press that clicks it.
 void setAccessibleRole(QWidget& widget, QAccessible::Role role);
+
+// What the widget's labels that show say, joined: the name of a row or tile that has none of its
+// own.
+QString textOfLabels(const QWidget& widget);
 
 } // namespace lumivast::platform

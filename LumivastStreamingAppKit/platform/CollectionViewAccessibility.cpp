@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/platform/CollectionViewAccessibility.h"
 
+#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
 #include "LumivastStreamingAppKit/platform/CollectionView.h"
 
 #include <QLabel>
@@ -123,13 +124,7 @@ QString CollectionViewItemAccessible::text(QAccessible::Text kind) const
     const QString own = QAccessibleWidget::text(kind);
     if (kind != QAccessible::Name || !own.isEmpty())
         return own;
-    QStringList said;
-    for (const QLabel* label : item()->findChildren<QLabel*>()) {
-        const QString shown = label->text().trimmed();
-        if (label->isVisibleTo(item()) && !shown.isEmpty() && label->textFormat() != Qt::RichText)
-            said << shown;
-    }
-    return said.join(QStringLiteral(", "));
+    return textOfLabels(*item());
 }
 
 QAccessible::State CollectionViewItemAccessible::state() const

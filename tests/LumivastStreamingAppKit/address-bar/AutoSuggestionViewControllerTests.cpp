@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "SuggestionListFixture.h"
+#include "support/Accessibility.h"
 #include "support/ImageFixtures.h"
 #include "support/TestArtifacts.h"
 
@@ -422,4 +423,28 @@ TEST_F(SuggestionListViewTest, aStoredChannelWithoutAPictureShowsTheLettermarkOf
             white += qAlpha(icon->pixel(x, y)) > 200 && qGray(icon->pixel(x, y)) > 200;
     EXPECT_GT(white, icon->width() * icon->height() / 50) << "no letters on the tile";
     EXPECT_EQ(*icon, channelLettermark("Disney Plus", icon->width()));
+}
+
+// A screen reader reads the suggestions as a list of named rows, the one the keys chose as
+// selected, and a row's press opens it as a click does; a suggested channel's add button is named.
+TEST_F(SuggestionListCoordinatorTest, aScreenReaderReadsTheRowsAndOpensOne)
+{
+    addressBar->editingString().send("pl");
+    QCoreApplication::processEvents();
+    const test::AccessibilityFaults faults = test::accessibilityFaults(view());
+    EXPECT_TRUE(faults.none()) << faults.report().toStdString();
+    EXPECT_TRUE(test::findAccessible(view(), "Address suggestions", QAccessible::List));
+    EXPECT_TRUE(test::findAccessible(view(), "Add channel", QAccessible::Button));
+    const std::optional<test::AccessibleNode> site = test::findAccessible(view(), "https://plain.com", QAccessible::ListItem);
+    ASSERT_TRUE(site) << faults.report().toStdString();
+    EXPECT_FALSE(site->state.selected);
+
+    view()->handleKeyDown(Qt::Key_Down);
+    const std::optional<test::AccessibleNode> first = test::findAccessible(view(), "Disney Plus", QAccessible::ListItem);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->state.selected) << "the row the keys chose";
+
+    calls->clear();
+    ASSERT_TRUE(test::pressAccessible(*site));
+    EXPECT_EQ(*calls, std::vector<QString>({"https://plain.com (translated)", "dismiss"}));
 }

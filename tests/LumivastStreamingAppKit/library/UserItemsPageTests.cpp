@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/Router.h"
+#include "support/Accessibility.h"
 #include "support/ElidedLabels.h"
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
@@ -474,4 +475,37 @@ TEST_F(UserItemsPageTest, aSavedTitleOpensItsDetailOnceAndAsecondRequestStartsTh
     EXPECT_EQ(dismissals.dismissals, 1);
     coordinator->mediaDetailDidFinish();
     EXPECT_FALSE(coordinator->childCoordinator<MediaDetailControllerCoordinator>());
+}
+
+// A screen reader reads My Streaming and the whole history as lists of named rows and tiles it can
+// open, with nothing a user reaches left unnamed; a visit's row opens it as a click does.
+TEST_F(UserItemsPageTest, aScreenReaderReadsMyStreamingAndTheHistoryAndOpensAVisit)
+{
+    storeHistory(threeDays());
+    saveWithPosters(2);
+    start();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return postersShown(2); }));
+
+    const test::AccessibilityFaults pageFaults = test::accessibilityFaults(host.get());
+    EXPECT_TRUE(pageFaults.none()) << pageFaults.report().toStdString();
+    EXPECT_GE(pageFaults.controls, 7) << "four visits, see all and two saved titles";
+    EXPECT_TRUE(test::findAccessible(host.get(), "See all...", QAccessible::ListItem));
+    EXPECT_TRUE(test::findAccessible(host.get(), "My Streaming", QAccessible::List));
+    EXPECT_TRUE(test::findAccessible(host.get(), "Film 1", QAccessible::ListItem));
+
+    coordinator->show(UserItemsContext::allRecentHistory());
+    ASSERT_TRUE(recents());
+    RecentsViewController* screen = recents()->recentsViewController();
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return screen->isVisible(); }));
+    screen->recentsCollectionView()->layoutIfNeeded();
+    const test::AccessibilityFaults historyFaults = test::accessibilityFaults(screen);
+    EXPECT_TRUE(historyFaults.none()) << historyFaults.report().toStdString();
+    EXPECT_GE(historyFaults.controls, 5) << "a row for each visit";
+    EXPECT_TRUE(test::findAccessible(screen, "History", QAccessible::List));
+
+    const std::optional<test::AccessibleNode> film = test::findAccessible(screen, "third.example, A film", QAccessible::ListItem);
+    ASSERT_TRUE(film) << "the visit's row is read by its site and title";
+    ASSERT_TRUE(test::pressAccessible(*film));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return navigation->requestedNavigation().has_value(); }));
+    EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://third.example/film");
 }

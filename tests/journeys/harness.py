@@ -11,6 +11,7 @@ blindly.
 
 import contextlib
 import http.server
+import json
 import os
 import plistlib
 import pwd
@@ -605,6 +606,37 @@ class MutterDesktop(HeadlessDesktop):
         return ["mutter", "--headless", "--wayland", f"--virtual-monitor={self.screen[0]}x{self.screen[1]}",
                 f"--wayland-display={self.SOCKET}", "--sm-disable"]
 
+    def program_env(self, env, wayland):
+        super().program_env(env, wayland)
+        if wayland:
+            # Nothing else outside the compositor shows a Wayland client's windows: the program's
+            # accessibility tree does (its windows, their titles and sizes, what shows in them).
+            self._start_accessibility()
+            env.update(DBUS_SESSION_BUS_ADDRESS=self.compositor_env["DBUS_SESSION_BUS_ADDRESS"],
+                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+
+    def _start_accessibility(self):
+        if getattr(self, "_accessibility", False):
+            return
+        for command in (["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                        ["/usr/libexec/at-spi2-registryd", "--use-gnome-session=false"]):
+            if not os.path.exists(command[0]):
+                raise JourneySkipped(f"{command[0]} is not installed (at-spi2-core; scripts/install-deps installs it)")
+            self.processes.append(subprocess.Popen(command, env=self.compositor_env, stdout=subprocess.DEVNULL,
+                                                   stderr=self._log(os.path.basename(command[0]))))
+        wait_until(lambda: self.accessible_windows(0) is not None, "the accessibility registry")
+        self._accessibility = True
+
+    def accessible_windows(self, pid):
+        """The windows of the process `pid` as its accessibility tree shows them (None when the
+        registry does not answer): role, title, size (a Wayland client knows no place of its
+        own), whether shown and active, and the names of the page tabs and menus shown in them."""
+        done = subprocess.run(["/usr/bin/python3", "-c", _ACCESSIBLE_WINDOWS, str(pid)], env=self.compositor_env,
+                              capture_output=True, text=True, timeout=30)
+        if done.returncode != 0:
+            return None
+        return [Accessible(**fields) for fields in json.loads(done.stdout)]
+
     def hand(self):
         if not getattr(self, "_hand", None):
             self._hand = RemoteHand(self.compositor_env)
@@ -626,6 +658,54 @@ class KWinDesktop(HeadlessDesktop):
         os.chmod(copy, 0o755)
         return [copy, "--virtual", "--xwayland", f"--width={self.screen[0]}", f"--height={self.screen[1]}",
                 f"--socket={self.SOCKET}", "--no-lockscreen"]
+
+
+class Accessible:
+    """A window as the program's accessibility tree shows it."""
+
+    def __init__(self, role, title, width, height, shown, active, tabs, menus):
+        self.role, self.title, self.width, self.height = role, title, width, height
+        self.shown, self.active, self.tabs, self.menus = shown, active, tabs, menus
+
+    def __repr__(self):
+        return f"Accessible({self.role}, {self.width}x{self.height}, {self.title!r}, tabs={self.tabs}, menus={self.menus})"
+
+
+# The registry read by the system's Python, which has its bindings.
+_ACCESSIBLE_WINDOWS = r"""
+import json, sys
+import pyatspi
+pid = int(sys.argv[1])
+def shown(node):
+    return pyatspi.STATE_SHOWING in node.getState().getStates()
+def gather(node, depth, found):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None or not shown(child):
+            continue
+        role = child.getRoleName()
+        if role == "page tab":
+            found["tabs"].append(child.name)
+        elif role in ("menu", "popup menu"):
+            found["menus"].append(child.name)
+        if depth < 30 and role != "document web":
+            gather(child, depth + 1, found)
+windows = []
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.get_process_id() != pid:
+        continue
+    for index in range(app.childCount):
+        window = app.getChildAtIndex(index)
+        states = window.getState().getStates()
+        extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        found = {"tabs": [], "menus": []}
+        if pyatspi.STATE_SHOWING in states:
+            gather(window, 0, found)
+        windows.append(dict(role=window.getRoleName(), title=window.name, width=extents.width, height=extents.height,
+                            shown=pyatspi.STATE_SHOWING in states and extents.width > 0,
+                            active=pyatspi.STATE_ACTIVE in states, **found))
+print(json.dumps(windows))
+"""
 
 
 # Driven by the system's Python, which has GObject's bindings; the session lives as long as its

@@ -31,6 +31,7 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import harness  # noqa: E402
 from harness import SCREEN, JourneyFailure, JourneySkipped, Session, check, page, process_tree, wait_until  # noqa: E402
 
 JOURNEYS = {}
@@ -5547,6 +5548,169 @@ def _(s):
     s.desktop.click(*wayland_selector_tile(s, window, 2, 4))
     toplevel_titled(s, "/channel-c")
     s.screenshot()
+
+
+# Qt draws the window's frame on weston: a title bar above the client area and a thin border round it.
+WAYLAND_FRAME = (3, 32, 3)  # the left and right border, the title bar, the bottom border
+
+
+def client_area(surface):
+    """Where the program draws in a window of its own on weston (a Window, as on X11)."""
+    side, top, bottom = WAYLAND_FRAME
+    return harness.Window(None, surface.x + side, surface.y + top, surface.width - 2 * side,
+                          surface.height - top - bottom, surface.title)
+
+
+def wayland_selector_frame(s, window):
+    """The channel selector inside `window`: 48 points below its client area's top, centred, ending
+    at its bottom."""
+    area = client_area(window)
+    top = area.y + 48
+    return harness.Window(None, area.x + area.width // 2 - 297, top, 594, area.y + area.height - top, "")
+
+
+def main_surface(s):
+    """The program's one window on the Wayland desktop, once a main window (not picture-in-picture)."""
+    shown = toplevels(s)
+    return shown[0] if len(shown) == 1 and shown[0].width >= 600 else None
+
+
+def wayland_roads(s):
+    """The roads of a weston user, the program on Wayland itself (asked for, or weston's default)."""
+    roads = Roads(s)
+    serve_catalogue(s, 8)
+    with roads.road("start"):
+        wayland_first_start(s, "/home")
+        s.desktop.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to quit")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+    window = toplevel_titled(s, "/ch-a")
+    wait_for_wayland_page(s, window)
+    s.screenshot("start")
+
+    with roads.road("selector-attached"):
+        open_wayland_selector(s, window)
+        s.screenshot("selector")
+    with roads.road("address-typed"):
+        s.desktop.type(s.site.url("/typed"))
+        s.desktop.press("Return")
+        window = toplevel_titled(s, "/typed")
+        wait_for_wayland_page(s, window)
+
+    with roads.road("channel-opened"):
+        def chosen():
+            if not wayland_selector_shown(s, window):
+                open_wayland_selector(s, window)
+            s.desktop.press("Down", "Down", "Right", "Return")
+
+        keys_until(None, chosen, lambda: s.site.requested("/ch-b"), "the second channel chosen by keys to load", every=5)
+        window = toplevel_titled(s, "/ch-b")
+        wait_for_wayland_page(s, window)
+
+    with roads.road("tile-reordered-by-drag"):
+        open_wayland_selector(s, window)
+        wayland_drag(s, wayland_selector_tile(s, window, 1, 4), (-15, 0))
+        wait_until(lambda: stored_channels(s)[:2] == ["ch-b", "ch-a"], "the drag to move ch-b before ch-a")
+        s.screenshot("reordered")
+        check(wayland_selector_shown(s, window), "the selector closed with the drag")
+        s.desktop.press("Escape")
+        wait_until(lambda: not wayland_selector_shown(s, window), "Escape to close the selector")
+
+    with roads.road("discover-filter-sheet"):
+        open_wayland_selector(s, window)
+        selector = wayland_selector_frame(s, window)
+        s.desktop.click_in(selector, 594 // 2 + 140, 82)  # the Discover tab
+        wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+        bottom = (DISCOVER_FILTER_BUTTON[0], selector.height - (610 - DISCOVER_FILTER_BUTTON[1]))
+        open_filter_sheet_at(s, selector, bottom)
+        s.screenshot("filter-sheet")
+    with contextlib.suppress(JourneyFailure):
+        keys_until(None, lambda: s.desktop.press("Escape"), lambda: not wayland_selector_shown(s, window),
+                   "Escape to close the sheet and the selector", every=1)
+
+    with roads.road("picture-in-picture-by-keys"):
+        keys_until(None, lambda: s.desktop.press("ctrl+p"), lambda: wayland_pip(s), "Ctrl+P to go into picture-in-picture")
+        pip = wayland_pip(s)
+        s.desktop.move_pointer(pip.x + pip.width // 2, pip.y + pip.height // 2)
+        keys_until(None, lambda: s.desktop.press("ctrl+p"), lambda: main_surface(s), "Ctrl+P to come back")
+    window = wait_until(lambda: main_surface(s), "the main window")
+
+    with roads.road("picture-in-picture-by-button"):
+        area = client_area(window)
+        s.desktop.click_in(area, area.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+        pip = wait_until(lambda: wayland_pip(s), "the toolbar's button to go into picture-in-picture")
+        s.screenshot("pip")
+    with roads.road("picture-in-picture-bar-against-it"):
+        wayland_pip_bar(s, pip)
+        s.screenshot("bar")
+    with roads.road("picture-in-picture-moved-by-drag"):
+        wayland_drag(s, (pip.x + pip.width // 2, pip.y + pip.height // 2), (-16, -9))
+        moved = wait_until(lambda: next((v for v in [wayland_pip(s)] if v and (v.x, v.y) != (pip.x, pip.y)), None),
+                           "the picture-in-picture window to move with the drag")
+        check(moved.x < pip.x - 60 and moved.y < pip.y - 30, f"the drag moved the window from {pip} to {moved} only")
+        s.screenshot("pip-dragged")
+        pip = moved
+    with roads.road("picture-in-picture-left-by-keys"):
+        s.desktop.move_pointer(pip.x + pip.width // 2, pip.y + pip.height // 2)
+        keys_until(None, lambda: s.desktop.press("ctrl+p"), lambda: main_surface(s), "Ctrl+P to leave picture-in-picture")
+    window = wait_until(lambda: main_surface(s), "the main window")
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        s.desktop.press("ctrl+o")
+        dialog = wait_until(lambda: next((v for v in toplevels(s) if v.title != window.title), None), "the file dialog")
+        s.screenshot("file-dialog")
+        s.desktop.type(video)
+        keys_until(None, lambda: s.desktop.press("Return"), lambda: dialog.title not in {v.title for v in toplevels(s)},
+                   "the file dialog to take the file", every=3)
+        player = wait_until(lambda: main_surface(s), "the player's window")
+        frames_advance(s, client_area(player))
+        s.screenshot("player")
+    window = wait_until(lambda: main_surface(s), "the main window")
+
+    with roads.road("preferences"):
+        # Again, as a user presses it, while the window coming back from the file dialog takes the keyboard.
+        keys_until(None, lambda: s.desktop.press("ctrl+comma"),
+                   lambda: any(v.title == "Preferences" for v in toplevels(s)), "Ctrl+, to open Preferences")
+        s.screenshot("preferences")
+        s.desktop.press("Escape")
+        wait_until(lambda: not any(v.title == "Preferences" for v in toplevels(s)), "Escape to close Preferences")
+
+    with roads.road("menus-by-keys"):
+        keys_until(None, lambda: s.desktop.press("F10"), lambda: wayland_popups(s), "F10 to open the first menu")
+        s.screenshot("menu")
+        s.desktop.press("Escape", "Escape")
+        wait_until(lambda: not wayland_popups(s), "Escape to close the menu")
+        keys_until(None, lambda: s.desktop.press("alt+f"), lambda: wayland_popups(s), "Alt+F to open the File menu")
+        s.desktop.press("Escape", "Escape")
+        wait_until(lambda: not wayland_popups(s), "Escape to close the File menu")
+    roads.end()
+
+
+def open_filter_sheet_at(s, selector, button):
+    """The Discover page's filter sheet by its button at `button` in the selector, once settled."""
+    def probe():
+        x, y, width, height = FILTER_SHEET_HEADING
+        return s.desktop.pixels(selector.x + x, selector.y + y, width, height)
+    grid = probe()
+    s.desktop.click_in(selector, *button)
+    wait_until(lambda: probe() != grid, "the filter sheet")
+    wait_until(lambda: (lambda first: first if probe() == first else None)(probe()), "the sheet to settle")
+
+
+@journey("weston-wayland", "on Wayland itself (weston, LUMIVAST_WAYLAND=1): start, the selector inside its window, an "
+                           "address, a channel, a tile dragged, Discover's filter sheet, picture-in-picture by Ctrl+P "
+                           "and its button, its bar, its drag, the local player, Preferences, the menus by keys",
+         wayland=True)
+def _(s):
+    wayland_roads(s)
+
+
+@journey("weston-default", "in a weston session with XWayland, started as a session starts it (the program takes "
+                           "Wayland itself): the same roads as with LUMIVAST_WAYLAND=1", wayland="xwayland")
+def _(s):
+    wayland_roads(s)
 
 
 # ---- running ---------------------------------------------------------------------------------

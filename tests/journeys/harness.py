@@ -663,12 +663,13 @@ class KWinDesktop(HeadlessDesktop):
 class Accessible:
     """A window as the program's accessibility tree shows it."""
 
-    def __init__(self, role, title, width, height, shown, active, tabs, menus):
+    def __init__(self, role, title, width, height, shown, active, tabs, menus, focus):
         self.role, self.title, self.width, self.height = role, title, width, height
-        self.shown, self.active, self.tabs, self.menus = shown, active, tabs, menus
+        self.shown, self.active, self.tabs, self.menus, self.focus = shown, active, tabs, menus, focus
 
     def __repr__(self):
-        return f"Accessible({self.role}, {self.width}x{self.height}, {self.title!r}, tabs={self.tabs}, menus={self.menus})"
+        return (f"Accessible({self.role}, {self.width}x{self.height}, {self.title!r}, tabs={self.tabs}, "
+                f"menus={self.menus}, focus={self.focus!r})")
 
 
 # The registry read by the system's Python, which has its bindings.
@@ -684,6 +685,8 @@ def gather(node, depth, found):
         if child is None or not shown(child):
             continue
         role = child.getRoleName()
+        if pyatspi.STATE_FOCUSED in child.getState().getStates():
+            found["focus"] = f"{role}: {child.name}"
         if role == "page tab":
             found["tabs"].append(child.name)
         elif role in ("menu", "popup menu"):
@@ -698,7 +701,7 @@ for app in pyatspi.Registry.getDesktop(0):
         window = app.getChildAtIndex(index)
         states = window.getState().getStates()
         extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        found = {"tabs": [], "menus": []}
+        found = {"tabs": [], "menus": [], "focus": ""}
         if pyatspi.STATE_SHOWING in states:
             gather(window, 0, found)
         windows.append(dict(role=window.getRoleName(), title=window.name, width=extents.width, height=extents.height,

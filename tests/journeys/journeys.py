@@ -5713,6 +5713,104 @@ def _(s):
     wayland_roads(s)
 
 
+def accessible_windows(s):
+    """The program's shown windows as its accessibility tree tells them (on a compositor whose
+    Wayland windows the journeys cannot otherwise see)."""
+    return [w for w in s.desktop.accessible_windows(s.program.pid) or [] if w.shown]
+
+
+def accessible_main(s, title=None):
+    """The one main window shown (titled `title`, when given), alone among the program's windows."""
+    shown = accessible_windows(s)
+    main = [w for w in shown if w.role == "frame" and w.width >= 600]
+    return main[0] if len(main) == 1 and len(shown) == 1 and title in (None, main[0].title) else None
+
+
+def accessible_pip(s):
+    shown = accessible_windows(s)
+    return shown[0] if len(shown) == 1 and shown[0].width < 600 and shown[0].role != "dialog" else None
+
+
+def selector_tabs_shown(s):
+    main = accessible_main(s)
+    return main and {"Channels", "My Streaming", "Discover"} <= set(main.tabs)
+
+
+@journey("gnome-wayland-roads", "under GNOME's compositor (mutter, headless) with LUMIVAST_WAYLAND=1, seen through the "
+                                "program's accessibility tree and driven by the compositor's own keyboard: the "
+                                "onboarding, the selector inside its window, an address, a channel, picture-in-picture "
+                                "in and out by Ctrl+P, the local player, Preferences and the menus by keys",
+         wayland=True, desktop="mutter")
+def _(s):
+    hand = s.desktop.hand()
+    roads = Roads(s)
+    s.program.env["LUMIVAST_PLAYBACK_STATS"] = "1"
+    s.program.start()
+    with roads.road("start"):
+        onboarding = wait_until(lambda: next(iter(accessible_windows(s)), None), "the onboarding window")
+        check((onboarding.width, onboarding.height) == (560, 400), f"the onboarding window is {onboarding}")
+        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: accessible_main(s, "/home"),
+                   "the onboarding's keys to open the main window on the default site")
+        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
+        hand.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to end the program")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+    main = wait_until(lambda: accessible_main(s, "/ch-a"), "the main window on the first channel")
+
+    with roads.road("selector-attached"):
+        keys_until(hand, ["ctrl+l"], lambda: selector_tabs_shown(s), "Ctrl+L's selector, its tabs shown in the main window")
+        check(accessible_main(s), f"the selector came as a window of its own: {accessible_windows(s)}")
+        check(accessible_main(s).focus == "text: Address", f"the address field has no keyboard: {accessible_main(s)}")
+    with roads.road("address-typed"):
+        hand.type(s.site.url("/typed"))
+        hand.press("Return")
+        wait_until(lambda: accessible_main(s, "/typed"), "the typed address to open in the main window")
+        wait_until(lambda: not selector_tabs_shown(s), "the selector to close")
+
+    with roads.road("channel-opened"):
+        keys_until(hand, lambda: hand.press("Escape", "ctrl+l", "Down", "Down", "Right", "Return"),
+                   lambda: accessible_main(s, "/ch-b"), "the second channel chosen by keys to open", every=5)
+
+    with roads.road("picture-in-picture-by-keys"):
+        keys_until(hand, ["ctrl+p"], lambda: accessible_pip(s), "Ctrl+P to go into picture-in-picture")
+        check(accessible_pip(s).title == "/ch-b", f"picture-in-picture shows {accessible_pip(s)}")
+    with roads.road("picture-in-picture-left-by-keys"):
+        keys_until(hand, ["ctrl+p"], lambda: accessible_main(s, "/ch-b"), "Ctrl+P to come back to the main window")
+
+    with roads.road("preferences"):
+        keys_until(hand, ["ctrl+comma"], lambda: any(w.title == "Preferences" for w in accessible_windows(s)),
+                   "Ctrl+, to open Preferences")
+        hand.press("Escape")
+        wait_until(lambda: accessible_main(s, "/ch-b"), "Escape to close Preferences")
+
+    dialog = lambda: any(w.role == "dialog" for w in accessible_windows(s))
+    with roads.road("menus-by-keys"):
+        # A menu shows in the tree of the first main window only: an entry chosen tells it opened.
+        # The first menu's first entry is Preferences…; the File menu's O is Open File….
+        preferences = lambda: any(w.title == "Preferences" for w in accessible_windows(s))
+        keys_until(hand, ["F10", "Return"], preferences, "F10 and Return to open Preferences from the first menu", every=4)
+        hand.press("Escape")
+        wait_until(lambda: accessible_main(s, "/ch-b"), "Escape to close Preferences")
+        keys_until(hand, ["alt+f", "o"], dialog, "Alt+F and O to open the file dialog from the File menu", every=4)
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        keys_until(hand, ["ctrl+o"], dialog, "Ctrl+O's file dialog")
+        hand.type(video)
+        keys_until(hand, ["Return"], lambda: accessible_main(s, "clip.mp4"), "the file to open in the player", every=3)
+        time.sleep(2)  # a user watches a moment
+        # The player's own count of pictures it put on the screen, told as its playback stops.
+        keys_until(hand, ["ctrl+q"], lambda: not s.program.running, "Ctrl+Q to end the program", every=5)
+        shown = re.search(r"playback statistics: decoded \d+ displayed (\d+)", s.program.output())
+        check(shown and int(shown.group(1)) > 0, f"the player showed no pictures: {shown and shown.group(0)}")
+    for road in ("tile-reordered-by-drag", "discover-filter-sheet", "picture-in-picture-by-button",
+                 "picture-in-picture-bar-against-it", "picture-in-picture-moved-by-drag"):
+        print(f"  road {road}: not tried: neither mutter nor the accessibility tree tells where a Wayland window lies, "
+              "so no pointer can be aimed at it", flush=True)
+    roads.end()
+
+
 # ---- running ---------------------------------------------------------------------------------
 
 def run(name, executable, artifacts, keep):

@@ -5247,7 +5247,8 @@ class Roads:
 def xwayland_roads(s):
     """The roads of a desktop's user, the program through the compositor's XWayland."""
     roads = Roads(s)
-    hand = s.desktop.hand() if hasattr(s.desktop, "hand") else None
+    # Taken only for the drag, which needs it: the X tools drive the rest, as under openbox.
+    hand = s.desktop.hand if hasattr(s.desktop, "hand") else None
     serve_catalogue(s, 8)
     with roads.road("start"):
         s.program.start()
@@ -5348,7 +5349,7 @@ def xwayland_roads(s):
         with roads.road("picture-in-picture-moved-by-drag"):
             start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
             # Up and into the screen: the window first opens against its edge.
-            hand.drag(start, (start[0] + 160, start[1] - 90))
+            hand().drag(start, (start[0] + 160, start[1] - 90))
             moved = wait_until(lambda: (lambda now: now if now and now.x > pip.x + 60 and now.y < pip.y - 30 else None)(
                 s.desktop.window(pip.id)), f"the picture-in-picture window at {pip.geometry} to move with the drag")
             s.screenshot("pip-dragged")
@@ -5732,8 +5733,8 @@ def accessible_pip(s):
 
 
 def selector_tabs_shown(s):
-    main = accessible_main(s)
-    return main and {"Channels", "My Streaming", "Discover"} <= set(main.tabs)
+    """Whether a main window shows the channel selector's tabs (as a part of it)."""
+    return any({"Channels", "My Streaming", "Discover"} <= set(w.tabs) for w in accessible_windows(s) if w.role == "frame")
 
 
 @journey("gnome-wayland-roads", "under GNOME's compositor (mutter, headless) with LUMIVAST_WAYLAND=1, seen through the "
@@ -5808,6 +5809,140 @@ def _(s):
                  "picture-in-picture-bar-against-it", "picture-in-picture-moved-by-drag"):
         print(f"  road {road}: not tried: neither mutter nor the accessibility tree tells where a Wayland window lies, "
               "so no pointer can be aimed at it", flush=True)
+    roads.end()
+
+
+def kwin_windows(s, role="toplevel"):
+    return [w for w in s.desktop.toplevels(s.program.pid) if w.role == role]
+
+
+def kwin_main(s, title=None):
+    shown = kwin_windows(s)
+    return shown[0] if len(shown) == 1 and shown[0].width >= 600 and title in (None, shown[0].title) else None
+
+
+def kwin_pip(s):
+    shown = kwin_windows(s)
+    return shown[0] if len(shown) == 1 and shown[0].width < 600 else None
+
+
+def kwin_selector_open(s):
+    """Whether the channel selector is open in the main window under kwin: its address field has the
+    keyboard (the accessibility tree shows no more of it there) and no window of its own shows."""
+    main = accessible_main(s)
+    return main and main.focus == "text: Address" and kwin_main(s) and not kwin_windows(s, "popup")
+
+
+@journey("kde-wayland-roads", "under KDE's compositor (kwin, virtual) with LUMIVAST_WAYLAND=1, driven by kwin's own "
+                              "pointer and keyboard and seen by kwin's window list and the program's accessibility "
+                              "tree: start, the selector inside its window, an address, a channel, a tile dragged, "
+                              "Discover's filter sheet, picture-in-picture by Ctrl+P and its button, its bar against "
+                              "it, its drag, Preferences, the menus by keys, the local player",
+         wayland=True, desktop="kwin")
+def _(s):
+    hand = s.desktop.hand()
+    roads = Roads(s)
+    serve_catalogue(s, 8)
+    s.program.env["LUMIVAST_PLAYBACK_STATS"] = "1"
+    s.program.start()
+    with roads.road("start"):
+        onboarding = wait_until(lambda: next(iter(kwin_windows(s)), None), "the onboarding window")
+        check((onboarding.width, onboarding.height) == (560, 400), f"the onboarding window is {onboarding}")
+        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: kwin_main(s, "/home"),
+                   "the onboarding's keys to open the main window on the default site")
+        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
+        hand.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to end the program")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+    window = wait_until(lambda: kwin_main(s, "/ch-a"), "the main window on the first channel")
+    # kwin draws no decoration here: the window's frame is the program's drawing.
+    selector = harness.Window(None, window.x + window.width // 2 - 297, window.y + 48, 594, window.height - 48, "")
+
+    with roads.road("selector-attached"):
+        keys_until(hand, ["ctrl+l"], lambda: kwin_selector_open(s), "Ctrl+L's selector in the main window, "
+                   "its address field taking the keyboard")
+    with roads.road("address-typed"):
+        hand.type(s.site.url("/typed"))
+        hand.press("Return")
+        wait_until(lambda: kwin_main(s, "/typed"), "the typed address to open in the main window")
+
+    with roads.road("channel-opened"):
+        keys_until(hand, lambda: hand.press("Escape", "ctrl+l", "Down", "Down", "Right", "Return"),
+                   lambda: kwin_main(s, "/ch-b"), "the second channel chosen by keys to open", every=5)
+
+    with roads.road("tile-reordered-by-drag"):
+        keys_until(hand, ["ctrl+l"], lambda: kwin_selector_open(s), "Ctrl+L's selector")
+        x, y = tile_centre(selector, 1, 4)
+        start = (selector.x + x, selector.y + y)
+        hand.drag(start, (start[0] - 150, start[1]))
+        wait_until(lambda: stored_channels(s)[:2] == ["ch-b", "ch-a"], "the drag to move ch-b before ch-a")
+        check(kwin_main(s), f"a window besides the main one showed (an alert?): {s.desktop.toplevels(s.program.pid)}")
+
+    with roads.road("discover-filter-sheet"):
+        hand.click(selector.x + 594 // 2 + 140, selector.y + 82)  # the Discover tab
+        wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+        sheet = lambda: accessible_main(s) and "Apply" in accessible_main(s).buttons
+        check(not sheet(), "the filter sheet showed before it was asked for")
+        hand.click(selector.x + DISCOVER_FILTER_BUTTON[0], selector.y + selector.height - (610 - DISCOVER_FILTER_BUTTON[1]))
+        wait_until(sheet, "the filter sheet, its Apply button shown")
+    keys_until(hand, ["Escape"], lambda: not (accessible_main(s) and "Apply" in accessible_main(s).buttons),
+               "Escape to close the sheet", every=2)
+    hand.press("Escape")
+
+    with roads.road("picture-in-picture-by-keys"):
+        keys_until(hand, ["ctrl+p"], lambda: kwin_pip(s), "Ctrl+P to go into picture-in-picture")
+        keys_until(hand, ["ctrl+p"], lambda: kwin_main(s, "/ch-b"), "Ctrl+P to come back to the main window")
+    window = wait_until(lambda: kwin_main(s), "the main window")
+
+    with roads.road("picture-in-picture-by-button"):
+        hand.click(window.x + window.width - PIP_BUTTON_FROM_RIGHT[0], window.y + PIP_BUTTON_FROM_RIGHT[1])
+        pip = wait_until(lambda: kwin_pip(s), "the toolbar's button to go into picture-in-picture")
+    with roads.road("picture-in-picture-bar-against-it"):
+        nudge = [0]
+
+        def bar():
+            # A pointer resting on it, moving a little as a hand's does.
+            nudge[0] = 1 - nudge[0]
+            hand.move(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+            return next((b for b in kwin_windows(s, "popup") if (abs(b.y - (pip.y + pip.height)) <= 40
+                         or abs(b.y + b.height - pip.y) <= 40) and b.x < pip.x + pip.width and b.x + b.width > pip.x), None)
+
+        wait_until(bar, "the control bar against the picture-in-picture window", interval=0.5)
+    with roads.road("picture-in-picture-moved-by-drag"):
+        start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
+        hand.drag(start, (start[0] - 160, start[1] - 90))
+        pip = wait_until(lambda: (lambda now: now if now and now.x < pip.x - 60 and now.y < pip.y - 30 else None)(
+            kwin_pip(s)), f"the picture-in-picture window at {pip.geometry} to move with the drag")
+    with roads.road("picture-in-picture-left-by-keys"):
+        hand.move(pip.x + pip.width // 2, pip.y + pip.height // 2)
+        keys_until(hand, ["ctrl+p"], lambda: kwin_main(s), "Ctrl+P to leave picture-in-picture")
+
+    with roads.road("preferences"):
+        keys_until(hand, ["ctrl+comma"], lambda: any(w.title == "Preferences" for w in kwin_windows(s)),
+                   "Ctrl+, to open Preferences")
+        hand.press("Escape")
+        wait_until(lambda: kwin_main(s), "Escape to close Preferences")
+
+    dialog = lambda: any(w.role == "dialog" for w in accessible_windows(s))
+    with roads.road("menus-by-keys"):
+        # The first menu's first entry is Preferences…; the File menu's O is Open File….
+        keys_until(hand, ["F10", "Return"], lambda: any(w.title == "Preferences" for w in kwin_windows(s)),
+                   "F10 and Return to open Preferences from the first menu", every=4)
+        hand.press("Escape")
+        wait_until(lambda: kwin_main(s), "Escape to close Preferences")
+        keys_until(hand, ["alt+f", "o"], dialog, "Alt+F and O to open the file dialog from the File menu", every=4)
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        keys_until(hand, ["ctrl+o"], dialog, "Ctrl+O's file dialog")
+        hand.type(video)
+        keys_until(hand, ["Return"], lambda: kwin_main(s, "clip.mp4"), "the file to open in the player", every=3)
+        time.sleep(2)  # a user watches a moment
+        # The player's own count of pictures it put on the screen, told as its playback stops.
+        keys_until(hand, ["ctrl+q"], lambda: not s.program.running, "Ctrl+Q to end the program", every=5)
+        shown = re.search(r"playback statistics: decoded \d+ displayed (\d+)", s.program.output())
+        check(shown and int(shown.group(1)) > 0, f"the player showed no pictures: {shown and shown.group(0)}")
     roads.end()
 
 

@@ -11,6 +11,7 @@ blindly.
 
 import contextlib
 import http.server
+import json
 import os
 import plistlib
 import pwd
@@ -488,6 +489,8 @@ class HeadlessDesktop(Desktop):
 
     name = ""
     SOCKET = "wayland-journey"
+    # The compositor's own environment, besides the session's.
+    compositor_settings = {}
 
     def __init__(self, folder, screen=SCREEN):
         self.folder, self.screen, self.processes = folder, screen, []
@@ -507,6 +510,7 @@ class HeadlessDesktop(Desktop):
         self.compositor_env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, DBUS_SESSION_BUS_ADDRESS=bus)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
             self.compositor_env.pop(name, None)
+        self.compositor_env.update(self.compositor_settings)
         self.compositor = subprocess.Popen(self.command(), env=self.compositor_env, stdout=self._log(self.name),
                                            stderr=subprocess.STDOUT)
         self.processes.append(self.compositor)
@@ -550,6 +554,36 @@ class HeadlessDesktop(Desktop):
             env["XAUTHORITY"] = self.env["XAUTHORITY"]
         if wayland:
             env["LUMIVAST_WAYLAND"] = "1"
+            self._accessible_program(env)
+
+    def _accessible_program(self, env):
+        # The journeys see no picture of a Wayland client's windows: the program's accessibility
+        # tree tells what shows in them (their titles and sizes, tabs, menus, the keyboard's place).
+        self._start_accessibility()
+        env.update(DBUS_SESSION_BUS_ADDRESS=self.compositor_env["DBUS_SESSION_BUS_ADDRESS"],
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+
+    def _start_accessibility(self):
+        if getattr(self, "_accessibility", False):
+            return
+        for command in (["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                        ["/usr/libexec/at-spi2-registryd", "--use-gnome-session=false"]):
+            if not os.path.exists(command[0]):
+                raise JourneySkipped(f"{command[0]} is not installed (at-spi2-core; scripts/install-deps installs it)")
+            self.processes.append(subprocess.Popen(command, env=self.compositor_env, stdout=subprocess.DEVNULL,
+                                                   stderr=self._log(os.path.basename(command[0]))))
+        wait_until(lambda: self.accessible_windows(0) is not None, "the accessibility registry")
+        self._accessibility = True
+
+    def accessible_windows(self, pid):
+        """The windows of the process `pid` as its accessibility tree shows them (None when the
+        registry does not answer): role, title, size (a Wayland client knows no place of its
+        own), whether shown and active, and the names of the page tabs and menus shown in them."""
+        done = subprocess.run(["/usr/bin/python3", "-c", _ACCESSIBLE_WINDOWS, str(pid)], env=self.compositor_env,
+                              capture_output=True, text=True, timeout=30)
+        if done.returncode != 0:
+            return None
+        return [Accessible(**fields) for fields in json.loads(done.stdout)]
 
     def shown_windows(self):
         """The shown top-level X windows, bottom-most first, with their places (xwininfo lists the
@@ -619,6 +653,9 @@ class KWinDesktop(HeadlessDesktop):
 
     name = "kwin"
     executable = "kwin_wayland"
+    # Its fake-input protocol, the hand of the journeys, is otherwise offered only to programs
+    # installed with a desktop file that asks for it.
+    compositor_settings = {"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1"}
 
     def command(self):
         copy = os.path.join(self.folder, "kwin_wayland")
@@ -626,6 +663,191 @@ class KWinDesktop(HeadlessDesktop):
         os.chmod(copy, 0o755)
         return [copy, "--virtual", "--xwayland", f"--width={self.screen[0]}", f"--height={self.screen[1]}",
                 f"--socket={self.SOCKET}", "--no-lockscreen"]
+
+    def hand(self):
+        if not getattr(self, "_hand", None):
+            self._hand = KWinHand(self.folder, dict(self.compositor_env, WAYLAND_DISPLAY=self.wayland_display))
+            self.processes.append(self._hand.process)
+        return self._hand
+
+    def toplevels(self, pid):
+        """The windows kwin manages for the process `pid` (its Wayland windows as its X ones), by
+        its scripting: a script prints them into kwin's log."""
+        self._scripts = getattr(self, "_scripts", 0) + 1
+        marker = f"journey-windows-{self._scripts}"
+        path = os.path.join(self.folder, f"{marker}.js")
+        with open(path, "w") as script:
+            script.write(_KWIN_WINDOWS.replace("MARKER", marker))
+        bus = ["gdbus", "call", "--session", "--dest", "org.kde.KWin"]
+        done = subprocess.run(bus + ["--object-path", "/Scripting", "--method", "org.kde.kwin.Scripting.loadScript",
+                                     path, marker], env=self.compositor_env, capture_output=True, text=True, timeout=15)
+        number = re.match(r"\((-?\d+),\)", done.stdout.strip())
+        check(number and int(number.group(1)) >= 0, f"kwin loaded no script: {done.stdout}{done.stderr}")
+        script = f"/{number.group(1)}"
+        subprocess.run(bus + ["--object-path", script, "--method", "org.kde.kwin.Script.run"], env=self.compositor_env,
+                       capture_output=True, timeout=15)
+
+        def printed():
+            with open(os.path.join(self.folder, "kwin.log"), errors="replace") as log:
+                lines = [line.split(marker + " ", 1)[1] for line in log if marker + " " in line]
+            return lines if lines and lines[-1].strip() == "end" else None
+
+        lines = wait_until(printed, "kwin's script to list the windows", timeout=15)
+        subprocess.run(bus + ["--object-path", script, "--method", "org.kde.kwin.Script.stop"], env=self.compositor_env,
+                       capture_output=True, timeout=15)
+        found = []
+        for line in lines[:-1]:
+            fields = json.loads(line)
+            if fields["pid"] == pid:
+                found.append(Surface(fields["role"], pid, fields["title"], fields["x"], fields["y"],
+                                     fields["x"] + fields["width"], fields["y"] + fields["height"]))
+        return found
+
+
+# Each window kwin manages, a JSON line in its log: its frame (with the decoration the program
+# draws itself, kwin drawing none here) and whether it is a pop-up.
+_KWIN_WINDOWS = r"""
+var windows = workspace.clientList();
+for (var i = 0; i < windows.length; i++) {
+    var w = windows[i], frame = w.frameGeometry;
+    print("MARKER " + JSON.stringify({pid: w.pid, title: w.caption, role: w.popupWindow ? "popup" : "toplevel",
+                                      x: frame.x, y: frame.y, width: frame.width, height: frame.height}));
+}
+print("MARKER end");
+"""
+
+
+class KWinHand:
+    """kwin's own pointer and keyboard, through its fake-input protocol (kwin-hand.c beside this
+    file, built here once): absolute moves, buttons, and keys by their evdev codes."""
+
+    def __init__(self, folder, env):
+        program = os.path.join(folder, "kwin-hand")
+        protocol = "/usr/share/plasma-wayland-protocols/fake-input.xml"
+        if not os.path.exists(protocol) or not shutil.which("wayland-scanner"):
+            raise JourneySkipped("kwin's fake-input protocol or wayland-scanner is missing (scripts/install-deps)")
+        for kind, name in (("client-header", "fake-input-client-protocol.h"), ("private-code", "fake-input-protocol.c")):
+            subprocess.run(["wayland-scanner", kind, protocol, os.path.join(folder, name)], check=True)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "wayland-client"], capture_output=True, text=True,
+                               check=True).stdout.split()
+        subprocess.run(["cc", "-O1", "-I", folder, "-o", program, os.path.join(os.path.dirname(__file__), "kwin-hand.c"),
+                        os.path.join(folder, "fake-input-protocol.c"), *flags], check=True)
+        self.process = subprocess.Popen([program], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        check(self.process.stdout.readline().strip() == "ready", "kwin offers no fake input")
+        self.at = (0, 0)
+
+    def _send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        check(self.process.stdout.readline().strip() == "done", f"kwin took no {command!r}")
+
+    def move(self, x, y):
+        self._send(f"move {x} {y}")
+        self.at = (x, y)
+
+    def button(self, down):
+        self._send(f"button 272 {int(down)}")  # BTN_LEFT
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.1)
+        self.button(True)
+        self.button(False)
+
+    # evdev codes of a US keyboard; shifted characters as (shift, key).
+    CODES = {"Escape": 1, "Tab": 15, "Return": 28, "ctrl": 29, "shift": 42, "alt": 56, "F10": 68, "Up": 103,
+             "Left": 105, "Right": 106, "Down": 108, "comma": 51, " ": 57, "-": 12, "=": 13, ";": 39, "'": 40,
+             ",": 51, ".": 52, "/": 53, "\\": 43}
+    CODES.update({letter: code for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30), ("zxcvbnm", 44))
+                  for code, letter in enumerate(row, first)})
+    CODES.update({digit: code for code, digit in enumerate("1234567890", 2)})
+    SHIFTED = {":": ";", "?": "/", "_": "-", "+": "=", "&": "7", "%": "5", "!": "1", "@": "2", "#": "3", "~": "`"}
+
+    def _codes(self, part):
+        if part in self.CODES:
+            return [self.CODES[part]]
+        if part in self.SHIFTED:
+            return [self.CODES["shift"], self.CODES[self.SHIFTED[part]]]
+        if part.isupper():
+            return [self.CODES["shift"], self.CODES[part.lower()]]
+        raise JourneyFailure(f"no key for {part!r}")
+
+    def _hold(self, codes):
+        for code in codes:
+            self._send(f"key {code} 1")
+        for code in reversed(codes):
+            self._send(f"key {code} 0")
+        time.sleep(0.05)
+
+    def press(self, *combos):
+        """Keys as xdotool names them ("ctrl+l", "Return"), each held with its modifiers."""
+        for combo in combos:
+            self._hold([code for part in combo.split("+") for code in self._codes(part)])
+
+    def type(self, text):
+        for letter in text:
+            self._hold(self._codes(letter))
+
+    def drag(self, start, end, steps=10):
+        self.move(*start)
+        self.button(True)
+        for step in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * step // steps, start[1] + (end[1] - start[1]) * step // steps)
+            time.sleep(0.05)  # a hand's pace
+        self.button(False)
+
+
+class Accessible:
+    """A window as the program's accessibility tree shows it."""
+
+    def __init__(self, role, title, width, height, shown, active, tabs, menus, buttons, focus):
+        self.role, self.title, self.width, self.height, self.buttons = role, title, width, height, buttons
+        self.shown, self.active, self.tabs, self.menus, self.focus = shown, active, tabs, menus, focus
+
+    def __repr__(self):
+        return (f"Accessible({self.role}, {self.width}x{self.height}, {self.title!r}, tabs={self.tabs}, "
+                f"menus={self.menus}, focus={self.focus!r})")
+
+
+# The registry read by the system's Python, which has its bindings.
+_ACCESSIBLE_WINDOWS = r"""
+import json, sys
+import pyatspi
+pid = int(sys.argv[1])
+def shown(node):
+    return pyatspi.STATE_SHOWING in node.getState().getStates()
+def gather(node, depth, found):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None or not shown(child):
+            continue
+        role = child.getRoleName()
+        if pyatspi.STATE_FOCUSED in child.getState().getStates():
+            found["focus"] = f"{role}: {child.name}"
+        if role == "page tab":
+            found["tabs"].append(child.name)
+        elif role == "push button":
+            found["buttons"].append(child.name)
+        elif role in ("menu", "popup menu"):
+            found["menus"].append(child.name)
+        if depth < 30 and role != "document web":
+            gather(child, depth + 1, found)
+windows = []
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.get_process_id() != pid:
+        continue
+    for index in range(app.childCount):
+        window = app.getChildAtIndex(index)
+        states = window.getState().getStates()
+        extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        found = {"tabs": [], "menus": [], "buttons": [], "focus": ""}
+        if pyatspi.STATE_SHOWING in states:
+            gather(window, 0, found)
+        windows.append(dict(role=window.getRoleName(), title=window.name, width=extents.width, height=extents.height,
+                            shown=pyatspi.STATE_SHOWING in states and extents.width > 0,
+                            active=pyatspi.STATE_ACTIVE in states, **found))
+print(json.dumps(windows))
+"""
 
 
 # Driven by the system's Python, which has GObject's bindings; the session lives as long as its

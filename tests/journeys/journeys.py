@@ -31,6 +31,7 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import harness  # noqa: E402
 from harness import SCREEN, JourneyFailure, JourneySkipped, Session, check, page, process_tree, wait_until  # noqa: E402
 
 JOURNEYS = {}
@@ -5628,6 +5629,400 @@ def _(s):
     screen_reader(s, "act", "Play", "push button")
     frames_advance(s, window)
     s.screenshot()
+
+
+# Qt draws the window's frame on weston: a title bar above the client area and a thin border round it.
+WAYLAND_FRAME = (3, 32, 3)  # the left and right border, the title bar, the bottom border
+
+
+def client_area(surface):
+    """Where the program draws in a window of its own on weston (a Window, as on X11)."""
+    side, top, bottom = WAYLAND_FRAME
+    return harness.Window(None, surface.x + side, surface.y + top, surface.width - 2 * side,
+                          surface.height - top - bottom, surface.title)
+
+
+def wayland_selector_frame(s, window):
+    """The channel selector inside `window`: 48 points below its client area's top, centred, ending
+    at its bottom."""
+    area = client_area(window)
+    top = area.y + 48
+    return harness.Window(None, area.x + area.width // 2 - 297, top, 594, area.y + area.height - top, "")
+
+
+def main_surface(s):
+    """The program's one window on the Wayland desktop, once a main window (not picture-in-picture)."""
+    shown = toplevels(s)
+    return shown[0] if len(shown) == 1 and shown[0].width >= 600 else None
+
+
+def wayland_roads(s):
+    """The roads of a weston user, the program on Wayland itself (asked for, or weston's default)."""
+    roads = Roads(s)
+    serve_catalogue(s, 8)
+    with roads.road("start"):
+        wayland_first_start(s, "/home")
+        s.desktop.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to quit")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+    window = toplevel_titled(s, "/ch-a")
+    wait_for_wayland_page(s, window)
+    s.screenshot("start")
+
+    with roads.road("selector-attached"):
+        open_wayland_selector(s, window)
+        s.screenshot("selector")
+    with roads.road("address-typed"):
+        s.desktop.type(s.site.url("/typed"))
+        s.desktop.press("Return")
+        window = toplevel_titled(s, "/typed")
+        wait_for_wayland_page(s, window)
+
+    with roads.road("channel-opened"):
+        def chosen():
+            if not wayland_selector_shown(s, window):
+                open_wayland_selector(s, window)
+            s.desktop.press("Down", "Down", "Right", "Return")
+
+        keys_until(None, chosen, lambda: s.site.requested("/ch-b"), "the second channel chosen by keys to load", every=5)
+        window = toplevel_titled(s, "/ch-b")
+        wait_for_wayland_page(s, window)
+
+    with roads.road("tile-reordered-by-drag"):
+        open_wayland_selector(s, window)
+        wayland_drag(s, wayland_selector_tile(s, window, 1, 4), (-15, 0))
+        wait_until(lambda: stored_channels(s)[:2] == ["ch-b", "ch-a"], "the drag to move ch-b before ch-a")
+        s.screenshot("reordered")
+        check(wayland_selector_shown(s, window), "the selector closed with the drag")
+        s.desktop.press("Escape")
+        wait_until(lambda: not wayland_selector_shown(s, window), "Escape to close the selector")
+
+    with roads.road("discover-filter-sheet"):
+        open_wayland_selector(s, window)
+        selector = wayland_selector_frame(s, window)
+        s.desktop.click_in(selector, 594 // 2 + 140, 82)  # the Discover tab
+        wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+        bottom = (DISCOVER_FILTER_BUTTON[0], selector.height - (610 - DISCOVER_FILTER_BUTTON[1]))
+        open_filter_sheet_at(s, selector, bottom)
+        s.screenshot("filter-sheet")
+    with contextlib.suppress(JourneyFailure):
+        keys_until(None, lambda: s.desktop.press("Escape"), lambda: not wayland_selector_shown(s, window),
+                   "Escape to close the sheet and the selector", every=1)
+
+    with roads.road("picture-in-picture-by-keys"):
+        keys_until(None, lambda: s.desktop.press("ctrl+p"), lambda: wayland_pip(s), "Ctrl+P to go into picture-in-picture")
+        pip = wayland_pip(s)
+        s.desktop.move_pointer(pip.x + pip.width // 2, pip.y + pip.height // 2)
+        keys_until(None, lambda: s.desktop.press("ctrl+p"), lambda: main_surface(s), "Ctrl+P to come back")
+    window = wait_until(lambda: main_surface(s), "the main window")
+
+    with roads.road("picture-in-picture-by-button"):
+        area = client_area(window)
+        s.desktop.click_in(area, area.width - PIP_BUTTON_FROM_RIGHT[0], PIP_BUTTON_FROM_RIGHT[1])
+        pip = wait_until(lambda: wayland_pip(s), "the toolbar's button to go into picture-in-picture")
+        s.screenshot("pip")
+    with roads.road("picture-in-picture-bar-against-it"):
+        wayland_pip_bar(s, pip)
+        s.screenshot("bar")
+    with roads.road("picture-in-picture-moved-by-drag"):
+        wayland_drag(s, (pip.x + pip.width // 2, pip.y + pip.height // 2), (-16, -9))
+        moved = wait_until(lambda: next((v for v in [wayland_pip(s)] if v and (v.x, v.y) != (pip.x, pip.y)), None),
+                           "the picture-in-picture window to move with the drag")
+        check(moved.x < pip.x - 60 and moved.y < pip.y - 30, f"the drag moved the window from {pip} to {moved} only")
+        s.screenshot("pip-dragged")
+        pip = moved
+    with roads.road("picture-in-picture-left-by-keys"):
+        s.desktop.move_pointer(pip.x + pip.width // 2, pip.y + pip.height // 2)
+        keys_until(None, lambda: s.desktop.press("ctrl+p"), lambda: main_surface(s), "Ctrl+P to leave picture-in-picture")
+    window = wait_until(lambda: main_surface(s), "the main window")
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        s.desktop.press("ctrl+o")
+        dialog = wait_until(lambda: next((v for v in toplevels(s) if v.title != window.title), None), "the file dialog")
+        s.screenshot("file-dialog")
+        s.desktop.type(video)
+        keys_until(None, lambda: s.desktop.press("Return"), lambda: dialog.title not in {v.title for v in toplevels(s)},
+                   "the file dialog to take the file", every=3)
+        player = wait_until(lambda: main_surface(s), "the player's window")
+        frames_advance(s, client_area(player))
+        s.screenshot("player")
+    window = wait_until(lambda: main_surface(s), "the main window")
+
+    with roads.road("preferences"):
+        # Again, as a user presses it, while the window coming back from the file dialog takes the keyboard.
+        keys_until(None, lambda: s.desktop.press("ctrl+comma"),
+                   lambda: any(v.title == "Preferences" for v in toplevels(s)), "Ctrl+, to open Preferences")
+        s.screenshot("preferences")
+        s.desktop.press("Escape")
+        wait_until(lambda: not any(v.title == "Preferences" for v in toplevels(s)), "Escape to close Preferences")
+
+    with roads.road("menus-by-keys"):
+        keys_until(None, lambda: s.desktop.press("F10"), lambda: wayland_popups(s), "F10 to open the first menu")
+        s.screenshot("menu")
+        s.desktop.press("Escape", "Escape")
+        wait_until(lambda: not wayland_popups(s), "Escape to close the menu")
+        keys_until(None, lambda: s.desktop.press("alt+f"), lambda: wayland_popups(s), "Alt+F to open the File menu")
+        s.desktop.press("Escape", "Escape")
+        wait_until(lambda: not wayland_popups(s), "Escape to close the File menu")
+    roads.end()
+
+
+def open_filter_sheet_at(s, selector, button):
+    """The Discover page's filter sheet by its button at `button` in the selector, once settled."""
+    def probe():
+        x, y, width, height = FILTER_SHEET_HEADING
+        return s.desktop.pixels(selector.x + x, selector.y + y, width, height)
+    grid = probe()
+    s.desktop.click_in(selector, *button)
+    wait_until(lambda: probe() != grid, "the filter sheet")
+    wait_until(lambda: (lambda first: first if probe() == first else None)(probe()), "the sheet to settle")
+
+
+@journey("weston-wayland", "on Wayland itself (weston, LUMIVAST_WAYLAND=1): start, the selector inside its window, an "
+                           "address, a channel, a tile dragged, Discover's filter sheet, picture-in-picture by Ctrl+P "
+                           "and its button, its bar, its drag, the local player, Preferences, the menus by keys",
+         wayland=True)
+def _(s):
+    wayland_roads(s)
+
+
+@journey("weston-default", "in a weston session with XWayland, started as a session starts it (the program takes "
+                           "Wayland itself): the same roads as with LUMIVAST_WAYLAND=1", wayland="xwayland")
+def _(s):
+    wayland_roads(s)
+
+
+def accessible_windows(s):
+    """The program's shown windows as its accessibility tree tells them (on a compositor whose
+    Wayland windows the journeys cannot otherwise see)."""
+    return [w for w in s.desktop.accessible_windows(s.program.pid) or [] if w.shown]
+
+
+def accessible_main(s, title=None):
+    """The one main window shown (titled `title`, when given), alone among the program's windows."""
+    shown = accessible_windows(s)
+    main = [w for w in shown if w.role == "frame" and w.width >= 600]
+    return main[0] if len(main) == 1 and len(shown) == 1 and title in (None, main[0].title) else None
+
+
+def accessible_pip(s):
+    shown = accessible_windows(s)
+    return shown[0] if len(shown) == 1 and shown[0].width < 600 and shown[0].role != "dialog" else None
+
+
+def selector_open(s):
+    """Whether the main window, alone, shows the channel selector as a part of it: its tabs, or its
+    address field with the keyboard (the tree of a window does not always show the tabs)."""
+    main = accessible_main(s)
+    return main and ({"Channels", "My Streaming", "Discover"} <= set(main.tabs) or main.focus == "text: Address")
+
+
+@journey("gnome-wayland-roads", "under GNOME's compositor (mutter, headless) with LUMIVAST_WAYLAND=1, seen through the "
+                                "program's accessibility tree and driven by the compositor's own keyboard: the "
+                                "onboarding, the selector inside its window, an address, a channel, picture-in-picture "
+                                "in and out by Ctrl+P, the local player, Preferences and the menus by keys",
+         wayland=True, desktop="mutter")
+def _(s):
+    hand = s.desktop.hand()
+    roads = Roads(s)
+    s.program.env["LUMIVAST_PLAYBACK_STATS"] = "1"
+    s.program.start()
+    with roads.road("start"):
+        onboarding = wait_until(lambda: next(iter(accessible_windows(s)), None), "the onboarding window")
+        check((onboarding.width, onboarding.height) == (560, 400), f"the onboarding window is {onboarding}")
+        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: accessible_main(s, "/home"),
+                   "the onboarding's keys to open the main window on the default site")
+        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
+        hand.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to end the program")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+    main = wait_until(lambda: accessible_main(s, "/ch-a"), "the main window on the first channel")
+
+    with roads.road("selector-attached"):
+        keys_until(hand, ["ctrl+l"], lambda: selector_open(s), "Ctrl+L's selector in the main window", every=8)
+    with roads.road("address-typed"):
+        hand.type(s.site.url("/typed"))
+        hand.press("Return")
+        wait_until(lambda: accessible_main(s, "/typed"), "the typed address to open in the main window")
+        wait_until(lambda: not selector_open(s), "the selector to close")
+
+    with roads.road("channel-opened"):
+        keys_until(hand, lambda: hand.press("Escape", "ctrl+l", "Down", "Down", "Right", "Return"),
+                   lambda: accessible_main(s, "/ch-b"), "the second channel chosen by keys to open", every=5)
+
+    with roads.road("picture-in-picture-by-keys"):
+        keys_until(hand, ["ctrl+p"], lambda: accessible_pip(s), "Ctrl+P to go into picture-in-picture")
+        check(accessible_pip(s).title == "/ch-b", f"picture-in-picture shows {accessible_pip(s)}")
+    with roads.road("picture-in-picture-left-by-keys"):
+        keys_until(hand, ["ctrl+p"], lambda: accessible_main(s, "/ch-b"), "Ctrl+P to come back to the main window")
+
+    with roads.road("preferences"):
+        keys_until(hand, ["ctrl+comma"], lambda: any(w.title == "Preferences" for w in accessible_windows(s)),
+                   "Ctrl+, to open Preferences")
+        hand.press("Escape")
+        wait_until(lambda: accessible_main(s, "/ch-b"), "Escape to close Preferences")
+
+    dialog = lambda: any(w.role == "dialog" for w in accessible_windows(s))
+    with roads.road("menus-by-keys"):
+        # A menu shows in the tree of the first main window only: an entry chosen tells it opened.
+        # The first menu's first entry is Preferences…; the File menu's O is Open File….
+        preferences = lambda: any(w.title == "Preferences" for w in accessible_windows(s))
+        keys_until(hand, ["F10", "Return"], preferences, "F10 and Return to open Preferences from the first menu", every=4)
+        hand.press("Escape")
+        wait_until(lambda: accessible_main(s, "/ch-b"), "Escape to close Preferences")
+        keys_until(hand, ["alt+f", "o"], dialog, "Alt+F and O to open the file dialog from the File menu", every=4)
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        keys_until(hand, ["ctrl+o"], dialog, "Ctrl+O's file dialog")
+        hand.type(video)
+        keys_until(hand, ["Return"], lambda: accessible_main(s, "clip.mp4"), "the file to open in the player", every=3)
+        time.sleep(2)  # a user watches a moment
+        # The player's own count of pictures it put on the screen, told as its playback stops.
+        keys_until(hand, ["ctrl+q"], lambda: not s.program.running, "Ctrl+Q to end the program", every=5)
+        shown = re.search(r"playback statistics: decoded \d+ displayed (\d+)", s.program.output())
+        check(shown and int(shown.group(1)) > 0, f"the player showed no pictures: {shown and shown.group(0)}")
+    for road in ("tile-reordered-by-drag", "discover-filter-sheet", "picture-in-picture-by-button",
+                 "picture-in-picture-bar-against-it", "picture-in-picture-moved-by-drag"):
+        print(f"  road {road}: not tried: neither mutter nor the accessibility tree tells where a Wayland window lies, "
+              "so no pointer can be aimed at it", flush=True)
+    roads.end()
+
+
+def kwin_windows(s, role="toplevel"):
+    return [w for w in s.desktop.toplevels(s.program.pid) if w.role == role]
+
+
+def kwin_main(s, title=None):
+    shown = kwin_windows(s)
+    return shown[0] if len(shown) == 1 and shown[0].width >= 600 and title in (None, shown[0].title) else None
+
+
+def kwin_pip(s):
+    shown = kwin_windows(s)
+    return shown[0] if len(shown) == 1 and shown[0].width < 600 else None
+
+
+def kwin_selector_open(s):
+    """Whether the channel selector is open in the main window under kwin, and no window of its own."""
+    main = accessible_main(s)
+    return selector_open(s) and kwin_main(s) and not kwin_windows(s, "popup")
+
+
+@journey("kde-wayland-roads", "under KDE's compositor (kwin, virtual) with LUMIVAST_WAYLAND=1, driven by kwin's own "
+                              "pointer and keyboard and seen by kwin's window list and the program's accessibility "
+                              "tree: start, the selector inside its window, an address, a channel, a tile dragged, "
+                              "Discover's filter sheet, picture-in-picture by Ctrl+P and its button, its bar against "
+                              "it, its drag, Preferences, the menus by keys, the local player",
+         wayland=True, desktop="kwin")
+def _(s):
+    hand = s.desktop.hand()
+    roads = Roads(s)
+    serve_catalogue(s, 8)
+    s.program.env["LUMIVAST_PLAYBACK_STATS"] = "1"
+    s.program.start()
+    with roads.road("start"):
+        onboarding = wait_until(lambda: next(iter(kwin_windows(s)), None), "the onboarding window")
+        check((onboarding.width, onboarding.height) == (560, 400), f"the onboarding window is {onboarding}")
+        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: kwin_main(s, "/home"),
+                   "the onboarding's keys to open the main window on the default site")
+        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
+        hand.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to end the program")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+    window = wait_until(lambda: kwin_main(s, "/ch-a"), "the main window on the first channel")
+    # kwin draws no decoration here: the window's frame is the program's drawing.
+    selector = harness.Window(None, window.x + window.width // 2 - 297, window.y + 48, 594, window.height - 48, "")
+
+    with roads.road("selector-attached"):
+        keys_until(hand, ["ctrl+l"], lambda: kwin_selector_open(s), "Ctrl+L's selector in the main window, "
+                   "its address field taking the keyboard", every=8)
+    with roads.road("address-typed"):
+        hand.type(s.site.url("/typed"))
+        hand.press("Return")
+        wait_until(lambda: kwin_main(s, "/typed"), "the typed address to open in the main window")
+
+    with roads.road("channel-opened"):
+        keys_until(hand, lambda: hand.press("Escape", "ctrl+l", "Down", "Down", "Right", "Return"),
+                   lambda: kwin_main(s, "/ch-b"), "the second channel chosen by keys to open", every=5)
+
+    with roads.road("tile-reordered-by-drag"):
+        keys_until(hand, ["ctrl+l"], lambda: kwin_selector_open(s), "Ctrl+L's selector", every=8)
+        x, y = tile_centre(selector, 1, 4)
+        start = (selector.x + x, selector.y + y)
+        hand.drag(start, (start[0] - 150, start[1]))
+        wait_until(lambda: stored_channels(s)[:2] == ["ch-b", "ch-a"], "the drag to move ch-b before ch-a")
+        check(kwin_main(s), f"a window besides the main one showed (an alert?): {s.desktop.toplevels(s.program.pid)}")
+
+    with roads.road("discover-filter-sheet"):
+        hand.click(selector.x + 594 // 2 + 140, selector.y + 82)  # the Discover tab
+        wait_until(lambda: s.site.requested("/poster/1/s332"), "the first row's posters")
+        sheet = lambda: accessible_main(s) and "Apply" in accessible_main(s).buttons
+        check(not sheet(), "the filter sheet showed before it was asked for")
+        hand.click(selector.x + DISCOVER_FILTER_BUTTON[0], selector.y + selector.height - (610 - DISCOVER_FILTER_BUTTON[1]))
+        wait_until(sheet, "the filter sheet, its Apply button shown")
+    keys_until(hand, ["Escape"], lambda: not (accessible_main(s) and "Apply" in accessible_main(s).buttons),
+               "Escape to close the sheet", every=2)
+    hand.press("Escape")
+
+    with roads.road("picture-in-picture-by-keys"):
+        keys_until(hand, ["ctrl+p"], lambda: kwin_pip(s), "Ctrl+P to go into picture-in-picture")
+        keys_until(hand, ["ctrl+p"], lambda: kwin_main(s, "/ch-b"), "Ctrl+P to come back to the main window")
+    window = wait_until(lambda: kwin_main(s), "the main window")
+
+    with roads.road("picture-in-picture-by-button"):
+        hand.click(window.x + window.width - PIP_BUTTON_FROM_RIGHT[0], window.y + PIP_BUTTON_FROM_RIGHT[1])
+        pip = wait_until(lambda: kwin_pip(s), "the toolbar's button to go into picture-in-picture")
+    with roads.road("picture-in-picture-bar-against-it"):
+        nudge = [0]
+
+        def bar():
+            # A pointer resting on it, moving a little as a hand's does.
+            nudge[0] = 1 - nudge[0]
+            hand.move(pip.x + pip.width // 2 + nudge[0], pip.y + pip.height // 2)
+            return next((b for b in kwin_windows(s, "popup") if (abs(b.y - (pip.y + pip.height)) <= 40
+                         or abs(b.y + b.height - pip.y) <= 40) and b.x < pip.x + pip.width and b.x + b.width > pip.x), None)
+
+        wait_until(bar, "the control bar against the picture-in-picture window", interval=0.5)
+    with roads.road("picture-in-picture-moved-by-drag"):
+        start = (pip.x + pip.width // 2, pip.y + pip.height // 2)
+        hand.drag(start, (start[0] - 160, start[1] - 90))
+        pip = wait_until(lambda: (lambda now: now if now and now.x < pip.x - 60 and now.y < pip.y - 30 else None)(
+            kwin_pip(s)), f"the picture-in-picture window at {pip.geometry} to move with the drag")
+    with roads.road("picture-in-picture-left-by-keys"):
+        hand.move(pip.x + pip.width // 2, pip.y + pip.height // 2)
+        keys_until(hand, ["ctrl+p"], lambda: kwin_main(s), "Ctrl+P to leave picture-in-picture")
+
+    with roads.road("preferences"):
+        keys_until(hand, ["ctrl+comma"], lambda: any(w.title == "Preferences" for w in kwin_windows(s)),
+                   "Ctrl+, to open Preferences")
+        hand.press("Escape")
+        wait_until(lambda: kwin_main(s), "Escape to close Preferences")
+
+    dialog = lambda: any(w.role == "dialog" for w in accessible_windows(s))
+    with roads.road("menus-by-keys"):
+        # The first menu's first entry is Preferences…; the File menu's O is Open File….
+        keys_until(hand, ["F10", "Return"], lambda: any(w.title == "Preferences" for w in kwin_windows(s)),
+                   "F10 and Return to open Preferences from the first menu", every=4)
+        hand.press("Escape")
+        wait_until(lambda: kwin_main(s), "Escape to close Preferences")
+        keys_until(hand, ["alt+f", "o"], dialog, "Alt+F and O to open the file dialog from the File menu", every=4)
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        keys_until(hand, ["ctrl+o"], dialog, "Ctrl+O's file dialog")
+        hand.type(video)
+        keys_until(hand, ["Return"], lambda: kwin_main(s, "clip.mp4"), "the file to open in the player", every=3)
+        time.sleep(2)  # a user watches a moment
+        # The player's own count of pictures it put on the screen, told as its playback stops.
+        keys_until(hand, ["ctrl+q"], lambda: not s.program.running, "Ctrl+Q to end the program", every=5)
+        shown = re.search(r"playback statistics: decoded \d+ displayed (\d+)", s.program.output())
+        check(shown and int(shown.group(1)) > 0, f"the player showed no pictures: {shown and shown.group(0)}")
+    roads.end()
 
 
 # ---- running ---------------------------------------------------------------------------------

@@ -606,8 +606,14 @@ class HeadlessDesktop(Desktop):
         parts = []
         for index, (wid, x, y, w, h) in enumerate(self.shown_windows()):
             part = os.path.join(self.folder, f"part-{index}.png")
-            if subprocess.run(["import", "-window", str(wid), part], env=self.env, capture_output=True,
-                              timeout=30).returncode == 0:
+            try:
+                grabbed = subprocess.run(["import", "-window", str(wid), part], env=self.env, capture_output=True,
+                                         timeout=10).returncode == 0
+            except subprocess.TimeoutExpired:
+                # A window going away while it is grabbed (a video's own window) can hold the
+                # grab: the picture goes without it.
+                grabbed = False
+            if grabbed:
                 parts.append(part)
                 command += [part, "-geometry", f"+{x}+{y}", "-composite"]
         if window:

@@ -5329,7 +5329,11 @@ def xwayland_roads(s):
         s.desktop.key(window, "ctrl+p")
         pip = wait_until(lambda: not s.program.main_windows() and pip_window(s), "Ctrl+P to go into picture-in-picture")
         s.desktop.key(pip, "ctrl+p")
-        window = wait_until(lambda: next(iter(s.program.main_windows()), None), "Ctrl+P to come back")
+        window = wait_until(lambda: not pip_window(s) and next(iter(s.program.main_windows()), None),
+                            "Ctrl+P to come back")
+        # The compositor may still be placing the window that came back: its button is aimed at
+        # once it stays.
+        window = settled(s, window, "the main window back from picture-in-picture to stay in place")
     with roads.road("picture-in-picture-by-button"):
         pip = enter_pip(s, window)
         pip = settled(s, pip, "the picture-in-picture window to stay in place")
@@ -5855,7 +5859,8 @@ def _(s):
 
     with roads.road("picture-in-picture-by-keys"):
         keys_until(hand, ["ctrl+p"], lambda: accessible_pip(s), "Ctrl+P to go into picture-in-picture")
-        check(accessible_pip(s).title == "/ch-b", f"picture-in-picture shows {accessible_pip(s)}")
+        # A screen reader hears the window by what it is; the page it shows is the channel's.
+        check(accessible_pip(s).title == "Picture in picture", f"picture-in-picture shows {accessible_pip(s)}")
     with roads.road("picture-in-picture-left-by-keys"):
         keys_until(hand, ["ctrl+p"], lambda: accessible_main(s, "/ch-b"), "Ctrl+P to come back to the main window")
 

@@ -723,9 +723,29 @@ print("MARKER end");
 """
 
 
-class KWinHand:
+class PipedHand:
+    """The compositor's own pointer and keys, worked by a helper process that answers each line of
+    command with "done"."""
+    name = "the compositor"
+
+    def _send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        check(self.process.stdout.readline().strip() == "done", f"{self.name} took no {command!r}")
+
+    def drag(self, start, end, steps=10):
+        self.move(*start)
+        self.button(True)
+        for step in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * step // steps, start[1] + (end[1] - start[1]) * step // steps)
+            time.sleep(0.05)  # a hand's pace
+        self.button(False)
+
+
+class KWinHand(PipedHand):
     """kwin's own pointer and keyboard, through its fake-input protocol (kwin-hand.c beside this
     file, built here once): absolute moves, buttons, and keys by their evdev codes."""
+    name = "kwin"
 
     def __init__(self, folder, env):
         program = os.path.join(folder, "kwin-hand")
@@ -741,11 +761,6 @@ class KWinHand:
         self.process = subprocess.Popen([program], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         check(self.process.stdout.readline().strip() == "ready", "kwin offers no fake input")
         self.at = (0, 0)
-
-    def _send(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
-        check(self.process.stdout.readline().strip() == "done", f"kwin took no {command!r}")
 
     def move(self, x, y):
         self._send(f"move {x} {y}")
@@ -794,13 +809,6 @@ class KWinHand:
         for letter in text:
             self._hold(self._codes(letter))
 
-    def drag(self, start, end, steps=10):
-        self.move(*start)
-        self.button(True)
-        for step in range(1, steps + 1):
-            self.move(start[0] + (end[0] - start[0]) * step // steps, start[1] + (end[1] - start[1]) * step // steps)
-            time.sleep(0.05)  # a hand's pace
-        self.button(False)
 
 
 class Accessible:
@@ -881,9 +889,10 @@ for line in sys.stdin:
 """
 
 
-class RemoteHand:
+class RemoteHand(PipedHand):
     """The compositor's own pointer and keys, through mutter's RemoteDesktop session. Its motion is
     relative: pushed into the top-left corner first, the pointer is then where it was sent."""
+    name = "mutter's remote desktop"
 
     def __init__(self, env):
         self.process = subprocess.Popen(["/usr/bin/python3", "-c", _REMOTE_HAND], env=env, stdin=subprocess.PIPE,
@@ -891,11 +900,6 @@ class RemoteHand:
         check(self.process.stdout.readline().strip() == "ready", "mutter's remote desktop session did not start")
         self._send("move -100000 -100000")
         self.at = (0, 0)
-
-    def _send(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
-        check(self.process.stdout.readline().strip() == "done", f"mutter's remote desktop took no {command!r}")
 
     def move(self, x, y):
         self._send(f"move {x - self.at[0]} {y - self.at[1]}")
@@ -926,13 +930,6 @@ class RemoteHand:
             self.key(ord(letter), False)
             time.sleep(0.02)
 
-    def drag(self, start, end, steps=10):
-        self.move(*start)
-        self.button(True)
-        for step in range(1, steps + 1):
-            self.move(start[0] + (end[0] - start[0]) * step // steps, start[1] + (end[1] - start[1]) * step // steps)
-            time.sleep(0.05)  # a hand's pace
-        self.button(False)
 
 
 # ---- the program -------------------------------------------------------------------------------

@@ -5823,6 +5823,22 @@ def selector_open(s):
     return main and ({"Channels", "My Streaming", "Discover"} <= set(main.tabs) or main.focus == "text: Address")
 
 
+def wayland_start_road(s, hand, roads, windows, main):
+    """The first start on Wayland itself, by the compositor's own keys: the onboarding's window, its
+    keys to the default site, Ctrl+Q; then a start with three channels. `windows(s)` and
+    `main(s, title)` see the program's windows where the journeys have no X tools."""
+    with roads.road("start"):
+        onboarding = wait_until(lambda: next(iter(windows(s)), None), "the onboarding window")
+        check((onboarding.width, onboarding.height) == (560, 400), f"the onboarding window is {onboarding}")
+        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: main(s, "/home"),
+                   "the onboarding's keys to open the main window on the default site")
+        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
+        hand.press("ctrl+q")
+        s.program.wait_for_exit("Ctrl+Q to end the program")
+        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
+        s.program.start()
+
+
 @journey("gnome-wayland-roads", "under GNOME's compositor (mutter, headless) with LUMIVAST_WAYLAND=1, seen through the "
                                 "program's accessibility tree and driven by the compositor's own keyboard: the "
                                 "onboarding, the selector inside its window, an address, a channel, picture-in-picture "
@@ -5833,16 +5849,7 @@ def _(s):
     roads = Roads(s)
     s.program.env["LUMIVAST_PLAYBACK_STATS"] = "1"
     s.program.start()
-    with roads.road("start"):
-        onboarding = wait_until(lambda: next(iter(accessible_windows(s)), None), "the onboarding window")
-        check((onboarding.width, onboarding.height) == (560, 400), f"the onboarding window is {onboarding}")
-        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: accessible_main(s, "/home"),
-                   "the onboarding's keys to open the main window on the default site")
-        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
-        hand.press("ctrl+q")
-        s.program.wait_for_exit("Ctrl+Q to end the program")
-        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
-        s.program.start()
+    wayland_start_road(s, hand, roads, accessible_windows, accessible_main)
     main = wait_until(lambda: accessible_main(s, "/ch-a"), "the main window on the first channel")
 
     with roads.road("selector-attached"):
@@ -5929,16 +5936,7 @@ def _(s):
     serve_catalogue(s, 8)
     s.program.env["LUMIVAST_PLAYBACK_STATS"] = "1"
     s.program.start()
-    with roads.road("start"):
-        onboarding = wait_until(lambda: next(iter(kwin_windows(s)), None), "the onboarding window")
-        check((onboarding.width, onboarding.height) == (560, 400), f"the onboarding window is {onboarding}")
-        keys_until(hand, ["Right", "Right", "Right", "Return"], lambda: kwin_main(s, "/home"),
-                   "the onboarding's keys to open the main window on the default site")
-        check(not s.program.windows(), f"the program's windows are XWayland's: {s.program.windows()}")
-        hand.press("ctrl+q")
-        s.program.wait_for_exit("Ctrl+Q to end the program")
-        store_channels(s, ["/ch-a", "/ch-b", "/ch-c"])
-        s.program.start()
+    wayland_start_road(s, hand, roads, kwin_windows, kwin_main)
     window = wait_until(lambda: kwin_main(s, "/ch-a"), "the main window on the first channel")
     # kwin draws no decoration here: the window's frame is the program's drawing.
     selector = harness.Window(None, window.x + window.width // 2 - 297, window.y + 48, 594, window.height - 48, "")

@@ -692,22 +692,8 @@ void BaseSiteService::whenStandardHistoryRead(std::function<void()> read)
     standardHistory().whenRead([read = std::move(read)](VisitHistory&) { read(); });
 }
 
-namespace {
-
-// The program's own store and container: the history they name is the shared one, whose memo
-// spares a long history's reading (a fifth of a second at 100,000 visits) every time a screen
-// asks for it.
-bool namesTheStandardHistory(platform::UserDefaults& defaults, di::Resolver& resolver)
-{
-    return defaults.isStandard() && &resolver == sharedMainContainer().get();
-}
-
-} // namespace
-
 QList<HistoryEntry> BaseSiteService::loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver)
 {
-    if (namesTheStandardHistory(defaults, resolver))
-        return standardHistory().entries();
     return VisitHistory(historyStoreOf(defaults), borrowed(resolver)).entries();
 }
 
@@ -724,8 +710,6 @@ QList<HistoryEntry> BaseSiteService::loadRecentHistoryEntries(qsizetype count)
 QList<HistoryEntry> BaseSiteService::loadRecentHistoryEntries(qsizetype count, platform::UserDefaults& defaults,
                                                               di::Resolver& resolver)
 {
-    if (namesTheStandardHistory(defaults, resolver))
-        return standardHistory().firstEntries(count);
     return VisitHistory(historyStoreOf(defaults), borrowed(resolver)).firstEntries(count);
 }
 

@@ -144,6 +144,9 @@ public:
     std::optional<Navigation> storedSelectedNavigation() const override { return m_selectedNavigation; }
     // The store of the history and of the selection an earlier run left.
     platform::UserDefaults& userDefaults() const { return *m_defaults; }
+    // The history this service keeps: the standard store's shared one, whose memo spares a long
+    // history's reading each time a screen asks for it.
+    VisitHistory& history() const { return *m_history; }
 
     [[nodiscard]] platform::NotificationToken observeSiteChanges(std::function<void(const std::optional<Navigation>&)> handler) override;
     [[nodiscard]] platform::NotificationToken observeHistoryChanges(std::function<void(const platform::Notification&)> handler) override;

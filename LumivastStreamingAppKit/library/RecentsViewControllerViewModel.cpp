@@ -61,15 +61,13 @@ QList<RecentHistorySection> recentHistorySections(const QList<HistoryEntry>& ent
     return sections;
 }
 
-QList<HistoryEntry> storedHistoryEntries(SiteService& siteService, di::Resolver& resolver, std::optional<qsizetype> count)
+QList<HistoryEntry> storedHistoryEntries(SiteService& siteService, std::optional<qsizetype> count)
 {
     // Every service of the program keeps the one history of its store.
     auto* base = dynamic_cast<BaseSiteService*>(&siteService);
     if (!base)
         return {};
-    if (count)
-        return BaseSiteService::loadRecentHistoryEntries(*count, base->userDefaults(), resolver);
-    return BaseSiteService::loadHistoryEntries(base->userDefaults(), resolver);
+    return count ? base->history().firstEntries(*count) : base->history().entries();
 }
 
 // ---- RecentsCollectionViewModel
@@ -113,7 +111,7 @@ RecentsViewControllerViewModel::RecentsViewControllerViewModel(std::shared_ptr<N
     const std::shared_ptr<SiteService> siteService = OptionalRequirement<SiteService>(m_resolver).get();
     if (!siteService)
         return;
-    m_historyEntries = storedHistoryEntries(*siteService, *m_resolver);
+    m_historyEntries = storedHistoryEntries(*siteService);
     setSections(recentHistorySections(m_historyEntries));
     m_siteServiceHistoryObserver = siteService->observeHistoryChanges(
         [self = weakReference()](const platform::Notification&) {

@@ -42,10 +42,9 @@ QList<RecentHistorySection> recentHistorySections(const QList<HistoryEntry>& ent
 // after them would give one header two languages.
 QLocale headerDateLocale(const QLocale& locale);
 
-// The history the service keeps in its store, newest first, read anew; with `count`, its newest
+// The history the service keeps in its store, newest first; with `count`, its newest
 // `count` entries only, read without the rest.
-QList<HistoryEntry> storedHistoryEntries(SiteService& siteService, di::Resolver& resolver,
-                                         std::optional<qsizetype> count = std::nullopt);
+QList<HistoryEntry> storedHistoryEntries(SiteService& siteService, std::optional<qsizetype> count = std::nullopt);
 
 class RecentsCollectionViewModelDelegate : public platform::WeaklyReferenced<RecentsCollectionViewModelDelegate> {
 public:

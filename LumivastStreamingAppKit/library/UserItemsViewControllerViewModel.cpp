@@ -109,7 +109,7 @@ UserSectionContent UserItemsViewControllerViewModel::recentsContent() const
     // The page is made each time the selector opens: of a history of years it reads the few
     // visits it shows, not every one.
     const QList<HistoryEntry> history =
-        m_siteService ? storedHistoryEntries(*m_siteService, *m_resolver, recentsShown) : QList<HistoryEntry>();
+        m_siteService ? storedHistoryEntries(*m_siteService, recentsShown) : QList<HistoryEntry>();
     if (history.isEmpty())
         return {UserSectionContent::Message{recentsMessage}};
     QList<RecentsItem> rows;

@@ -144,7 +144,7 @@ void AutoSuggestionViewController::reloadData()
     if (sections == m_shown)
         return;
     QList<AutoSuggestionViewControllerViewModel::Section> earlierModels = std::exchange(m_shown, sections);
-    const quint64 reload = ++m_reloads;
+    ++m_reloads;
 
     // The earlier text's rows go with their column, hidden at once and deleted in a later turn,
     // and so do the view models of its rows never made: taking hundreds of rows apart one by

@@ -2,6 +2,7 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
+#include "LumivastStreamingAppKit/core/VisitHistory.h"
 #include "LumivastStreamingAppKit/platform/NotificationCenter.h"
 
 #include <QDateTime>
@@ -20,84 +21,6 @@ class UserDefaults;
 }
 
 enum class SiteServiceTab { homePage, browser, videoPlayer };
-
-// One visit. The identifier is for lists on screen only: every load makes new ones.
-struct HistoryEntry {
-    Navigation navigation;
-    std::optional<QDateTime> date;
-    QUuid uniqueIdentifier;
-    QString title;
-
-    static std::optional<HistoryEntry> fromDictionary(const QVariantMap& dictionary, di::Resolver& resolver);
-    QVariantMap dictionary() const;
-};
-
-// The one stored visit history of a user-defaults store (newest first, one entry per address).
-// It remembers the list it last read or wrote, so that recording a visit costs what changes
-// rather than a reading of every entry; the memo serves the main thread only, and only while the
-// store still holds that very list. The store must outlive it.
-class VisitHistory {
-public:
-    // `resolver` serves the services that stored navigations need (local files).
-    VisitHistory(platform::UserDefaults& defaults, std::shared_ptr<di::Resolver> resolver);
-    ~VisitHistory();
-    VisitHistory(const VisitHistory&) = delete;
-    VisitHistory& operator=(const VisitHistory&) = delete;
-
-    // Every entry with a new identifier.
-    QList<HistoryEntry> entries();
-    // entries().mid(0, count), reading no more of the stored list than it takes: a menu of
-    // recent visits needs the first few of what may be thousands.
-    QList<HistoryEntry> firstEntries(qsizetype count);
-    void save(const QList<HistoryEntry>& entries);
-    // Earlier versions kept the history in the settings: moves it to `history` at once, and the
-    // settings lose it once `history`'s writer has put it in its file (off the main thread), so
-    // that no end of the program between the two loses it. Visits in both (an earlier version ran
-    // again after the move) are merged: each address once, at its newest visit. `done`, when
-    // given, runs on the main queue (at once when nothing was to be written) with whether the
-    // settings lost it: false, with the settings unchanged, when `history` could not be written.
-    // Both stores outlive the move.
-    static void moveOutOfSettings(platform::UserDefaults& settings, platform::UserDefaults& history,
-                                  std::function<void(bool moved)> done = {});
-    // For a quit that comes before the writer's turn: writes the history of each move still
-    // waiting and, once its file holds it, the settings lose it now, so that the next start has
-    // nothing to move again.
-    static void finishWaitingMoves();
-    // Moves the address to the front with the time of this visit, keeping its title. While the
-    // store's file is still being read, the visit is recorded once it is (and before any read).
-    void add(const platform::Url& url, const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // Records the visits and titles still waiting for the store's file, reading it if need be:
-    // before the store is written for the last time.
-    void recordWaitingChanges();
-
-private:
-    friend class BaseSiteService;
-    struct Loaded; // the entries with their stored forms
-    struct Memo;
-
-    void record(const platform::Url& url, const QDateTime& now);
-    // Once the store's file has been read: its entries are read off the main thread, then the
-    // waiting changes are recorded.
-    void readAheadThenRecordWaitingChanges();
-    // Reads the stored forms. Without a resolver (off the main thread) only entries that read
-    // from their own text can be read: none (nullopt) once one needs a service. `onItsOwn`
-    // tells whether every entry read from its own text.
-    static std::optional<Loaded> readForms(const QVariantList& list, di::Resolver* resolver, bool& onItsOwn);
-    // Runs `change` at once when the store's file has been read, else once it is, after the
-    // changes that waited before it; a write of the whole history drops what still waits.
-    void whenRead(std::function<void(VisitHistory&)> change);
-    Loaded read();
-    // read() for a change that is written at once: the memo hands over its copy rather than
-    // share it, so the change copies no entry.
-    Loaded take();
-    void write(const Loaded& history);
-
-    platform::UserDefaults& m_defaults;
-    std::shared_ptr<di::Resolver> m_resolver;
-    std::unique_ptr<Memo> m_memo;
-    QList<std::function<void(VisitHistory&)>> m_waitingChanges;
-    std::shared_ptr<VisitHistory*> m_self = std::make_shared<VisitHistory*>(this);
-};
 
 // What a main window shows, and the keeper of the application's one visit history.
 class SiteService {
@@ -144,8 +67,7 @@ public:
     std::optional<Navigation> storedSelectedNavigation() const override { return m_selectedNavigation; }
     // The store of the history and of the selection an earlier run left.
     platform::UserDefaults& userDefaults() const { return *m_defaults; }
-    // The history this service keeps: the standard store's shared one, whose memo spares a long
-    // history's reading each time a screen asks for it.
+    // The history this service keeps: the standard store's shared one for the standard store.
     VisitHistory& history() const { return *m_history; }
 
     [[nodiscard]] platform::NotificationToken observeSiteChanges(std::function<void(const std::optional<Navigation>&)> handler) override;
@@ -157,7 +79,7 @@ public:
     void reset() override;
 
     // The one stored history, newest first. Without a store, the standard store's history
-    // (standardHistory()); with one, a history made for the call, which reads every entry.
+    // (standardHistory()); with one, that store's.
     static QList<HistoryEntry> loadHistoryEntries(platform::UserDefaults& defaults, di::Resolver& resolver);
     static QList<HistoryEntry> loadHistoryEntries();
     // The newest `count` of loadHistoryEntries().
@@ -169,26 +91,20 @@ public:
     static void addToHistory(const platform::Url& url, platform::UserDefaults& defaults, di::Resolver& resolver,
                              const QDateTime& now = QDateTime::currentDateTimeUtc());
     static void addToHistory(const platform::Url& url);
-    // The history of the standard store, read with the main container; it lives as long as the
-    // store. Services made on the standard store and the main container share it. It is kept in
-    // a file of its own beside the standard store's (historyFilePath()), so that a long history
-    // never holds up the reading of the settings; a history an earlier version kept in the
-    // settings moves there the first time it is used.
+    // The history of the standard store, read with the main container; never destroyed. Services
+    // made on the standard store and the main container share it. It is kept in a database
+    // beside the standard store's file (historyFilePath()).
     static VisitHistory& standardHistory();
     static QString historyFilePath();
-    // From now on the standard history's file is read on a thread of its own once the first
-    // screen is up (its page has loaded, or a moment has passed), or sooner when something reads
-    // the history. Until then a long history's reading would slow the first page down; a visit or
-    // title given before the file is read is recorded once it is.
+    // From now on a history an earlier version left moves into the standard history's database
+    // once the first screen is up (its page has loaded, or a moment has passed), rather than at
+    // once: a long one would slow the first page down.
     static void readStandardHistoryInBackground();
-    // Runs `read` once the standard history can be read without waiting for its file: at once
-    // when it is read, else on the main queue when it is.
+    // Runs `read` once the standard history holds what earlier versions left: at once when it
+    // does, else on the main queue when it does.
     static void whenStandardHistoryRead(std::function<void()> read);
 
 private:
-    static void setHistoryTitle(VisitHistory& visits, ContentViewerService* viewer, const QString& title,
-                                const platform::Url& url);
-
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     platform::UserDefaults* m_defaults;
     std::shared_ptr<di::Resolver> m_resolver;
@@ -202,7 +118,3 @@ private:
 
 } // namespace lumivast
 
-// Every visit moves its entry to the front of a history that may hold 100,000: moved as bytes,
-// not one by one. Nothing in an entry points into itself (strings, a date, an identifier, a
-// shared pointer).
-Q_DECLARE_TYPEINFO(lumivast::HistoryEntry, Q_RELOCATABLE_TYPE);

@@ -486,8 +486,10 @@ bool mixesScripts(QStringView label)
     QList<QChar::Script> scripts;
     for (qsizetype i = 0; i < label.size(); ++i) {
         char32_t c = label.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < label.size() && label.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(label.at(i), label.at(++i));
+        if (QChar::isHighSurrogate(c) && i + 1 < label.size() && label.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(label.at(i), label.at(i + 1));
+            ++i;
+        }
         const QChar::Script script = QChar::script(c);
         if (script == QChar::Script_Common || script == QChar::Script_Inherited || script == QChar::Script_Unknown)
             continue;

@@ -3,6 +3,7 @@
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
+#include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
 #include "LumivastStreamingAppKit/platform/Bundle.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
@@ -94,17 +95,18 @@ protected:
 
     QString historyPath() const
     {
-        return root.filePath("config/Lumivast/") + platform::Bundle::main().bundleIdentifier() + ".history.plist";
+        return root.filePath("config/Lumivast/") + platform::Bundle::main().bundleIdentifier() + ".history.sqlite";
     }
 
-    // The addresses of the stored visit history, in its order.
+    // The addresses of the stored visit history, in its order, read beside the running program.
     QStringList storedHistory() const
     {
         QStringList addresses;
-        const QVariant entries = platform::UserDefaults(historyPath()).object("historyEntries");
-        for (const QVariant& entry : entries.toList()) {
-            const std::optional<Navigation> navigation = Navigation::fromDictionary(entry.toMap().value("navigation").toMap());
-            addresses << (navigation && navigation->url() ? navigation->url()->absoluteString() : QStringLiteral("?"));
+        if (!QFile::exists(historyPath()))
+            return addresses;
+        if (std::optional<SqliteDatabase> database = SqliteDatabase::open(historyPath())) {
+            (void)database->query("SELECT address FROM visits ORDER BY position DESC", {},
+                                  [&](const SqliteRow& row) { addresses << (row.isNull(0) ? QStringLiteral("?") : row.text(0)); });
         }
         return addresses;
     }

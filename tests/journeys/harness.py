@@ -17,6 +17,7 @@ import plistlib
 import pwd
 import re
 import shutil
+import sqlite3
 import signal
 import subprocess
 import tempfile
@@ -1123,8 +1124,19 @@ class Program:
         return self._stored(lambda name: name.endswith(".plist") and not name.endswith(".history.plist"))
 
     def history(self):
-        """The stored visits, newest first."""
-        return self._stored(lambda name: name.endswith(".history.plist")).get("historyEntries", [])
+        """The stored visits, newest first, each as a dictionary of its date (seconds since 2001),
+        title and navigation."""
+        path = os.path.join(self.folder, "config", "Lumivast", "com.lumivast.streaming.history.sqlite")
+        if not os.path.exists(path):
+            return []
+        try:
+            with contextlib.closing(sqlite3.connect(path, timeout=10)) as database:
+                rows = database.execute("SELECT address, navigation, date, title FROM visits ORDER BY position DESC").fetchall()
+        except sqlite3.OperationalError:
+            return []  # made but not yet given its table
+        return [{"date": date / 1000.0, "title": title,
+                 "navigation": json.loads(navigation) if navigation else {"type": "site", "url": address}}
+                for address, navigation, date, title in rows]
 
     def _stored(self, chosen):
         folder = os.path.join(self.folder, "config", "Lumivast")

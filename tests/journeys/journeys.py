@@ -2298,6 +2298,12 @@ def _(s):
     s.screenshot()
 
 
+def remove_history_database(folder):
+    for suffix in ("", "-wal", "-shm"):
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(os.path.join(folder, "com.lumivast.streaming.history.sqlite" + suffix))
+
+
 def earlier_visits(count, address, title):
     """`count` visits of earlier starts as the history stores them, newest first: the newest an
     hour ago, then one a minute, the n-th of `address(n)` titled `title(n)`."""
@@ -2307,7 +2313,7 @@ def earlier_visits(count, address, title):
 
 
 @journey("history-from-an-earlier-version", "a returning user whose settings hold a long history from an earlier "
-                                            "version finds it in My Streaming; it moved to a file of its own")
+                                            "version finds it in My Streaming; it moved to a database of its own")
 def _(s):
     first_start(s)
     showing(s, "/home")
@@ -2317,7 +2323,7 @@ def _(s):
     # What an earlier version left: three thousand visits in the settings, the newest one a page
     # of the site.
     folder = os.path.join(s.program.folder, "config", "Lumivast")
-    os.remove(os.path.join(folder, "com.lumivast.streaming.history.plist"))  # which no earlier version made
+    remove_history_database(folder)  # which no earlier version made
     path = os.path.join(folder, "com.lumivast.streaming.plist")
     with open(path, "rb") as stored:
         settings = plistlib.load(stored)
@@ -5095,15 +5101,13 @@ def _(s):
 
 @journey("history-moved-before-a-quick-quit",
          "a returning user whose settings hold 100,000 visits from an earlier version quits as soon as the "
-         "window shows: the history is in its own file and gone from the settings, so the next start moves nothing again")
+         "window shows: the history is in its own database and gone from the settings, so the next start moves nothing again")
 def _(s):
     first_start(s)
     showing(s, "/home")
     quit_cleanly(s, "ctrl+q")
     folder = os.path.join(s.program.folder, "config", "Lumivast")
-    # No earlier version made a history file; a first start that ended before its visit made none.
-    with contextlib.suppress(FileNotFoundError):
-        os.remove(os.path.join(folder, "com.lumivast.streaming.history.plist"))
+    remove_history_database(folder)  # which no earlier version made
     path = os.path.join(folder, "com.lumivast.streaming.plist")
     with open(path, "rb") as stored:
         settings = plistlib.load(stored)
@@ -5116,7 +5120,7 @@ def _(s):
     wait_until(lambda: next(iter(s.program.main_windows()), None), "the main window")
     quit_cleanly(s, "sigterm")
     check("historyEntries" not in s.program.settings(), "the settings still hold the history after the quit")
-    check(len(s.program.history()) >= 100000, f"the history's file holds {len(s.program.history())} visits")
+    check(len(s.program.history()) >= 100000, f"the history's database holds {len(s.program.history())} visits")
 def video_decoders_mapped(s):
     """The video decoder's files the program's process has loaded, by name: libVLC's plug-in and
     the codec library it brings (libVLC keeps a few plug-ins of other kinds loaded for good)."""

@@ -87,8 +87,9 @@ private:
 
     static const sqlite3_io_methods& methods()
     {
+        // Version 3, so that a database in write-ahead-log mode keeps it here as on disk.
         static const sqlite3_io_methods io = {
-            1,
+            3,
             [](sqlite3_file* f) {
                 const int result = file(f)->real()->pMethods->xClose(file(f)->real());
                 return result;
@@ -121,6 +122,20 @@ private:
             },
             [](sqlite3_file* f) { return file(f)->real()->pMethods->xSectorSize(file(f)->real()); },
             [](sqlite3_file* f) { return file(f)->real()->pMethods->xDeviceCharacteristics(file(f)->real()); },
+            [](sqlite3_file* f, int region, int size, int extend, void volatile** memory) {
+                return file(f)->real()->pMethods->xShmMap(file(f)->real(), region, size, extend, memory);
+            },
+            [](sqlite3_file* f, int offset, int count, int flags) {
+                return file(f)->real()->pMethods->xShmLock(file(f)->real(), offset, count, flags);
+            },
+            [](sqlite3_file* f) { file(f)->real()->pMethods->xShmBarrier(file(f)->real()); },
+            [](sqlite3_file* f, int deleteFlag) { return file(f)->real()->pMethods->xShmUnmap(file(f)->real(), deleteFlag); },
+            [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** pointer) {
+                return file(f)->real()->pMethods->xFetch(file(f)->real(), offset, amount, pointer);
+            },
+            [](sqlite3_file* f, sqlite3_int64 offset, void* pointer) {
+                return file(f)->real()->pMethods->xUnfetch(file(f)->real(), offset, pointer);
+            },
         };
         return io;
     }

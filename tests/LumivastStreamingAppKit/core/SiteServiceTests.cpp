@@ -3,9 +3,14 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
+#include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
+#include "LumivastStreamingAppKit/platform/FirstScreen.h"
+#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/StorageFailure.h"
 #include "LumivastStreamingAppKit/platform/UserDefaults.h"
 
 #include "support/EventLoop.h"
+#include "support/FaultyFiles.h"
 #include "support/StoredSettings.h"
 #include "support/StubLocalFilesService.h"
 
@@ -84,14 +89,30 @@ struct SiteServiceFixture : ::testing::Test {
     {
         BaseSiteService::addToHistory(url(address), *defaults, *container, when);
     }
-    // 20,000 visits in the file, newest first: long enough to be read in the background for a while.
-    void storeALongHistory()
+    // The history as an earlier version kept it in the settings, in place of what is kept now,
+    // moved in as the next start would.
+    void storeEarlierHistory(const QVariantList& stored, const QString& key = "historyEntries")
     {
-        QVariantList stored;
-        for (int i = 0; i < 20000; ++i)
-            stored.append(siteEntry(QString("https://site%1.example/watch/%2").arg(i % 97).arg(i), 1000.0 - i * 0.01));
-        defaults->set("historyEntries", stored);
-        ASSERT_TRUE(defaults->synchronize());
+        VisitHistory(*defaults, container).clear();
+        defaults->set(key, stored);
+        (void)VisitHistory(*defaults, container);
+    }
+    // What the history's database holds, newest first, a row as "address | navigation | date | title".
+    QStringList storedRows()
+    {
+        QStringList rows;
+        std::optional<SqliteDatabase> database = SqliteDatabase::open(VisitHistory::databasePath(file));
+        EXPECT_TRUE(database);
+        if (database) {
+            const auto error = database->query("SELECT address, navigation, date, title FROM visits ORDER BY position DESC", {},
+                                               [&](const SqliteRow& row) {
+                                                   rows << QStringList{row.isNull(0) ? "-" : row.text(0), row.isNull(1) ? "-" : row.text(1),
+                                                                       QString::number(row.integer(2)), row.text(3)}
+                                                               .join(" | ");
+                                               });
+            EXPECT_FALSE(error) << error->message.toStdString();
+        }
+        return rows;
     }
     int historyChangesDuring(const std::function<void()>& work)
     {
@@ -140,7 +161,7 @@ TEST_F(SiteServiceFixture, historyAndSelectionSurviveARestart)
 
 TEST_F(SiteServiceFixture, readsAHandWrittenHistoryAndSkipsWhatDoesNotReadBack)
 {
-    defaults->set("historyEntries", QVariantList{
+    storeEarlierHistory(QVariantList{
         siteEntry("https://a.example/", 600000000.5, "A"),
         siteEntry("https://b.example/", qint64(0)),
         QVariantMap{{"navigation", QVariantMap{{"type", "localURL"}, {"url", "file:///tmp/x.txt"}}}, {"date", 1.0}},
@@ -159,13 +180,15 @@ TEST_F(SiteServiceFixture, readsAHandWrittenHistoryAndSkipsWhatDoesNotReadBack)
     EXPECT_EQ(entries[2].title, "");
     EXPECT_EQ(entries[3].title, "D");
 
-    // Saving writes the form back: seconds since 2001, the integer 0 for no date.
+    // What never reads back did not move in; a site at its own address keeps no navigation text.
+    // Dates are milliseconds since 2001, 0 for none.
+    const QStringList moved{"https://a.example/ | - | 600000000500 | A", "https://b.example/ | - | 0 | ",
+                            "https://c.example/ | - | 0 | ", "https://d.example/ | - | 0 | D"};
+    EXPECT_EQ(storedRows(), moved);
+    EXPECT_FALSE(defaults->contains("historyEntries"));
+    // Saving what was read writes the same.
     BaseSiteService::saveHistoryEntries(entries, *defaults);
-    const QVariantList stored = *defaults->list("historyEntries");
-    ASSERT_EQ(stored.size(), 4);
-    EXPECT_DOUBLE_EQ(stored[0].toMap().value("date").toDouble(), 600000000.5);
-    EXPECT_EQ(stored[1].toMap().value("date"), QVariant(qint64(0)));
-    EXPECT_EQ(stored[1].toMap().value("navigation").toMap().value("type"), QVariant("site"));
+    EXPECT_EQ(storedRows(), moved);
 }
 
 TEST_F(SiteServiceFixture, theFirstEntriesAreTheFrontOfTheWholeHistory)
@@ -195,9 +218,7 @@ TEST_F(SiteServiceFixture, theFirstEntriesAreTheFrontOfTheWholeHistory)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        defaults->remove("historyEntries");
-        defaults->remove("siteIdHistory");
-        defaults->set(c.key, c.stored);
+        storeEarlierHistory(c.stored, c.key);
         for (const qsizetype count : {0, 1, 2, 5}) {
             SCOPED_TRACE(count);
             VisitHistory fresh(*defaults, container);
@@ -205,7 +226,6 @@ TEST_F(SiteServiceFixture, theFirstEntriesAreTheFrontOfTheWholeHistory)
             VisitHistory whole(*defaults, container);
             const QList<HistoryEntry> all = whole.entries();
             EXPECT_EQ(first, described(all.mid(0, count)));
-            // Once the whole list was read, it is what the first entries come from.
             EXPECT_EQ(described(whole.firstEntries(count)), first);
         }
     }
@@ -239,7 +259,7 @@ TEST_F(SiteServiceFixture, deletingComparesAddressesAndAnnounces)
     EXPECT_EQ(addresses(), QStringList{"https://b.example/"});
     EXPECT_EQ(historyChangesDuring([&] { service->deleteHistoryEntry(fromEarlierLoad); }), 0);
 
-    defaults->set("historyEntries", QVariantList{siteEntry("https://x.example/", 1.0), siteEntry("https://x.example/", 2.0)});
+    storeEarlierHistory(QVariantList{siteEntry("https://x.example/", 1.0), siteEntry("https://x.example/", 2.0)});
     service->deleteHistoryEntry(history()[0]);
     EXPECT_EQ(history().size(), 1);
     EXPECT_EQ(history()[0].date, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 2), Qt::UTC));
@@ -289,17 +309,17 @@ TEST_F(SiteServiceFixture, amazonPagesKeepOnlyTheFrontEntryOfATitle)
         QVariantList stored;
         for (int i = 0; i < c.titlesNewestFirst.size(); ++i)
             stored << siteEntry(QString("https://www.amazon.com/%1").arg(i + 1), 1.0, c.titlesNewestFirst[i]);
-        defaults->set("historyEntries", stored);
+        storeEarlierHistory(stored);
         service->updateHistoryTitle("Prime", url("https://www.amazon.com/elsewhere"));
         EXPECT_EQ(addresses(), c.expectedAddresses) << c.name;
     }
     // A host written in capitals is the same host.
-    defaults->set("historyEntries", QVariantList{siteEntry("https://www.amazon.com/1", 1.0, "Prime"),
-                                                 siteEntry("https://www.amazon.com/2", 1.0, "Prime")});
+    storeEarlierHistory(QVariantList{siteEntry("https://www.amazon.com/1", 1.0, "Prime"),
+                                     siteEntry("https://www.amazon.com/2", 1.0, "Prime")});
     service->updateHistoryTitle("Prime", url("https://WWW.AMAZON.COM/elsewhere"));
     EXPECT_EQ(addresses(), QStringList{"https://www.amazon.com/1"});
     // Not an amazon host: nothing is cleaned up.
-    defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", 1.0, "T"), siteEntry("https://b.example/", 1.0, "T")});
+    storeEarlierHistory(QVariantList{siteEntry("https://a.example/", 1.0, "T"), siteEntry("https://b.example/", 1.0, "T")});
     service->updateHistoryTitle("T", url("https://c.example/"));
     EXPECT_EQ(history().size(), 2);
 }
@@ -368,7 +388,7 @@ TEST_F(SiteServiceFixture, outlandishStoredDatesReadAsValidDates)
         {"minus infinity", -std::numeric_limits<double>::infinity(), false},
     };
     for (const Case& c : cases) {
-        defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", c.seconds)});
+        storeEarlierHistory(QVariantList{siteEntry("https://a.example/", c.seconds)});
         const QList<HistoryEntry> entries = history();
         ASSERT_EQ(entries.size(), 1) << c.name;
         EXPECT_EQ(entries[0].date.has_value(), c.dated) << c.name;
@@ -387,7 +407,7 @@ TEST_F(SiteServiceFixture, aStoredHomePageFollowsTheProductionFlagOnEveryLoad)
         return std::make_shared<BaseAppProperties>(QVariantMap{{"defaultSite", "https://home.example/staging/"},
                                                                {"defaultSiteProd", "https://home.example/"}});
     });
-    defaults->set("historyEntries", QVariantList{
+    storeEarlierHistory(QVariantList{
         QVariantMap{{"navigation", QVariantMap{{"type", "site"}, {"siteId", "homePage"}}}, {"date", 1.0}},
         siteEntry("https://a.example/", 2.0),
     });
@@ -395,12 +415,10 @@ TEST_F(SiteServiceFixture, aStoredHomePageFollowsTheProductionFlagOnEveryLoad)
     flags->inProduction = true;
     EXPECT_EQ(addresses(), QStringList({"https://home.example/", "https://a.example/"}));
 
-    // A save writes the address as read, so from then on the entry no longer depends on the flag.
+    // A visit changes only its own entry: the home page goes on following the flag.
     visit("https://b.example/");
     flags->inProduction = false;
-    EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://home.example/", "https://a.example/"}));
-    EXPECT_EQ(defaults->list("historyEntries")->at(1).toMap().value("navigation").toMap().value("url"),
-              QVariant("https://home.example/"));
+    EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://home.example/staging/", "https://a.example/"}));
 }
 
 TEST_F(SiteServiceFixture, storedLocalFilesReadOnceALocalFilesServiceIsRegistered)
@@ -408,7 +426,7 @@ TEST_F(SiteServiceFixture, storedLocalFilesReadOnceALocalFilesServiceIsRegistere
     const QVariantMap movie{{"navigation", QVariantMap{{"type", "localFile"}, {"url", "file:///media/a.mkv"}}},
                             {"date", 1.0},
                             {"title", "Movie"}};
-    defaults->set("historyEntries", QVariantList{siteEntry("https://a.example/", 2.0), movie});
+    storeEarlierHistory(QVariantList{siteEntry("https://a.example/", 2.0), movie});
     EXPECT_EQ(history().size(), 1);
 
     container->containerScope()->define<LocalFilesService>([](di::Resolver&) { return std::make_shared<test::StubLocalFilesService>(); });
@@ -420,53 +438,45 @@ TEST_F(SiteServiceFixture, storedLocalFilesReadOnceALocalFilesServiceIsRegistere
     EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://a.example/", "file:///media/a.mkv"}));
 }
 
-TEST_F(SiteServiceFixture, everyLoadSeesWhatTheStoreHoldsNow)
+TEST_F(SiteServiceFixture, everyHistoryOfAStoreSeesWhatTheOthersWrote)
 {
     visit("https://a.example/");
     visit("https://b.example/");
     EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://a.example/"}));
 
-    // Written around the service: by hand, by a plain save, by removing the key.
-    defaults->set("historyEntries", QVariantList{siteEntry("https://c.example/", 1.0)});
-    EXPECT_EQ(addresses(), QStringList({"https://c.example/"}));
+    // A plain save, a service's clearing, another store on the same file.
     BaseSiteService::saveHistoryEntries(history() + history(), *defaults);
-    EXPECT_EQ(addresses(), QStringList({"https://c.example/", "https://c.example/"}));
-    defaults->remove("historyEntries");
+    EXPECT_EQ(addresses(), QStringList({"https://b.example/", "https://a.example/", "https://b.example/", "https://a.example/"}));
+    service->clearHistory();
     EXPECT_TRUE(addresses().isEmpty());
-
-    // Another store with the same list read from its file is no cause for confusion either.
     visit("https://d.example/");
-    defaults->synchronize();
     UserDefaults other(file);
     visit("https://e.example/");
-    EXPECT_EQ(BaseSiteService::loadHistoryEntries(other, *container).size(), 1);
-    EXPECT_EQ(addresses(), QStringList({"https://e.example/", "https://d.example/"}));
+    EXPECT_EQ(BaseSiteService::loadHistoryEntries(other, *container).size(), 2);
+    BaseSiteService::addToHistory(url("https://f.example/"), other, *container);
+    EXPECT_EQ(addresses(), QStringList({"https://f.example/", "https://e.example/", "https://d.example/"}));
 }
 
-TEST_F(SiteServiceFixture, theHistoryOfAStoreIsRememberedNoLongerThanItsOwnerLives)
+TEST_F(SiteServiceFixture, aStoreMadeAgainAtTheSameAddressReadsItsFileNotWhatWasKeptBefore)
 {
-    // Neither a type-level visit nor a service keeps a store's history once it is done with it:
-    // a cache that outlived them would hold the list, and could be taken for the next store
-    // made at the same address.
     visit("https://a.example/");
     {
         auto owned = makeService();
         visit("https://b.example/");
         owned->updateHistoryTitle("B", url("https://b.example/"));
     }
-    QVariantList stored = defaults->object("historyEntries").toList();
-    ASSERT_EQ(stored.size(), 2);
-    defaults.reset();
+    EXPECT_EQ(history().size(), 2);
     service.reset();
-    EXPECT_TRUE(stored.isDetached()) << "something else still holds the stored list";
+    defaults.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(VisitHistory::databasePath(file) + suffix);
 
-    // A history object of one's own remembers for as long as it lives.
+    // Nothing of the history went on living with the services that were done with it.
     defaults = std::make_unique<UserDefaults>(file);
     VisitHistory history(*defaults, container);
+    EXPECT_TRUE(history.entries().isEmpty());
     history.add(url("https://c.example/"));
-    EXPECT_EQ(history.entries().size(), 3);
-    EXPECT_EQ(history.entries().first().title, QString());
-    EXPECT_EQ(history.entries().at(1).title, "B");
+    EXPECT_EQ(history.entries().size(), 1);
 }
 
 TEST_F(SiteServiceFixture, selectionObserversWorkWhoeverOwnsTheService)
@@ -489,229 +499,216 @@ TEST_F(SiteServiceFixture, selectionObserversWorkWhoeverOwnsTheService)
 
 } // namespace
 
-TEST_F(SiteServiceFixture, visitsMadeWhileALongHistoryIsStillBeingReadAreKeptInTheirOrder)
-{
-    ASSERT_NO_FATAL_FAILURE(storeALongHistory());
+namespace {
 
-    for (const bool clearedBeforeTheRead : {false, true}) {
-        SCOPED_TRACE(clearedBeforeTheRead ? "cleared before the read" : "visits only");
-        UserDefaults reading(file, UserDefaults::Reading::inBackground);
-        VisitHistory history(reading, container);
-        // A revisit of an entry deep in the list, then a new address, then the first again.
-        history.add(url("https://site3.example/watch/3")); // the file may or may not be read by now
-        history.add(url("https://new.example/"));
-        history.add(url("https://site3.example/watch/3"));
-        if (clearedBeforeTheRead) {
-            history.save({});
-            runMainQueue(); // where a visit left waiting would be recorded
-            EXPECT_TRUE(history.entries().isEmpty());
-            continue;
-        }
-        const QList<HistoryEntry> entries = history.entries();
-        ASSERT_EQ(entries.size(), 20001);
-        EXPECT_EQ(entries[0].navigation.url(), url("https://site3.example/watch/3"));
-        EXPECT_EQ(entries[1].navigation.url(), url("https://new.example/"));
-        EXPECT_EQ(entries[2].navigation.url(), url("https://site0.example/watch/0"));
-        // Once read, nothing recorded is recorded twice by the handler that waited for the file.
-        runMainQueue();
-        EXPECT_EQ(history.entries().size(), 20001);
-    }
+QStringList addressesOf(const QList<HistoryEntry>& entries)
+{
+    QStringList found;
+    for (const HistoryEntry& entry : entries)
+        found << entry.navigation.url()->absoluteString();
+    return found;
 }
 
-TEST_F(SiteServiceFixture, aTitleGivenWhileALongHistoryIsStillBeingReadWaitsForTheFileNotThePage)
+void writePropertyList(const QString& path, const QVariantMap& values)
 {
-    ASSERT_NO_FATAL_FAILURE(storeALongHistory());
-
-    UserDefaults reading(file, UserDefaults::Reading::inBackground);
-    BaseSiteService titled(contentViewer, &reading, container);
-    const bool stillReading = !reading.isLoaded();
-    titled.updateHistoryTitle("Deep in the list", url("https://site3.example/watch/3"));
-    if (stillReading) {
-        EXPECT_FALSE(reading.isLoaded()) << "the title waited for the whole file on the main thread";
-    }
-
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return reading.isLoaded(); }, 20000));
-    // The waiting title is set once the entries have been read, off the main thread.
-    ASSERT_TRUE(test::runMainQueueUntil([&] {
-        const QList<HistoryEntry> read = BaseSiteService::loadHistoryEntries(reading, *container);
-        return read.size() > 3 && read[3].title == "Deep in the list";
-    }, 20000));
-    const QList<HistoryEntry> entries = BaseSiteService::loadHistoryEntries(reading, *container);
-    ASSERT_EQ(entries.size(), 20000);
-    EXPECT_EQ(entries[3].navigation.url(), url("https://site3.example/watch/3"));
-    EXPECT_EQ(entries[3].title.toStdString(), "Deep in the list");
+    UserDefaults store(path);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        store.set(it.key(), it.value());
+    ASSERT_TRUE(store.synchronize());
 }
 
-// The move, to its end: whether the settings lost the history.
-bool movedOutOfSettings(UserDefaults& settings, UserDefaults& history)
+// 20,000 visits, newest first: long enough to be moving in for a while.
+QVariantList longEarlierHistory()
 {
-    std::optional<bool> moved;
-    VisitHistory::moveOutOfSettings(settings, history, [&](bool done) { moved = done; });
-    EXPECT_TRUE(test::runMainQueueUntil([&] { return moved.has_value(); }));
-    return moved.value_or(false);
+    QVariantList stored;
+    for (int i = 0; i < 20000; ++i)
+        stored.append(siteEntry(QString("https://site%1.example/watch/%2").arg(i % 97).arg(i), 1000.0 - i * 0.01));
+    return stored;
 }
 
-TEST_F(SiteServiceFixture, aHistoryKeptInTheSettingsMovesToItsOwnStoreOnceAndNothingIsLost)
+} // namespace
+
+TEST_F(SiteServiceFixture, aHistoryEarlierVersionsKeptMovesIntoTheDatabaseOnceAndNothingIsLost)
 {
-    const auto addresses = [](const QVariant& list) {
-        QStringList found;
-        for (const QVariant& entry : list.toList())
-            found << entry.toMap().value("navigation").toMap().value("url").toString();
-        return found;
-    };
     struct Case {
         const char* name;
         QVariantList inSettings;
-        QVariantList inHistory;
+        QVariantList inOlderFile; // the file of its own the version before kept it in
+        QVariantList siteIds;
         QStringList expected;
     };
     const Case cases[] = {
-        {"an earlier version's history", {siteEntry("https://a.example/", 10.0), siteEntry("https://b.example/", 5.0)}, {},
+        {"an earlier version's settings", {siteEntry("https://a.example/", 10.0), siteEntry("https://b.example/", 5.0)}, {}, {},
          {"https://a.example/", "https://b.example/"}},
-        {"an earlier version ran again after the move",
+        {"the version before's own file", {}, {siteEntry("https://c.example/", 20.0), siteEntry("https://a.example/", 10.0)}, {},
+         {"https://c.example/", "https://a.example/"}},
+        {"an earlier version ran again after the move to the file",
          {siteEntry("https://a.example/", 15.0), siteEntry("https://d.example/", 12.0)},
-         {siteEntry("https://c.example/", 20.0), siteEntry("https://a.example/", 10.0)},
+         {siteEntry("https://c.example/", 20.0), siteEntry("https://a.example/", 10.0)}, {},
          {"https://c.example/", "https://a.example/", "https://d.example/"}},
+        {"the oldest form: sites only", {}, {}, {"netflix"},
+         {SiteIdentifier::fromRawValue("netflix")->defaultURL()->absoluteString()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir place;
-        UserDefaults settings(place.filePath("settings.plist"));
-        settings.set("historyEntries", c.inSettings);
+        const QString settingsFile = place.filePath("settings.plist");
+        const QString olderFile = place.filePath("settings.history.plist");
+        UserDefaults settings(settingsFile);
+        if (!c.inSettings.isEmpty())
+            settings.set("historyEntries", c.inSettings);
+        if (!c.siteIds.isEmpty())
+            settings.set("siteIdHistory", c.siteIds);
         settings.set("launchCount", 3);
-        UserDefaults history(place.filePath("history.plist"));
-        if (!c.inHistory.isEmpty())
-            history.set("historyEntries", c.inHistory);
+        if (!c.inOlderFile.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(writePropertyList(olderFile, {{"historyEntries", c.inOlderFile}}));
+        }
 
-        EXPECT_TRUE(movedOutOfSettings(settings, history));
-        EXPECT_EQ(addresses(UserDefaults(place.filePath("history.plist")).object("historyEntries")), c.expected)
-            << "the history's file was not written before the settings lost it";
+        EXPECT_EQ(addressesOf(VisitHistory(settings, container).entries()), c.expected);
         EXPECT_FALSE(settings.contains("historyEntries"));
-        EXPECT_EQ(settings.integer("launchCount"), 3);
-        // Once moved, a later start has nothing to move.
-        EXPECT_TRUE(movedOutOfSettings(settings, history));
-        EXPECT_EQ(addresses(history.object("historyEntries")), c.expected);
-    }
-
-    // The older form of the history moves as it is, and the history reads it.
-    {
-        QTemporaryDir place;
-        UserDefaults settings(place.filePath("settings.plist"));
-        settings.set("siteIdHistory", QVariantList{"netflix"});
-        UserDefaults history(place.filePath("history.plist"));
-        EXPECT_TRUE(movedOutOfSettings(settings, history));
-        EXPECT_EQ(history.object("siteIdHistory"), QVariant(QVariantList{"netflix"}));
         EXPECT_FALSE(settings.contains("siteIdHistory"));
-        EXPECT_EQ(VisitHistory(history, container).entries().size(), 1);
+        EXPECT_EQ(settings.integer("launchCount"), 3);
+        EXPECT_FALSE(QFile::exists(olderFile));
+        // Once moved, a later start has nothing to move, and what it kept reads the same.
+        UserDefaults again(settingsFile);
+        EXPECT_EQ(addressesOf(VisitHistory(again, container).entries()), c.expected);
     }
+}
 
-    // A history's file that cannot be written leaves the settings as they were.
-    {
+TEST_F(SiteServiceFixture, visitsMadeSinceOutrankTheSameAddressesMovingIn)
+{
+    visit("https://a.example/", QDateTime(QDate(2026, 1, 1), QTime(10, 0), Qt::UTC));
+    // An earlier version ran again and kept a visit of its own, older than what this one made.
+    defaults->set("historyEntries", QVariantList{siteEntry("https://b.example/", 20.0), siteEntry("https://a.example/", 10.0, "Old A")});
+    EXPECT_EQ(addresses(), QStringList({"https://a.example/", "https://b.example/"}));
+    EXPECT_EQ(history()[0].date, QDateTime(QDate(2026, 1, 1), QTime(10, 0), Qt::UTC));
+}
+
+TEST_F(SiteServiceFixture, aDatabaseThatCannotBeWrittenLeavesTheEarlierHistoryWhereItIsAndSaysSo)
+{
+    QTemporaryDir place;
+    test::FaultyFiles faults(place.path() + "/");
+    faults.set(test::FaultyFiles::Fault::diskFull);
+    QList<QVariantMap> heard;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::StorageFailure::notificationName(), nullptr,
+        [&](const platform::Notification& notification) { heard << notification.userInfo; },
+        platform::NotificationCenter::Delivery::synchronous);
+
+    UserDefaults settings(place.filePath("settings.plist"));
+    settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 1.0)});
+    VisitHistory history(settings, container);
+    EXPECT_TRUE(settings.contains("historyEntries")) << "the settings lost a history the database does not hold";
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard[0].value("store"), "Visit history");
+    EXPECT_FALSE(heard[0].value("cleared").toBool());
+
+    // The next start with a disk that takes it moves it.
+    faults.set(test::FaultyFiles::Fault::none);
+    UserDefaults later(place.filePath("settings.plist"));
+    later.set("historyEntries", settings.object("historyEntries"));
+    EXPECT_EQ(addressesOf(VisitHistory(later, container).entries()), QStringList{"https://a.example/"});
+    EXPECT_FALSE(later.contains("historyEntries"));
+}
+
+TEST_F(SiteServiceFixture, aVisitTheDiskRefusedIsSaidAndWrittenWithTheNextOne)
+{
+    QTemporaryDir place;
+    test::FaultyFiles faults(place.path() + "/");
+    UserDefaults settings(place.filePath("settings.plist"));
+    VisitHistory history(settings, container);
+    history.add(url("https://a.example/"));
+    QList<QVariantMap> heard;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::StorageFailure::notificationName(), nullptr,
+        [&](const platform::Notification& notification) { heard << notification.userInfo; },
+        platform::NotificationCenter::Delivery::synchronous);
+
+    faults.set(test::FaultyFiles::Fault::diskFull);
+    history.add(url("https://b.example/"));
+    history.add(url("https://c.example/"));
+    ASSERT_EQ(heard.size(), 1) << "the window hears of the problem once";
+    EXPECT_EQ(heard[0].value("store"), "Visit history");
+    EXPECT_EQ(addressesOf(history.entries()), QStringList{"https://a.example/"});
+
+    faults.set(test::FaultyFiles::Fault::none);
+    history.add(url("https://d.example/"));
+    EXPECT_EQ(addressesOf(history.entries()),
+              QStringList({"https://d.example/", "https://c.example/", "https://b.example/", "https://a.example/"}));
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_TRUE(heard[1].value("cleared").toBool());
+}
+
+// The move of a long history waits for the first screen and runs off the main thread; what the
+// user does meanwhile is kept, newer than all of it, in its order.
+TEST_F(SiteServiceFixture, visitsAndTitlesMadeWhileALongHistoryMovesInAreKeptInFrontOfItInTheirOrder)
+{
+    for (const bool clearedMeanwhile : {false, true}) {
+        SCOPED_TRACE(clearedMeanwhile ? "cleared meanwhile" : "visits and a title");
         QTemporaryDir place;
-        const QString readOnly = place.filePath("history.plist");
-        UserDefaults(readOnly).set("other", 1);
-        ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
         UserDefaults settings(place.filePath("settings.plist"));
-        settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 1.0)});
-        UserDefaults history(readOnly);
-        EXPECT_FALSE(movedOutOfSettings(settings, history));
-        EXPECT_EQ(addresses(settings.object("historyEntries")), QStringList{"https://a.example/"});
+        settings.set("historyEntries", longEarlierHistory());
+        QElapsedTimer clock;
+        clock.start();
+        VisitHistory history(settings, container, VisitHistory::Moving::afterFirstScreen);
+        BaseSiteService titled(contentViewer, &settings, container);
+        // A revisit of an entry deep in the list, then a new address, then the first again.
+        history.add(url("https://site3.example/watch/3"));
+        history.add(url("https://new.example/"));
+        titled.updateHistoryTitle("Deep in the list", url("https://site3.example/watch/3"));
+        history.add(url("https://site3.example/watch/3"));
+        if (clearedMeanwhile)
+            history.save({});
+        EXPECT_LT(clock.elapsed(), 200) << "the main thread moved the history";
+        EXPECT_TRUE(history.entries().isEmpty()) << "recorded before the history it comes after";
+
+        bool movedIn = false;
+        history.whenMovedIn([&] { movedIn = true; });
+        platform::runFirstScreenWorkNow();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return movedIn; }, 20000));
+        const QList<HistoryEntry> entries = history.entries();
+        if (clearedMeanwhile) {
+            EXPECT_TRUE(entries.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 20001);
+        EXPECT_EQ(entries[0].navigation.url(), url("https://site3.example/watch/3"));
+        EXPECT_EQ(entries[0].title, "Deep in the list");
+        EXPECT_EQ(entries[1].navigation.url(), url("https://new.example/"));
+        EXPECT_EQ(entries[2].navigation.url(), url("https://site0.example/watch/0"));
+        EXPECT_FALSE(settings.contains("historyEntries"));
+        runMainQueue();
+        EXPECT_EQ(history.entries().size(), 20001) << "something was recorded twice";
     }
 }
 
-// The settings lose the history only once the history's own file holds it, and neither file is
-// written by the main thread meanwhile: it goes on with its work while the history's writer is
-// at the disk.
-TEST_F(SiteServiceFixture, theHistoryMovesByTheWritersOffTheMainThreadAndTheSettingsLoseItOnlyOnceItIsWritten)
+// A quit that comes while the history moves in (or before it began): the next start must find
+// the history in the database and nothing left to move, or it moves the whole history again,
+// start after start.
+TEST_F(SiteServiceFixture, aQuitWhileTheHistoryMovesInFinishesTheMove)
 {
-    QTemporaryDir place;
-    UserDefaults settings(place.filePath("settings.plist"));
-    settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 10.0)});
-    ASSERT_TRUE(settings.synchronize());
-    UserDefaults history(place.filePath("history.plist"));
+    for (const bool begun : {false, true}) {
+        SCOPED_TRACE(begun ? "the move had begun" : "the first screen was not up yet");
+        QTemporaryDir place;
+        UserDefaults settings(place.filePath("settings.plist"));
+        settings.set("historyEntries", longEarlierHistory());
+        settings.set("launchCount", 3);
+        ASSERT_TRUE(settings.synchronize());
+        VisitHistory history(settings, container, VisitHistory::Moving::afterFirstScreen);
+        history.add(url("https://new.example/"));
+        if (begun)
+            platform::runFirstScreenWorkNow();
 
-    struct Disk {
-        QMutex mutex;
-        QWaitCondition opened;
-        bool open = false;
-        QStringList writes; // "history on the main thread", ...
-    };
-    auto disk = std::make_shared<Disk>();
-    const auto slowDisk = [disk](const QString& name) {
-        return [disk, name](const QString& file, const QByteArray& bytes) {
-            QMutexLocker lock(&disk->mutex);
-            const bool onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-            disk->writes << name + (onMainThread ? " on the main thread" : " off the main thread");
-            // A slow disk; a main thread waiting here would never see the test open it.
-            QDeadlineTimer deadline(2000);
-            while (!disk->open && !deadline.hasExpired())
-                disk->opened.wait(&disk->mutex, deadline);
-            return UserDefaults::writeFileAtomically(file, bytes);
-        };
-    };
-    history.setFileWriter(slowDisk("history"));
-    settings.setFileWriter(slowDisk("settings"));
-    const auto writes = [disk] {
-        QMutexLocker lock(&disk->mutex);
-        return disk->writes;
-    };
-
-    std::optional<bool> moved;
-    QElapsedTimer clock;
-    clock.start();
-    VisitHistory::moveOutOfSettings(settings, history, [&](bool done) { moved = done; });
-    EXPECT_LT(clock.elapsed(), 1000) << "the main thread waited for the disk";
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return !writes().isEmpty(); }));
-    test::runMainQueueFor(100);
-    EXPECT_FALSE(moved);
-    EXPECT_TRUE(settings.contains("historyEntries")) << "the settings lost the history before its own file held it";
-    EXPECT_FALSE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
-
-    {
-        QMutexLocker lock(&disk->mutex);
-        disk->open = true;
-        disk->opened.wakeAll();
+        history.finishMovingIn(); // what the quit does, before the main queue runs again
+        ASSERT_TRUE(settings.synchronize());
+        const std::optional<QVariantMap> stored = storedSettings(place.filePath("settings.plist"));
+        ASSERT_TRUE(stored);
+        EXPECT_FALSE(stored->contains("historyEntries")) << "the next start would move the history again";
+        EXPECT_EQ(stored->value("launchCount").toInt(), 3);
+        const QList<HistoryEntry> entries = history.entries();
+        ASSERT_EQ(entries.size(), 20001);
+        EXPECT_EQ(entries[0].navigation.url(), url("https://new.example/"));
+        runMainQueue(); // the move's own answer, coming later, changes nothing
+        EXPECT_EQ(history.entries().size(), 20001);
     }
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return moved.has_value(); }));
-    EXPECT_TRUE(*moved);
-    EXPECT_TRUE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
-    EXPECT_FALSE(settings.contains("historyEntries"));
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return !storedSettings(place.filePath("settings.plist")).value_or(QVariantMap{{"historyEntries", 1}}).contains("historyEntries"); }))
-        << "the settings' writer takes the removal to their file by itself";
-    for (const QString& write : writes())
-        EXPECT_TRUE(write.endsWith("off the main thread")) << write.toStdString();
-    EXPECT_EQ(writes().value(0), "history off the main thread") << "the history's file is written first";
-}
-
-// A quit that comes while the history's writer is still at the disk: the next start must find the
-// history in its own file and nothing left to move, or it moves (and merges) the whole history
-// again, start after start.
-TEST_F(SiteServiceFixture, aQuitBeforeTheMovedHistoryIsWrittenFinishesTheMove)
-{
-    QTemporaryDir place;
-    UserDefaults settings(place.filePath("settings.plist"));
-    settings.set("historyEntries", QVariantList{siteEntry("https://a.example/", 10.0)});
-    settings.set("launchCount", 3);
-    ASSERT_TRUE(settings.synchronize());
-    UserDefaults history(place.filePath("history.plist"));
-    history.setFileWriter([](const QString& file, const QByteArray& bytes) {
-        QThread::msleep(300);
-        return UserDefaults::writeFileAtomically(file, bytes);
-    });
-
-    std::optional<bool> moved;
-    VisitHistory::moveOutOfSettings(settings, history, [&](bool done) { moved = done; });
-    VisitHistory::finishWaitingMoves(); // what the quit does, before the main queue runs again
-
-    const std::optional<QVariantMap> stored = storedSettings(place.filePath("settings.plist"));
-    ASSERT_TRUE(stored);
-    EXPECT_FALSE(stored->contains("historyEntries")) << "the next start would move the history again";
-    EXPECT_EQ(stored->value("launchCount").toInt(), 3);
-    EXPECT_TRUE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
-
-    // The writer's own answer, coming later, changes nothing.
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return moved.has_value(); }));
-    EXPECT_TRUE(*moved);
-    EXPECT_FALSE(settings.contains("historyEntries"));
-    EXPECT_TRUE(UserDefaults(place.filePath("history.plist")).contains("historyEntries"));
 }

@@ -216,7 +216,6 @@ TEST_F(RecentsModelTest, clearAllEmptiesTheScreenAndTheStoreAndReloadsEverything
     EXPECT_FALSE(model->sectionToReload()) << "everything reloads";
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(storedAddresses().isEmpty());
-    EXPECT_TRUE(defaults.object("historyEntries").toList().isEmpty());
 }
 
 TEST_F(RecentsModelTest, withoutASiteServiceNothingIsReadOrStored)

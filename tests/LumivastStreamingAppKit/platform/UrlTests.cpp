@@ -359,6 +359,8 @@ TEST(InternationalUrl, readsLettersBeyondAsciiAsABrowserDoes)
         {"https://\uFEFFexample.com/", "https://example.com/"},
         // A label mixing scripts as a look-alike does is no address; a language's own mix is.
         {"https://\u0430pple.com/", std::nullopt},
+        // Letters beyond the first 65,536 count by their script too (Latin with Gothic).
+        {"https://pa\U00010330.com/", std::nullopt},
         {"https://\u0430\u0440\u0440\u04CF\u0435.com/", "https://xn--80ak6aa92e.com/"},
         {"https://日本語ドメイン.jp/", "https://xn--eckwd4c7c5976acvb2w6i.jp/"},
         {"https://ελληνικά.gr/", "https://xn--hxargifdar.gr/"},

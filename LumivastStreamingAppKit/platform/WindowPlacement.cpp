@@ -1,8 +1,10 @@
 #include "LumivastStreamingAppKit/platform/WindowPlacement.h"
 
+#include "LumivastStreamingAppKit/platform/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QMargins>
 #include <QMouseEvent>
@@ -231,6 +233,46 @@ std::optional<Rect> restorableFrame(const std::optional<Rect>& stored, const QWi
     return restorableFrame(*stored, {double(minimum.width()), double(minimum.height())}, visibleFrames());
 }
 
+namespace {
+
+// On Wayland itself, decorations Qt draws itself are known only once the window shows, and the
+// compositor's first sizes count them in the size given before: the inside came out smaller by
+// them, window after window. For a moment after the window shows, the size it was given is
+// given again once its decorations are known.
+class ContentSizeKeeper : public QObject {
+public:
+    ContentSizeKeeper(QWidget* window, QSize content) : QObject(window), m_window(window), m_content(content)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_shown.isValid()) {
+            m_shown.start();
+            QTimer::singleShot(keepingMs, this, [this] { deleteLater(); });
+        }
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_shown.isValid()
+            && decoratedGeometry(m_window) != m_window->geometry() && m_window->size() != m_content
+            && !m_window->isMaximized() && !m_window->isFullScreen()) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_window->size() != m_content && !m_window->isMaximized() && !m_window->isFullScreen())
+                    m_window->resize(m_content);
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int keepingMs = 1500;
+    QWidget* m_window;
+    QSize m_content;
+    QElapsedTimer m_shown;
+};
+
+} // namespace
+
 bool restoreWindowContentFrame(QWidget* window, const std::optional<Rect>& stored)
 {
     const std::optional<Rect> frame = restorableFrame(stored, window);
@@ -239,6 +281,9 @@ bool restoreWindowContentFrame(QWidget* window, const std::optional<Rect>& store
     setWindowContentFrame(window, *frame);
     // Once: a window the user moves partly off the screen afterwards stays where it was put.
     auto fitted = std::make_shared<bool>(false);
+    const QSize content(qRound(frame->width), qRound(frame->height));
+    if (isNativeWayland())
+        new ContentSizeKeeper(window, content);
     placeWindow(window, nullptr, [window, fitted](const Size&) -> std::optional<WindowPlace> {
         const QScreen* screen = window->screen();
         if (*fitted || !screen || window->isMaximized() || window->isFullScreen()
@@ -246,6 +291,8 @@ bool restoreWindowContentFrame(QWidget* window, const std::optional<Rect>& store
             return std::nullopt;
         *fitted = true;
         const Rect decorated = windowFrame(window);
+        if (isNativeWayland())
+            return std::nullopt; // the compositor places the window
         const QSize minimum = window->minimumSize();
         const std::optional<Rect> onScreen = frameMovedOnto(
             decorated, {double(minimum.width()), double(minimum.height())}, visibleFrame(*screen));

@@ -5869,11 +5869,22 @@ def _(s):
                    lambda: accessible_main(s, "/ch-b"), "the second channel chosen by keys to open", every=5)
 
     with roads.road("picture-in-picture-by-keys"):
+        before = accessible_main(s, "/ch-b")
         keys_until(hand, ["ctrl+p"], lambda: accessible_pip(s), "Ctrl+P to go into picture-in-picture")
         # A screen reader hears the window by what it is; the page it shows is the channel's.
         check(accessible_pip(s).title == "Picture in picture", f"picture-in-picture shows {accessible_pip(s)}")
     with roads.road("picture-in-picture-left-by-keys"):
         keys_until(hand, ["ctrl+p"], lambda: accessible_main(s, "/ch-b"), "Ctrl+P to come back to the main window")
+        # The window made anew comes back at its size, round trip after round trip.
+        for trip in range(2):
+            if trip:
+                keys_until(hand, ["ctrl+p"], lambda: accessible_pip(s), "Ctrl+P to go into picture-in-picture again")
+                keys_until(hand, ["ctrl+p"], lambda: accessible_main(s, "/ch-b"), "Ctrl+P to come back again")
+            same_size = lambda: (lambda main: main and (main.width, main.height) == (before.width, before.height))(
+                accessible_main(s, "/ch-b"))
+            wait_until(same_size, f"the main window back from picture-in-picture at its {before.width}x{before.height} "
+                                  f"(trip {trip + 1})", timeout=10)
+            stays(same_size, f"the main window back from picture-in-picture changed its size: {accessible_main(s, '/ch-b')}")
 
     with roads.road("preferences"):
         keys_until(hand, ["ctrl+comma"], lambda: any(w.title == "Preferences" for w in accessible_windows(s)),

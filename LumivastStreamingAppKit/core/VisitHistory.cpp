@@ -210,12 +210,18 @@ void foldLogInBackground(const QString& path)
     });
 }
 
-QString olderHistoryFilePath(const QString& settingsFilePath)
+// "<settings file without .plist><ending>"
+QString besideSettings(const QString& settingsFilePath, QLatin1String ending)
 {
     QString path = settingsFilePath;
     if (path.endsWith(QLatin1String(".plist")))
         path.chop(6);
-    return path + QStringLiteral(".history.plist");
+    return path + ending;
+}
+
+QString olderHistoryFilePath(const QString& settingsFilePath)
+{
+    return besideSettings(settingsFilePath, QLatin1String(".history.plist"));
 }
 
 // The stored history in the form earlier versions wrote: a list of dictionaries, one per visit.
@@ -341,19 +347,6 @@ MoveResult moveIntoDatabase(const QString& databasePath, const OlderHistory& old
 }
 
 } // namespace
-
-std::optional<HistoryEntry> HistoryEntry::fromDictionary(const QVariantMap& dictionary, di::Resolver& resolver)
-{
-    const QVariant navigationForm = dictionary.value("navigation");
-    if (navigationForm.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    auto navigation = Navigation::fromDictionary(navigationForm.toMap(), resolver);
-    if (!navigation)
-        return std::nullopt;
-    const QVariant title = dictionary.value("title");
-    return HistoryEntry{std::move(*navigation), dateOfMilliseconds(storedMilliseconds(dictionary.value("date"))), newIdentifier(),
-                        title.typeId() == QMetaType::QString ? title.toString() : QString()};
-}
 
 QVariantMap HistoryEntry::dictionary() const
 {
@@ -604,10 +597,7 @@ QHash<QString, std::weak_ptr<VisitHistory::Place>>& places()
 
 QString VisitHistory::databasePath(const QString& settingsFilePath)
 {
-    QString path = settingsFilePath;
-    if (path.endsWith(QLatin1String(".plist")))
-        path.chop(6);
-    return path + QStringLiteral(".history.sqlite");
+    return besideSettings(settingsFilePath, QLatin1String(".history.sqlite"));
 }
 
 QList<HistoryEntry> VisitHistory::entries()

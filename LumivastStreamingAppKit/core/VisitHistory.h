@@ -23,7 +23,7 @@ struct HistoryEntry {
     QUuid uniqueIdentifier;
     QString title;
 
-    static std::optional<HistoryEntry> fromDictionary(const QVariantMap& dictionary, di::Resolver& resolver);
+    // The form earlier versions stored it in.
     QVariantMap dictionary() const;
 };
 

@@ -5843,6 +5843,32 @@ def wayland_start_road(s, hand, roads, windows, main):
         s.program.start()
 
 
+def menus_and_player_by_keys(s, hand, roads, windows, main, page=None):
+    """The last roads of a Wayland desktop driven by the compositor's own keyboard: Preferences and
+    the file dialog from the menus, then a local video played until Ctrl+Q ends the program. The
+    program's windows are seen through `windows` and its main window, showing `page`, through `main`."""
+    dialog = lambda: any(w.role == "dialog" for w in accessible_windows(s))
+    with roads.road("menus-by-keys"):
+        # A menu shows in the tree of the first main window only: an entry chosen tells it opened.
+        # The first menu's first entry is Preferences…; the File menu's O is Open File….
+        preferences = lambda: any(w.title == "Preferences" for w in windows(s))
+        keys_until(hand, ["F10", "Return"], preferences, "F10 and Return to open Preferences from the first menu", every=4)
+        hand.press("Escape")
+        wait_until(lambda: main(s, page), "Escape to close Preferences")
+        keys_until(hand, ["alt+f", "o"], dialog, "Alt+F and O to open the file dialog from the File menu", every=4)
+
+    with roads.road("local-player"):
+        video = make_video(s.folder)
+        keys_until(hand, ["ctrl+o"], dialog, "Ctrl+O's file dialog")
+        hand.type(video)
+        keys_until(hand, ["Return"], lambda: main(s, "clip.mp4"), "the file to open in the player", every=3)
+        time.sleep(2)  # a user watches a moment
+        # The player's own count of pictures it put on the screen, told as its playback stops.
+        keys_until(hand, ["ctrl+q"], lambda: not s.program.running, "Ctrl+Q to end the program", every=5)
+        shown = re.search(r"playback statistics: decoded \d+ displayed (\d+)", s.program.output())
+        check(shown and int(shown.group(1)) > 0, f"the player showed no pictures: {shown and shown.group(0)}")
+
+
 @journey("gnome-wayland-roads", "under GNOME's compositor (mutter, headless) with LUMIVAST_WAYLAND=1, seen through the "
                                 "program's accessibility tree and driven by the compositor's own keyboard: the "
                                 "onboarding, the selector inside its window, an address, a channel, picture-in-picture "
@@ -5892,26 +5918,7 @@ def _(s):
         hand.press("Escape")
         wait_until(lambda: accessible_main(s, "/ch-b"), "Escape to close Preferences")
 
-    dialog = lambda: any(w.role == "dialog" for w in accessible_windows(s))
-    with roads.road("menus-by-keys"):
-        # A menu shows in the tree of the first main window only: an entry chosen tells it opened.
-        # The first menu's first entry is Preferences…; the File menu's O is Open File….
-        preferences = lambda: any(w.title == "Preferences" for w in accessible_windows(s))
-        keys_until(hand, ["F10", "Return"], preferences, "F10 and Return to open Preferences from the first menu", every=4)
-        hand.press("Escape")
-        wait_until(lambda: accessible_main(s, "/ch-b"), "Escape to close Preferences")
-        keys_until(hand, ["alt+f", "o"], dialog, "Alt+F and O to open the file dialog from the File menu", every=4)
-
-    with roads.road("local-player"):
-        video = make_video(s.folder)
-        keys_until(hand, ["ctrl+o"], dialog, "Ctrl+O's file dialog")
-        hand.type(video)
-        keys_until(hand, ["Return"], lambda: accessible_main(s, "clip.mp4"), "the file to open in the player", every=3)
-        time.sleep(2)  # a user watches a moment
-        # The player's own count of pictures it put on the screen, told as its playback stops.
-        keys_until(hand, ["ctrl+q"], lambda: not s.program.running, "Ctrl+Q to end the program", every=5)
-        shown = re.search(r"playback statistics: decoded \d+ displayed (\d+)", s.program.output())
-        check(shown and int(shown.group(1)) > 0, f"the player showed no pictures: {shown and shown.group(0)}")
+    menus_and_player_by_keys(s, hand, roads, accessible_windows, accessible_main, "/ch-b")
     for road in ("tile-reordered-by-drag", "discover-filter-sheet", "picture-in-picture-by-button",
                  "picture-in-picture-bar-against-it", "picture-in-picture-moved-by-drag"):
         print(f"  road {road}: not tried: neither mutter nor the accessibility tree tells where a Wayland window lies, "
@@ -6021,25 +6028,7 @@ def _(s):
         hand.press("Escape")
         wait_until(lambda: kwin_main(s), "Escape to close Preferences")
 
-    dialog = lambda: any(w.role == "dialog" for w in accessible_windows(s))
-    with roads.road("menus-by-keys"):
-        # The first menu's first entry is Preferences…; the File menu's O is Open File….
-        keys_until(hand, ["F10", "Return"], lambda: any(w.title == "Preferences" for w in kwin_windows(s)),
-                   "F10 and Return to open Preferences from the first menu", every=4)
-        hand.press("Escape")
-        wait_until(lambda: kwin_main(s), "Escape to close Preferences")
-        keys_until(hand, ["alt+f", "o"], dialog, "Alt+F and O to open the file dialog from the File menu", every=4)
-
-    with roads.road("local-player"):
-        video = make_video(s.folder)
-        keys_until(hand, ["ctrl+o"], dialog, "Ctrl+O's file dialog")
-        hand.type(video)
-        keys_until(hand, ["Return"], lambda: kwin_main(s, "clip.mp4"), "the file to open in the player", every=3)
-        time.sleep(2)  # a user watches a moment
-        # The player's own count of pictures it put on the screen, told as its playback stops.
-        keys_until(hand, ["ctrl+q"], lambda: not s.program.running, "Ctrl+Q to end the program", every=5)
-        shown = re.search(r"playback statistics: decoded \d+ displayed (\d+)", s.program.output())
-        check(shown and int(shown.group(1)) > 0, f"the player showed no pictures: {shown and shown.group(0)}")
+    menus_and_player_by_keys(s, hand, roads, kwin_windows, kwin_main)
     roads.end()
 
 

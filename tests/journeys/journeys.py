@@ -231,16 +231,23 @@ def choose_in_file_dialog(s, dialog, path):
     raise JourneyFailure("the file dialog did not take the file")
 
 
-def frames_advance(s, window):
-    """The middle of the window shows a picture that is not black and changes."""
+def frames_advance(s, window, lasting=False):
+    """The middle of the window shows a picture that is not black and changes. `lasting`: it still
+    changes a second later, which a compositor's fade of a window that just closed over it does not."""
     x, y = window.x + window.width // 4, window.y + window.height // 4
     width, height = window.width // 2, window.height // 2
 
     def picture():
         return s.desktop.pixels(x, y, width, height)
 
-    first = wait_until(lambda: (lambda p: p if max(p) > 64 else None)(picture()), "a picture in the player")
-    wait_until(lambda: picture() != first, "the picture to change")
+    def changes():
+        first = wait_until(lambda: (lambda p: p if max(p) > 64 else None)(picture()), "a picture in the player")
+        wait_until(lambda: picture() != first, "the picture to change")
+
+    changes()
+    if lasting:
+        time.sleep(1)
+        changes()
 
 
 def middle_picture(s, window):
@@ -5036,15 +5043,15 @@ def wayland_first_start(s, title):
     showing the page titled `title`."""
     s.program.start()
     wait_until(lambda: toplevels(s), "the onboarding window on the Wayland desktop")
-    # Right leafs through the pages, Return is Get Started on the last.
-    for key in ("Right", "Right", "Right"):
-        s.desktop.press(key)
-    # Return on the last page once it has slid in: pressed again, as a user does, until it is taken.
+    # Right leafs through the pages, Return is Get Started on the last once it has slid in. On a
+    # loaded machine the window may not hold the keyboard yet when it first shows, so the keys go
+    # again, as a user presses them again, until Get Started is taken: Right stops at the last page.
     pressed = [0.0]
 
     def started():
         if time.monotonic() - pressed[0] >= 2:
-            s.desktop.press("Return")
+            for key in ("Right", "Right", "Right", "Return"):
+                s.desktop.press(key)
             pressed[0] = time.monotonic()
         return next((v for v in toplevels(s) if v.title == title), None)
 
@@ -5369,7 +5376,7 @@ def xwayland_roads(s):
         video = make_video(s.folder)
         open_file(s, window, video)
         player = wait_until(lambda: next(iter(s.program.main_windows()), None), "the player's window")
-        frames_advance(s, player)
+        frames_advance(s, player, lasting=True)
         s.screenshot("player")
     window = wait_until(lambda: next(iter(s.program.main_windows()), None), "the main window")
 
@@ -5754,7 +5761,7 @@ def wayland_roads(s):
         keys_until(None, lambda: s.desktop.press("Return"), lambda: dialog.title not in {v.title for v in toplevels(s)},
                    "the file dialog to take the file", every=3)
         player = wait_until(lambda: main_surface(s), "the player's window")
-        frames_advance(s, client_area(player))
+        frames_advance(s, client_area(player), lasting=True)
         s.screenshot("player")
     window = wait_until(lambda: main_surface(s), "the main window")
 

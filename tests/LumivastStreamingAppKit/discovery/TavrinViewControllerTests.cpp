@@ -547,17 +547,22 @@ TEST_F(DiscoveryPageTest, theAppliedFilterSurvivesARestartAndTheDefaultOneRemove
     EXPECT_FALSE(defaults.contains("mediasFilter"));
 }
 
-// What the page asked the catalogue for last: the listing request's JSON body.
-nlohmann::json lastListingQuery(const CatalogueServer& catalogue)
+// What the page asked the catalogue for as the first page of each listing, in order: the listing
+// requests' JSON bodies. A later page of a page opened before may still come in after it closed, so
+// only a first page tells which opening asked.
+QList<nlohmann::json> firstPageQueries(const CatalogueServer& catalogue)
 {
-    nlohmann::json query;
+    QList<nlohmann::json> queries;
     for (const test::RecordedRequest& request : catalogue.server.requests()) {
         if (!request.path.endsWith("/popular"))
             continue;
         const QString body = QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue("body", QUrl::FullyDecoded);
-        query = nlohmann::json::parse(body.toStdString(), nullptr, false);
+        nlohmann::json query = nlohmann::json::parse(body.toStdString(), nullptr, false);
+        const bool later = query.is_object() && query.contains("page") && query["page"].is_number_integer() && query["page"].get<int>() > 1;
+        if (!later)
+            queries << std::move(query);
     }
-    return query;
+    return queries;
 }
 
 // The stored form of a filter, as the JSON the user's settings may hold after any edit.
@@ -618,10 +623,10 @@ TEST_F(DiscoveryPageTest, aStoredFilterReachesTheCatalogueOnlyWithinTheRangesThe
         stored["filterFetchType"] = "popular";
         row.edit(stored);
         defaults.set("mediasFilter", storedFilterValue(stored));
-        const int before = catalogue.listingRequests();
+        const qsizetype before = firstPageQueries(catalogue).size();
         open();
-        ASSERT_TRUE(test::runMainQueueUntil([&] { return catalogue.listingRequests() > before; }));
-        const nlohmann::json query = lastListingQuery(catalogue);
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return firstPageQueries(catalogue).size() > before; }));
+        const nlohmann::json query = firstPageQueries(catalogue).last();
         ASSERT_TRUE(query.is_object());
         EXPECT_EQ(query["release_year_from"], row.from);
         EXPECT_EQ(query["release_year_until"], row.until);

@@ -4,7 +4,6 @@
 #include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QMargins>
 #include <QMouseEvent>
@@ -249,15 +248,14 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && !m_shown.isValid()) {
-            m_shown.start();
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
             QTimer::singleShot(keepingMs, this, [this] { deleteLater(); });
         }
-        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_shown.isValid()
-            && decoratedGeometry(m_window) != m_window->geometry() && m_window->size() != m_content
-            && !m_window->isMaximized() && !m_window->isFullScreen()) {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_shown
+            && decoratedGeometry(m_window) != m_window->geometry() && lostItsSize()) {
             QTimer::singleShot(0, this, [this] {
-                if (m_window->size() != m_content && !m_window->isMaximized() && !m_window->isFullScreen())
+                if (lostItsSize())
                     m_window->resize(m_content);
             });
         }
@@ -265,10 +263,15 @@ protected:
     }
 
 private:
+    bool lostItsSize() const
+    {
+        return m_window->size() != m_content && !m_window->isMaximized() && !m_window->isFullScreen();
+    }
+
     static constexpr int keepingMs = 1500;
     QWidget* m_window;
     QSize m_content;
-    QElapsedTimer m_shown;
+    bool m_shown = false;
 };
 
 } // namespace
@@ -279,11 +282,13 @@ bool restoreWindowContentFrame(QWidget* window, const std::optional<Rect>& store
     if (!frame)
         return false;
     setWindowContentFrame(window, *frame);
+    if (isNativeWayland()) {
+        // The compositor places the window, and fits it onto the screen.
+        new ContentSizeKeeper(window, QSize(qRound(frame->width), qRound(frame->height)));
+        return true;
+    }
     // Once: a window the user moves partly off the screen afterwards stays where it was put.
     auto fitted = std::make_shared<bool>(false);
-    const QSize content(qRound(frame->width), qRound(frame->height));
-    if (isNativeWayland())
-        new ContentSizeKeeper(window, content);
     placeWindow(window, nullptr, [window, fitted](const Size&) -> std::optional<WindowPlace> {
         const QScreen* screen = window->screen();
         if (*fitted || !screen || window->isMaximized() || window->isFullScreen()
@@ -291,8 +296,6 @@ bool restoreWindowContentFrame(QWidget* window, const std::optional<Rect>& store
             return std::nullopt;
         *fitted = true;
         const Rect decorated = windowFrame(window);
-        if (isNativeWayland())
-            return std::nullopt; // the compositor places the window
         const QSize minimum = window->minimumSize();
         const std::optional<Rect> onScreen = frameMovedOnto(
             decorated, {double(minimum.width()), double(minimum.height())}, visibleFrame(*screen));

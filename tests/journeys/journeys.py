@@ -5046,16 +5046,9 @@ def wayland_first_start(s, title):
     # Right leafs through the pages, Return is Get Started on the last once it has slid in. On a
     # loaded machine the window may not hold the keyboard yet when it first shows, so the keys go
     # again, as a user presses them again, until Get Started is taken: Right stops at the last page.
-    pressed = [0.0]
-
-    def started():
-        if time.monotonic() - pressed[0] >= 2:
-            for key in ("Right", "Right", "Right", "Return"):
-                s.desktop.press(key)
-            pressed[0] = time.monotonic()
-        return next((v for v in toplevels(s) if v.title == title), None)
-
-    return wait_until(started, "Get Started to open the main window on the Wayland desktop")
+    return keys_until(None, lambda: [s.desktop.press(key) for key in ("Right", "Right", "Right", "Return")],
+                      lambda: next((v for v in toplevels(s) if v.title == title), None),
+                      "Get Started to open the main window on the Wayland desktop", every=2)
 
 
 def wayland_popups(s):
@@ -5415,18 +5408,20 @@ def _(s):
 
 def keys_until(hand, keys, condition, what, every=3):
     """`keys` pressed by the compositor's own keyboard (a callable: what it does), again every few
-    seconds until `condition` holds: a window still taking the keyboard lets the first presses pass."""
+    seconds until `condition` holds, and returns what it gave: a window still taking the keyboard lets
+    the first presses pass."""
     pressed = [0.0]
 
     def done():
-        if condition():
-            return True
+        held = condition()
+        if held:
+            return held
         if time.monotonic() - pressed[0] >= every:
             keys() if callable(keys) else hand.press(*keys)
             pressed[0] = time.monotonic()
-        return False
+        return None
 
-    wait_until(done, what)
+    return wait_until(done, what)
 
 
 @journey("gnome-wayland", "under GNOME's compositor (mutter, headless) with LUMIVAST_WAYLAND=1, by the compositor's "

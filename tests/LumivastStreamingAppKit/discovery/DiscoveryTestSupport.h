@@ -225,6 +225,20 @@ public:
         }
         return taken;
     }
+    // The bodies of the popular listing's first-page requests, in order. A later page of a page
+    // opened before may still come in after it closed, so only a first page tells which opening asked.
+    QList<nlohmann::json> firstPageQueries() const
+    {
+        QList<nlohmann::json> queries;
+        for (const RecordedRequest& request : server.requests()) {
+            if (!request.path.endsWith("/popular"))
+                continue;
+            nlohmann::json query = bodyOf(request);
+            if (pageOf(query) <= 1)
+                queries << std::move(query);
+        }
+        return queries;
+    }
 
     std::atomic<int> titleCount = 24;
     std::atomic<bool> failing = false;

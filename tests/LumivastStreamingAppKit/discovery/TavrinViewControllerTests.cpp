@@ -50,7 +50,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -547,24 +546,6 @@ TEST_F(DiscoveryPageTest, theAppliedFilterSurvivesARestartAndTheDefaultOneRemove
     EXPECT_FALSE(defaults.contains("mediasFilter"));
 }
 
-// What the page asked the catalogue for as the first page of each listing, in order: the listing
-// requests' JSON bodies. A later page of a page opened before may still come in after it closed, so
-// only a first page tells which opening asked.
-QList<nlohmann::json> firstPageQueries(const CatalogueServer& catalogue)
-{
-    QList<nlohmann::json> queries;
-    for (const test::RecordedRequest& request : catalogue.server.requests()) {
-        if (!request.path.endsWith("/popular"))
-            continue;
-        const QString body = QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue("body", QUrl::FullyDecoded);
-        nlohmann::json query = nlohmann::json::parse(body.toStdString(), nullptr, false);
-        const bool later = query.is_object() && query.contains("page") && query["page"].is_number_integer() && query["page"].get<int>() > 1;
-        if (!later)
-            queries << std::move(query);
-    }
-    return queries;
-}
-
 // The stored form of a filter, as the JSON the user's settings may hold after any edit.
 QVariantList storedFilterValue(const nlohmann::ordered_json& filter)
 {
@@ -623,10 +604,10 @@ TEST_F(DiscoveryPageTest, aStoredFilterReachesTheCatalogueOnlyWithinTheRangesThe
         stored["filterFetchType"] = "popular";
         row.edit(stored);
         defaults.set("mediasFilter", storedFilterValue(stored));
-        const qsizetype before = firstPageQueries(catalogue).size();
+        const qsizetype before = catalogue.firstPageQueries().size();
         open();
-        ASSERT_TRUE(test::runMainQueueUntil([&] { return firstPageQueries(catalogue).size() > before; }));
-        const nlohmann::json query = firstPageQueries(catalogue).last();
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return catalogue.firstPageQueries().size() > before; }));
+        const nlohmann::json query = catalogue.firstPageQueries().last();
         ASSERT_TRUE(query.is_object());
         EXPECT_EQ(query["release_year_from"], row.from);
         EXPECT_EQ(query["release_year_until"], row.until);

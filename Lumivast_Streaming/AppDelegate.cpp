@@ -7,8 +7,8 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
-#include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 namespace lumivast {
 

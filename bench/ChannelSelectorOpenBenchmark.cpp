@@ -11,7 +11,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootTabViewController.h"

@@ -9,9 +9,9 @@
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
-#include "LumivastStreamingAppKit/platform/ImageCache.h"
-#include "LumivastStreamingAppKit/platform/ImageLoader.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/images/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/images/ImageLoader.h"
 
 #include "support/StubMediaItem.h"
 

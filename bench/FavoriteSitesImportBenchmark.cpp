@@ -10,8 +10,8 @@
 #include "LumivastStreamingAppKit/core/FavoritesSiteService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/platform/StallProbe.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/StallProbe.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // visits, the whole list, the move of an earlier version's history, and the memory it holds.
 #include "BenchSupport.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/library/FilesBrowserViewModel.h"
 #include "LumivastStreamingAppKit/library/ModernFilesBrowserViewController.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "support/ForwardingLocalFilesService.h"
 

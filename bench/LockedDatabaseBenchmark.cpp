@@ -13,8 +13,8 @@
 #include "AddressBarWindow.h"
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
-#include "LumivastStreamingAppKit/platform/StallProbe.h"
-#include "LumivastStreamingAppKit/platform/TabViewController.h"
+#include "LumivastStreamingAppKit/platform/process/StallProbe.h"
+#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 

@@ -12,7 +12,7 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchProvider.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchRecords.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

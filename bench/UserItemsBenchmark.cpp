@@ -5,8 +5,8 @@
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/ListDifference.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/grid/ListDifference.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include <QTemporaryDir>
 

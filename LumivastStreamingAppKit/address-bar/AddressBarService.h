@@ -5,11 +5,11 @@
 #include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QImage>
 #include <QList>

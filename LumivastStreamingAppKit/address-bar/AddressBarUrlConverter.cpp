@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarUrlConverter.h"
 
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

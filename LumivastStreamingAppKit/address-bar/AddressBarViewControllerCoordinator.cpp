@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/platform/FillContainer.h"
+#include "LumivastStreamingAppKit/platform/windowing/FillContainer.h"
 
 
 namespace lumivast {

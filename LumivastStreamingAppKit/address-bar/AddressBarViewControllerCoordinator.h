@@ -4,9 +4,9 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/ChannelSelectorViewContext.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QPointer>
 

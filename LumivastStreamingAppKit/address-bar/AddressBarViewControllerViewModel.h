@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/address-bar/AddressBarService.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QColor>

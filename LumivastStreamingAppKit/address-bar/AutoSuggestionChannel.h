@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <optional>
 #include <variant>

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionCellViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannel.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QImage>
 

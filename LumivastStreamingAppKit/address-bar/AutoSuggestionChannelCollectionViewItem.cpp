@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCellViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionRowLayout.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionItem.h"
 
-#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
+#include "LumivastStreamingAppKit/platform/keys/AccessibleRole.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QAccessibleWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionCellViewModel.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QColor>
 #include <QWidget>

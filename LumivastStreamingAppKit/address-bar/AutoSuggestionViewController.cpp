@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItem.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItem.h"
-#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
+#include "LumivastStreamingAppKit/platform/keys/AccessibleRole.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QEvent>

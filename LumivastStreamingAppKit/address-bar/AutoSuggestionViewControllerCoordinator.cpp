@@ -7,7 +7,7 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/platform/FillContainer.h"
+#include "LumivastStreamingAppKit/platform/windowing/FillContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 
 

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItem.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

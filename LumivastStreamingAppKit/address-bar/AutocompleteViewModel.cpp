@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/MovieSearchFilter.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewController.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/address-bar/AutocompleteResultsPresenter.h"
 #include "LumivastStreamingAppKit/address-bar/AutocompleteWindow.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <QPointer>
 #include <QRect>

@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/address-bar/MovieSuggestionCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionRowLayout.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

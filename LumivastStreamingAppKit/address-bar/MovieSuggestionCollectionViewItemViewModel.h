@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionCellViewModel.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItem.h"
 
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
-#include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItemViewModel.h"
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
-#include "LumivastStreamingAppKit/platform/ImageLoader.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/images/ImageLoader.h"
 
 #include <QLabel>
 

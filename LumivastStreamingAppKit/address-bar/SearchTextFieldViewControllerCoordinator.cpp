@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/address-bar/AutocompleteWindowController.h"
-#include "LumivastStreamingAppKit/platform/FillContainer.h"
+#include "LumivastStreamingAppKit/platform/windowing/FillContainer.h"
 
 namespace lumivast {
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 
 #include <QByteArray>
 #include <QHash>

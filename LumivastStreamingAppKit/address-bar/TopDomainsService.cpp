@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 
 #include "LumivastStreamingAppKit/core/PublicSuffix.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/address-bar/WebAutoCompleteCollectionViewItemViewModel.h"
 
 #include "LumivastStreamingAppKit/address-bar/SuggestionImages.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 namespace lumivast {
 

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionCellViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/WebAutocompleteService.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QImage>
 

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

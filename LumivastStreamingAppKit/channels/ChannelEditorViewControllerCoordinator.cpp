@@ -6,8 +6,8 @@
 #include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
-#include "LumivastStreamingAppKit/platform/TabViewController.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 
 namespace lumivast {
 

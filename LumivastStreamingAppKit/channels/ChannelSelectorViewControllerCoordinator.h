@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/channels/ViewControllerDisplayContext.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/FillContainer.h"
+#include "LumivastStreamingAppKit/platform/windowing/FillContainer.h"
 
 namespace lumivast {
 

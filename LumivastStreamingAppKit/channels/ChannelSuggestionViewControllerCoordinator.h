@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/channels/ChannelSuggestionViewController.h"
 #include "LumivastStreamingAppKit/channels/ChannelSuggestionViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QPointer>
 

@@ -2,10 +2,10 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/channels/ChannelTabSelectorViewController.h"
 
-#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
-#include "LumivastStreamingAppKit/platform/FocusRing.h"
+#include "LumivastStreamingAppKit/platform/keys/AccessibleRole.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 
 #include <QAbstractButton>
 #include <QList>

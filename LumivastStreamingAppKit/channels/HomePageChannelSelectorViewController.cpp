@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/channels/HomePageChannelSelectorViewController.h"
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItem.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/channels/IconPickerViewController.h"
 
 #include "LumivastStreamingAppKit/channels/HeaderView.h"
-#include "LumivastStreamingAppKit/platform/CollectionViewLayout.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionViewLayout.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/CustomButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"

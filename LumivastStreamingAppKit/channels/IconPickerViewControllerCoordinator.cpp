@@ -3,7 +3,7 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 
 namespace lumivast {
 

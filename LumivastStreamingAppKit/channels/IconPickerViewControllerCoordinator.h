@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/channels/IconPickerViewController.h"
 #include "LumivastStreamingAppKit/channels/IconPickerViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 
 #include <QPointer>
 

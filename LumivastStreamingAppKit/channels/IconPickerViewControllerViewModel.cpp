@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 
 namespace lumivast {

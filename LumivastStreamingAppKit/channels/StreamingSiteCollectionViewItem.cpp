@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
 
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/TabViewController.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,9 +3,9 @@
 #include "LumivastAPIKit/EnvironmentSetting.h"
 
 #include "LumivastStreamingAppKit/core/SiteURL.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/OsRelease.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/process/OsRelease.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 
 #include <QSysInfo>
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 
 #include <QStringList>
 

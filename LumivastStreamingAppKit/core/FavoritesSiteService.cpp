@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/core/SiteURL.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
 #include "LumivastStreamingAppKit/core/FavIconDownloadService.h"
-#include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 
 namespace lumivast {
 

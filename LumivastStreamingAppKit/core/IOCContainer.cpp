@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/IOCContainer.h"
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QMetaMethod>
 #include <QObject>

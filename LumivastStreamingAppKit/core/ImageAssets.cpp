@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-#include "LumivastStreamingAppKit/platform/ImageDecoding.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/images/ImageDecoding.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 
 #include <QFont>
 #include <QMutexLocker>

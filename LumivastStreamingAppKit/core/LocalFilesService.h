@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/core/FileNode.h"
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationCenter.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

@@ -2,7 +2,7 @@
 
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QStringList>
 #include <QVariantMap>

@@ -3,7 +3,7 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/Navigation.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationCenter.h"
-#include "LumivastStreamingAppKit/platform/SerialQueue.h"
+#include "LumivastStreamingAppKit/platform/events/SerialQueue.h"
 
 #include <QString>
 

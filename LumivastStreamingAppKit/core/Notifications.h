@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/BrowserViewState.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 
 #include <QString>
 #include <QVariantMap>

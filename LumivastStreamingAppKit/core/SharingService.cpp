@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/SharingService.h"
 
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/Pasteboard.h"
+#include "LumivastStreamingAppKit/platform/desktop/Pasteboard.h"
 
 namespace lumivast {
 

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <cstdlib>
 

@@ -3,14 +3,14 @@
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
-#include "LumivastStreamingAppKit/platform/FirstScreen.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/ReferenceDate.h"
-#include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/platform/StorageFailure.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/storage/ReferenceDate.h"
+#include "LumivastStreamingAppKit/platform/process/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

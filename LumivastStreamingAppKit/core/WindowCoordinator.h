@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
 
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/UrlOpener.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <QIcon>
 #include <QMessageBox>

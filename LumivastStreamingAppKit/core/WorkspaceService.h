@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/DefaultApplications.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/DefaultApplications.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableHomePageRootViewController.h"
 
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

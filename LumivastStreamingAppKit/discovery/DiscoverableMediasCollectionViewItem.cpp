@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"

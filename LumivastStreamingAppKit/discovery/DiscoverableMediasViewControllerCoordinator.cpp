@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 
 namespace lumivast {

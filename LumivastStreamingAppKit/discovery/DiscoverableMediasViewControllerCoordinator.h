@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewController.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QPointer>
 

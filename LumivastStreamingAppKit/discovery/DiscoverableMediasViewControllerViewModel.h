@@ -5,9 +5,9 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
 #include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
 #include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/ServiceRoot.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/discovery/MediaClipStrip.h"
-#include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QAccessible>

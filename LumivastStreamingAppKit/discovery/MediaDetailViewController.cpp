@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/discovery/MediaClipCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailMenus.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "LumivastStreamingAppKit/platform/ImageViewLoading.h"
+#include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"

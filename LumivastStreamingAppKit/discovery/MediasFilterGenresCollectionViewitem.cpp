@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
 
-#include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 #include "LumivastStreamingAppKit/widgets/PlainText.h"
 

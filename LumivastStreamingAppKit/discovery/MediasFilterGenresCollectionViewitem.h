@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 
 #include <QWidget>
 

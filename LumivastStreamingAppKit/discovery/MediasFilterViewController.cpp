@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewController.h"
 
 #include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
-#include "LumivastStreamingAppKit/platform/reactive/WidgetBindings.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/DoubleSlider.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QList>
 #include <QString>

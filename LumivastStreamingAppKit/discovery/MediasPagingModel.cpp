@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 
 #include <utility>
 

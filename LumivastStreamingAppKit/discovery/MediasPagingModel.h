@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
 #include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QList>
 

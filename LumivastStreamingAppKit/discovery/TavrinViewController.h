@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/discovery/MediasLoadingViews.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
-#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 

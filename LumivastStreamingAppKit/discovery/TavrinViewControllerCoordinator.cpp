@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewController.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JsonCoding.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "LumivastStreamingAppKit/widgets/Router.h"
 
 #include <algorithm>

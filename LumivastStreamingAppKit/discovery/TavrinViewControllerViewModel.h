@@ -4,11 +4,11 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
 #include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
 #include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
-#include "LumivastStreamingAppKit/platform/ListDifference.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/grid/ListDifference.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QList>
 

@@ -3,8 +3,8 @@
 #include "LumivastAPIKit/EnvironmentSetting.h"
 
 #include "LumivastStreamingAppKit/engagement/ProductionNetworkHandler.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/engagement/PictureInPictureViewController.h"
 #include "LumivastStreamingAppKit/engagement/StreamingSitesViewController.h"
 #include "LumivastStreamingAppKit/engagement/TitleViewController.h"
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>

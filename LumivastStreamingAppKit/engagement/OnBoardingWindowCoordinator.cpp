@@ -5,8 +5,8 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/KeptOnTopWithMainWindows.h"
 
 namespace lumivast {

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageModel.h"
 
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 namespace lumivast {
 

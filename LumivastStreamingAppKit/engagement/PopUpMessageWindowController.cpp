@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
 
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
-#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
+#include "LumivastStreamingAppKit/platform/keys/ClosingKeys.h"
 
 #include <QCloseEvent>
 #include <QHideEvent>

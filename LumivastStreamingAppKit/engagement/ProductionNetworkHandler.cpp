@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/engagement/ProductionNetworkHandler.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/OsRelease.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/process/OsRelease.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include "LumivastAPIKit/UrlSession.h"
 

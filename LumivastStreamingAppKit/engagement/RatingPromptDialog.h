@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/RatingPrompt.h"
+#include "LumivastStreamingAppKit/platform/desktop/RatingPrompt.h"
 
 #include <QDialog>
 #include <QPointer>

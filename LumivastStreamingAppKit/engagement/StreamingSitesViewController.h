@@ -3,7 +3,7 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingDelegates.h"
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 
 #include <QImage>
 #include <QList>

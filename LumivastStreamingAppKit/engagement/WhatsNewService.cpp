@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 
 namespace lumivast {

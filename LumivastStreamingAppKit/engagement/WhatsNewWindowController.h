@@ -2,7 +2,7 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewViewController.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <QWidget>
 

@@ -7,8 +7,8 @@
 #include "LumivastStreamingAppKit/engagement/AppTransferInstruction.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
 #include "LumivastStreamingAppKit/windows/KeptOnTopWithMainWindows.h"
 

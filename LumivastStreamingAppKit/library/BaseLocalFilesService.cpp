@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 
-#include "LumivastStreamingAppKit/platform/FolderGrants.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/OpenPanel.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/desktop/OpenPanel.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/library/LocalFilesListing.h"
-#include "LumivastStreamingAppKit/platform/FolderGrants.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QByteArray>
 #include <QList>

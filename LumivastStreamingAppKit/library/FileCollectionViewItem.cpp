@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/platform/FocusRing.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QAbstractScrollArea>

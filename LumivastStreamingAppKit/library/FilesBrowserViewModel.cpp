@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/library/FilesBrowserViewModel.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

@@ -3,8 +3,8 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/library/FilesViewModel.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/library/FilesViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/library/FileCollectionViewItem.h"
 #include "LumivastStreamingAppKit/library/FilesBrowserViewModel.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 
 #include <QColor>
 #include <QHash>

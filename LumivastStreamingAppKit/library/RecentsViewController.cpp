@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/EscapeClaim.h"
+#include "LumivastStreamingAppKit/platform/keys/EscapeClaim.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"

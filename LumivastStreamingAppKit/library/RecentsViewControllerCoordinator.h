@@ -3,7 +3,7 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/library/RecentsViewController.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 
 #include <QPointer>
 

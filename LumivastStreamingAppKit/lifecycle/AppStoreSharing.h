@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastDIKit/Container.h"
-#include "LumivastStreamingAppKit/platform/SharingServices.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,13 +3,13 @@
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
 #include "LumivastStreamingAppKit/lifecycle/LaunchArguments.h"
 #include "LumivastStreamingAppKit/lifecycle/SingleInstance.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
-#include "LumivastStreamingAppKit/platform/RuntimeDirectory.h"
-#include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/platform/TerminationSignals.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/platform/WindowSystem.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/process/RuntimeDirectory.h"
+#include "LumivastStreamingAppKit/platform/process/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/process/TerminationSignals.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowSystem.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/lifecycle/AppWindowRegistry.h"
-#include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 
 namespace lumivast {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/lifecycle/InstanceMessage.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/lifecycle/OpenedUrlHandling.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/lifecycle/SingleInstance.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QDir>
 #include <QElapsedTimer>

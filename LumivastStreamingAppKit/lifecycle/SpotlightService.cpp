@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/lifecycle/SpotlightService.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

@@ -2,7 +2,7 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-#include "LumivastStreamingAppKit/platform/SearchableIndex.h"
+#include "LumivastStreamingAppKit/platform/storage/SearchableIndex.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
 
-#include "LumivastStreamingAppKit/platform/StorageFailure.h"
+#include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 #include "LumivastStreamingAppKit/widgets/StorageMessageBox.h"
 
 #include <QMessageBox>

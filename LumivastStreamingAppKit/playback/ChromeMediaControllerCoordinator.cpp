@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/ChromeMediaControllerCoordinator.h"
 
 #include "LumivastStreamingAppKit/core/HistoryFavIconProvider.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 

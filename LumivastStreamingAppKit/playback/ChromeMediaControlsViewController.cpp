@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsViewController.h"
 
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/playback/ChromeMediaControlsControllerViewModel.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"

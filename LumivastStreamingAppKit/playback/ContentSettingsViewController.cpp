@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewController.h"
 
-#include "LumivastStreamingAppKit/platform/DisplayServer.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QCheckBox>

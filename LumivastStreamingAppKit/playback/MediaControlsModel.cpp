@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/MediaControlsModel.h"
 
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 
 #include <QAction>
 #include <QMenu>

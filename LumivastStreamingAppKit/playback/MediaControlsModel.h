@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
-#include "LumivastStreamingAppKit/platform/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
-#include "LumivastStreamingAppKit/platform/reactive/ReplaySubject.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/ReplaySubject.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/playback/MiniBrowserControlsViewController.h"
 
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/OverlayWindow.h"
 
-#include "LumivastStreamingAppKit/platform/DisplayServer.h"
-#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowHandleFilter.h"
 
 #include <QEvent>
 #include <QTimer>

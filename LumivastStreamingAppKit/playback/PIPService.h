@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
 
 #include <functional>

@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
-#include "LumivastStreamingAppKit/platform/WindowSystem.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowHandleFilter.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowSystem.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/reactive/Disposable.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Disposable.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/Rect.h"
+#include "LumivastStreamingAppKit/platform/windowing/Rect.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowPlacement.h"
 
 #include <QPointer>
@@ -31,7 +31,7 @@ struct ToolAccessoryWindowEntry {
 // one goes, which are open, and which accessory windows their tool windows have opened.
 // Windows are compared by identity; a window deleted while listed (one that went without
 // removePIPWindow()) is dropped before the list is read, counted or copied, while a closed one
-// that still exists stays listed. Frames are y-up (platform/WindowGeometry.h). Main thread only: placing a further
+// that still exists stays listed. Frames are y-up (platform/windowing/WindowGeometry.h). Main thread only: placing a further
 // window computes its frame off the main thread, and records it and calls back on the main
 // queue.
 class PIPWindowManagerService {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowGeometry.h"
 
 #include <QList>
 
@@ -9,7 +9,7 @@
 namespace lumivast {
 
 // Where picture-in-picture windows go, in y-up screen coordinates (see
-// platform/WindowGeometry.h). Plain arithmetic, safe on any thread; the window manager
+// platform/windowing/WindowGeometry.h). Plain arithmetic, safe on any thread; the window manager
 // (PIPWindowManagerService.h) runs it and records the results.
 
 // The screen corner a picture-in-picture window snaps to.

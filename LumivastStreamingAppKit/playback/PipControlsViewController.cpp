@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
 
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"

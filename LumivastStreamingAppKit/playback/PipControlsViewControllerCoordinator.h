@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/playback/PipControlsViewController.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
 
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/StyleColors.h"
 

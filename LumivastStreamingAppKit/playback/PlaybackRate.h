@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 
 #include <QPixmap>
 #include <QSize>

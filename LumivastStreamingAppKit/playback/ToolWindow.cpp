@@ -1,12 +1,12 @@
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/DisplayServer.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
-#include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/keys/OwnerWindowKeys.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowGeometry.h"
 
 #include <optional>
 
@@ -10,7 +10,7 @@ namespace lumivast {
 enum class WindowPosition { above, below };
 
 // The frame rules of tool windows and their accessory windows, in y-up screen coordinates
-// (see platform/WindowGeometry.h). Plain arithmetic; ToolWindow.h applies it to windows.
+// (see platform/windowing/WindowGeometry.h). Plain arithmetic; ToolWindow.h applies it to windows.
 
 // The margin between a window and its tool window.
 constexpr double toolWindowMargin = 10;

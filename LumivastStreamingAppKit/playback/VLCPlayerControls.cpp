@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/VLCPlayerControls.h"
 
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ChromeMediaButton.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 

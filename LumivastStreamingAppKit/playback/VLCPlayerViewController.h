@@ -3,7 +3,7 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/playback/MediaService.h"
 #include "LumivastStreamingAppKit/playback/UnplayableFile.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerControls.h"

@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 
-#include "LumivastStreamingAppKit/platform/DisplayServer.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowHandleFilter.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 

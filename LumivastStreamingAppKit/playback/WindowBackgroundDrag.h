@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowGeometry.h"
 
 #include <QObject>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include "Quillet/Console.h"
 

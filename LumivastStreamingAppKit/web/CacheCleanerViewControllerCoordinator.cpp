@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 
 namespace lumivast {

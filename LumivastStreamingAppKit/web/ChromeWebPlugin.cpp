@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/web/ChromeWebPlugin.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/reactive/SignalError.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/SignalError.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/web/HistoryWebPlugin.h"
 
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/web/LocalPageIsolation.h"
 
-#include "LumivastStreamingAppKit/platform/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 
 #include <QUrl>
 

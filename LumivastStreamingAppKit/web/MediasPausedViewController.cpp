@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/web/MediasPausedViewController.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>

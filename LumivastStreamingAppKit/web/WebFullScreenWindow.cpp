@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"
 
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
-#include "LumivastStreamingAppKit/platform/FirstScreen.h"
-#include "LumivastStreamingAppKit/platform/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
+#include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include "Quillet/QuilletController.h"

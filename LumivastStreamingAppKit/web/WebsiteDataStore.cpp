@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include "LumivastStreamingAppKit/core/PublicSuffix.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 
 #include <QDateTime>
 #include <QDir>

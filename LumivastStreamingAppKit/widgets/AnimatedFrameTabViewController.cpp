@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/widgets/AnimatedFrameTabViewController.h"
 
-#include "LumivastStreamingAppKit/platform/AccessibleRole.h"
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/keys/AccessibleRole.h"
+#include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/ApplicationStyle.h"
 
-#include "LumivastStreamingAppKit/platform/FocusRing.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/style/ApplicationLook.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 
 namespace lumivast {
 

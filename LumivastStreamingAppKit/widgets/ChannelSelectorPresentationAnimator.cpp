@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorToolbarViewController.h"
 
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 

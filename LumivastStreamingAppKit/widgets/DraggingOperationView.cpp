@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
 
-#include "LumivastStreamingAppKit/platform/FocusReturn.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusReturn.h"
 #include "LumivastStreamingAppKit/widgets/style/MessageBoxStyle.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 

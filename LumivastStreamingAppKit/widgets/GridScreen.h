@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 
 #include <QPointer>
 #include <QWidget>

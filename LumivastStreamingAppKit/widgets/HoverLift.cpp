@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QGraphicsEffect>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
 
-#include "LumivastStreamingAppKit/platform/FocusRing.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/LMVNavigationContainerViewController.h"
 
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/ProgressIndicatorView.h"
 
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/StorageMessageBox.h"
 
-#include "LumivastStreamingAppKit/platform/FocusReturn.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusReturn.h"
 #include "LumivastStreamingAppKit/widgets/style/MessageBoxStyle.h"
 
 #include <QLabel>

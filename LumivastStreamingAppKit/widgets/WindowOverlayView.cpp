@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QCoreApplication>

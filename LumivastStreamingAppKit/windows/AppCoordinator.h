@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerContentContext.h"
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/WindowGeometry.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowGeometry.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 

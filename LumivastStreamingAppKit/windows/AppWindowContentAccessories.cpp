@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentAccessories.h"
 
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/MiniBrowserVolumeController.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentHomePage.h"
 
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
 
 #include <QStackedWidget>

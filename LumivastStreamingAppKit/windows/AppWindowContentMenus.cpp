@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/windows/MenuItemService.h"
 

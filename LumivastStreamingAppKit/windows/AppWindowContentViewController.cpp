@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
-#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
+#include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowHandleFilter.h"
 
 #include <QApplication>
 #include <QCursor>

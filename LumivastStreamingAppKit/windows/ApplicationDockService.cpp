@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 
 namespace lumivast {
 

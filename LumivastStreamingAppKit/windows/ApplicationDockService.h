@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/platform/windowing/ApplicationActivation.h"
 
 #include <QTimer>
 

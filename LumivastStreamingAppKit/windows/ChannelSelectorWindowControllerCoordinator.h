@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
 #include "LumivastStreamingAppKit/core/WindowCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootTabViewController.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorWindowController.h"

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/platform/WindowLevel.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowLevel.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/LMVNavigationController.h"
 
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/TimingFunction.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 

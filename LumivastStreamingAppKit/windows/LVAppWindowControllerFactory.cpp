@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
-#include "LumivastStreamingAppKit/platform/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/web/WebViewConfiguration.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewController.h"
 #include "LumivastStreamingAppKit/windows/MainViewController.h"

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
-#include "LumivastStreamingAppKit/platform/MenuItems.h"
-#include "LumivastStreamingAppKit/platform/OwnedWidget.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 
 namespace lumivast {
 

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/MainViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/windows/LVMainControllerFactory.h"
 
 namespace lumivast {

@@ -6,8 +6,8 @@
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableHomePageRootViewController.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootTabViewController.h"
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"

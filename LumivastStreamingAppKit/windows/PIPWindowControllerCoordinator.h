@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/WindowCoordinator.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/Rect.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/windowing/Rect.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowCoordinatorFactory.h"
 #include "LumivastStreamingAppKit/playback/WindowControllerContentCoordinator.h"
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/SnapShotViewController.h"
 
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 

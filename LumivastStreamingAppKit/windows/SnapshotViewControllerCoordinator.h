@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 #include "LumivastStreamingAppKit/windows/SnapShotViewController.h"
 
 #include <QImage>

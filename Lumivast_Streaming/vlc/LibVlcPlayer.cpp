@@ -2,9 +2,9 @@
 
 #include "Lumivast_Streaming/vlc/Library.h"
 #include "Lumivast_Streaming/vlc/VideoView.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <vlc/vlc.h>
 

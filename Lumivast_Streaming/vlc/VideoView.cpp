@@ -1,7 +1,7 @@
 #include "Lumivast_Streaming/vlc/VideoView.h"
 
-#include "LumivastStreamingAppKit/platform/NativeVideoWindow.h"
-#include "LumivastStreamingAppKit/platform/WindowHandleFilter.h"
+#include "LumivastStreamingAppKit/platform/windowing/NativeVideoWindow.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowHandleFilter.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QMutexLocker>

@@ -1,5 +1,5 @@
 #include "LumivastStreamingAppKit/core/Navigation.h"
-#include "LumivastStreamingAppKit/platform/DefaultApplications.h"
+#include "LumivastStreamingAppKit/platform/desktop/DefaultApplications.h"
 
 #include <gtest/gtest.h>
 

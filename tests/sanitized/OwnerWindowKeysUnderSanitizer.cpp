@@ -1,8 +1,8 @@
 // The program-wide event filters (the keys of windows tied to another, the dialogs in front of a
 // window kept on top) under the sanitizer's type check, which ends this program at the first call
 // a filter makes on a receiver that is not what its type says.
-#include "LumivastStreamingAppKit/platform/OwnerWindowKeys.h"
-#include "LumivastStreamingAppKit/platform/WindowLevel.h"
+#include "LumivastStreamingAppKit/platform/keys/OwnerWindowKeys.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowLevel.h"
 #include "sanitized/ReceiverWithoutRtti.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/FocusRing.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 
 #include <QApplication>
 #include <QString>

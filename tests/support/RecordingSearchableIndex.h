@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/SearchableIndex.h"
+#include "LumivastStreamingAppKit/platform/storage/SearchableIndex.h"
 
 #include <QList>
 

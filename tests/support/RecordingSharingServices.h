@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/SharingServices.h"
+#include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/WindowSystem.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowSystem.h"
 
 #include <QList>
 #include <QPointer>

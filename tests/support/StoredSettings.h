@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "support/EventLoop.h"
 
 #include <QFile>

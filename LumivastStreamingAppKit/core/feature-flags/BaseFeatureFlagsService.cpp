@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
 
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 
 #include <variant>
 

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsChangeRelay.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

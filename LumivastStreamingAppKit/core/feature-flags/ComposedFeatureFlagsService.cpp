@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/feature-flags/ComposedFeatureFlagsService.h"
 
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsChangeRelay.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <algorithm>
 

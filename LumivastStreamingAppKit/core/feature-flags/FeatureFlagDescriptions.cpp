@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <algorithm>
 

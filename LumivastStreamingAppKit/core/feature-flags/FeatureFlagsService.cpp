@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/core/flux/Action.h"
 #include "LumivastStreamingAppKit/core/flux/Store.h"
-#include "LumivastStreamingAppKit/platform/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 
 #include <QString>
 

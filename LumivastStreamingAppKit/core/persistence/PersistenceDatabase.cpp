@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
 
-#include "LumivastStreamingAppKit/platform/DamagedFile.h"
+#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
-#include "LumivastStreamingAppKit/platform/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
 
 #include <QList>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
-#include "LumivastStreamingAppKit/platform/DamagedFile.h"
-#include "LumivastStreamingAppKit/platform/StartTrace.h"
-#include "LumivastStreamingAppKit/platform/StorageFailure.h"
+#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
+#include "LumivastStreamingAppKit/platform/process/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 
 #include <QDateTime>
 #include <QDir>

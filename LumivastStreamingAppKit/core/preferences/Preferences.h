@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
-#include "LumivastStreamingAppKit/platform/Rect.h"
+#include "LumivastStreamingAppKit/platform/windowing/Rect.h"
 
 #include <functional>
 #include <memory>

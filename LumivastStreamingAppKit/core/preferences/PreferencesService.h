@@ -3,7 +3,7 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationCenter.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesStore.h"
-#include "LumivastStreamingAppKit/platform/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 
 #include <QStringList>
 

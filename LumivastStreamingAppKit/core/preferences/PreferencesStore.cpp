@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/preferences/PreferencesStore.h"
 
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 namespace lumivast {
 

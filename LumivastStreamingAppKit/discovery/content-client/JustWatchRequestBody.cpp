@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchTables.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <charconv>
 #include <cmath>

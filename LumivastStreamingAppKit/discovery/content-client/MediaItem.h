@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/preferences/GeneralPreferencesViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/widgets/AnimatedFrameTabViewController.h"
 #include "LumivastStreamingAppKit/windows/preferences/GeneralGlobalPreferencesViewController.h"
 #include "LumivastStreamingAppKit/windows/preferences/GeneralPreferencesControllerFactory.h"

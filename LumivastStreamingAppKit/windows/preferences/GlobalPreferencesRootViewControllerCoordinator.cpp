@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesRootViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/windows/preferences/GeneralPreferencesViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesRootControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesTabViewController.h"

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowController.h"
 
-#include "LumivastStreamingAppKit/platform/ClosingKeys.h"
+#include "LumivastStreamingAppKit/platform/keys/ClosingKeys.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 
 #include <memory>

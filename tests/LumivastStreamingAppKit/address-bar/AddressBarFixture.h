@@ -5,8 +5,8 @@
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

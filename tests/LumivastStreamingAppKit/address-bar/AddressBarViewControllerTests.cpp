@@ -4,7 +4,7 @@
 #include "AddressBarFixture.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/WebSearchEngine.h"
-#include "LumivastStreamingAppKit/platform/SharingServices.h"
+#include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingSharingServices.h"

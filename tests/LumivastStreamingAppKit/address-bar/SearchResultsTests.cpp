@@ -8,7 +8,7 @@
 #include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewController.h"
 #include "LumivastStreamingAppKit/address-bar/SearchTextFieldViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItem.h"
-#include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "support/EventLoop.h"
 #include "support/StubMediaItem.h"

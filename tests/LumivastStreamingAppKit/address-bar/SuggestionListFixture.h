@@ -7,7 +7,7 @@
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 #include "support/EventLoop.h"
 #include "support/TestHttpServer.h"
 

@@ -2,7 +2,7 @@
 
 #include "AddressBarPrinting.h"
 #include "LumivastAPIKit/UrlSession.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "support/EventLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestHttpServer.h"

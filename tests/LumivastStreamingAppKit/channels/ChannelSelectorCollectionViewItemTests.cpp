@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/channels/HeaderView.h"
 #include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"

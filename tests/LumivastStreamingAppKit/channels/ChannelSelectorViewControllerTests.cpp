@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/channels/URLMatcher.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 #include "support/Keyboard.h"

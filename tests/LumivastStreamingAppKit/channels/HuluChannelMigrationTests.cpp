@@ -2,7 +2,7 @@
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 #include "../core/persistence/PersistenceTestSupport.h"
 

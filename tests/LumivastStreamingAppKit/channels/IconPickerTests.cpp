@@ -4,7 +4,7 @@
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"

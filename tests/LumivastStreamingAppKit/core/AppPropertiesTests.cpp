@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 
 #include "support/ScopedEnvironment.h"
 

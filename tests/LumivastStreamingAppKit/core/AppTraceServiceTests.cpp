@@ -1,5 +1,5 @@
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "support/StoredSettings.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/platform/PropertyList.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "persistence/PersistenceTestSupport.h"
 #include "support/EventLoop.h"

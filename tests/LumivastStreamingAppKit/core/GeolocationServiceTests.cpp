@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/GeolocationService.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>

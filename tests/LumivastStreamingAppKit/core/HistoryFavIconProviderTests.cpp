@@ -2,7 +2,7 @@
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
-#include "LumivastStreamingAppKit/platform/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 

@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/core/SharingService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/lifecycle/AppStoreSharing.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "support/RecordingSharingServices.h"
 #include "support/RecordingUrlOpener.h"

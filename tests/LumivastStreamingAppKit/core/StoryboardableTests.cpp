@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
 
-#include "LumivastStreamingAppKit/platform/WindowController.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include "support/BlockingFifo.h"
 #include "support/EventLoop.h"

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/discovery/MediaClipCollectionViewItem.h"
 #include "LumivastStreamingAppKit/discovery/MediaDetailViewController.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/ToolBarButton.h"

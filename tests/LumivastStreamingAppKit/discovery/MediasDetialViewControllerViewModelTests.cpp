@@ -2,7 +2,7 @@
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include "MediaDetailTestSupport.h"
 #include "content-client/CatalogueTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"

@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 
 #include "LumivastAPIKit/UrlSession.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/ReferenceDate.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/storage/ReferenceDate.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "support/EventLoop.h"
 #include "support/StoredSettings.h"

@@ -5,9 +5,9 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
 #include "LumivastStreamingAppKit/engagement/PopUpMessageWindowController.h"
 #include "LumivastStreamingAppKit/engagement/WireframePopUpMessage.h"
-#include "LumivastStreamingAppKit/platform/ImageCache.h"
-#include "LumivastStreamingAppKit/platform/ImageLoader.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/images/ImageCache.h"
+#include "LumivastStreamingAppKit/platform/images/ImageLoader.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
 

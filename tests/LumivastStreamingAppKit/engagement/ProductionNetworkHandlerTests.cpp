@@ -1,5 +1,5 @@
 #include "LumivastStreamingAppKit/engagement/ProductionNetworkHandler.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include "LumivastAPIKit/UrlSession.h"
 #include "support/TestHttpServer.h"

@@ -9,7 +9,7 @@
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/engagement/WireframePopUpMessage.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 
 #include "support/RecordingRatingPrompt.h"

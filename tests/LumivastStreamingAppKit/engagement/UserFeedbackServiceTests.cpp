@@ -2,7 +2,7 @@
 
 #include "../lifecycle/AppCoordinatorFixture.h"
 
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 #include "support/RecordingAppCoordinator.h"
 #include "support/TestArtifacts.h"

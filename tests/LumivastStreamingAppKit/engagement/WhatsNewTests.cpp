@@ -4,7 +4,7 @@
 
 #include "LumivastStreamingAppKit/engagement/WhatsNewViewController.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 

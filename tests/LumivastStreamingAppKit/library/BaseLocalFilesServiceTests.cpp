@@ -2,8 +2,8 @@
 
 #include "LocalFilesFixture.h"
 
-#include "LumivastStreamingAppKit/platform/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

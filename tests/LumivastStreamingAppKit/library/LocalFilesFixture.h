@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
-#include "LumivastStreamingAppKit/platform/FolderGrants.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "support/CapturedOutput.h"
 #include "support/EventLoop.h"

@@ -5,7 +5,7 @@
 #include "../widgets/ControlEvents.h"
 #include "LumivastStreamingAppKit/library/RecentsViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewController.h"
-#include "LumivastStreamingAppKit/platform/TabViewController.h"
+#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"

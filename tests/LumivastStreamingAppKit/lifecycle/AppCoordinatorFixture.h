@@ -8,7 +8,7 @@
 #include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppFactory.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
-#include "LumivastStreamingAppKit/platform/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/platform/windowing/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"

@@ -3,7 +3,7 @@
 
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
-#include "LumivastStreamingAppKit/platform/StorageFailure.h"
+#include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 #include "LumivastStreamingAppKit/widgets/style/ApplicationLook.h"

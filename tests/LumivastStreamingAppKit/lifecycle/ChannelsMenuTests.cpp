@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/ChannelsMenu.h"
-#include "LumivastStreamingAppKit/platform/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include "support/RecordingAppCoordinator.h"

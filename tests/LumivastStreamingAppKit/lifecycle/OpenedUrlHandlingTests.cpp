@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/lifecycle/OpenedUrlHandling.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

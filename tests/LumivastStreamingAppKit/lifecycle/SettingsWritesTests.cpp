@@ -6,7 +6,7 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferInstruction.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "../core/feature-flags/FeatureFlagsTestSupport.h"
 #include "support/EventLoop.h"

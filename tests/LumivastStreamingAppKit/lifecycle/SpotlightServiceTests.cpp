@@ -1,5 +1,5 @@
 #include "LumivastStreamingAppKit/lifecycle/SpotlightService.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include "support/RecordingSearchableIndex.h"
 

@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingAppCoordinator.h"

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"

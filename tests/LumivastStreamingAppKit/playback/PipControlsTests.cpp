@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/FocusRing.h"
-#include "LumivastStreamingAppKit/platform/VectorImage.h"
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 
 #include "support/EventLoop.h"

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPContentStateProvider.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
 

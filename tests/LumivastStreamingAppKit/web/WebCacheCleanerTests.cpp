@@ -1,5 +1,5 @@
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 

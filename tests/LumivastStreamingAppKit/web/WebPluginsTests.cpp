@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/GeolocationService.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/CSSWebPlugin.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"

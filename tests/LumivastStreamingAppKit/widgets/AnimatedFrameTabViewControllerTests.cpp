@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/AnimatedFrameTabViewController.h"
 
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 
 #include "ControlEvents.h"
 #include "support/EventLoop.h"

@@ -1,5 +1,5 @@
 #include "../core/persistence/PersistenceTestSupport.h"
-#include "LumivastStreamingAppKit/platform/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorToolbarViewController.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/Router.h"

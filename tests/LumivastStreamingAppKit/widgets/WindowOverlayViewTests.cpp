@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include "ControlEvents.h"
 #include "support/EventLoop.h"

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewController.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 
 #include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"

@@ -1,9 +1,9 @@
 #include "WindowContentFixture.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
-#include "LumivastStreamingAppKit/platform/WindowLevel.h"
-#include "LumivastStreamingAppKit/platform/WindowPlacement.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowLevel.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"

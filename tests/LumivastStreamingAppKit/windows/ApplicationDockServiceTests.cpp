@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
 
-#include "LumivastStreamingAppKit/platform/WindowSystem.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowSystem.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingWindowSystem.h"

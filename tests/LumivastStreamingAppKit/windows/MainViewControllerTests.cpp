@@ -4,7 +4,7 @@
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 #include "LumivastStreamingAppKit/core/feature-flags/BaseFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/persistence/InMemoryPersistenceService.h"
-#include "LumivastStreamingAppKit/platform/Bundle.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/windows/LVMainControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/MainViewController.h"
 #include "LumivastStreamingAppKit/windows/MainViewControllerCoordinator.h"

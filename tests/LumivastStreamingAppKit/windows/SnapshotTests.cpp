@@ -3,7 +3,7 @@
 #include "LumivastStreamingAppKit/windows/SnapShotViewController.h"
 #include "LumivastStreamingAppKit/windows/SnapshotViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/ViewAlpha.h"
+#include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 
 #include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"

@@ -1,6 +1,6 @@
 #include "WindowContentFixture.h"
 
-#include "LumivastStreamingAppKit/platform/SheetPresentation.h"
+#include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerContainerViewController.h"
 #include "LumivastStreamingAppKit/web/CacheCleanerViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"

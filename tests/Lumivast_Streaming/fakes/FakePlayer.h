@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Lumivast_Streaming/vlc/Player.h"
-#include "LumivastStreamingAppKit/platform/Url.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include "support/EventLoop.h"
 

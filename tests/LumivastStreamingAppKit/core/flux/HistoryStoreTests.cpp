@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
-#include "LumivastStreamingAppKit/platform/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "support/EventLoop.h"
 #include "support/StoredSettings.h"

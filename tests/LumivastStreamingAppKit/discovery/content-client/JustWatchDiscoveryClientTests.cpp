@@ -3,7 +3,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "LumivastAPIKit/UrlSession.h"
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "support/Completions.h"
 #include "support/EventLoop.h"
 #include "support/StubMediaItem.h"

@@ -1,6 +1,6 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchRequestBody.h"
 
-#include "LumivastStreamingAppKit/platform/Log.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "Lumivast_Streaming/AppDelegate.h"
 
-#include "Lumivast_Streaming/HostedAnalyticsSDKStandIn.h"
-#include "Lumivast_Streaming/HostedAnalyticsService.h"
-#include "Lumivast_Streaming/VLCBasedMediaService.h"
 #include "LumivastAPIKit/EnvironmentSetting.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
+#include "Lumivast_Streaming/HostedAnalyticsSDKStandIn.h"
+#include "Lumivast_Streaming/HostedAnalyticsService.h"
+#include "Lumivast_Streaming/VLCBasedMediaService.h"
 
 namespace lumivast {
 

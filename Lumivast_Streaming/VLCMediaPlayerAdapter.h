@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/playback/MediaService.h"
 #include "Lumivast_Streaming/VideoViewWrapperView.h"
 #include "Lumivast_Streaming/vlc/Player.h"
-#include "LumivastStreamingAppKit/playback/MediaService.h"
 
 #include <QPointer>
 

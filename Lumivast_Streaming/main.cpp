@@ -1,16 +1,16 @@
-#include "Lumivast_Streaming/AppDelegate.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/lifecycle/ApplicationRunner.h"
-#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
-#include "LumivastStreamingAppKit/platform/process/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/desktop/SessionBus.h"
+#include "LumivastStreamingAppKit/platform/process/FreedMemory.h"
 #include "LumivastStreamingAppKit/platform/process/StallProbe.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/process/StartupWarmUp.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 #include "LumivastStreamingAppKit/widgets/ApplicationStyle.h"
+#include "Lumivast_Streaming/AppDelegate.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -42,14 +42,14 @@ void scrollStepOf501Tiles(benchmark::State& state)
     qreal y = 0;
     // Once down and up, so that every tile's icon is in the cache as in a grid the user has seen.
     for (qreal warm = 0; warm < bottom; warm += 100)
-        grid.setContentOffset({0, warm});
-    grid.setContentOffset({0, 0});
+        grid.scrolling().setContentOffset({0, warm});
+    grid.scrolling().setContentOffset({0, 0});
     settle();
     for (auto _ : state) {
         y += step;
         if (y > bottom)
             y = 0;
-        grid.setContentOffset({0, y});
+        grid.scrolling().setContentOffset({0, y});
     }
     if (grid.numberOfItemsInSection(0) != 501)
         state.SkipWithError("the grid lost tiles");

@@ -93,9 +93,9 @@ class GridSource : public platform::CollectionViewDataSource {
 public:
     explicit GridSource(const TavrinViewControllerViewModel& model) : m_model(model) {}
     int numberOfItemsInSection(const platform::CollectionView&, int) const override { return m_model.numberOfItems(); }
-    platform::CollectionViewItem* itemForIndexPath(platform::CollectionView& grid, const platform::IndexPath& path) override
+    platform::CollectionViewItem* itemForIndexPath(platform::CollectionView& grid, const platform::IndexPath&) override
     {
-        return grid.makeItem(QStringLiteral("tile"), path);
+        return grid.reusePool().makeItem(QStringLiteral("tile"));
     }
 
 private:
@@ -111,7 +111,7 @@ void apply20TitlesTo5000(benchmark::State& state)
     auto model = std::make_shared<TavrinViewControllerViewModel>(client, nullptr, MediasFilter{}, filterState, restricted);
 
     platform::CollectionView grid;
-    grid.registerItem(QStringLiteral("tile"), [] { return new platform::CollectionViewItem; });
+    grid.reusePool().registerItem(QStringLiteral("tile"), [] { return new platform::CollectionViewItem; });
     auto layout = std::make_unique<platform::CollectionViewFlowLayout>();
     layout->setItemSize({103, 162});
     grid.setCollectionViewLayout(std::move(layout));

@@ -23,7 +23,7 @@ struct Strip : bench::ChannelGridHost<HomePageChannelSelectorViewController> {
         model->update(storedChannels(500));
         settle();
         // Somewhere in the middle of the row.
-        page.channelSelectorCollectionView()->scrollToItems({{0, 250}}, platform::CollectionView::ScrollPosition::right);
+        page.channelSelectorCollectionView()->scrolling().scrollToItems({{0, 250}}, platform::CollectionView::ScrollPosition::right);
         settle();
     }
 };

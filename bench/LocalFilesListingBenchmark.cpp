@@ -167,7 +167,7 @@ void clickToReloadedList(benchmark::State& state)
     list.setViewModel(viewModel);
     viewModel->setModernViewController(list.weakReference());
     list.show();
-    if (!waitFor([&] { return list.rowCount() == 2; })) {
+    if (!waitFor([&] { return list.model()->rowCount() == 2; })) {
         state.SkipWithError("no top level");
         return;
     }
@@ -211,11 +211,11 @@ void clickToReloadedList(benchmark::State& state)
         state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
         worstMainThreadMs = std::max(worstMainThreadMs, double(clickNs + timed->lastDeliveryNs + paintNs) / 1e6);
         worstGapMs = std::max(worstGapMs, double(longestGap) / 1e6);
-        shownRows = list.rowCount();
+        shownRows = list.model()->rowCount();
 
         // Back to the top level for the next round.
         shared.service->setSelectedPath({});
-        if (!waitFor([&] { return list.rowCount() == 2; })) {
+        if (!waitFor([&] { return list.model()->rowCount() == 2; })) {
             state.SkipWithError("no top level");
             return;
         }

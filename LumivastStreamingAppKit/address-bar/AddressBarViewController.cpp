@@ -3,11 +3,11 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarUrlConverter.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
 #include "LumivastStreamingAppKit/core/SharingService.h"
-#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/desktop/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/desktop/Pasteboard.h"
 #include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/images/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

@@ -3,10 +3,10 @@
 #include "LumivastStreamingAppKit/address-bar/AddressBarViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionListCommand.h"
 #include "LumivastStreamingAppKit/core/ChannelSelectorViewContext.h"
-#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 
 #include <QWidget>
 

@@ -2,9 +2,9 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SuggestionListCommand.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QScrollArea>

@@ -7,8 +7,8 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/NavigationService.h"
-#include "LumivastStreamingAppKit/platform/windowing/FillContainer.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
+#include "LumivastStreamingAppKit/platform/windowing/FillContainer.h"
 
 
 namespace lumivast {

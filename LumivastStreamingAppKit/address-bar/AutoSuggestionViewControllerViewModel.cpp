@@ -9,8 +9,8 @@
 #include "LumivastStreamingAppKit/core/WebSearchEngine.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceService.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/address-bar/AutocompleteViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItem.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/WidgetBindings.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/widgets/CenteringCollectionViewFlowLayout.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
@@ -38,7 +38,7 @@ AutocompleteViewController::AutocompleteViewController(QWidget* parent, const pl
     m_collectionView->setFrameShape(QFrame::NoFrame);
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->setCollectionViewLayout(std::make_unique<CenteringCollectionViewFlowLayout>());
-    m_collectionView->registerItem(QString::fromLatin1(SearchCollectionViewItem::reuseIdentifier),
+    m_collectionView->reusePool().registerItem(QString::fromLatin1(SearchCollectionViewItem::reuseIdentifier),
                                    [loader] { return new SearchCollectionViewItem(nullptr, loader); });
     m_collectionView->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     m_collectionView->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
@@ -138,7 +138,7 @@ void AutocompleteViewController::highlightItem(std::optional<int> item)
             tile->setKeyboardHighlighted(item == index);
     }
     if (item)
-        m_collectionView->scrollToItems({platform::IndexPath{0, *item}}, platform::CollectionView::ScrollPosition::nearest);
+        m_collectionView->scrolling().scrollToItems({platform::IndexPath{0, *item}}, platform::CollectionView::ScrollPosition::nearest);
 }
 
 bool AutocompleteViewController::handleKey(int key)
@@ -207,7 +207,7 @@ platform::CollectionViewItem* AutocompleteViewController::itemForIndexPath(platf
                                                                           const platform::IndexPath& indexPath)
 {
     platform::CollectionViewItem* item =
-        collectionView.makeItem(QString::fromLatin1(SearchCollectionViewItem::reuseIdentifier), indexPath);
+        collectionView.reusePool().makeItem(QString::fromLatin1(SearchCollectionViewItem::reuseIdentifier));
     if (auto* tile = qobject_cast<SearchCollectionViewItem*>(item)) {
         tile->setViewModel(m_viewModel ? m_viewModel->itemViewModel(indexPath) : nullptr);
         tile->updateContent();

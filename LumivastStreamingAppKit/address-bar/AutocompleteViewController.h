@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/images/ImageLoader.h"
-#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 
 #include <QLabel>
 #include <QWidget>

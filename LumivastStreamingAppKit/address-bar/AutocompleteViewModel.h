@@ -3,10 +3,10 @@
 #include "LumivastStreamingAppKit/address-bar/AutocompleteResultsPresenter.h"
 #include "LumivastStreamingAppKit/address-bar/SearchCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/DiscoveryModel.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
 
 #include <QLineEdit>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 #include <QByteArray>
 #include <QList>

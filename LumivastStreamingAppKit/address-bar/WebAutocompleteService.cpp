@@ -4,9 +4,9 @@
 #include "LumivastAPIKit/JsonNesting.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/WebSearchEngine.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <nlohmann/json.hpp>
 

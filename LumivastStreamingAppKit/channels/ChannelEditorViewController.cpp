@@ -1,10 +1,10 @@
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewController.h"
 
+#include "LumivastStreamingAppKit/platform/events/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/keys/EscapeClaim.h"
 #include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
-#include "LumivastStreamingAppKit/platform/events/reactive/WidgetBindings.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"

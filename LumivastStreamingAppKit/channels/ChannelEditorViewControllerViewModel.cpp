@@ -94,7 +94,7 @@ ChannelEditorViewControllerViewModel::ChannelEditorViewControllerViewModel(
     m_disposeBag.add(platform::combineLatest(platform::Signal<QString>(m_customName), platform::Signal<QString>(m_customURL))
                          .observe([this](const std::tuple<QString, QString>& pair) {
                              if (std::get<0>(pair).isEmpty() && std::get<1>(pair).isEmpty())
-                                 m_iconState.setValue(IconState::defaultIcon(defaultIcon()));
+                                 m_iconState.setValue(IconState::defaultIcon(DefaultChannelProvider::defaultIcon()));
                              m_defaultIconSubject.send();
                          }));
     m_disposeBag.add(platform::combineLatest(platform::Signal<QString>(m_customName), platform::Signal<bool>(m_isValidUrl))
@@ -135,11 +135,6 @@ QString ChannelEditorViewControllerViewModel::storedName(const QString& text)
 bool ChannelEditorViewControllerViewModel::isUsableName(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
-}
-
-std::optional<QImage> ChannelEditorViewControllerViewModel::defaultIcon()
-{
-    return DefaultChannelProvider::defaultIcon();
 }
 
 std::optional<QImage> ChannelEditorViewControllerViewModel::letterIcon(const QString& text)
@@ -280,7 +275,7 @@ void ChannelEditorViewControllerViewModel::showDefaultIcon(bool force)
 {
     if (!force && m_iconState.value().kind == IconState::Kind::channelIcon)
         return;
-    m_iconState.setValue(IconState::defaultIcon(defaultIcon()));
+    m_iconState.setValue(IconState::defaultIcon(DefaultChannelProvider::defaultIcon()));
 }
 
 void ChannelEditorViewControllerViewModel::showTextIcon(bool force)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorContext.h"
+#include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
@@ -127,8 +128,6 @@ public:
     // What Save tells of an address it cannot store.
     static inline const QString unusableAddressMessage =
         QStringLiteral("Not saved. This address cannot be read as a web address; check the site's name in it.");
-    // DefaultChannelProvider::defaultIcon().
-    static std::optional<QImage> defaultIcon();
     // The first character of the text (a whole grapheme, leading blanks skipped) upper-cased,
     // drawn white in a 70 x 70 square; none for a text of blanks.
     static std::optional<QImage> letterIcon(const QString& text);
@@ -159,7 +158,7 @@ private:
     platform::Property<bool> m_shouldDisplaySuggestionStackView{false};
     bool m_resultsToDisplayIsEmpty = false;
     std::optional<QString> m_textIconLetter;
-    platform::Property<IconState> m_iconState{IconState::defaultIcon(defaultIcon())};
+    platform::Property<IconState> m_iconState{IconState::defaultIcon(DefaultChannelProvider::defaultIcon())};
     platform::PassthroughSubject<platform::Void> m_defaultIconSubject;
     platform::Property<QString> m_storeFailure{QString()};
     platform::WeakReference<ChannelEditorControllerViewModelDelegate> m_delegate;

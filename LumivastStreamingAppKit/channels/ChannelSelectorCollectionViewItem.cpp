@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 #include "LumivastStreamingAppKit/widgets/ImageExtensions.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerButton.h"
@@ -151,7 +151,7 @@ platform::CollectionViewItem* ChannelSelectorCollectionViewItem::make(platform::
                                                                       const platform::IndexPath& indexPath,
                                                                       const ChannelSelectorViewControllerViewModel* gridModel)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(identifier);
     if (auto* tile = qobject_cast<ChannelSelectorCollectionViewItem*>(item)) {
         tile->setViewModel(gridModel ? gridModel->channelCollecionViewModels().value(indexPath.item) : nullptr);
         tile->configure();

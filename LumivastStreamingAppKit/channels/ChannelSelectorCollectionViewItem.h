@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 #include "LumivastStreamingAppKit/widgets/HoverTile.h"
 

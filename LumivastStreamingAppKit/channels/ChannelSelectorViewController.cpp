@@ -43,7 +43,7 @@ ChannelSelectorViewController::ChannelSelectorViewController(QWidget* parent)
 
     CustomKeyEventColletionView* grid = m_channelSelectorCollectionView;
     grid->setAccessibleName(QStringLiteral("Channels"));
-    grid->registerItem(ChannelSelectorCollectionViewItem::identifier, [] { return new ChannelSelectorCollectionViewItem; });
+    grid->reusePool().registerItem(ChannelSelectorCollectionViewItem::identifier, [] { return new ChannelSelectorCollectionViewItem; });
     auto flow = std::make_unique<CenteringCollectionViewFlowLayout>();
     flow->setItemSize(ChannelSelectorCollectionViewItem::itemSize);
     flow->setSectionInset(QMarginsF(sideInset, 0, sideInset, 0));
@@ -55,7 +55,7 @@ ChannelSelectorViewController::ChannelSelectorViewController(QWidget* parent)
     grid->viewport()->setAutoFillBackground(false);
     grid->useLightScroller();
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setContentInsets(QMarginsF(0, topContentInset, 0, bottomContentInset));
+    grid->scrolling().setContentInsets(QMarginsF(0, topContentInset, 0, bottomContentInset));
 }
 
 ChannelSelectorViewController::~ChannelSelectorViewController() = default;
@@ -117,7 +117,7 @@ void ChannelSelectorViewController::editButtonClicked()
 void ChannelSelectorViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_channelSelectorCollectionView->scrollToItems({IndexPath{0, 0}}, CollectionView::ScrollPosition::top);
+    m_channelSelectorCollectionView->scrolling().scrollToItems({IndexPath{0, 0}}, CollectionView::ScrollPosition::top);
 }
 
 // ---- tiles -------------------------------------------------------------------------------------

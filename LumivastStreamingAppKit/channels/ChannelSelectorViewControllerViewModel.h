@@ -3,10 +3,10 @@
 #include "LumivastStreamingAppKit/channels/ChannelCollectionViewItem.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <QList>

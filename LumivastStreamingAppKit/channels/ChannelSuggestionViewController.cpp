@@ -128,9 +128,9 @@ ChannelSuggestionViewController::ChannelSuggestionViewController(QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_collectionView);
 
-    m_collectionView->registerItem(ChannelSuggestionCollectionViewItem::identifier,
+    m_collectionView->reusePool().registerItem(ChannelSuggestionCollectionViewItem::identifier,
                                    [] { return new ChannelSuggestionCollectionViewItem; });
-    m_collectionView->registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader,
+    m_collectionView->reusePool().registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader,
                                                 QStringLiteral("SuggestionCollectionViewHeaderView"), [] {
                                                     auto* header = new SuggestionCollectionViewHeaderView;
                                                     header->setContentsMargins(20, 8, 20, 0);
@@ -199,7 +199,7 @@ int ChannelSuggestionViewController::numberOfItemsInSection(const CollectionView
 platform::CollectionViewItem* ChannelSuggestionViewController::itemForIndexPath(CollectionView& collectionView,
                                                                                  const IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(ChannelSuggestionCollectionViewItem::identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(ChannelSuggestionCollectionViewItem::identifier);
     if (auto* tile = qobject_cast<ChannelSuggestionCollectionViewItem*>(item)) {
         std::optional<ChannelSuggestionCollectionViewItemViewModel> model;
         if (m_viewModel && indexPath.item < m_viewModel->filteredSuggestions().size())
@@ -210,12 +210,12 @@ platform::CollectionViewItem* ChannelSuggestionViewController::itemForIndexPath(
 }
 
 platform::CollectionReusableView* ChannelSuggestionViewController::viewForSupplementaryElement(
-    CollectionView& collectionView, platform::SupplementaryElementKind kind, const IndexPath& indexPath)
+    CollectionView& collectionView, platform::SupplementaryElementKind kind, const IndexPath&)
 {
     if (kind != platform::SupplementaryElementKind::sectionHeader || !m_viewModel)
         return nullptr;
     platform::CollectionReusableView* view =
-        collectionView.makeSupplementaryView(kind, QStringLiteral("SuggestionCollectionViewHeaderView"), indexPath);
+        collectionView.reusePool().makeSupplementaryView(kind, QStringLiteral("SuggestionCollectionViewHeaderView"));
     if (auto* header = qobject_cast<SuggestionCollectionViewHeaderView*>(view))
         header->headerTitle()->setText(headerTitle);
     return view;

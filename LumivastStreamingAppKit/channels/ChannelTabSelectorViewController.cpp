@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/platform/keys/AccessibleRole.h"
 #include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
-#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QKeyEvent>

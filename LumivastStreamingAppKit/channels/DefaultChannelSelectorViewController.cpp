@@ -214,7 +214,7 @@ DefaultChannelSelectorViewController::DefaultChannelSelectorViewController(QWidg
     panel->setContentsMargins(10, 10, 10, 10);
     panel->addWidget(m_collectionView);
 
-    m_collectionView->registerItem(DefaultChannelCollectionViewItem::identifier, [] { return new DefaultChannelCollectionViewItem; });
+    m_collectionView->reusePool().registerItem(DefaultChannelCollectionViewItem::identifier, [] { return new DefaultChannelCollectionViewItem; });
     auto flow = std::make_unique<CenteringCollectionViewFlowLayout>();
     flow->setItemSize(DefaultChannelCollectionViewItem::itemSize);
     flow->setMinimumInteritemSpacing(10);
@@ -265,7 +265,7 @@ int DefaultChannelSelectorViewController::numberOfItemsInSection(const Collectio
 platform::CollectionViewItem* DefaultChannelSelectorViewController::itemForIndexPath(CollectionView& collectionView,
                                                                                      const IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(DefaultChannelCollectionViewItem::identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(DefaultChannelCollectionViewItem::identifier);
     if (auto* tile = qobject_cast<DefaultChannelCollectionViewItem*>(item))
         tile->setViewModel(m_viewModel ? m_viewModel->cellViewModels().value(indexPath.item) : nullptr);
     return item;

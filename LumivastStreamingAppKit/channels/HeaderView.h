@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 
 #include <QLabel>
 

@@ -4,9 +4,9 @@
 #include "LumivastStreamingAppKit/channels/DefaultChannelViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 

@@ -84,7 +84,7 @@ HomePageChannelSelectorViewController::HomePageChannelSelectorViewController(QWi
     CollectionView* strip = m_channelSelectorCollectionView;
     strip->setFrameShape(QFrame::NoFrame);
     strip->setAccessibleName(QStringLiteral("Channels"));
-    strip->registerItem(ChannelSelectorCollectionViewItem::identifier, [] {
+    strip->reusePool().registerItem(ChannelSelectorCollectionViewItem::identifier, [] {
         auto* tile = new ChannelSelectorCollectionViewItem;
         tile->resize(int(homepagestrip::cellWidth), int(homepagestrip::cellHeight));
         return tile;
@@ -197,7 +197,7 @@ void HomePageChannelSelectorViewController::updateVisibleRange()
     platform::CollectionViewLayout* layout = strip->collectionViewLayout();
     if (!layout)
         return;
-    const QRectF visible = strip->visibleRect();
+    const QRectF visible = strip->scrolling().visibleRect();
     QList<homepagestrip::TileFrame> tiles;
     for (const platform::CollectionViewLayoutAttributes& attributes : layout->layoutAttributesForElements(visible)) {
         if (!attributes.representedElementKind && attributes.indexPath.section == 0)
@@ -239,7 +239,7 @@ void HomePageChannelSelectorViewController::page(std::optional<int> target)
     if (!target)
         return;
     const QPointer<HomePageChannelSelectorViewController> self(this);
-    m_channelSelectorCollectionView->scrollToItems({IndexPath{0, *target}}, CollectionView::ScrollPosition::right, true, [self] {
+    m_channelSelectorCollectionView->scrolling().scrollToItems({IndexPath{0, *target}}, CollectionView::ScrollPosition::right, true, [self] {
         if (self)
             self->updateVisibleRange();
     });

@@ -3,9 +3,9 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/channels/ChannelSelectorViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/HomePageStripLayout.h"
 
 #include <QWidget>

@@ -83,8 +83,8 @@ IconPickerViewController::IconPickerViewController(QWidget* parent)
     resize(sheetSize);
     setMinimumSize(sheetSize);
 
-    m_collectionView->registerItem(IconPickerCollectionViewItem::identifier, [] { return new IconPickerCollectionViewItem; });
-    m_collectionView->registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader, HeaderView::identifier, [] {
+    m_collectionView->reusePool().registerItem(IconPickerCollectionViewItem::identifier, [] { return new IconPickerCollectionViewItem; });
+    m_collectionView->reusePool().registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader, HeaderView::identifier, [] {
         auto* header = new HeaderView;
         header->editButton()->hide();
         header->headerIconImageView()->hide();
@@ -202,7 +202,7 @@ int IconPickerViewController::numberOfItemsInSection(const CollectionView&, int 
 
 platform::CollectionViewItem* IconPickerViewController::itemForIndexPath(CollectionView& collectionView, const IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(IconPickerCollectionViewItem::identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(IconPickerCollectionViewItem::identifier);
     if (auto* tile = qobject_cast<IconPickerCollectionViewItem*>(item)) {
         std::optional<IconPickerCollectionViewItemViewModel> model;
         if (indexPath.item < numberOfItemsInSection(collectionView, indexPath.section))
@@ -219,7 +219,7 @@ platform::CollectionReusableView* IconPickerViewController::viewForSupplementary
     if (kind != platform::SupplementaryElementKind::sectionHeader || !m_viewModel
         || indexPath.section >= m_viewModel->iconImageSections().size())
         return nullptr;
-    platform::CollectionReusableView* view = collectionView.makeSupplementaryView(kind, HeaderView::identifier, indexPath);
+    platform::CollectionReusableView* view = collectionView.reusePool().makeSupplementaryView(kind, HeaderView::identifier);
     if (auto* header = qobject_cast<HeaderView*>(view))
         header->headerTitleLabel()->setText(m_viewModel->iconImageSections()[indexPath.section].headerTitle);
     return view;

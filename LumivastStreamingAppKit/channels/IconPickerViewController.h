@@ -2,11 +2,11 @@
 
 #include "LumivastStreamingAppKit/channels/IconPickerViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
-#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/HoverTile.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QWidget>
 

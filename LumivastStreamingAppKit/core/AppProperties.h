@@ -2,8 +2,8 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/ChannelSuggestion.h"
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/GeolocationService.h"
 
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include "LumivastAPIKit/EnvironmentSetting.h"
 #include "LumivastAPIKit/LumivastAPI.h"

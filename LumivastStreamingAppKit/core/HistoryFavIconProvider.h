@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 #include <QImage>
 

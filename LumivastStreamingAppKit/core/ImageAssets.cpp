@@ -59,7 +59,9 @@ std::pair<QString, bool> splitVariant(const QString& name)
     return {name, false};
 }
 
-// Dark and saturated enough for white letters to read on each of them.
+// Dark and saturated enough for white letters to read on each of them. They are the tiles' own,
+// as a bundled logo's colours are its own, not roles of the interface, so the style palette does
+// not hold them.
 constexpr std::array<QRgb, 12> kPalette{
     0xFFC62828, 0xFFD84315, 0xFFAD7A00, 0xFF2E7D32, 0xFF00796B, 0xFF0277BD,
     0xFF283593, 0xFF6A1B9A, 0xFFAD1457, 0xFF5D4037, 0xFF455A64, 0xFF00838F,

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/core/LocalFileAccessor.h"
 
-#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
 
 namespace lumivast {
 

@@ -17,11 +17,6 @@ std::optional<platform::Url> urlFromText(const QVariant& value)
     return platform::Url::fromString(value.toString());
 }
 
-QString lastPathComponent(const platform::Url& url)
-{
-    return url.lastPathComponent();
-}
-
 } // namespace
 
 const QStringList& playableMediaExtensions()
@@ -48,8 +43,8 @@ QString Navigation::displayName() const
     if (const Site* site = asSite())
         return SiteIdentifier::displayNameFor(site->url);
     if (const LocalFile* file = asLocalFile())
-        return file->accessor ? lastPathComponent(file->accessor->url()) : QString();
-    return lastPathComponent(asLocal()->url);
+        return file->accessor ? file->accessor->url().lastPathComponent() : QString();
+    return asLocal()->url.lastPathComponent();
 }
 
 QVariantMap Navigation::dictionary() const

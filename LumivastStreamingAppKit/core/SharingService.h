@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 
 #include <QList>
 #include <QMenu>

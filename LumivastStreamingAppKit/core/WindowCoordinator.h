@@ -9,8 +9,6 @@
 
 namespace lumivast {
 
-class AppWindowContentViewControllerCoordinator;
-
 // Drives one window: keeps its window controller, the coordinators of its content and those of
 // the windows that belong to it (such as a main window's channel selector). A coordinator owns
 // everything it keeps; its delegate, toward its parent, is held weakly. Each class has a start
@@ -18,9 +16,6 @@ class AppWindowContentViewControllerCoordinator;
 class WindowCoordinator {
 public:
     virtual ~WindowCoordinator() = default;
-
-    // The coordinator that shows the window's content; none unless the class says otherwise.
-    virtual std::shared_ptr<AppWindowContentViewControllerCoordinator> contentCoordinator() const { return nullptr; }
 
     template <class T>
     std::shared_ptr<T> childCoordinator() const

@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
 
 #include "LumivastStreamingAppKit/core/BaseDomain.h"
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <QIcon>

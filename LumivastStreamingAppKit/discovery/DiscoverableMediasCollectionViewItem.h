@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItemViewModel.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/images/ImageLoader.h"
-#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
 
 #include <QLabel>

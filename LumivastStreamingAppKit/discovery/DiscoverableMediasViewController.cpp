@@ -99,7 +99,7 @@ DiscoverableMediasViewController::DiscoverableMediasViewController(QWidget* pare
     CustomKeyEventColletionView* strip = m_discoverableMediasCollectionView;
     strip->setObjectName(QStringLiteral("discoverableMediasCollectionView"));
     strip->setAccessibleName(tr("Titles"));
-    strip->registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier), [this] {
+    strip->reusePool().registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier), [this] {
         auto* tile = new DiscoverableMediasCollectionViewItem(nullptr, m_imageLoader);
         tile->resize(int(cellWidth), int(cellHeight));
         return tile;
@@ -249,7 +249,7 @@ void DiscoverableMediasViewController::updateVisibleIndexPaths()
         if (const std::optional<platform::CollectionViewLayoutAttributes> attributes = layout->layoutAttributesForItem(*indexPath))
             tiles.append({indexPath->item, attributes->frame});
     }
-    const discoverablestrip::VisibleRange range = discoverablestrip::visibleRange(tiles, strip->visibleRect());
+    const discoverablestrip::VisibleRange range = discoverablestrip::visibleRange(tiles, strip->scrolling().visibleRect());
     m_numberOfVisibleItems = range.count;
     if (range.first)
         m_firstVisibleIndexPath.setValue(IndexPath{0, *range.first});
@@ -283,7 +283,7 @@ void DiscoverableMediasViewController::scrollToTrailingEdge(int item)
     if (item < 0 || item >= m_discoverableMediasCollectionView->numberOfItemsInSection(0))
         return;
     const QPointer<DiscoverableMediasViewController> self(this);
-    m_discoverableMediasCollectionView->scrollToItems({IndexPath{0, item}}, CollectionView::ScrollPosition::right, true, [self] {
+    m_discoverableMediasCollectionView->scrolling().scrollToItems({IndexPath{0, item}}, CollectionView::ScrollPosition::right, true, [self] {
         if (self)
             self->updateVisibleIndexPaths();
     });
@@ -298,7 +298,7 @@ platform::CollectionViewItem* DiscoverableMediasViewController::itemForIndexPath
                                                                                  const IndexPath& indexPath)
 {
     platform::CollectionViewItem* item =
-        collectionView.makeItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier), indexPath);
+        collectionView.reusePool().makeItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier));
     auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(item);
     if (tile && m_viewModel) {
         tile->setViewModel(m_viewModel->cellViewModel(indexPath.item));

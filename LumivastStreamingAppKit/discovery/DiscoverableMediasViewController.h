@@ -4,10 +4,10 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/discovery/MediasLoadingViews.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/HomePageStripLayout.h"
 
@@ -95,14 +95,12 @@ public:
     bool isViewLoaded() const { return m_viewLoaded; }
 
     CustomKeyEventColletionView* discoverableMediasCollectionView() const { return m_discoverableMediasCollectionView; }
-    CircularIndicatorView* progressIndicator() const { return m_loadingViews.progressIndicator(); }
     CustomHiglightButton* mediasFilterButton() const { return m_mediasFilterButton; }
     QAbstractButton* collectionViewLeftArrow() const { return m_collectionViewLeftArrow; }
     QAbstractButton* collectionViewRightArrow() const { return m_collectionViewRightArrow; }
     QWidget* additionalMediasLoadingIndicatorView() const { return m_additionalMediasLoadingIndicatorView; }
-    QLabel* noResultsLabel() const { return m_loadingViews.noResultsLabel(); }
-    QWidget* failureView() const { return m_loadingViews.failureView(); }
-    QPushButton* retryButton() const { return m_loadingViews.retryButton(); }
+    // The indicator, the no-results message and the failure message with Retry.
+    const MediasLoadingViews& loadingViews() const { return m_loadingViews; }
 
     const platform::Property<std::optional<platform::IndexPath>>& firstVisibleIndexPath() const { return m_firstVisibleIndexPath; }
     const platform::Property<std::optional<platform::IndexPath>>& lastVisibleIndexPath() const { return m_lastVisibleIndexPath; }

@@ -7,8 +7,8 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/discovery/content-client/TavrinClient.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <utility>
 
@@ -138,11 +138,11 @@ void DiscoverableMediasViewControllerViewModel::openMedia(int index)
 
 void DiscoverableMediasViewControllerViewModel::openMedia(const std::shared_ptr<const tavrin::MediaItem>& item)
 {
-    if (!client() || !item)
+    if (!m_paging->client() || !item)
         return;
     const quint64 request = ++m_detailRequest;
     std::weak_ptr<DiscoverableMediasViewControllerViewModel> self = weak_from_this();
-    client()->fetchMediaDetail(*item, [self, request](tavrin::MediaDetailResult result) {
+    m_paging->client()->fetchMediaDetail(*item, [self, request](tavrin::MediaDetailResult result) {
         platform::MainQueue::async([self, request, result = std::move(result)] {
             if (!result) {
                 platform::standardOutput(QStringLiteral("Error fetching media detail: ") + result.error().description);

@@ -70,16 +70,14 @@ public:
     DiscoverableMediasViewControllerViewModel(const DiscoverableMediasViewControllerViewModel&) = delete;
     DiscoverableMediasViewControllerViewModel& operator=(const DiscoverableMediasViewControllerViewModel&) = delete;
 
-    const std::shared_ptr<tavrin::TavrinClient>& client() const { return m_paging->client(); }
+    // The client, the current page, whether there is a next one and whether one is on its way.
+    const MediasPagingModel& paging() const { return *m_paging; }
     platform::Property<DiscoverableMediasState>& discoverableMediasState() { return m_discoverableMediasState; }
     const MediasFilter& mediasFilter() const { return m_mediasFilter; }
     const platform::Property<QList<std::shared_ptr<const tavrin::MediaItem>>>& medias() const { return m_medias; }
     const platform::Property<MediasLoadingStatus>& loadingStatus() const { return m_loadingStatus; }
-    bool hasNextPage() const { return m_paging->hasNextPage(); }
-    std::optional<qint64> currentPage() const { return m_paging->currentPage(); }
     const QList<platform::Url>& savedDomains() const { return m_savedDomains; }
     void setSavedDomains(QList<platform::Url> domains) { m_savedDomains = std::move(domains); }
-    bool isFetching() const { return m_paging->isFetching(); }
     int numberOfItems() const { return int(m_medias.value().size()); }
 
     DiscoverableMediasViewControllerViewModelDelegate* delegate() const { return m_delegate.get(); }

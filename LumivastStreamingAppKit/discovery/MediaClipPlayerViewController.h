@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/discovery/MediaClipAddresses.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 

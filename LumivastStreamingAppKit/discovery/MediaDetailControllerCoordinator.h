@@ -4,9 +4,9 @@
 #include "LumivastStreamingAppKit/discovery/MediaClipAddresses.h"
 #include "LumivastStreamingAppKit/discovery/MediaClipPlayerViewController.h"
 #include "LumivastStreamingAppKit/discovery/MediasDetialViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/discovery/MediasDetialViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 
 #include <QMenu>
 #include <QPoint>

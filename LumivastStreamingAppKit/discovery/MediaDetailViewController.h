@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/discovery/MediaClipAddresses.h"
 #include "LumivastStreamingAppKit/discovery/MediaClipStrip.h"
 #include "LumivastStreamingAppKit/discovery/MediasDetialViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilterGenresCollectionViewitem.h"
 
 #include "LumivastStreamingAppKit/platform/events/reactive/WidgetBindings.h"
-#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 #include "LumivastStreamingAppKit/widgets/PlainText.h"
+#include "LumivastStreamingAppKit/widgets/StyleColors.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -129,7 +129,7 @@ PopularViewController::PopularViewController(QWidget* parent)
     auto flow = std::make_unique<CenteringCollectionViewFlowLayout>();
     flow->setItemSize(itemSize);
     grid->setCollectionViewLayout(std::move(flow));
-    grid->registerItem(QString::fromLatin1(PopularCollectionViewItem::identifier),
+    grid->reusePool().registerItem(QString::fromLatin1(PopularCollectionViewItem::identifier),
                        [this] { return new PopularCollectionViewItem(nullptr, m_imageLoader); });
     grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
@@ -153,7 +153,7 @@ int PopularViewController::numberOfItemsInSection(const CollectionView&, int) co
 
 platform::CollectionViewItem* PopularViewController::itemForIndexPath(CollectionView& collectionView, const IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(QString::fromLatin1(PopularCollectionViewItem::identifier), indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(QString::fromLatin1(PopularCollectionViewItem::identifier));
     auto* cell = qobject_cast<PopularCollectionViewItem*>(item);
     if (!cell)
         return item;

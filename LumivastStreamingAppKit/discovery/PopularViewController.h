@@ -2,8 +2,8 @@
 
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 
 #include <QImage>
 #include <QList>

@@ -58,7 +58,7 @@ TavrinViewController::TavrinViewController(QWidget* parent)
     CustomKeyEventColletionView* grid = m_mediasCollectionView;
     grid->setObjectName(QStringLiteral("mediasCollectionView"));
     grid->setAccessibleName(tr("Titles"));
-    grid->registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier),
+    grid->reusePool().registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier),
                        [this] { return new DiscoverableMediasCollectionViewItem(nullptr, m_imageLoader); });
     auto flow = std::make_unique<platform::CollectionViewFlowLayout>();
     flow->setMinimumInteritemSpacing(minimumInteritemSpace);
@@ -183,7 +183,7 @@ void TavrinViewController::applyBatchUpdates(const platform::ListDifference& dif
     // (a new filter's titles among the thousands scrolled through): left where the old list was
     // scrolled to, it would open at its end.
     const auto startAtTheTop = [grid] {
-        grid->setContentOffset(QPointF(grid->contentOffset().x(), -grid->contentInsets().top()));
+        grid->scrolling().setContentOffset(QPointF(grid->scrolling().contentOffset().x(), -grid->scrolling().contentInsets().top()));
         grid->layoutIfNeeded();
     };
     if (firstPage && !difference.insertions.isEmpty()) {
@@ -229,7 +229,7 @@ int TavrinViewController::numberOfItemsInSection(const CollectionView&, int) con
 platform::CollectionViewItem* TavrinViewController::itemForIndexPath(CollectionView& collectionView, const IndexPath& indexPath)
 {
     platform::CollectionViewItem* item =
-        collectionView.makeItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier), indexPath);
+        collectionView.reusePool().makeItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier));
     auto* tile = qobject_cast<DiscoverableMediasCollectionViewItem*>(item);
     if (tile && m_viewModel && indexPath.item < m_viewModel->numberOfItems()) {
         tile->setViewModel(m_viewModel->cellViewModel(indexPath.item));

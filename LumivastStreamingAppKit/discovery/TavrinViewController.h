@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/discovery/MediasLoadingViews.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
-#include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 
@@ -58,11 +58,9 @@ public:
     bool isViewLoaded() const { return m_viewLoaded; }
 
     CustomKeyEventColletionView* mediasCollectionView() const { return m_mediasCollectionView; }
-    CircularIndicatorView* progressIndicator() const { return m_loadingViews.progressIndicator(); }
-    QLabel* noResultsLabel() const { return m_loadingViews.noResultsLabel(); }
-    // The message and Retry shown when the catalogue could not be reached.
-    QWidget* failureView() const { return m_loadingViews.failureView(); }
-    QPushButton* retryButton() const { return m_loadingViews.retryButton(); }
+    // The indicator, the no-results message, and the message and Retry shown when the catalogue
+    // could not be reached.
+    const MediasLoadingViews& loadingViews() const { return m_loadingViews; }
     // " Filter", 80 x 30, made on first use; the page owns it wherever the toolbar puts it.
     CustomHiglightButton* filterButton() const;
     QList<QAbstractButton*> items() const override;

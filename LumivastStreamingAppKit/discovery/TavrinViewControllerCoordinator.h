@@ -5,10 +5,10 @@
 #include "LumivastStreamingAppKit/discovery/MediaDetailControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/MediasFilterViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 
 #include <QPointer>
 

@@ -4,11 +4,11 @@
 #include "LumivastStreamingAppKit/discovery/MediasFilter.h"
 #include "LumivastStreamingAppKit/discovery/MediasLoadingStatus.h"
 #include "LumivastStreamingAppKit/discovery/MediasPagingModel.h"
-#include "LumivastStreamingAppKit/platform/grid/ListDifference.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/grid/ListDifference.h"
 
 #include <QList>
 
@@ -83,15 +83,15 @@ public:
     TavrinViewControllerViewModel(const TavrinViewControllerViewModel&) = delete;
     TavrinViewControllerViewModel& operator=(const TavrinViewControllerViewModel&) = delete;
 
-    const std::shared_ptr<tavrin::TavrinClient>& client() const { return m_paging->client(); }
+    // The client, the current page, whether there is a next one and whether a request of the
+    // current generation is on its way.
+    const MediasPagingModel& paging() const { return *m_paging; }
     const std::shared_ptr<PersistenceService>& persistenceService() const { return m_persistenceService; }
     platform::Property<MediasFilterState>& mediasFilterState() { return m_mediasFilterState; }
     platform::Property<bool>& userChannelsResultsOnly() { return m_userChannelsResultsOnly; }
     const platform::Property<MediasLoadingStatus>& loadingStatus() const { return m_loadingStatus; }
     const platform::PassthroughSubject<platform::ListDifference>& batchUpdates() const { return m_batchUpdates; }
 
-    bool hasNextPage() const { return m_paging->hasNextPage(); }
-    std::optional<qint64> currentPage() const { return m_paging->currentPage(); }
     const MediasFilter& mediasFilter() const { return m_mediasFilter; }
     void setMediasFilter(MediasFilter filter) { m_mediasFilter = std::move(filter); }
     const QList<platform::Url>& savedDomains() const { return m_savedDomains; }
@@ -99,8 +99,6 @@ public:
     int numberOfItems() const { return int(m_mediaItems.size()); }
     // True when the last answer applied was page 1.
     bool shouldReloadCollectionView() const { return m_shouldReloadCollectionView; }
-    // A request of the current generation is on its way.
-    bool isFetching() const { return m_paging->isFetching(); }
 
     TavrinControllerViewModelDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(platform::WeakReference<TavrinControllerViewModelDelegate> delegate) { m_delegate = std::move(delegate); }

@@ -4,12 +4,12 @@
 #include "LumivastAPIKit/JsonNesting.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/feature-flags/RemoteFeatureFlagsService.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/desktop/WebAddress.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/storage/ReferenceDate.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
-#include "LumivastStreamingAppKit/platform/desktop/WebAddress.h"
 
 #include <nlohmann/json.hpp>
 

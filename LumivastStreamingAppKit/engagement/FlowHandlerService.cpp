@@ -10,9 +10,9 @@
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/engagement/WireframePopUpMessage.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 

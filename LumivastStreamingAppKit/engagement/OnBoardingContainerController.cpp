@@ -94,7 +94,7 @@ OnBoardingContainerController::OnBoardingContainerController(QWidget* parent)
     layout->setMinimumInteritemSpacing(indicatorSpacing);
     layout->setMinimumLineSpacing(0);
     dots->setCollectionViewLayout(std::move(layout));
-    dots->registerItem(IndicatorCollectionViewItem::identifier, [] { return new IndicatorCollectionViewItem; });
+    dots->reusePool().registerItem(IndicatorCollectionViewItem::identifier, [] { return new IndicatorCollectionViewItem; });
     dots->setSelectable(true);
     dots->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     dots->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
@@ -230,7 +230,7 @@ int OnBoardingContainerController::numberOfItemsInSection(const platform::Collec
 platform::CollectionViewItem* OnBoardingContainerController::itemForIndexPath(platform::CollectionView& collectionView,
                                                                               const platform::IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(IndicatorCollectionViewItem::identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(IndicatorCollectionViewItem::identifier);
     if (auto* indicator = qobject_cast<IndicatorCollectionViewItem*>(item)) {
         const bool filled = m_selectedPageControllerIndex == indexPath.item;
         indicator->indicatorImageView()->setImage(ImageAssets::main().image(

@@ -3,8 +3,8 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingDelegates.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowController.h"
 
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/keys/ClosingKeys.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 namespace lumivast {

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/engagement/OnboardingContentSettingsViewController.h"
 
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageDrawing.h"
-#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"

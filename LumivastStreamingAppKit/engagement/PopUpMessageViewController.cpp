@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageViewController.h"
 
 #include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/images/ImageLoader.h"
 #include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 

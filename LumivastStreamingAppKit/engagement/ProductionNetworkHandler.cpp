@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/engagement/ProductionNetworkHandler.h"
 
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/process/OsRelease.h"
-#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include "LumivastAPIKit/UrlSession.h"
 

@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/channels/StreamingSiteCollectionViewItem.h"
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageDrawing.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
 #include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
@@ -94,7 +94,7 @@ StreamingSitesViewController::StreamingSitesViewController(QWidget* parent)
     layout->setMinimumInteritemSpacing(kTileSpacing);
     layout->setMinimumLineSpacing(kTileSpacing);
     grid->setCollectionViewLayout(std::move(layout));
-    grid->registerItem(StreamingSiteCollectionViewItem::identifier, [] { return new StreamingSiteCollectionViewItem; });
+    grid->reusePool().registerItem(StreamingSiteCollectionViewItem::identifier, [] { return new StreamingSiteCollectionViewItem; });
     grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     layoutPage();
 }
@@ -120,7 +120,7 @@ int StreamingSitesViewController::numberOfItemsInSection(const platform::Collect
 platform::CollectionViewItem* StreamingSitesViewController::itemForIndexPath(platform::CollectionView& collectionView,
                                                                              const platform::IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(StreamingSiteCollectionViewItem::identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(StreamingSiteCollectionViewItem::identifier);
     auto* site = qobject_cast<StreamingSiteCollectionViewItem*>(item);
     if (!site)
         return item;

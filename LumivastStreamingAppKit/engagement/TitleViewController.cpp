@@ -4,12 +4,12 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/core/feature-flags/RemoteFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingPageDrawing.h"
+#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
+#include "LumivastStreamingAppKit/platform/desktop/WebAddress.h"
+#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/windowing/TimingFunction.h"
-#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
-#include "LumivastStreamingAppKit/platform/images/VectorImage.h"
 #include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
-#include "LumivastStreamingAppKit/platform/desktop/WebAddress.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/keys/ClosingKeys.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
 
 #include <QAction>

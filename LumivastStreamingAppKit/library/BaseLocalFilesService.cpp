@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 
-#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/desktop/OpenPanel.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
 #include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
@@ -16,31 +16,12 @@ namespace lumivast {
 
 namespace {
 
-const QString dataKey = QStringLiteral("data");
-const QString attributesKey = QStringLiteral("attributes");
-
 void print(const QString& line)
 {
     platform::standardOutput(line);
 }
 
 } // namespace
-
-std::optional<BookmarkedFolder> BookmarkedFolder::fromDictionary(const QVariantMap& dictionary)
-{
-    const std::optional<QByteArray> data = platform::exactValue<QByteArray>(dictionary.value(dataKey));
-    if (!data || data->isEmpty())
-        return std::nullopt;
-    const std::optional<QVariantMap> attributes = platform::exactValue<QVariantMap>(dictionary.value(attributesKey));
-    if (!attributes)
-        return std::nullopt;
-    return BookmarkedFolder{std::nullopt, *data, false, *attributes};
-}
-
-QVariantMap BookmarkedFolder::dictionary() const
-{
-    return {{dataKey, data}, {attributesKey, attributes}};
-}
 
 QList<platform::Url> BaseLocalFilesService::chooseFolderInDialog()
 {

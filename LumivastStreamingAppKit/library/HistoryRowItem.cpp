@@ -3,8 +3,8 @@
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
 #include "LumivastStreamingAppKit/widgets/ElidedText.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
-#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/PlainText.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QLabel>
 #include <QPushButton>

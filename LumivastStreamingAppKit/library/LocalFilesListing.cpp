@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/library/LocalFilesListing.h"
 
 #include "LumivastStreamingAppKit/core/Navigation.h"
-#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/FolderGrants.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -47,7 +47,7 @@ class FileRowAccessible : public QAccessibleInterface, public QAccessibleActionI
 public:
     FileRowAccessible(ModernFilesBrowserViewController* list, int row) : m_list(list), m_row(row) {}
 
-    bool isValid() const override { return m_list && m_row < m_list->rowCount(); }
+    bool isValid() const override { return m_list && m_row < m_list->model()->rowCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override
@@ -146,7 +146,7 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return m_list ? m_list->rowCount() : 0; }
+    int childCount() const override { return m_list ? m_list->model()->rowCount() : 0; }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
@@ -274,14 +274,14 @@ void ModernFilesBrowserViewController::reloadData()
     }
 }
 
-int ModernFilesBrowserViewController::rowCount() const
+QAbstractListModel* ModernFilesBrowserViewController::model() const
 {
-    return m_model->rowCount();
+    return m_model;
 }
 
 std::shared_ptr<FileCollectionViewItemViewModel> ModernFilesBrowserViewController::cellViewModel(int row) const
 {
-    if (!m_viewModel || row < 0 || row >= rowCount())
+    if (!m_viewModel || row < 0 || row >= m_model->rowCount())
         return nullptr;
     return std::make_shared<FileCollectionViewItemViewModel>(m_model->rows().at(row), m_viewModel->editMode(),
                                                              m_viewModel->FileCollectionViewItemViewModelDelegate::weakReference());
@@ -289,7 +289,7 @@ std::shared_ptr<FileCollectionViewItemViewModel> ModernFilesBrowserViewControlle
 
 QRect ModernFilesBrowserViewController::rowRect(int row) const
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= m_model->rowCount())
         return {};
     QRect extent = m_collectionView->visualRect(m_model->index(row));
     extent.setLeft(0);

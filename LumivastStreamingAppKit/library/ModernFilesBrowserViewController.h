@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QAbstractListModel;
 class QListView;
 class QVariantAnimation;
 
@@ -42,10 +43,11 @@ public:
     void setViewModel(std::shared_ptr<FilesBrowserViewModel> viewModel);
 
     QListView* collectionView() const { return m_collectionView; }
+    // The rows the list shows, as taken at the last reloadData().
+    QAbstractListModel* model() const;
     // Takes the view model's rows and draws them.
     void reloadData() override;
 
-    int rowCount() const;
     // A new view model for a shown row; none past the end.
     std::shared_ptr<FileCollectionViewItemViewModel> cellViewModel(int row) const override;
     // Where the row is drawn, in the list's viewport; empty past the end.

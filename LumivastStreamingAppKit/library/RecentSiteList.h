@@ -2,9 +2,9 @@
 
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 
 #include <QPointer>
 #include <QWidget>

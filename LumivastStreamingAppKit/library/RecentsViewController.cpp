@@ -98,8 +98,8 @@ RecentsViewController::RecentsViewController(QWidget* parent)
     CustomKeyEventColletionView* grid = m_recentsCollectionView;
     grid->setObjectName(QStringLiteral("recentsCollectionView"));
     grid->setAccessibleName(QStringLiteral("History"));
-    grid->registerItem(RecentsCollectionViewItem::identifier, [] { return new RecentsCollectionViewItem; });
-    grid->registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader, RecentsCollectionViewHeader::identifier,
+    grid->reusePool().registerItem(RecentsCollectionViewItem::identifier, [] { return new RecentsCollectionViewItem; });
+    grid->reusePool().registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader, RecentsCollectionViewHeader::identifier,
                                     [] { return new RecentsCollectionViewHeader; });
     auto flow = std::make_unique<platform::CollectionViewFlowLayout>();
     flow->setSectionInset(sectionInsets);
@@ -253,7 +253,7 @@ int RecentsViewController::numberOfItemsInSection(const CollectionView&, int sec
 
 platform::CollectionViewItem* RecentsViewController::itemForIndexPath(CollectionView& collectionView, const IndexPath& indexPath)
 {
-    platform::CollectionViewItem* item = collectionView.makeItem(RecentsCollectionViewItem::identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(RecentsCollectionViewItem::identifier);
     auto* row = qobject_cast<RecentsCollectionViewItem*>(item);
     if (!row || !m_viewModel)
         return item;
@@ -272,7 +272,7 @@ platform::CollectionReusableView* RecentsViewController::viewForSupplementaryEle
 {
     if (kind != platform::SupplementaryElementKind::sectionHeader || !m_viewModel)
         return nullptr;
-    platform::CollectionReusableView* view = collectionView.makeSupplementaryView(kind, RecentsCollectionViewHeader::identifier, indexPath);
+    platform::CollectionReusableView* view = collectionView.reusePool().makeSupplementaryView(kind, RecentsCollectionViewHeader::identifier);
     if (auto* header = qobject_cast<RecentsCollectionViewHeader*>(view))
         header->setTitle(m_viewModel->sections().value(indexPath.section).title);
     return view;

@@ -2,10 +2,10 @@
 
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
 #include "LumivastStreamingAppKit/library/HistoryRowItem.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 

@@ -1,13 +1,13 @@
 #include "LumivastStreamingAppKit/library/UserItemsViewController.h"
 
 #include "LumivastStreamingAppKit/core/ImageAssets.h"
-#include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/images/ImageViewLoading.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/HoverLift.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
-#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/widgets/PlainText.h"
+#include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -282,17 +282,17 @@ UserItemsViewController::UserItemsViewController(std::shared_ptr<UserItemsViewCo
     CustomKeyEventColletionView* grid = m_userItemsCollectionView;
     grid->setObjectName(QStringLiteral("userItemsCollectionView"));
     grid->setAccessibleName(QStringLiteral("My Streaming"));
-    grid->registerItem(UserItemsRecentsCollectionViewItem::identifier, [] { return new UserItemsRecentsCollectionViewItem; });
-    grid->registerItem(SavedMediaItemCollectionViewItem::identifier, [] { return new SavedMediaItemCollectionViewItem; });
-    grid->registerItem(UserItemsMessageCollectionViewItem::identifier, [] { return new UserItemsMessageCollectionViewItem; });
-    grid->registerSupplementaryView(SupplementaryElementKind::sectionHeader, UserItemsCollectionViewSectionHeader::identifier,
+    grid->reusePool().registerItem(UserItemsRecentsCollectionViewItem::identifier, [] { return new UserItemsRecentsCollectionViewItem; });
+    grid->reusePool().registerItem(SavedMediaItemCollectionViewItem::identifier, [] { return new SavedMediaItemCollectionViewItem; });
+    grid->reusePool().registerItem(UserItemsMessageCollectionViewItem::identifier, [] { return new UserItemsMessageCollectionViewItem; });
+    grid->reusePool().registerSupplementaryView(SupplementaryElementKind::sectionHeader, UserItemsCollectionViewSectionHeader::identifier,
                                     [] { return new UserItemsCollectionViewSectionHeader; });
-    grid->registerSupplementaryView(SupplementaryElementKind::sectionFooter, UserItemsCollectionFooterView::identifier,
+    grid->reusePool().registerSupplementaryView(SupplementaryElementKind::sectionFooter, UserItemsCollectionFooterView::identifier,
                                     [] { return new UserItemsCollectionFooterView; });
     grid->setCollectionViewLayout(std::make_unique<platform::CollectionViewFlowLayout>());
     grid->setSelectable(true);
     serve(*grid);
-    grid->setContentInsets(QMarginsF(0, 0, 0, kBottomContentInset));
+    grid->scrolling().setContentInsets(QMarginsF(0, 0, 0, kBottomContentInset));
     grid->useDarkPageLook();
     connect(grid, &CollectionView::contentSizeChanged, this, [this] { resizeToContent(); });
 
@@ -397,18 +397,18 @@ platform::CollectionViewItem* UserItemsViewController::itemForIndexPath(Collecti
 {
     const UserItemsSection* section = sectionAt(m_viewModel.get(), indexPath.section);
     if (section && section->content.recents()) {
-        platform::CollectionViewItem* item = collectionView.makeItem(UserItemsRecentsCollectionViewItem::identifier, indexPath);
+        platform::CollectionViewItem* item = collectionView.reusePool().makeItem(UserItemsRecentsCollectionViewItem::identifier);
         if (auto* row = qobject_cast<UserItemsRecentsCollectionViewItem*>(item))
             row->setViewModel(m_viewModel->recentsItemViewModel(indexPath));
         return item;
     }
     if (section && section->content.savedMedia()) {
-        platform::CollectionViewItem* item = collectionView.makeItem(SavedMediaItemCollectionViewItem::identifier, indexPath);
+        platform::CollectionViewItem* item = collectionView.reusePool().makeItem(SavedMediaItemCollectionViewItem::identifier);
         if (auto* tile = qobject_cast<SavedMediaItemCollectionViewItem*>(item))
             tile->setViewModel(m_viewModel->savedMediaItemViewModel(indexPath));
         return item;
     }
-    platform::CollectionViewItem* item = collectionView.makeItem(UserItemsMessageCollectionViewItem::identifier, indexPath);
+    platform::CollectionViewItem* item = collectionView.reusePool().makeItem(UserItemsMessageCollectionViewItem::identifier);
     if (auto* message = qobject_cast<UserItemsMessageCollectionViewItem*>(item))
         message->messageLabel()->setText(section && section->content.message() ? section->content.message()->text : QString());
     return item;
@@ -423,14 +423,14 @@ platform::CollectionReusableView* UserItemsViewController::viewForSupplementaryE
         return nullptr;
     if (kind == SupplementaryElementKind::sectionHeader) {
         platform::CollectionReusableView* view =
-            collectionView.makeSupplementaryView(kind, UserItemsCollectionViewSectionHeader::identifier, indexPath);
+            collectionView.reusePool().makeSupplementaryView(kind, UserItemsCollectionViewSectionHeader::identifier);
         if (auto* header = qobject_cast<UserItemsCollectionViewSectionHeader*>(view))
             header->setSection(*section);
         return view;
     }
     if (section->type == UserItemsSectionType::savedMedia)
         return nullptr;
-    return collectionView.makeSupplementaryView(kind, UserItemsCollectionFooterView::identifier, indexPath);
+    return collectionView.reusePool().makeSupplementaryView(kind, UserItemsCollectionFooterView::identifier);
 }
 
 void UserItemsViewController::didSelectItems(CollectionView& collectionView, const QList<IndexPath>& indexPaths)

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/library/HistoryRowItem.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/widgets/GridScreen.h"
 #include "LumivastStreamingAppKit/widgets/ToolbarItemProvider.h"
 

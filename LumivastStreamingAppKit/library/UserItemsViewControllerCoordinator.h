@@ -7,8 +7,8 @@
 #include "LumivastStreamingAppKit/library/RecentsViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewController.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerViewModel.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 
 #include <memory>
 #include <optional>

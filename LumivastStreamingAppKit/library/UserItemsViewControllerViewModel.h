@@ -3,12 +3,12 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
-#include "LumivastStreamingAppKit/platform/grid/ListDifference.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
+#include "LumivastStreamingAppKit/platform/grid/ListDifference.h"
 
 #include <QImage>
 #include <QList>

@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/SharingService.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/desktop/Pasteboard.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

@@ -74,7 +74,7 @@ std::shared_ptr<AppWindowControllerCoordinator> AppWindowRegistry::currentAppWin
     return nullptr;
 }
 
-std::shared_ptr<WindowCoordinator> AppWindowRegistry::currentWindowCoordinator() const
+std::shared_ptr<ContentWindowCoordinator> AppWindowRegistry::currentWindowCoordinator() const
 {
     if (auto main = currentAppWindowCoordinator())
         return main;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/ContentWindowCoordinator.h"
 #include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
 
 #include <QList>
@@ -42,7 +43,7 @@ public:
     std::shared_ptr<AppWindowControllerCoordinator> currentAppWindowCoordinator() const;
     // The current main window's coordinator, else the picture-in-picture coordinator whose
     // window is active; none without either.
-    std::shared_ptr<WindowCoordinator> currentWindowCoordinator() const;
+    std::shared_ptr<ContentWindowCoordinator> currentWindowCoordinator() const;
 
     bool hasMainWindow() const;
     // Picture-in-picture windows included.

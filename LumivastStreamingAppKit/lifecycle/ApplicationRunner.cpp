@@ -4,11 +4,11 @@
 #include "LumivastStreamingAppKit/lifecycle/LaunchArguments.h"
 #include "LumivastStreamingAppKit/lifecycle/SingleInstance.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/process/RuntimeDirectory.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/process/TerminationSignals.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowSystem.h"
 
 #include <QDir>

@@ -22,8 +22,6 @@
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
-#include "LumivastStreamingAppKit/lifecycle/UnstoredChangesAtQuit.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
@@ -36,15 +34,18 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/LumivastStreamingAppFactory.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuActions.h"
 #include "LumivastStreamingAppKit/lifecycle/OpenedUrlHandling.h"
 #include "LumivastStreamingAppKit/lifecycle/SpotlightService.h"
 #include "LumivastStreamingAppKit/lifecycle/StatusItemService.h"
-#include "LumivastStreamingAppKit/platform/windowing/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
+#include "LumivastStreamingAppKit/lifecycle/UnstoredChangesAtQuit.h"
+#include "LumivastStreamingAppKit/platform/keys/OwnerWindowKeys.h"
 #include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
-#include "LumivastStreamingAppKit/platform/keys/OwnerWindowKeys.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/windowing/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowSystem.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindow.h"
@@ -53,16 +54,14 @@
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/web/UserAgentService.h"
-#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 #include "LumivastStreamingAppKit/web/WebPopupWindowOpener.h"
 #include "LumivastStreamingAppKit/widgets/DraggingOperationView.h"
-#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/ApplicationDockService.h"
-#include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
+#include "LumivastStreamingAppKit/windows/MenuItemService.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesService.h"
 
 #include <QApplication>
@@ -123,9 +122,14 @@ BaseAppDelegate::BaseAppDelegate(Dependencies dependencies)
       m_urlCacheDirectory(dependencies.urlCacheDirectory.value_or(defaultUrlCacheDirectory())),
       m_showUnableToOpenAlert(dependencies.showUnableToOpenAlert ? std::move(dependencies.showUnableToOpenAlert)
                                                                  : [this] { DraggingOperationView::showUnableToOpenAlert(currentMainWindow()); }),
-      m_trayAvailable(dependencies.trayAvailable ? std::move(dependencies.trayAvailable)
-                                                 : std::function<bool()>(&QSystemTrayIcon::isSystemTrayAvailable)),
-      m_openedUrlDecisions(std::make_unique<OpenedUrlDecisions>())
+      m_openedUrlDecisions(std::make_unique<OpenedUrlDecisions>()),
+      m_mainMenuActions(std::make_unique<MainMenuActions>(MainMenuActions::Dependencies{
+          .container = m_container,
+          .dispatcher = m_dispatcher,
+          .appCoordinator = [this] { return m_appCoordinator; },
+          .trayAvailable = dependencies.trayAvailable ? std::move(dependencies.trayAvailable)
+                                                      : std::function<bool()>(&QSystemTrayIcon::isSystemTrayAvailable),
+          .panicAction = [this] { panicAction(); }}))
 {
     // Before anything is tracked: what the user does before launch has finished is reported too.
     BaseAnalyticsHelper::installAsStandard();
@@ -327,7 +331,7 @@ void BaseAppDelegate::openStatusItemURL(AppWindowControllerCoordinator& window, 
 
 void BaseAppDelegate::updateShareMenu()
 {
-    rebuildShareMenu();
+    m_mainMenuActions->rebuildShareMenu();
 }
 
 void BaseAppDelegate::applicationDidFinishLaunching(const platform::Notification&)
@@ -406,9 +410,9 @@ void BaseAppDelegate::finishLaunchingAfterFirstScreen()
         m_appCoordinator->refreshStatusItem();
 
     mark("after first screen: status item menu entry");
-    if (toggleStatusItemMenuItem) {
-        toggleStatusItemMenuItem->setCheckable(true);
-        toggleStatusItemMenuItem->setEnabled(refreshStatusItemMenuItem());
+    if (QAction* statusItemEntry = m_mainMenuActions->toggleStatusItemMenuItem) {
+        statusItemEntry->setCheckable(true);
+        statusItemEntry->setEnabled(m_mainMenuActions->refreshStatusItemMenuItem());
     }
 
     mark("after first screen: share menu");
@@ -454,7 +458,7 @@ void BaseAppDelegate::applicationWillTerminate(const platform::Notification&)
         for (const std::shared_ptr<WindowCoordinator>& child : m_appCoordinator->childCoordinators()) {
             const auto main = std::dynamic_pointer_cast<AppWindowControllerCoordinator>(child);
             if (AppWindowController* controller = main ? main->appWindowController() : nullptr)
-                controller->savePendingWindowFrame();
+                controller->frameKeeper().savePendingWindowFrame();
         }
         // Preference changes reach the settings through the main queue, which the ending event
         // loop no longer runs: what is queued, the frames above among it, is done now.

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 
-#include <QAction>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
 class QWidget;
 
 namespace lumivast {
 
+class MainMenuActions;
 class OpenedUrlDecisions;
 class StorageFailureAlerts;
 class UnstoredChangesAtQuit;
@@ -27,8 +27,6 @@ class UrlSession;
 }
 
 class AppCoordinator;
-class AppProperties;
-class AppStoreSharing;
 class AppWindowControllerCoordinator;
 class Dispatcher;
 class FlowHandlerService;
@@ -193,86 +191,13 @@ public:
     // True for every entry; the main menu validates its entries by their tags instead.
     virtual bool validateMenuItem(const QAction* item) const;
 
-    // The main menu's entries that the delegate changes; empty until a main menu sets them.
-    // Once the first screen is up, the status-item entry is made checkable and checked unless
-    // the item is hidden.
-    QPointer<QAction> toggleFullScreenMenuItem;
-    QPointer<QAction> toggleStatusItemMenuItem;
-    QPointer<QAction> shareMenuItem;
-    QPointer<QAction> showHideMenuItem;
-    QPointer<QAction> backNavigationMenuItem;
-    QPointer<QAction> forwardNavigationMenuitem;
-    QPointer<QAction> openLocationMenuItem;
-
     // Set once, during did-finish, and kept; none before.
     const std::shared_ptr<AppCoordinator>& appCoordinator() const { return m_appCoordinator; }
 
-    // ==== main menu (BaseAppDelegateMenuActions.cpp) ====
-    // The actions of the main menu's entries; each gets the chosen entry, which only
-    // mainWindowMenuAction() reads. "The coordinator" is appCoordinator(); "the current main
-    // window" its currentAppWindowCoordinator(). An action that needs either, or a service the
-    // container does not give, does nothing without it. The video, Back, Forward and Reload
-    // actions go straight to the page commands the coordinator's currentPage() holds bound.
-    void openNewWindow(const QAction* sender = nullptr);   // a new window (a first one when none)
-    void openNewTab(const QAction* sender = nullptr);      // a new tab (a window when none)
-    void newWindowForTab(const QAction* sender = nullptr); // the same, asked by a tab bar
-    void videoJumpForward(const QAction* sender = nullptr);  // +30 s in the current window
-    void videoJumpBackward(const QAction* sender = nullptr); // -10 s
-    void increasePlaybackSpeed(const QAction* sender = nullptr);
-    void decreasePlaybackSpeed(const QAction* sender = nullptr);
-    void setDefaultPlaybackSpeed(const QAction* sender = nullptr); // rate 1.0
-    void openLocation(const QAction* sender = nullptr);      // the current main window's site selector
-    void navigateBack(const QAction* sender = nullptr);
-    void navigateForward(const QAction* sender = nullptr);
-    void reloadCurrentSite(const QAction* sender = nullptr);
-    void openLocalFile(const QAction* sender = nullptr);     // the current main window's file dialog
-    void showLocalFiles(const QAction* sender = nullptr);    // the current main window's "My Videos"
-    void toggleFullScreen(const QAction* sender = nullptr);  // the current main window's full screen
-    // Closes the program's active window as its close button does (a main window honours the
-    // last-window rule: with the status item the program stays); without one, the current main
-    // window. Picture-in-picture windows, panels, pop-ups and sheets are left alone.
-    void performClose(const QAction* sender = nullptr);
-    // The panic toggle.
-    void showHideAction(const QAction* sender = nullptr);
-    // With the entry checked: hides all windows; otherwise shows all and refreshes the status item.
-    void mainWindowMenuAction(const QAction* sender);
-    // Flips "statusItemHidden"; toggleStatusItemMenuItem is checked when the item is now shown.
-    void toggleStatusItem(const QAction* sender = nullptr);
-    // Mails and pages, opened through the current main window's workspace service; without one
-    // only what comes before the opening happens (opinion stored, event tracked, action sent).
-    void contactDeveloper(const QAction* sender = nullptr);
-    void reportAnIssue(const QAction* sender = nullptr);    // opinion "hasSomeProblem"
-    void requestAFeature(const QAction* sender = nullptr);  // opinion "hasSomeFeatureRequest"
-    void askAQuestion(const QAction* sender = nullptr);     // opinion "hasSomeProblem"
-    void supportPage(const QAction* sender = nullptr);      // "SUPPORT_Page", then the page
-    // "RATING_UserReview_true", then "didInviteUserToRateApp" on the delegate's dispatcher, then
-    // the review page.
-    void rateApplication(const QAction* sender = nullptr);
-    void showPreferences(const QAction* sender = nullptr);  // the general tab
-    void copyAppStoreLink();
-    void handleShareWithItem(const QAction* item);
-    void clearData(const QAction* sender = nullptr);        // the current main window's clear-data sheet
-    void showWhatsNew(const QAction* sender = nullptr);
-    void showOnBoarding(const QAction* sender = nullptr);
-
-    // Whether the entry is enabled, by its tag (MainMenuTag):
-    //   openLocation        enabled; openLocationMenuItem is hidden while the current window's
-    //                       picture-in-picture state is on
-    //   video commands      enabled while the current window's content viewer has a video
-    //   forward, back       enabled while the current window can go that way
-    //   showHide            enabled; showHideMenuItem reads "Hide Lumivast Streaming" while a
-    //                       main, onboarding or preferences window is visible, else "Show ...",
-    //                       with "h" as its mnemonic either way
-    //   any other           enabled
-    // "The current window" is the coordinator's current main window, else its key
-    // picture-in-picture window.
-    bool validateUserInterfaceItem(const QAction& item);
-    // Gives shareMenuItem a new Share submenu for the application's App Store page; nothing
-    // without the entry, app properties or a page.
-    void rebuildShareMenu();
-    // The main menu's entries hold the delegate through this, weakly.
-    std::weak_ptr<BaseAppDelegate*> menuTarget() const { return m_self; }
-    // ==== end of main menu ====
+    // What the main menu's entries run and how they are validated, with the entries the menu
+    // sets there; made with the delegate, it reads appCoordinator() at each action and the
+    // delegate's tray answer, and its show/hide entry runs panicAction().
+    MainMenuActions& mainMenuActions() const { return *m_mainMenuActions; }
 
 protected:
     // Defines AppCoordinator in `scope` (the container scope), on PreferencesService,
@@ -284,7 +209,7 @@ protected:
     virtual void defineAppCoordinator(di::Scoping& scope);
     // Opens a feedback mail of the status item through that main window's workspace service.
     virtual void openStatusItemURL(AppWindowControllerCoordinator& window, const platform::Url& url);
-    // Builds the main menu's Share submenu anew (rebuildShareMenu()).
+    // Builds the main menu's Share submenu anew (MainMenuActions::rebuildShareMenu()).
     virtual void updateShareMenu();
 
     di::Container& container() const { return *m_container; }
@@ -293,10 +218,8 @@ protected:
     // The program's one, shared by the dock service and the status item.
     const std::shared_ptr<platform::ApplicationActivation>& applicationActivation() const { return m_applicationActivation; }
 
-    // ==== main menu ====
     // For a delegate whose coordinator comes otherwise than by did-finish.
     void setMenuAppCoordinator(std::shared_ptr<AppCoordinator> appCoordinator) { m_appCoordinator = std::move(appCoordinator); }
-    // ==== end of main menu ====
 
 private:
     std::shared_ptr<di::Container> m_container;
@@ -313,7 +236,6 @@ private:
     std::shared_ptr<api::UrlSession> m_urlSession;
     QString m_urlCacheDirectory;
     std::function<void()> m_showUnableToOpenAlert;
-    std::function<bool()> m_trayAvailable;
     std::unique_ptr<StorageFailureAlerts> m_storageFailureAlerts;
     std::unique_ptr<UnstoredChangesAtQuit> m_unstoredChangesAtQuit;
     std::unique_ptr<OpenedUrlDecisions> m_openedUrlDecisions;
@@ -325,19 +247,11 @@ private:
     // What waits for the first screen goes with the delegate.
     std::unique_ptr<QObject> m_firstScreenContext = std::make_unique<QObject>();
     void finishLaunchingAfterFirstScreen();
-    // Ticks toggleStatusItemMenuItem as the stored choice and the desktop's tray have it, and
-    // says in its tooltip why it is off without a tray; returns whether there is a tray.
-    bool refreshStatusItemMenuItem();
 
     // The services made later hold it weakly, to tell whether the delegate still exists.
     std::shared_ptr<BaseAppDelegate*> m_self = std::make_shared<BaseAppDelegate*>(this);
 
-    // ==== main menu ====
-    void openHelpURL(const std::optional<platform::Url>& url);
-    void sendFeedback(const QString& opinion, const std::function<std::optional<platform::Url>(const AppProperties&)>& mailURL);
-    AppStoreSharing& appStoreSharing();
-    std::shared_ptr<AppStoreSharing> m_appStoreSharing;
-    // ==== end of main menu ====
+    std::unique_ptr<MainMenuActions> m_mainMenuActions;
 };
 
 } // namespace lumivast

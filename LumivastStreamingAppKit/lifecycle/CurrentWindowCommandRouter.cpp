@@ -12,7 +12,7 @@ namespace lumivast {
 
 std::shared_ptr<AppWindowContentViewControllerCoordinator> CurrentWindowCommandRouter::currentContentCoordinator() const
 {
-    const std::shared_ptr<WindowCoordinator> current = m_registry.currentWindowCoordinator();
+    const std::shared_ptr<ContentWindowCoordinator> current = m_registry.currentWindowCoordinator();
     return current ? current->contentCoordinator() : nullptr;
 }
 
@@ -42,7 +42,7 @@ void CurrentWindowCommandRouter::handleRecentSelection(const QAction* item) cons
     const std::optional<platform::Url> url = entry ? entry->navigation.url() : std::nullopt;
     if (!url)
         return;
-    const std::shared_ptr<WindowCoordinator> current = m_registry.currentWindowCoordinator();
+    const std::shared_ptr<ContentWindowCoordinator> current = m_registry.currentWindowCoordinator();
     std::shared_ptr<NavigationService> navigation;
     if (auto* pip = dynamic_cast<PIPWindowControllerCoordinator*>(current.get())) {
         navigation = pip->navigationService();
@@ -56,7 +56,7 @@ void CurrentWindowCommandRouter::handleRecentSelection(const QAction* item) cons
 
 std::shared_ptr<SiteService> CurrentWindowCommandRouter::currentSiteService() const
 {
-    const std::shared_ptr<WindowCoordinator> current = m_registry.currentWindowCoordinator();
+    const std::shared_ptr<ContentWindowCoordinator> current = m_registry.currentWindowCoordinator();
     if (auto* main = dynamic_cast<AppWindowControllerCoordinator*>(current.get()))
         return main->siteService();
     if (auto* pip = dynamic_cast<PIPWindowControllerCoordinator*>(current.get()))

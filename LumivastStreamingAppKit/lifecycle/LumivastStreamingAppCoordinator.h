@@ -85,13 +85,8 @@ public:
     LumivastStreamingAppCoordinator(const LumivastStreamingAppCoordinator&) = delete;
     LumivastStreamingAppCoordinator& operator=(const LumivastStreamingAppCoordinator&) = delete;
 
-    const std::shared_ptr<PreferencesService>& preferencesService() const { return m_preferencesService; }
-    const std::shared_ptr<AppTraceService>& appTraceService() const { return m_appTraceService; }
-    const std::shared_ptr<PersistenceService>& persistenceService() const { return m_persistenceService; }
-    const QList<std::shared_ptr<PIPWindowControllerCoordinator>>& pipWindowCoordinators() const
-    {
-        return m_windows.pipWindowCoordinators();
-    }
+    // Its windows: the picture-in-picture ones, and which window is current.
+    const AppWindowRegistry& windows() const { return m_windows; }
 
     // ---- AppCoordinator
     QList<std::shared_ptr<WindowCoordinator>>& childCoordinators() override { return m_windows.windowCoordinators(); }
@@ -131,10 +126,6 @@ public:
 
     void showPIPWindow(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
     void closePIPWindows(const std::shared_ptr<AppWindowContentViewControllerCoordinator>& contentCoordinator) override;
-
-    // The current main window's coordinator, else the picture-in-picture coordinator whose
-    // window is active; none without either.
-    std::shared_ptr<WindowCoordinator> currentWindowCoordinator() const { return m_windows.currentWindowCoordinator(); }
 
     // ---- AppWindowCoordinatorDelegate
     // Drops that coordinator (the same object) from childCoordinators().

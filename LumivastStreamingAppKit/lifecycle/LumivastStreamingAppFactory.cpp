@@ -8,6 +8,7 @@
 #include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowCoordinatorFactory.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/LVAppWindowContentFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
 #include "LumivastStreamingAppKit/windows/PIPWindowControllerCoordinator.h"
@@ -42,7 +43,8 @@ LumivastStreamingAppFactory::makeAppWindowControllerFactory(const std::weak_ptr<
 {
     std::shared_ptr<AppWindowControllerServiceFactory> services;
     if (const AppWindowControllerContentContext::Restore* restore = contentContext.asRestore())
-        services = restore->coordinator ? restore->coordinator->appWindowControllerServiceFactory() : nullptr;
+        services = restore->coordinator ? restore->coordinator->appWindowContentControllerFactory()->appWindowControllerServiceFactory()
+                                        : nullptr;
     // A restore without content has no set to reuse; the window then starts as a new one would.
     if (!services) {
         services = std::make_shared<LVAppWindowControllerServiceFactory>(appCoordinator, m_preferencesService,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/lifecycle/AppCoordinatorFactory.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/windows/AppCoordinatorFactory.h"
 
 #include <functional>
 #include <memory>

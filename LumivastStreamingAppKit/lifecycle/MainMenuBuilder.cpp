@@ -3,9 +3,9 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/lifecycle/AppWindowRegistry.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
-#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
@@ -23,16 +23,14 @@ namespace lumivast {
 
 namespace {
 
-const char kTagProperty[] = "tag";
-
-using DelegateAction = void (BaseAppDelegate::*)(const QAction*);
+using MenuAction = void (MainMenuActions::*)(const QAction*);
 
 // Validates the main menu's entry of a shortcut as its key arrives: the shortcut map only
 // fires enabled, visible entries, and it looks after the focus widget was offered the key.
 class ShortcutValidator : public QObject {
 public:
-    ShortcutValidator(QList<QPointer<QMenu>> menus, std::weak_ptr<BaseAppDelegate*> delegate, QObject* parent)
-        : QObject(parent), m_menus(std::move(menus)), m_delegate(std::move(delegate))
+    ShortcutValidator(QList<QPointer<QMenu>> menus, std::weak_ptr<MainMenuActions*> actions, QObject* parent)
+        : QObject(parent), m_menus(std::move(menus)), m_actions(std::move(actions))
     {
         qApp->installEventFilter(this);
     }
@@ -42,8 +40,8 @@ protected:
     {
         if (event->type() != QEvent::ShortcutOverride)
             return false;
-        const std::shared_ptr<BaseAppDelegate*> delegate = m_delegate.lock();
-        if (!delegate)
+        const std::shared_ptr<MainMenuActions*> actions = m_actions.lock();
+        if (!actions)
             return false;
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         for (const QPointer<QMenu>& menu : m_menus) {
@@ -51,7 +49,7 @@ protected:
                 continue;
             for (QAction* item : menu->actions()) {
                 if (item->shortcuts().contains(pressed))
-                    item->setEnabled((*delegate)->validateUserInterfaceItem(*item));
+                    item->setEnabled((*actions)->validateUserInterfaceItem(*item));
             }
         }
         return false;
@@ -59,21 +57,20 @@ protected:
 
 private:
     QList<QPointer<QMenu>> m_menus;
-    std::weak_ptr<BaseAppDelegate*> m_delegate;
+    std::weak_ptr<MainMenuActions*> m_actions;
 };
 
 class MenuFiller {
 public:
-    MenuFiller(QMenu& menu, std::weak_ptr<BaseAppDelegate*> delegate) : m_menu(menu), m_delegate(std::move(delegate)) {}
+    MenuFiller(QMenu& menu, std::weak_ptr<MainMenuActions*> actions) : m_menu(menu), m_actions(std::move(actions)) {}
 
-    QAction* add(const QString& title, DelegateAction action, int tag = MainMenuTag::none,
-                 const QKeySequence& shortcut = {})
+    QAction* add(const QString& title, MenuAction action, int tag = MainMenuTag::none, const QKeySequence& shortcut = {})
     {
-        return add(title, tag, shortcut, [action](BaseAppDelegate& delegate, QAction* item) { (delegate.*action)(item); });
+        return add(title, tag, shortcut, [action](MainMenuActions& actions, QAction* item) { (actions.*action)(item); });
     }
 
     QAction* add(const QString& title, int tag, const QKeySequence& shortcut,
-                 std::function<void(BaseAppDelegate&, QAction*)> run)
+                 std::function<void(MainMenuActions&, QAction*)> run)
     {
         auto* item = new QAction(title, &m_menu);
         setMenuItemTag(*item, tag);
@@ -83,12 +80,12 @@ public:
         if (!run)
             return item;
         QObject::connect(item, &QAction::triggered, item,
-                         [item, delegate = m_delegate, run = std::move(run)](bool checked) {
+                         [item, actions = m_actions, run = std::move(run)](bool checked) {
                              if (item->isCheckable()) {
                                  const QSignalBlocker blocker(item);
                                  item->setChecked(!checked);
                              }
-                             if (const std::shared_ptr<BaseAppDelegate*> self = delegate.lock())
+                             if (const std::shared_ptr<MainMenuActions*> self = actions.lock())
                                  run(**self, item);
                          });
         return item;
@@ -98,15 +95,15 @@ public:
 
 private:
     QMenu& m_menu;
-    std::weak_ptr<BaseAppDelegate*> m_delegate;
+    std::weak_ptr<MainMenuActions*> m_actions;
 };
 
-void validateBeforeShowing(QMenu& menu, const std::weak_ptr<BaseAppDelegate*>& delegate)
+void validateBeforeShowing(QMenu& menu, const std::weak_ptr<MainMenuActions*>& actions)
 {
-    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [menu = &menu, delegate] {
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [menu = &menu, actions] {
         // The entries of the Channels and Share menus come once the first screen is up.
         platform::runFirstScreenWorkNow();
-        if (const std::shared_ptr<BaseAppDelegate*> self = delegate.lock())
+        if (const std::shared_ptr<MainMenuActions*> self = actions.lock())
             MainMenuBuilder::validate(*menu, **self);
         // Entries made from data (channels, sharing services) have none of their own.
         platform::assignMnemonics(*menu);
@@ -163,33 +160,24 @@ void rebuildWindowEntries(QMenu& menu, AppCoordinator& coordinator)
 
 } // namespace
 
-int menuItemTag(const QAction& item)
-{
-    return item.property(kTagProperty).toInt();
-}
-
-void setMenuItemTag(QAction& item, int tag)
-{
-    item.setProperty(kTagProperty, tag);
-}
-
 void MainMenuBuilder::install(BaseAppDelegate& delegate)
 {
     MainMenu::shared().removeAllMenus();
     build(MainMenu::shared(), delegate);
 }
 
-void MainMenuBuilder::validate(QMenu& menu, BaseAppDelegate& delegate)
+void MainMenuBuilder::validate(QMenu& menu, MainMenuActions& actions)
 {
     for (QAction* item : menu.actions()) {
         if (!item->isSeparator())
-            item->setEnabled(delegate.validateUserInterfaceItem(*item));
+            item->setEnabled(actions.validateUserInterfaceItem(*item));
     }
 }
 
 void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
 {
-    const std::weak_ptr<BaseAppDelegate*> target = delegate.menuTarget();
+    MainMenuActions& actions = delegate.mainMenuActions();
+    const std::weak_ptr<MainMenuActions*> target = actions.menuTarget();
     const auto newMenu = [&](const QString& title) {
         QMenu* menu = mainMenu.addMenu(std::make_unique<QMenu>(title));
         validateBeforeShowing(*menu, target);
@@ -199,71 +187,71 @@ void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
     QMenu* application = newMenu(QStringLiteral("&Lumivast Streaming"));
     {
         MenuFiller fill(*application, target);
-        fill.add(QStringLiteral("&Preferences…"), &BaseAppDelegate::showPreferences, MainMenuTag::none,
+        fill.add(QStringLiteral("&Preferences…"), &MainMenuActions::showPreferences, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral(",")));
         fill.separator();
         QAction* statusItem =
-            fill.add(QStringLiteral("Show Status &Item"), &BaseAppDelegate::toggleStatusItem, MainMenuTag::statusItem);
+            fill.add(QStringLiteral("Show Status &Item"), &MainMenuActions::toggleStatusItem, MainMenuTag::statusItem);
         // Its tooltip says why it is greyed on a desktop with no tray.
         application->setToolTipsVisible(true);
         statusItem->setCheckable(true);
         statusItem->setChecked(true);
-        delegate.toggleStatusItemMenuItem = statusItem;
+        actions.toggleStatusItemMenuItem = statusItem;
         QAction* share = fill.add(QStringLiteral("&Share"), MainMenuTag::none, {}, {});
         platform::setOwnedSubmenu(*share, std::make_unique<QMenu>(QStringLiteral("Menu")));
-        delegate.shareMenuItem = share;
-        fill.add(QStringLiteral("&Rate Lumivast Streaming…"), &BaseAppDelegate::rateApplication);
+        actions.shareMenuItem = share;
+        fill.add(QStringLiteral("&Rate Lumivast Streaming…"), &MainMenuActions::rateApplication);
         fill.separator();
-        fill.add(QStringLiteral("&Clear Data…"), &BaseAppDelegate::clearData);
+        fill.add(QStringLiteral("&Clear Data…"), &MainMenuActions::clearData);
         fill.separator();
-        delegate.showHideMenuItem =
-            fill.add(QStringLiteral("&Hide Lumivast Streaming"), &BaseAppDelegate::showHideAction, MainMenuTag::showHide);
+        actions.showHideMenuItem =
+            fill.add(QStringLiteral("&Hide Lumivast Streaming"), &MainMenuActions::showHideAction, MainMenuTag::showHide);
         fill.add(QStringLiteral("&Quit Lumivast Streaming"), MainMenuTag::none, platform::commandKeyEquivalent(QStringLiteral("Q")),
-                 [](BaseAppDelegate&, QAction*) { QCoreApplication::quit(); });
+                 [](MainMenuActions&, QAction*) { QCoreApplication::quit(); });
     }
 
     QMenu* file = newMenu(QStringLiteral("&File"));
     {
         MenuFiller fill(*file, target);
-        fill.add(QStringLiteral("&New Window"), &BaseAppDelegate::openNewWindow, MainMenuTag::none,
+        fill.add(QStringLiteral("&New Window"), &MainMenuActions::openNewWindow, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("N")));
-        fill.add(QStringLiteral("New &Tab"), &BaseAppDelegate::openNewTab, MainMenuTag::none,
+        fill.add(QStringLiteral("New &Tab"), &MainMenuActions::openNewTab, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("T")));
         fill.separator();
-        delegate.openLocationMenuItem = fill.add(QStringLiteral("Open &Location…"), &BaseAppDelegate::openLocation,
-                                                 MainMenuTag::openLocation, platform::commandKeyEquivalent(QStringLiteral("L")));
-        fill.add(QStringLiteral("&Open File…"), &BaseAppDelegate::openLocalFile, MainMenuTag::none,
+        actions.openLocationMenuItem = fill.add(QStringLiteral("Open &Location…"), &MainMenuActions::openLocation,
+                                                MainMenuTag::openLocation, platform::commandKeyEquivalent(QStringLiteral("L")));
+        fill.add(QStringLiteral("&Open File…"), &MainMenuActions::openLocalFile, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("O")));
-        fill.add(QStringLiteral("&My Videos…"), &BaseAppDelegate::showLocalFiles, MainMenuTag::none,
+        fill.add(QStringLiteral("&My Videos…"), &MainMenuActions::showLocalFiles, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("Shift+O")));
         fill.separator();
-        fill.add(QStringLiteral("&Close Window"), &BaseAppDelegate::performClose, MainMenuTag::none,
+        fill.add(QStringLiteral("&Close Window"), &MainMenuActions::performClose, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("W")));
     }
 
     QMenu* view = newMenu(QStringLiteral("&View"));
     {
         MenuFiller fill(*view, target);
-        fill.add(QStringLiteral("&Reload Page"), &BaseAppDelegate::reloadCurrentSite, MainMenuTag::none,
+        fill.add(QStringLiteral("&Reload Page"), &MainMenuActions::reloadCurrentSite, MainMenuTag::none,
                  platform::commandKeyEquivalent(QStringLiteral("R")));
-        delegate.toggleFullScreenMenuItem = fill.add(QStringLiteral("Toggle &Full Screen"), &BaseAppDelegate::toggleFullScreen,
-                                                     MainMenuTag::none, QKeySequence(Qt::Key_F11));
+        actions.toggleFullScreenMenuItem = fill.add(QStringLiteral("Toggle &Full Screen"), &MainMenuActions::toggleFullScreen,
+                                                    MainMenuTag::none, QKeySequence(Qt::Key_F11));
         fill.separator();
-        fill.add(QStringLiteral("&Jump Forward 30 Seconds"), &BaseAppDelegate::videoJumpForward, MainMenuTag::jumpForward);
-        fill.add(QStringLiteral("Jump &Back 10 Seconds"), &BaseAppDelegate::videoJumpBackward, MainMenuTag::jumpBackward);
+        fill.add(QStringLiteral("&Jump Forward 30 Seconds"), &MainMenuActions::videoJumpForward, MainMenuTag::jumpForward);
+        fill.add(QStringLiteral("Jump &Back 10 Seconds"), &MainMenuActions::videoJumpBackward, MainMenuTag::jumpBackward);
         fill.separator();
-        fill.add(QStringLiteral("F&aster"), &BaseAppDelegate::increasePlaybackSpeed, MainMenuTag::increaseSpeed);
-        fill.add(QStringLiteral("&Slower"), &BaseAppDelegate::decreasePlaybackSpeed, MainMenuTag::decreaseSpeed);
-        fill.add(QStringLiteral("&Normal Speed"), &BaseAppDelegate::setDefaultPlaybackSpeed, MainMenuTag::defaultSpeed);
+        fill.add(QStringLiteral("F&aster"), &MainMenuActions::increasePlaybackSpeed, MainMenuTag::increaseSpeed);
+        fill.add(QStringLiteral("&Slower"), &MainMenuActions::decreasePlaybackSpeed, MainMenuTag::decreaseSpeed);
+        fill.add(QStringLiteral("&Normal Speed"), &MainMenuActions::setDefaultPlaybackSpeed, MainMenuTag::defaultSpeed);
     }
 
     QMenu* history = newMenu(QStringLiteral("Hi&story"));
     {
         MenuFiller fill(*history, target);
-        delegate.backNavigationMenuItem = fill.add(QStringLiteral("&Back"), &BaseAppDelegate::navigateBack, MainMenuTag::back,
-                                                   QKeySequence(Qt::AltModifier | Qt::Key_Left));
-        delegate.forwardNavigationMenuitem = fill.add(QStringLiteral("&Forward"), &BaseAppDelegate::navigateForward,
-                                                      MainMenuTag::forward, QKeySequence(Qt::AltModifier | Qt::Key_Right));
+        actions.backNavigationMenuItem = fill.add(QStringLiteral("&Back"), &MainMenuActions::navigateBack, MainMenuTag::back,
+                                                  QKeySequence(Qt::AltModifier | Qt::Key_Left));
+        actions.forwardNavigationMenuitem = fill.add(QStringLiteral("&Forward"), &MainMenuActions::navigateForward,
+                                                     MainMenuTag::forward, QKeySequence(Qt::AltModifier | Qt::Key_Right));
     }
 
     // Its entries are the stored channels, rebuilt by the app coordinator.
@@ -272,7 +260,7 @@ void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
     QMenu* window = mainMenu.addMenu(std::make_unique<QMenu>(QStringLiteral("&Window")));
     // Its entries, the main windows, are made anew each time it opens: before its validation.
     QObject::connect(window, &QMenu::aboutToShow, window, [window, target] {
-        const std::shared_ptr<BaseAppDelegate*> self = target.lock();
+        const std::shared_ptr<MainMenuActions*> self = target.lock();
         if (const std::shared_ptr<AppCoordinator> coordinator = self ? (*self)->appCoordinator() : nullptr)
             rebuildWindowEntries(*window, *coordinator);
     });
@@ -281,14 +269,14 @@ void MainMenuBuilder::build(MainMenu& mainMenu, BaseAppDelegate& delegate)
     QMenu* help = newMenu(QStringLiteral("&Help"));
     {
         MenuFiller fill(*help, target);
-        fill.add(QStringLiteral("Lumivast Streaming &Support"), &BaseAppDelegate::supportPage);
-        fill.add(QStringLiteral("&What's New"), &BaseAppDelegate::showWhatsNew);
-        fill.add(QStringLiteral("Welcome &Tour"), &BaseAppDelegate::showOnBoarding);
+        fill.add(QStringLiteral("Lumivast Streaming &Support"), &MainMenuActions::supportPage);
+        fill.add(QStringLiteral("&What's New"), &MainMenuActions::showWhatsNew);
+        fill.add(QStringLiteral("Welcome &Tour"), &MainMenuActions::showOnBoarding);
         fill.separator();
-        fill.add(QStringLiteral("&Report an Issue…"), &BaseAppDelegate::reportAnIssue);
-        fill.add(QStringLiteral("Request a &Feature…"), &BaseAppDelegate::requestAFeature);
-        fill.add(QStringLiteral("&Ask a Question…"), &BaseAppDelegate::askAQuestion);
-        fill.add(QStringLiteral("&Contact the Developer…"), &BaseAppDelegate::contactDeveloper);
+        fill.add(QStringLiteral("&Report an Issue…"), &MainMenuActions::reportAnIssue);
+        fill.add(QStringLiteral("Request a &Feature…"), &MainMenuActions::requestAFeature);
+        fill.add(QStringLiteral("&Ask a Question…"), &MainMenuActions::askAQuestion);
+        fill.add(QStringLiteral("&Contact the Developer…"), &MainMenuActions::contactDeveloper);
     }
 
     QList<QPointer<QMenu>> menus;

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/lifecycle/OpenedUrlHandling.h"
 
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/events/SerialQueue.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/SerialQueue.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 #include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
-#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <QAction>
 #include <QKeySequence>

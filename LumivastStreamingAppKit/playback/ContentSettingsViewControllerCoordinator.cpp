@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/keys/ClosingKeys.h"
 #include "LumivastStreamingAppKit/platform/images/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/keys/ClosingKeys.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowManagerService.h"
@@ -177,8 +177,10 @@ void ContentSettingsViewControllerCoordinator::placeFloatingWindow()
     platform::placeWindow(m_window, parent, [window, owner](const platform::Size& size) -> std::optional<platform::WindowPlace> {
         if (!window || !owner)
             return std::nullopt;
-        const bool below = platform::canBePlacedBelow(window, owner);
-        const platform::Point origin = platform::originRelativeTo(window, owner, below);
+        const platform::Rect frame = platform::windowFrame(window);
+        const platform::ReferenceWindow reference = platform::referenceWindow(owner);
+        const bool below = platform::canBePlacedBelow(frame, reference);
+        const platform::Point origin = platform::originRelativeTo(frame, reference, below);
         return platform::WindowPlace{{origin.x, origin.y, size.width, size.height}, std::nullopt};
     });
 }

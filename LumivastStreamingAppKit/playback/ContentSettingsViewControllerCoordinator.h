@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewController.h"
 
 #include <QPointer>

@@ -55,7 +55,7 @@ QMenu* MediaControlsModel::showPlaybackRateMenu(QWidget* button, const QPoint& l
 {
     if (!button)
         return nullptr;
-    QMenu* menu = makePlaybackRateMenu(m_playbackRate.value()).release();
+    QMenu* menu = makePlaybackRateMenu(m_playbackRate.rate().value()).release();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The menu may outlive the bar (it closes on its own); its choice then goes nowhere. It has no
     // parent: on Wayland a pop-up made the child of another pop-up (the bar) that is not the

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 

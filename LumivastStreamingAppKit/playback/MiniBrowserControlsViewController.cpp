@@ -144,11 +144,6 @@ void MiniBrowserControlsViewControllerViewModel::toggleBrowserMode()
     sendCommand(ContentViewerCommand::zoom(!zoomed));
 }
 
-void MiniBrowserControlsViewControllerViewModel::toggleVideoMute()
-{
-    m_contentSettingService->toggleVideoMute();
-}
-
 // ---- the bar
 
 QList<QWidget*> MiniBrowserControlsViewController::keyboardControls() const
@@ -239,7 +234,7 @@ MiniBrowserControlsViewController::MiniBrowserControlsViewController(
     connect(m_playbackRateButton, &QAbstractButton::clicked, this, &MiniBrowserControlsViewController::playbackRateButtonClicked);
     connect(m_browserModeButton, &QAbstractButton::clicked, this, [model] { model->toggleBrowserMode(); });
     connect(m_pipButton, &QAbstractButton::clicked, this, [model] { model->togglePIP(); });
-    connect(m_volumeButton, &QAbstractButton::clicked, this, [model] { model->toggleVideoMute(); });
+    connect(m_volumeButton, &QAbstractButton::clicked, this, [model] { model->contentSettingService()->toggleVideoMute(); });
     connect(m_contentSettingsButton, &QAbstractButton::clicked, this, &MiniBrowserControlsViewController::contentSettingsButtonClicked);
     connect(m_moreActionsButton, &QAbstractButton::clicked, this, &MiniBrowserControlsViewController::moreActionButtonClicked);
     connect(m_panicButton, &QAbstractButton::clicked, this, [this] {

@@ -80,7 +80,6 @@ public:
 
     // Theatre becomes browser mode and back, silently, then the viewer zooms the other way.
     void toggleBrowserMode();
-    void toggleVideoMute();
 
 private:
     std::optional<bool> isVideoZoomed() const;

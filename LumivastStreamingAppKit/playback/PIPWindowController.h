@@ -3,10 +3,10 @@
 #include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
 #include "LumivastStreamingAppKit/core/Storyboardable.h"
-#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/desktop/TouchBar.h"
-#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Disposable.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/ContentViewer.h"
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 
 #include <QPixmap>
 #include <QSize>
@@ -71,7 +71,6 @@ public:
     explicit PlaybackRateSelection(PlaybackRate initial = PlaybackRate::normal) : m_rate(initial) {}
 
     const platform::Property<PlaybackRate>& rate() const { return m_rate; }
-    PlaybackRate value() const { return m_rate.value(); }
 
     void choose(PlaybackRate rate, Clock::time_point now = Clock::now());
     void follow(const ContentViewerVideoState& state, Clock::time_point now = Clock::now());

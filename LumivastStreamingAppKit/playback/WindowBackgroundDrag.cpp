@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/WindowBackgroundDrag.h"
 
-#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowHandleFilter.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/web/BrowserWebPage.h"
 
 #include "LumivastStreamingAppKit/core/WorkspaceService.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/web/PageLoadFailure.h"
 #include "LumivastStreamingAppKit/web/PageNavigationPolicy.h"
 #include "LumivastStreamingAppKit/web/UserAgentService.h"

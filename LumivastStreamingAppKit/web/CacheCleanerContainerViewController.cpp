@@ -7,8 +7,8 @@
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/CustomButton.h"
-#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/widgets/PlainText.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

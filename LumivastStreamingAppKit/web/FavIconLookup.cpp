@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
 
 #include "LumivastAPIKit/UrlSession.h"
-#include "LumivastStreamingAppKit/platform/images/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/images/ImageDecoding.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/web/VideosWebPlugin.h"
 
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 namespace lumivast {
 

@@ -8,7 +8,6 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
@@ -21,11 +20,8 @@
 #include "LumivastStreamingAppKit/web/LMVWKPreferences.h"
 #include "LumivastStreamingAppKit/web/LocalPageIsolation.h"
 #include "LumivastStreamingAppKit/web/PageTitle.h"
-#include "LumivastStreamingAppKit/web/PageVideoScripts.h"
 #include "LumivastStreamingAppKit/web/PreferencesWebPlugin.h"
-#include "LumivastStreamingAppKit/web/PreloadViewController.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
-#include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
@@ -35,10 +31,7 @@
 #include "Quillet/TestPlugin.h"
 
 #include <QAction>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
-#include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QShowEvent>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
@@ -82,12 +75,14 @@ WKWebPageViewController::WKWebPageViewController(std::optional<StartURL> startUR
     , m_wkWebConfiguration(std::move(configuration))
     , m_presentationMode(presentationMode)
     , m_bridgeDelegate(std::make_unique<BridgeDelegate>(this))
+    , m_video(*this, *this, m_contentViewerService, m_pipService, m_contentSettingService)
+    , m_preloadOverlay(*this)
 {
 }
 
 WKWebPageViewController::~WKWebPageViewController()
 {
-    delete std::exchange(m_fullScreenWindow, nullptr);
+    m_video.closeFullScreenWindow();
     invalidateObservations();
     for (const QMetaObject::Connection& connection : m_navigationConnections)
         disconnect(connection);
@@ -176,14 +171,7 @@ void WKWebPageViewController::setUpWebView(TransparentWKWebView* webView)
     BrowserWebPage::applyUserAgent(m_page->profile(), m_resolver, std::nullopt);
 
     m_mainContentLayout->addWidget(webView, 0, 0);
-    if (m_preloadView) {
-        if (m_preloadView->parentWidget() != m_mainContentView)
-            m_mainContentLayout->addWidget(m_preloadView, 0, 0);
-        m_preloadView->raise();
-        webView->stackUnder(m_preloadView);
-    } else {
-        webView->lower();
-    }
+    m_preloadOverlay.placeWebView(webView, *m_mainContentLayout);
     observeWebView();
     startPageDecisions();
 }
@@ -193,15 +181,16 @@ void WKWebPageViewController::viewDidLoad()
     QPointer<WKWebPageViewController> self(this);
     m_pipServiceObserver = m_pipService->observe([self](const PIPState& state) {
         if (self)
-            self->applyPIPState(state);
+            self->m_video.applyPIPState(state);
     });
     m_contentSettingObserver = m_contentSettingService->observe([self](ContentSettingService& service) {
         if (self)
-            self->applyVideoFilter(service.videoBrightness(), service.saturation(), service.contrast(), service.filterMode());
+            self->m_video.applyVideoFilter(service.videoBrightness(), service.saturation(), service.contrast(),
+                                           service.filterMode());
     });
     m_disposeBag.add(m_contentSettingService->userVolumeObserver().observe([self](const double& volume) {
         if (self)
-            self->applyVideoVolume(volume);
+            self->m_video.applyVideoVolume(volume);
     }));
     if (m_webView) {
         m_webView->setAcceptDrops(true);
@@ -209,7 +198,7 @@ void WKWebPageViewController::viewDidLoad()
     }
     m_disposeBag.add(m_contentViewerService->browserVideoStateObserver().observe([self](const BrowserVideoState& state) {
         if (self)
-            self->setPIPStyling(state);
+            self->m_video.setPIPStyling(state);
     }));
 }
 
@@ -255,11 +244,6 @@ void WKWebPageViewController::loadStartURL()
         m_page->loadDecided(url);
     else
         m_page->load(url);
-}
-
-PreloadViewController* WKWebPageViewController::preloadController() const
-{
-    return findChild<PreloadViewController*>();
 }
 
 void WKWebPageViewController::setWindowTitle(const QString& title)
@@ -309,10 +293,11 @@ void WKWebPageViewController::observeWebView()
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
                 [self](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                     if (self && status != QWebEnginePage::NormalTerminationStatus)
-                        self->hidePreloadView();
+                        self->m_preloadOverlay.hidePreloadView();
                 }),
         connect(m_page, &BrowserWebPage::navigationDidFinish, this, &WKWebPageViewController::didFinishNavigation),
-        connect(m_page, &QWebEnginePage::fullScreenRequested, this, &WKWebPageViewController::fullScreenRequested),
+        connect(m_page, &QWebEnginePage::fullScreenRequested, this,
+                [this](QWebEngineFullScreenRequest request) { m_video.fullScreenRequested(std::move(request)); }),
     };
 }
 
@@ -360,7 +345,7 @@ void WKWebPageViewController::webViewURLDidChange(const QUrl& qurl)
     if (m_startURL && m_startURL->isSite())
         openedAt = m_startURL->url();
     m_siteService->setSelectedNavigation(Navigation::site(*url, true, std::move(openedAt)), *url, SiteServiceTab::browser);
-    updateAutoSizeVideoWhenZoomed();
+    m_video.updateAutoSizeVideoWhenZoomed();
 }
 
 void WKWebPageViewController::webViewTitleDidChange(const QString& engineTitle)
@@ -372,18 +357,30 @@ void WKWebPageViewController::webViewTitleDidChange(const QString& engineTitle)
 void WKWebPageViewController::webViewProgressDidChange(int progress)
 {
     m_navigationService->onProgessValueChangeObservationCenter().notify(double(progress), m_navigationService.get());
-    if (PreloadViewController* preload = preloadController()) {
-        if (QProgressBar* indicator = preload->progressIndicator())
-            indicator->setValue(progress);
-    }
+    m_preloadOverlay.setProgress(progress);
 }
 
 // ---- content viewer and navigation actions -----------------------------------------------
 
-void WKWebPageViewController::notifyStateChange()
+void WKWebPageViewController::perform(const ContentViewerCommand& command)
 {
-    if (m_onContentViewerStateChange)
-        m_onContentViewerStateChange(*this);
+    m_video.perform(command);
+}
+
+void WKWebPageViewController::pauseHostedVideos()
+{
+    m_video.pauseHostedVideos();
+}
+
+void WKWebPageViewController::videoStateDidChange(bool visible, bool paused, std::optional<float> playbackRate,
+                                                  bool isZoomable)
+{
+    m_video.videoStateDidChange(visible, paused, playbackRate, isZoomable);
+}
+
+void WKWebPageViewController::volumeDidChange(double volume, bool muted)
+{
+    m_video.volumeDidChange(volume, muted);
 }
 
 void WKWebPageViewController::handleNavigation(WebNavigationAction action)
@@ -404,7 +401,7 @@ void WKWebPageViewController::handleNavigation(WebNavigationAction action)
         m_page->triggerAction(QWebEnginePage::Reload);
         break;
     case WebNavigationAction::togglePlayPause:
-        evaluate(PageVideoScripts::togglePlayPause());
+        m_video.togglePlayPause();
         break;
     }
 }
@@ -419,7 +416,7 @@ bool WKWebPageViewController::canHandleNavigation(WebNavigationAction action) co
     case WebNavigationAction::reload:
         return true;
     case WebNavigationAction::togglePlayPause:
-        return m_videoContentState.hasVideo();
+        return m_video.videoContentState().hasVideo();
     }
     return false;
 }
@@ -434,12 +431,6 @@ void WKWebPageViewController::dismiss()
 {
     if (m_dismissFunction)
         m_dismissFunction(*this);
-}
-
-void WKWebPageViewController::evaluate(const QString& script)
-{
-    if (m_webView && m_quilletController)
-        m_quilletController->evaluateJavascript(script);
 }
 
 // ---- teardown ----------------------------------------------------------------------------
@@ -476,38 +467,6 @@ void WKWebPageViewController::willBePopped()
     platform::standardOutput(QStringLiteral("will be popped"));
     invalidateObservations();
     detachWebView(false);
-}
-
-// ---- preload view ------------------------------------------------------------------------
-
-void WKWebPageViewController::hidePreloadView()
-{
-    if (m_isHidingPreloadView)
-        return;
-    m_isHidingPreloadView = true;
-    QPointer<WKWebPageViewController> self(this);
-    platform::MainQueue::asyncAfter(0.5, [self] {
-        if (!self)
-            return;
-        QWidget* preloadView = self->m_preloadView;
-        if (!preloadView)
-            return;
-        auto* effect = new QGraphicsOpacityEffect(preloadView);
-        effect->setOpacity(1.0);
-        preloadView->setGraphicsEffect(effect);
-        auto* fade = new QPropertyAnimation(effect, "opacity", preloadView);
-        fade->setDuration(500);
-        fade->setEndValue(0.0);
-        QPointer<QWidget> fading(preloadView);
-        connect(fade, &QPropertyAnimation::finished, preloadView, [fading] {
-            if (!fading)
-                return;
-            fading->hide();
-            fading->setParent(nullptr);
-            fading->deleteLater();
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-    });
 }
 
 TransparentWKWebView* WKWebPageViewController::webView() const

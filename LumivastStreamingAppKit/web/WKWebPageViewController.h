@@ -1,10 +1,11 @@
 #pragma once
 
 #include "LumivastDIKit/TypeName.h"
-#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
-#include "LumivastStreamingAppKit/web/PageVideoReports.h"
+#include "LumivastStreamingAppKit/web/PagePreloadOverlay.h"
+#include "LumivastStreamingAppKit/web/PageVideoController.h"
 #include "LumivastStreamingAppKit/web/PopupWindowController.h"
 #include "LumivastStreamingAppKit/web/StartURL.h"
 #include "LumivastStreamingAppKit/web/TransparentWkWebViewDelegate.h"
@@ -22,7 +23,6 @@
 #include <vector>
 
 class QGridLayout;
-class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 
@@ -36,19 +36,14 @@ namespace di {
 class Resolver;
 }
 
-enum class FilterMode;
-
 class BrowserWebPage;
 class ChromeService;
 class ContentSettingService;
 class ContentViewerService;
 class NavigationService;
 class PIPService;
-class PIPState;
-class PreloadViewController;
 class SiteService;
 class TransparentWKWebView;
-class WebFullScreenWindow;
 class WorkspaceService;
 
 // Shows one web page inside a main window: it builds the view around the page's web view and
@@ -81,15 +76,15 @@ class WorkspaceService;
 // is torn down; a page is hosted by a tab while it has a delegate. Each finished navigation
 // posts "WebContentLoaded".
 //
-// Video: commands and window changes become calls of the page's scripts (PageVideoScripts);
-// the videos plug-in's reports become the content viewer state (PageVideoReports), posting
-// "WebViewVideoStatus" with {"paused"} when a video's paused flag changes. The window's
+// Video is its video(): a PageVideoController, for which the page is the PageVideoHost, turns
+// the content viewer's commands and the window's changes into calls of the page's scripts, keeps
+// the state the videos plug-in reports and shows the video in a full-screen window when the page
+// asks. The window's
 // picture-in-picture state, browser video state and content settings (filters, the volume the
-// user sets) reach the page as they change, and again after each finished navigation. When the
-// page puts its video in full screen, the web view moves into a full-screen window and the
-// page's scripts hear of it first.
+// user sets) reach it as they change, and again after each finished navigation.
 //
-// Each finished or failed load, each crash and each commit starts hiding the preload view.
+// The overlay that covers the page while it first loads is its preloadOverlay(); each finished
+// or failed load, each crash and each commit starts hiding it.
 //
 // Main thread only.
 class WKWebPageViewController : public QWidget,
@@ -97,7 +92,8 @@ class WKWebPageViewController : public QWidget,
                                 public VideosWebPluginDelegate,
                                 public TransparentWkWebViewDelegate,
                                 public PopupContentClosable,
-                                public Poppable {
+                                public Poppable,
+                                public PageVideoHost {
     Q_OBJECT
 public:
     // The window's services; every one is required.
@@ -134,11 +130,14 @@ public:
     void setDelegate(platform::WeakReference<WebPageDelegate> delegate) override { m_delegate = std::move(delegate); }
     void setDismissFunction(DismissFunction dismissFunction) override { m_dismissFunction = std::move(dismissFunction); }
 
-    // ---- ContentViewer
-    ContentViewerVideoState videoContentState() const override { return m_videoContentState; }
-    void onContentViewerStateChange(StateChangeCallback callback) override { m_onContentViewerStateChange = std::move(callback); }
+    // ---- ContentViewer: the video's.
+    ContentViewerVideoState videoContentState() const override { return m_video.videoContentState(); }
+    void onContentViewerStateChange(StateChangeCallback callback) override
+    {
+        m_video.onContentViewerStateChange(std::move(callback));
+    }
     void perform(const ContentViewerCommand& command) override;
-    std::optional<bool> isVideoZoomed() const override { return m_isVideoZoomed; }
+    std::optional<bool> isVideoZoomed() const override { return m_video.isVideoZoomed(); }
     std::optional<ContentViewerType> contentViewerKind() const override { return ContentViewerType::browser; }
 
     // ---- WebNavigationHandler
@@ -149,11 +148,8 @@ public:
     // the page reports a video.
     bool canHandleNavigation(WebNavigationAction action) const override;
 
-    // ---- VideosWebPluginDelegate
+    // ---- VideosWebPluginDelegate: the video's.
     void videoStateDidChange(bool visible, bool paused, std::optional<float> playbackRate, bool isZoomable) override;
-    // The page's own volume and mute state go to the content setting service (the mute state
-    // first, the volume at single precision; a number beyond that range counts as no number);
-    // nothing goes back to the page.
     void volumeDidChange(double volume, bool muted) override;
 
     // ---- TransparentWkWebViewDelegate: forwarded to the delegate.
@@ -166,33 +162,17 @@ public:
     // The web view stops, drops its delegates and leaves the page's view.
     void willBePopped() override;
 
-    // ---- video commands (the page's script answers them; nothing without a web view)
+    // ---- video (the page's script answers its commands; nothing without a web view)
     void pauseHostedVideos() override;
-    void playHostedVideos();
-    void setPlaybackRate(float rate);
-    void relativeJump(double seconds);
-
-    // ---- video styling and settings
-    // Picture-in-picture: theater zooms the page to its video (isVideoZoomed true), browser and
-    // off show the whole page (false). The zoom state changes and is reported even without a
-    // web view.
-    void applyPIPState(const PIPState& state);
-    // The browser video state's zoom styling; isVideoZoomed does not change.
-    void setPIPStyling(BrowserVideoState state);
-    // Tells the page's script whether to size the zoomed video (autoSizeVideoWhenZoomed).
-    void updateAutoSizeVideoWhenZoomed();
-    void applyVideoFilter(double brightness, double saturation, double contrast, FilterMode filterMode);
-    // The volume the user set; then reads the tab's "yt-player-volume" item.
-    void applyVideoVolume(double volume);
-    // Whether the page's video shows in the full-screen window.
-    bool isShowingFullScreen() const { return m_fullScreenWindow != nullptr; }
+    PageVideoController& video() { return m_video; }
 
     // ---- load failures
     // Loads the error page for the message and URL into the web view; nothing without either,
     // or without a web view.
     void showErrorPage(const QString& message, const std::optional<platform::Url>& url);
-    // Fades the preload view out 0.5 s later, over 0.5 s, then removes it. Once per page.
-    void hidePreloadView();
+
+    // ---- the overlay shown while the first page loads
+    PagePreloadOverlay& preloadOverlay() { return m_preloadOverlay; }
 
     // ---- state
     const std::optional<StartURL>& startURL() const { return m_startURL; }
@@ -207,15 +187,11 @@ public:
     // failures.
     std::optional<platform::Url> currentMainFrameRequest() const;
     QWidget* mainContentView() const { return m_mainContentView; }
-    // An overlay shown while the first page loads; the web view goes below it. Set it before
-    // the view is built.
-    QWidget* preloadView() const { return m_preloadView; }
-    void setPreloadView(QWidget* preloadView) { m_preloadView = preloadView; }
-    bool isHidingPreloadView() const { return m_isHidingPreloadView; }
-    quillet::QuilletController* quilletController() const { return m_quilletController.get(); }
+    // ---- PageVideoHost (the web view is WebPage's)
+    quillet::QuilletController* quilletController() const override { return m_quilletController.get(); }
     // The page's web engine page, which the full-screen window borrows from the web view: ask
     // it, not webView()->page(), for what the page shows.
-    QWebEnginePage* webEnginePage() const;
+    QWebEnginePage* webEnginePage() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -231,15 +207,10 @@ private:
     void invalidateObservations();
     void detachWebView(bool blank);
     void loadStartURL();
-    PreloadViewController* preloadController() const;
     // The window shows the page's title while the page is the window's front tab; the page
     // keeps it for when it comes to the front again.
     void setWindowTitle(const QString& title);
     void showWindowTitle() const;
-    void evaluate(const QString& script);
-    // Evaluates the script and writes "evaluate js error: <error>" when it throws.
-    void evaluateReportingErrors(const QString& script);
-    void notifyStateChange();
 
     // relays
     void webViewURLDidChange(const QUrl& url);
@@ -253,8 +224,6 @@ private:
     void didFinishNavigation();
     void startPageDecisions();
     void dismiss();
-    void fullScreenRequested(QWebEngineFullScreenRequest request);
-    void postVideoStatus(bool paused);
 
     // given
     std::shared_ptr<ContentViewerService> m_contentViewerService;
@@ -271,7 +240,6 @@ private:
     WebPagePresentationMode m_presentationMode;
 
     // state
-    PageVideoReports m_videoReports;
     bool m_pushed = false;
     QWidget* m_mainContentView = nullptr;
     QGridLayout* m_mainContentLayout = nullptr;
@@ -283,18 +251,14 @@ private:
     QPointer<BrowserWebPage> m_page;
     std::unique_ptr<BridgeDelegate> m_bridgeDelegate;
     std::unique_ptr<quillet::QuilletController> m_quilletController;
-    ContentViewerVideoState m_videoContentState = ContentViewerVideoState::noVideo();
-    std::optional<bool> m_isVideoZoomed;
-    StateChangeCallback m_onContentViewerStateChange;
-    QPointer<QWidget> m_preloadView;
-    bool m_isHidingPreloadView = false;
+    PageVideoController m_video;
+    PagePreloadOverlay m_preloadOverlay;
     platform::NotificationToken m_pipServiceObserver;
     platform::NotificationToken m_contentSettingObserver;
     std::vector<QMetaObject::Connection> m_observations;
     std::vector<QMetaObject::Connection> m_navigationConnections;
     bool m_navigationInProgress = false;
     bool m_navigationCommitted = false;
-    WebFullScreenWindow* m_fullScreenWindow = nullptr;
 };
 
 LUMIVAST_DI_TYPE(LumivastStreamingAppKit, WKWebPageViewController)

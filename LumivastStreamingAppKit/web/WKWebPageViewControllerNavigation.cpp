@@ -5,9 +5,9 @@
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/core/SiteIdentifier.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/web/BrowserWebPage.h"
@@ -54,7 +54,7 @@ void WKWebPageViewController::loadingDidChange(const QWebEngineLoadingInfo& info
     }
     platform::NotificationCenter::defaultCenter().post(platform::pageDidFinishLoadingNotification, this);
     m_navigationInProgress = false;
-    hidePreloadView();
+    m_preloadOverlay.hidePreloadView();
 }
 
 void WKWebPageViewController::didCommitNavigation()
@@ -63,7 +63,7 @@ void WKWebPageViewController::didCommitNavigation()
     const std::optional<platform::Url> url = m_page ? platform::Url::fromQUrl(m_page->url()) : std::nullopt;
     platform::standardOutput(QStringLiteral("[WK] didCommit ") + describe(url) + QLatin1Char(' ')
                              + describe(m_page ? m_page->currentMainFrameRequest() : std::nullopt));
-    hidePreloadView();
+    m_preloadOverlay.hidePreloadView();
     setWindowTitle(url ? SiteIdentifier::displayNameFor(*url) : QStringLiteral("..."));
 }
 
@@ -71,10 +71,10 @@ void WKWebPageViewController::didFinishNavigation()
 {
     WebContentLoadedNotification().post();
     if (m_page) {
-        applyVideoFilter(m_contentSettingService->videoBrightness(), m_contentSettingService->saturation(),
-                         m_contentSettingService->contrast(), m_contentSettingService->filterMode());
-        updateAutoSizeVideoWhenZoomed();
-        setPIPStyling(m_contentViewerService->browserVideoState().value());
+        m_video.applyVideoFilter(m_contentSettingService->videoBrightness(), m_contentSettingService->saturation(),
+                                 m_contentSettingService->contrast(), m_contentSettingService->filterMode());
+        m_video.updateAutoSizeVideoWhenZoomed();
+        m_video.setPIPStyling(m_contentViewerService->browserVideoState().value());
         // The page paints its own background from now on. The engine can keep a page
         // transparent that turned opaque while it loaded (the chrome plug-in turns it white at
         // document interactive), and ignores a colour it already has: a change is forced.
@@ -83,8 +83,6 @@ void WKWebPageViewController::didFinishNavigation()
         setWindowTitle(documentTitle(m_page->title(), m_page->url()).value_or(QString()));
     }
 }
-
-// ---- load failures -----------------------------------------------------------------------
 
 void WKWebPageViewController::showErrorPage(const QString& message, const std::optional<platform::Url>& url)
 {

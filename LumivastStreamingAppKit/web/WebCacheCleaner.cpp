@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/web/WebCacheCleaner.h"
 
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 

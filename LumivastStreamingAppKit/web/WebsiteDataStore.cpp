@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/web/WebsiteDataStore.h"
 
 #include "LumivastStreamingAppKit/core/PublicSuffix.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QDateTime>
 #include <QDir>

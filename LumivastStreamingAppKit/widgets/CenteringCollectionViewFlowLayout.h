@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewLayout.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
-#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 
 #include <QHash>
 #include <QList>

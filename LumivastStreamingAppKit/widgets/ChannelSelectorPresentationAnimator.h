@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 
 #include <QMargins>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/widgets/ChannelSelectorToolbarViewController.h"
 
 #include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
-#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
+#include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,7 +120,7 @@ void ChannelSelectorToolbarViewController::updateToolbarState()
         return;
     const auto inset = [this](qreal bottom) {
         if (auto* grid = qobject_cast<platform::CollectionView*>(m_contentScrollView.data()))
-            grid->setContentInsets(QMarginsF(0, 0, 0, bottom));
+            grid->scrolling().setContentInsets(QMarginsF(0, 0, 0, bottom));
     };
     const ToolbarState state = m_toolbarState->value();
     if (!somethingToShow && state == ToolbarState::visible) {

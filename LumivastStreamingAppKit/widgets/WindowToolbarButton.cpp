@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/widgets/WindowToolbarButton.h"
 
-#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 namespace lumivast {
 

@@ -36,11 +36,6 @@ bool AppWindow::isInPIP() const
     return m_pipService && m_pipService->pipState().isOn();
 }
 
-const platform::WindowDragState& AppWindow::dragState() const
-{
-    return m_backgroundDrag->dragState();
-}
-
 void AppWindow::keyPressEvent(QKeyEvent* event)
 {
     // Keys the window does not know end here.

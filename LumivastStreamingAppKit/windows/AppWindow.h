@@ -110,8 +110,6 @@ public:
     // toolbar hides or shows.
     void toggleToolbarShown(const QAction* sender);
 
-    const platform::WindowDragState& dragState() const;
-
     // Shows the main menu's menus in the window's menu bar: the very menus, so that a change to
     // one shows in every window; F10 opens the first. No menu bar while the main menu is empty.
     void showMainMenu(const MainMenu& mainMenu);

@@ -15,7 +15,6 @@
 #include "LumivastStreamingAppKit/playback/ToolWindow.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewController.h"
 #include "LumivastStreamingAppKit/playback/VLCPlayerViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/web/ContentViewerRelay.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/WebPage.h"
 #include "LumivastStreamingAppKit/widgets/KeyboardStandIns.h"
@@ -61,11 +60,6 @@ AppWindowContentViewControllerCoordinator::AppWindowContentViewControllerCoordin
 
 AppWindowContentViewControllerCoordinator::~AppWindowContentViewControllerCoordinator() = default;
 
-std::shared_ptr<AppWindowControllerServiceFactory> AppWindowContentViewControllerCoordinator::appWindowControllerServiceFactory() const
-{
-    return m_factory->appWindowControllerServiceFactory();
-}
-
 void AppWindowContentViewControllerCoordinator::setWindowController(std::shared_ptr<platform::WindowController> windowController)
 {
     m_windowController = std::move(windowController);
@@ -79,12 +73,6 @@ QWidget* AppWindowContentViewControllerCoordinator::contentViewController() cons
 std::shared_ptr<ContentSettingService> AppWindowContentViewControllerCoordinator::contentSettingService() const
 {
     return m_factory->contentSettingService();
-}
-
-QStackedWidget* AppWindowContentViewControllerCoordinator::contentTabView() const
-{
-    auto* content = qobject_cast<AppWindowContentViewController*>(viewController());
-    return content ? content->contentTabView() : nullptr;
 }
 
 void AppWindowContentViewControllerCoordinator::start()
@@ -110,7 +98,7 @@ void AppWindowContentViewControllerCoordinator::buildContent()
     setViewController(content);
     if (content)
         content->setDelegate(m_viewResponder.weakReference());
-    if (QStackedWidget* tabs = contentTabView())
+    if (QStackedWidget* tabs = m_tabs.contentTabView())
         fillTabs(tabs);
     platform::startTrace::mark("main window: picture-in-picture controls");
     if (content && !childCoordinator<PipControlsViewControllerCoordinator>()) {
@@ -126,7 +114,7 @@ void AppWindowContentViewControllerCoordinator::buildContent()
                     showToolWindow(panel->window());
             });
         }
-        bindPipControlsToSelectedTab();
+        m_tabs.bindPipControlsToSelectedTab();
     }
 }
 
@@ -175,7 +163,7 @@ void AppWindowContentViewControllerCoordinator::loadInitialNavigation()
     // A request made before the window started (a file or URL handed to the program) is what the
     // window opens with, a file in the player.
     if (const std::optional<Navigation>& requested = m_navigationService->requestedNavigation()) {
-        navigationDidChange(*requested);
+        m_tabs.navigationDidChange(*requested);
         return;
     }
     if (m_factory->startsWithoutNavigation()) {
@@ -188,7 +176,7 @@ void AppWindowContentViewControllerCoordinator::loadInitialNavigation()
     // A stored file opens as a page: playing it again at start is not wanted.
     if (const Navigation::LocalFile* file = navigation->asLocalFile(); file && file->accessor)
         navigation = Navigation::site(file->accessor->url(), true);
-    navigationDidChange(*navigation);
+    m_tabs.navigationDidChange(*navigation);
 }
 
 std::shared_ptr<BrowserViewControllerCoordinator> AppWindowContentViewControllerCoordinator::browserCoordinator() const
@@ -221,104 +209,10 @@ TransparentWKWebView* AppWindowContentViewControllerCoordinator::currentWebView(
     return main ? main->webView() : nullptr;
 }
 
-QString AppWindowContentViewControllerCoordinator::windowTitle() const
-{
-    if (m_siteService->activeTab() == SiteServiceTab::videoPlayer)
-        return m_playerTitle;
-    // The page behind the home page keeps its title for when it comes back.
-    QStackedWidget* tabs = contentTabView();
-    if (const auto home = homePageCoordinator(); home && tabs && tabs->currentWidget() == tabViewController(home.get()))
-        return QStringLiteral("New Tab");
-    const TransparentWKWebView* webView = currentWebView();
-    const QString title = webView ? webView->title() : QString();
-    // An untitled window is shown by the program's file name; a tab on its home page, where no
-    // page loads, is named as the menu entry that opens it.
-    if (title.isEmpty() && homePageCoordinator())
-        return QStringLiteral("New Tab");
-    return title;
-}
-
-QWidget* AppWindowContentViewControllerCoordinator::tabViewController(const ViewControllerCoordinator* child) const
-{
-    QStackedWidget* tabs = contentTabView();
-    QWidget* controller = child ? child->viewController() : nullptr;
-    if (!tabs || !controller || tabs->indexOf(controller) < 0)
-        return nullptr;
-    return controller;
-}
-
-ToolbarMode AppWindowContentViewControllerCoordinator::toolbarMode() const
-{
-    QStackedWidget* tabs = contentTabView();
-    QWidget* selected = tabs ? tabs->currentWidget() : nullptr;
-    if (!selected)
-        return ToolbarMode::homePage();
-    if (selected == tabViewController(browserCoordinator().get()))
-        return ToolbarMode::browser(true);
-    if (selected == tabViewController(playerCoordinator().get()))
-        return ToolbarMode::videoPlayer(true);
-    return ToolbarMode::homePage();
-}
-
-void AppWindowContentViewControllerCoordinator::showScreen(const ViewControllerCoordinator* child, SiteServiceTab tab)
-{
-    QWidget* controller = tabViewController(child);
-    if (!controller)
-        return;
-    m_siteService->setActiveTab(tab);
-    contentTabView()->setCurrentWidget(controller);
-    bindPipControlsToSelectedTab();
-    // A page titles the window as it comes to the front, and the player by its file; the home
-    // page has no title of its own to give.
-    if (tab == SiteServiceTab::homePage) {
-        if (QWidget* window = m_windowController ? m_windowController->window() : nullptr)
-            window->setWindowTitle(windowTitle());
-    }
-}
-
-void AppWindowContentViewControllerCoordinator::removeScreen(QWidget* page)
-{
-    QStackedWidget* tabs = contentTabView();
-    const bool wasInFront = tabs->currentWidget() == page;
-    tabs->removeWidget(page);
-    if (wasInFront && tabs->count() > 0) {
-        tabs->setCurrentIndex(0);
-        bindPipControlsToSelectedTab();
-    }
-}
-
-ContentViewer* AppWindowContentViewControllerCoordinator::selectedTabViewer() const
-{
-    QStackedWidget* tabs = contentTabView();
-    QWidget* selected = tabs ? tabs->currentWidget() : nullptr;
-    if (!selected)
-        return nullptr;
-    if (const auto browser = browserCoordinator(); browser && selected == tabViewController(browser.get()))
-        return browser.get();
-    if (selected == tabViewController(playerCoordinator().get()))
-        return playerViewController();
-    if (const auto home = homePageCoordinator(); home && selected == tabViewController(home.get()))
-        return home.get();
-    return nullptr;
-}
-
 PipControlsViewController* AppWindowContentViewControllerCoordinator::pipControlsViewController() const
 {
     const auto controls = childCoordinator<PipControlsViewControllerCoordinator>();
     return controls ? controls->pipControlsViewController() : nullptr;
-}
-
-void AppWindowContentViewControllerCoordinator::bindPipControlsToSelectedTab()
-{
-    PipControlsViewController* panel = pipControlsViewController();
-    if (!panel)
-        return;
-    if (ContentViewer* previous = panel->contentViewer())
-        previous->onContentViewerStateChange({});
-    ContentViewer* viewer = selectedTabViewer();
-    m_pipControlsViewer = viewer ? std::make_unique<ContentViewerRelay>(*viewer, m_contentViewerService) : nullptr;
-    panel->setContentViewer(m_pipControlsViewer.get());
-    panel->bindContentViewer();
 }
 
 MainViewController* AppWindowContentViewControllerCoordinator::mainViewController() const
@@ -332,7 +226,7 @@ void AppWindowContentViewControllerCoordinator::navigationRequested(const Naviga
 {
     // A player built for this request has read it as it started.
     VLCPlayerViewController* player = playerViewController();
-    navigationDidChange(navigation);
+    m_tabs.navigationDidChange(navigation);
     // Each pauses what it shows when the other takes the request.
     if (player)
         player->navigationRequested(navigation);
@@ -340,108 +234,16 @@ void AppWindowContentViewControllerCoordinator::navigationRequested(const Naviga
         main->handleNavigationChange(navigation);
 }
 
-void AppWindowContentViewControllerCoordinator::navigationDidChange(const Navigation& navigation)
-{
-    const SiteServiceTab before = m_siteService->activeTab();
-    if (navigation.asLocalFile()) {
-        if (!isPlayerInFront()) {
-            QStackedWidget* tabs = contentTabView();
-            QWidget* front = tabs ? tabs->currentWidget() : nullptr;
-            const auto home = homePageCoordinator();
-            const bool isPage = front
-                                && (front == tabViewController(browserCoordinator().get())
-                                    || (home && front == tabViewController(home.get())));
-            m_tabBeforePlayer = isPage ? front : nullptr;
-            m_selectionBeforePlayer = m_siteService->storedSelectedNavigation();
-            m_selectionURLBeforePlayer = m_siteService->selectedNavigationFullURL();
-        }
-        startPlayer();
-        showScreen(playerCoordinator().get(), SiteServiceTab::videoPlayer);
-        // The page behind keeps its own title for when it comes back.
-        m_playerTitle = navigation.displayName();
-        if (QWidget* window = m_windowController ? m_windowController->window() : nullptr)
-            window->setWindowTitle(m_playerTitle);
-    } else {
-        showScreen(browserCoordinator().get(), SiteServiceTab::browser);
-    }
-    if (m_siteService->activeTab() != before)
-        updateToolbar();
-    // The site service names a file only once it plays: until then the field would name the
-    // page behind.
-    if (navigation.asLocalFile())
-        showAddressFieldTitle();
-}
-
-std::optional<QString> AppWindowContentViewControllerCoordinator::addressFieldTitle() const
-{
-    if (isPlayerInFront())
-        return m_playerTitle;
-    return std::nullopt;
-}
-
-void AppWindowContentViewControllerCoordinator::showAddressFieldTitle()
+AppWindowToolbarController* AppWindowContentViewControllerCoordinator::tabsToolbarController() const
 {
     AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get();
-    AppWindowToolbarController* toolbar = delegate ? delegate->contentToolbarController() : nullptr;
-    if (const std::optional<QString> title = addressFieldTitle(); toolbar && title)
-        toolbar->setAddressFieldTitle(*title);
-}
-
-bool AppWindowContentViewControllerCoordinator::canLeavePlayer() const
-{
-    QStackedWidget* tabs = contentTabView();
-    return m_tabBeforePlayer && tabs && tabs->indexOf(m_tabBeforePlayer) >= 0;
-}
-
-void AppWindowContentViewControllerCoordinator::leavePlayer()
-{
-    if (!canLeavePlayer())
-        return;
-    // As a site navigation does: the file stays loaded, paused.
-    if (VLCPlayerViewController* player = playerViewController(); player && player->videoContentState().isPlaying())
-        player->perform(ContentViewerCommand::pause());
-    const auto home = homePageCoordinator();
-    if (home && m_tabBeforePlayer == tabViewController(home.get())) {
-        m_homePage.show();
-        // The browser's page titles the window as it comes forward; the home page does not.
-        if (QWidget* window = m_windowController ? m_windowController->window() : nullptr)
-            window->setWindowTitle(windowTitle());
-    } else {
-        showScreen(browserCoordinator().get(), SiteServiceTab::browser);
-        updateToolbar();
-        // What the window reopens, and its address field, are the page's again.
-        if (m_selectionBeforePlayer)
-            m_siteService->setSelectedNavigation(*m_selectionBeforePlayer, m_selectionURLBeforePlayer, SiteServiceTab::browser);
-    }
-    m_tabBeforePlayer = nullptr;
-}
-
-bool AppWindowContentViewControllerCoordinator::isBrowserInFront() const
-{
-    QStackedWidget* tabs = contentTabView();
-    const auto browser = browserCoordinator();
-    return tabs && browser && tabs->currentWidget() == tabViewController(browser.get());
+    return delegate ? delegate->contentToolbarController() : nullptr;
 }
 
 void AppWindowContentViewControllerCoordinator::homePageNeedsMediasFilter()
 {
     if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get())
         delegate->contentNeedsMediasFilter();
-}
-
-void AppWindowContentViewControllerCoordinator::updateToolbar()
-{
-    if (AppWindowContentViewControllerCoordinatorDelegate* delegate = m_delegate.get()) {
-        if (AppWindowToolbarController* toolbar = delegate->contentToolbarController())
-            toolbar->update(toolbarMode());
-    }
-}
-
-bool AppWindowContentViewControllerCoordinator::isPlayerInFront() const
-{
-    QStackedWidget* tabs = contentTabView();
-    QWidget* player = tabViewController(playerCoordinator().get());
-    return tabs && player && tabs->currentWidget() == player;
 }
 
 WebPage* AppWindowContentViewControllerCoordinator::browserPage() const
@@ -462,8 +264,8 @@ void AppWindowContentViewControllerCoordinator::returnToHomePage()
 void AppWindowContentViewControllerCoordinator::bindPageCommands()
 {
     // The fallbacks are the page commands' own: they die with this coordinator, which owns them.
-    if (isPlayerInFront()) {
-        m_pageCommands.bind({}, {[this] { return canLeavePlayer(); }, [this] { leavePlayer(); }});
+    if (m_tabs.isPlayerInFront()) {
+        m_pageCommands.bind({}, {[this] { return m_tabs.canLeavePlayer(); }, [this] { m_tabs.leavePlayer(); }});
         return;
     }
     WebPage* page = browserPage();

@@ -4,19 +4,19 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
-#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowContent.h"
 #include "LumivastStreamingAppKit/playback/PageCommands.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentAccessories.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentHomePage.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentMenus.h"
+#include "LumivastStreamingAppKit/windows/AppWindowContentTabs.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewResponder.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
 #include "LumivastStreamingAppKit/windows/BrowserViewControllerCoordinator.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -29,9 +29,7 @@ namespace lumivast {
 class AppProperties;
 class AppTraceService;
 class AppWindowContentControllerFactory;
-class AppWindowControllerServiceFactory;
 class ContentViewer;
-class ContentViewerRelay;
 class FeatureFlagsService;
 class MainViewController;
 class MenuItemService;
@@ -59,18 +57,19 @@ public:
 };
 
 // Composes the content of one main window: puts the content view controller into the window,
-// fills its tab view with the blank page, the browser and the native player, brings the right
-// one to the front for every navigation the window's navigation service requests, keeps the
-// toolbar mode and the overlay controls in step with the tab in front, and binds the window's
-// page commands to the page in front. Its parts do the rest: the home page, the menus, the
-// accessory screens and the answers to the content view. It survives picture-in-picture: the
+// fills its tab view with the blank page, the browser and the native player, hands every
+// navigation the window's navigation service requests to the tabs (which bring the right one to
+// the front) and to the browser and the player, and binds the window's page commands to the
+// page in front. Its parts do the rest: the tabs, the home page, the menus, the accessory
+// screens and the answers to the content view. It survives picture-in-picture: the
 // content moves to a picture-in-picture window and later into another main window
 // (setWindowController()), children and pages included. Main thread only.
 class AppWindowContentViewControllerCoordinator : public ViewControllerCoordinator,
                                                   public PIPWindowContent,
                                                   public BrowserViewControllerCoordinatorDelegate,
                                                   private AppWindowContentHomePageHost,
-                                                  private AppWindowContentViewResponderHost {
+                                                  private AppWindowContentViewResponderHost,
+                                                  private AppWindowContentTabsHost {
 public:
     // Takes the factory's window services and resolves the application's; the process stops
     // when one of those does not resolve. Takes the navigation service's requests from now on
@@ -81,7 +80,6 @@ public:
     AppWindowContentViewControllerCoordinator& operator=(const AppWindowContentViewControllerCoordinator&) = delete;
 
     const std::shared_ptr<AppWindowContentControllerFactory>& appWindowContentControllerFactory() const { return m_factory; }
-    std::shared_ptr<AppWindowControllerServiceFactory> appWindowControllerServiceFactory() const;
 
     // The window showing the content; handed over with the content after picture-in-picture.
     const std::shared_ptr<platform::WindowController>& windowController() const { return m_windowController; }
@@ -106,23 +104,16 @@ public:
     // local file is opened as a site, in the browser.
     void start() override;
 
-    // browser or videoPlayer (with the address bar) by the tab in front; homePage otherwise.
-    ToolbarMode toolbarMode() const;
     // What a request of the window's navigation service does: the tab that shows it comes to
-    // the front (navigationDidChange()), and the browser and the player, once they are there,
-    // are handed it: the browser loads a site or a local page and pauses its page for a file,
-    // the player plays a file and pauses for anything else. A player or a browser that is not
-    // there yet reads the request as it starts.
+    // the front (tabs().navigationDidChange()), and the browser and the player, once they are
+    // there, are handed it: the browser loads a site or a local page and pauses its page for a
+    // file, the player plays a file and pauses for anything else. A player or a browser that is
+    // not there yet reads the request as it starts.
     void navigationRequested(const Navigation& navigation);
-    // site and local bring the browser to the front, localFile the player; the toolbar follows
-    // when the active tab changed. The player in front shows its file's name in the address
-    // field, whether or not the file plays.
-    void navigationDidChange(const Navigation& navigation);
-    // What the address field shows in place of the site service's selection: the file's name
-    // while the player is in front; none otherwise.
-    std::optional<QString> addressFieldTitle() const;
 
     // ---- the parts
+    AppWindowContentTabs& tabs() { return m_tabs; }
+    const AppWindowContentTabs& tabs() const { return m_tabs; }
     AppWindowContentHomePage& homePage() { return m_homePage; }
     const AppWindowContentHomePage& homePage() const { return m_homePage; }
     AppWindowContentMenus& menus() { return m_menus; }
@@ -130,31 +121,15 @@ public:
     AppWindowContentViewResponder& viewResponder() { return m_viewResponder; }
     std::shared_ptr<ModernHomePageViewControllerCoordinator> homePageCoordinator() const { return m_homePage.coordinator(); }
 
-    // ---- the tabs
-    // None before the first start.
-    QStackedWidget* contentTabView() const;
-    // The child's view controller while it is one of the tabs; none otherwise.
-    QWidget* tabViewController(const ViewControllerCoordinator* child) const;
-    // The child's tab comes to the front, the site service's active tab follows, and the overlay
-    // controls are bound to it; nothing when the child has no tab.
-    void showScreen(const ViewControllerCoordinator* child, SiteServiceTab tab);
-    // Takes the page out of the tabs; the first tab comes to the front if the page was there.
-    void removeScreen(QWidget* page);
-    // The window's toolbar takes toolbarMode().
-    void updateToolbar();
-    bool isPlayerInFront() const;
-
-    std::shared_ptr<BrowserViewControllerCoordinator> browserCoordinator() const;
-    std::shared_ptr<VLCPlayerViewControllerCoordinator> playerCoordinator() const;
+    // ---- the screens
+    std::shared_ptr<BrowserViewControllerCoordinator> browserCoordinator() const override;
+    std::shared_ptr<VLCPlayerViewControllerCoordinator> playerCoordinator() const override;
     // None until the player is built: once the first screen is up, or at the first file.
-    VLCPlayerViewController* playerViewController() const;
+    VLCPlayerViewController* playerViewController() const override;
     // The overlay controls laid over the content; none before the first start.
-    PipControlsViewController* pipControlsViewController() const;
+    PipControlsViewController* pipControlsViewController() const override;
     // The web view of the browser's last page; none while a link is missing.
-    TransparentWKWebView* currentWebView() const;
-    // What the window is titled by: the file in the player, the page, or "New Tab" for the home
-    // page, whichever is in front; "New Tab" too while a new tab's page has no title.
-    QString windowTitle() const;
+    TransparentWKWebView* currentWebView() const override;
 
     // Back, Forward, Reload and the video commands of the window, bound to the page in front
     // again whenever the tab in front changes or the browser replaces its page; the video
@@ -187,17 +162,22 @@ public:
 
 private:
     // ---- AppWindowContentHomePageHost
-    QStackedWidget* homePageTabView() const override { return contentTabView(); }
-    void showHomePageTab(const ViewControllerCoordinator* page) override { showScreen(page, SiteServiceTab::homePage); }
-    void removeHomePageTab(QWidget* page) override { removeScreen(page); }
-    void homePageNeedsToolbarUpdate() override { updateToolbar(); }
-    bool isBrowserInFront() const override;
+    QStackedWidget* homePageTabView() const override { return m_tabs.contentTabView(); }
+    void showHomePageTab(const ViewControllerCoordinator* page) override { m_tabs.showScreen(page, SiteServiceTab::homePage); }
+    void removeHomePageTab(QWidget* page) override { m_tabs.removeScreen(page); }
+    void homePageNeedsToolbarUpdate() override { m_tabs.updateToolbar(); }
+    bool isBrowserInFront() const override { return m_tabs.isBrowserInFront(); }
     void homePageNeedsMediasFilter() override;
 
     // ---- AppWindowContentViewResponderHost
     PipControlsViewController* overlayControls() const override { return pipControlsViewController(); }
-    VLCPlayerViewController* playerInFront() const override { return isPlayerInFront() ? playerViewController() : nullptr; }
+    VLCPlayerViewController* playerInFront() const override { return m_tabs.isPlayerInFront() ? playerViewController() : nullptr; }
     QWidget* contentView() const override { return contentViewController(); }
+
+    // ---- AppWindowContentTabsHost
+    QWidget* tabsContentViewController() const override { return viewController(); }
+    QWidget* tabsWindow() const override { return m_windowController ? m_windowController->window() : nullptr; }
+    AppWindowToolbarController* tabsToolbarController() const override;
 
     void buildContent();
     void fillTabs(QStackedWidget* tabs);
@@ -206,19 +186,11 @@ private:
     void startPlayer();
     // The browser's page stack; none before the browser is built.
     MainViewController* mainViewController() const;
-    // Whether Back from the player has a page to go to, and going there.
-    bool canLeavePlayer() const;
-    void leavePlayer();
-    void showAddressFieldTitle();
     // The browser's current page; none before its first.
     WebPage* browserPage() const;
     // Back from a page without history to the home page behind the browser.
     void returnToHomePage();
     void bindPageCommands();
-    // The viewer of the tab in front: the browser, the native player or the home page; none for
-    // the blank page.
-    ContentViewer* selectedTabViewer() const;
-    void bindPipControlsToSelectedTab();
 
     std::shared_ptr<AppWindowContentControllerFactory> m_factory;
     std::shared_ptr<PreferencesService> m_preferencesService;
@@ -227,12 +199,6 @@ private:
     std::shared_ptr<AppTraceService> m_appTraceService;
     std::shared_ptr<NavigationService> m_navigationService;
     std::shared_ptr<SiteService> m_siteService;
-    QString m_playerTitle;
-    // The page that was in front when the player came forward (the browser's or the home page),
-    // with the window's selection then: where Back from the player returns.
-    QPointer<QWidget> m_tabBeforePlayer;
-    std::optional<Navigation> m_selectionBeforePlayer;
-    std::optional<platform::Url> m_selectionURLBeforePlayer;
     std::shared_ptr<PIPService> m_pipService;
     std::shared_ptr<ContentViewerService> m_contentViewerService;
     PageCommands m_pageCommands{m_contentViewerService};
@@ -248,9 +214,8 @@ private:
     // Callbacks hold it weakly: whatever arrives after the coordinator is gone does nothing.
     std::shared_ptr<AppWindowContentViewControllerCoordinator*> m_self =
         std::make_shared<AppWindowContentViewControllerCoordinator*>(this);
-    // What the overlay controls are bound to: the tab's viewer, heard through the window's
-    // content viewer service, which keeps the viewer's own closure.
-    std::unique_ptr<ContentViewerRelay> m_pipControlsViewer;
+    // Last: the relay it binds the overlay controls with goes before the viewers it relays.
+    AppWindowContentTabs m_tabs{m_homePage, m_siteService, m_contentViewerService, *this};
 };
 
 // The content's page commands, sharing ownership with the content: whoever holds them keeps the

@@ -6,15 +6,14 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/preferences/Preferences.h"
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
-#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/desktop/OpenPanel.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowLevel.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
-#include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/widgets/style/ControlStyles.h"
 #include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
@@ -31,15 +30,6 @@ namespace {
 const QString fullScreenWindowClass = QStringLiteral("WebCoreFullScreenWindow");
 const QString willEnterFullScreen = QStringLiteral("NSWindowWillEnterFullScreenNotification");
 const QString willExitFullScreen = QStringLiteral("NSWindowWillExitFullScreenNotification");
-
-// A picture-in-picture image of the package: one per corner; anything else stored shows the
-// default corner rather than a missing image.
-QString pipCornerImage(const QVariant& stored)
-{
-    static const QStringList corners{"topLeft", "topRight", "bottomLeft", "bottomRight"};
-    const QString corner = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
-    return QStringLiteral("pip_") + (corners.contains(corner) ? corner : QStringLiteral("bottomRight"));
-}
 
 // A stream's progress cannot be told, so a playlist or a file shows as loaded.
 bool showsFullProgress(const std::optional<Navigation>& requested)
@@ -59,9 +49,6 @@ AppWindowController::AppWindowController(std::shared_ptr<AppWindowControllerView
 {
     if (!m_environment.resolver)
         m_environment.resolver = sharedMainContainer();
-    m_windowFramePersistanceTimer.setSingleShot(true);
-    m_windowFramePersistanceTimer.setInterval(int(frameSaveDelaySeconds * 1000));
-    QObject::connect(&m_windowFramePersistanceTimer, &QTimer::timeout, [this] { saveWindowFrame(); });
 }
 
 AppWindowController::~AppWindowController()
@@ -91,7 +78,7 @@ void AppWindowController::windowDidLoad()
 
     m_toolbarController = std::make_unique<AppWindowToolbarController>(
         *this, AppWindowToolbarControllerDelegate::weakReference(), m_environment.resolver);
-    invalidateTouchBar();
+    m_touchBarController.invalidateTouchBar();
     // A window tab would need window groups, which Linux desktops do not have: every window,
     // a `tab` one too, stands alone.
     m_toolbarController->resetPIPButtonImage();
@@ -105,20 +92,18 @@ void AppWindowController::windowDidLoad()
     window->setWindowTitle(QString());
     applyWindowLevel();
     platform::setAppearanceIncludingChildWindows(window, style::vibrantDarkAppearance());
-    restoreWindowFrame();
+    m_frameKeeper.restoreWindowFrame();
 
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     const QPointer<AppWindow> alive(window);
     m_observers.push_back(center.addObserver(NotificationName::updateTouchBar(), nullptr,
-                                             [this](const platform::Notification&) { invalidateTouchBar(); }));
+                                             [this](const platform::Notification&) { m_touchBarController.invalidateTouchBar(); }));
     m_observers.push_back(center.addObserver(NotificationName::browserViewState(), nullptr, [this](const platform::Notification& n) {
-        if (const auto state = BrowserViewStateNotification::fromNotification(n)) {
-            m_browserState = state->viewState;
-            invalidateTouchBar();
-        }
+        if (const auto state = BrowserViewStateNotification::fromNotification(n))
+            m_touchBarController.setBrowserState(state->viewState);
     }));
     m_observers.push_back(center.addObserver(NotificationName::savePipFrame(), nullptr,
-                                             [this](const platform::Notification&) { saveWindowFrame(); }));
+                                             [this](const platform::Notification&) { m_frameKeeper.saveWindowFrame(); }));
     m_observers.push_back(center.addObserver(QString(), nullptr, [this](const platform::Notification& n) { handleNotification(n); }));
 
     m_toolbarController->update(ToolbarMode::browser(true));
@@ -171,55 +156,12 @@ void AppWindowController::preferencesDidChange()
         applyWindowLevel();
 }
 
-// ---- frame
-
-void AppWindowController::restoreWindowFrame()
-{
-    QWidget* window = this->window();
-    if (!platform::restoreWindowContentFrame(window, NSRectPreference(preferences(), preference::windowFrame).value()))
-        platform::resizeRelativeToMainScreen(window, relativeWindowWidth, relativeWindowHeight);
-}
-
-void AppWindowController::scheduleFrameSave()
-{
-    m_windowFramePersistanceTimer.start();
-}
-
-void AppWindowController::savePendingWindowFrame()
-{
-    if (!m_windowFramePersistanceTimer.isActive())
-        return;
-    m_windowFramePersistanceTimer.stop();
-    saveWindowFrame();
-}
-
-void AppWindowController::saveWindowFrame()
-{
-    QWidget* window = isWindowLoaded() ? this->window() : nullptr;
-    if (!window || window->isFullScreen())
-        return;
-    if (isInPIP() && !m_viewModel->hasSinglePIPWindow())
-        return;
-    // A frame that would not be restored (off every screen, below the minimum size) would only
-    // replace a good one.
-    const platform::Rect frame = platform::windowContentFrame(window);
-    if (!platform::restorableFrame(frame, window))
-        return;
-    // Each stored frame rewrites the whole settings file on the main thread; a window opened
-    // where it was stored would otherwise do so on every start.
-    const NSRectPreference stored(preferences(), preference::windowFrame);
-    if (stored.value() != frame)
-        stored.setValue(frame);
-}
-
 // ---- view model
 
 void AppWindowController::takeVideoState(const ContentViewerVideoState& state)
 {
     m_isVideoPlaying = state.isPlaying();
-    if (m_isVideoPlaying && m_browserState != BrowserViewState::watch)
-        m_browserState = BrowserViewState::browseVideoPlaying;
-    invalidateTouchBar();
+    m_touchBarController.videoPlayingDidChange(m_isVideoPlaying);
 }
 
 void AppWindowController::bindViewModel()
@@ -317,8 +259,8 @@ void AppWindowController::windowWillClose()
         if (ContentViewer* viewer = m_viewModel->contentViewerService()->contentViewer())
             viewer->perform(ContentViewerCommand::pause());
     }
-    m_windowFramePersistanceTimer.stop();
-    saveWindowFrame();
+    m_frameKeeper.cancelScheduledSave();
+    m_frameKeeper.saveWindowFrame();
     if (m_registeredPlugin) {
         IOCContainer::shared().remove(*this);
         m_registeredPlugin.reset();
@@ -330,12 +272,12 @@ void AppWindowController::windowWillClose()
 
 void AppWindowController::windowDidMove()
 {
-    scheduleFrameSave();
+    m_frameKeeper.scheduleFrameSave();
 }
 
 void AppWindowController::windowDidResize()
 {
-    scheduleFrameSave();
+    m_frameKeeper.scheduleFrameSave();
     if (AppWindowControllerDelegate* coordinator = delegate())
         coordinator->resetContentTrackingArea();
 }
@@ -372,7 +314,7 @@ SiteService* AppWindowController::toolbarSiteService() const
 std::optional<QString> AppWindowController::toolbarAddressFieldTitle() const
 {
     const AppWindowContentViewControllerCoordinator* content = contentCoordinator();
-    return content ? content->addressFieldTitle() : std::nullopt;
+    return content ? content->tabs().addressFieldTitle() : std::nullopt;
 }
 
 WebNavigationHandler* AppWindowController::toolbarNavigationHandler() const
@@ -544,64 +486,6 @@ void AppWindowController::toggleToolbarShown(const QAction* sender)
 {
     if (AppWindow* window = getWindow())
         window->toggleToolbarShown(sender);
-}
-
-// ---- touch bar
-
-const platform::TouchBar& AppWindowController::touchBar()
-{
-    if (!m_touchBar)
-        m_touchBar = makeTouchBar();
-    return *m_touchBar;
-}
-
-platform::TouchBar AppWindowController::makeTouchBar()
-{
-    namespace Id = TouchBarItemIdentifier;
-    platform::TouchBar bar;
-    if (m_browserState == BrowserViewState::browse)
-        bar.defaultItemIdentifiers = {Id::backItem, Id::forwardItem};
-    else
-        bar.defaultItemIdentifiers = {Id::backItem, Id::forwardItem, Id::label, Id::pipItem,
-                                      platform::TouchBar::fixedSpaceLargeIdentifier, Id::playItem, Id::stopItem};
-    for (const QString& identifier : bar.defaultItemIdentifiers) {
-        if (std::optional<platform::TouchBarItem> item = makeTouchBarItem(identifier))
-            bar.items << *item;
-    }
-    return bar;
-}
-
-std::optional<platform::TouchBarItem> AppWindowController::makeTouchBarItem(const QString& identifier)
-{
-    namespace Id = TouchBarItemIdentifier;
-    AppWindow* window = getWindow();
-    if (!window)
-        return std::nullopt;
-    AppWindowContentViewControllerCoordinator* content = contentCoordinator();
-    const bool statusLevel = m_windowLevel == WindowLevel::status;
-    if (identifier == Id::backItem)
-        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarGoBackTemplate"), [this] { backButtonAction(); },
-                                      content && content->pageCommands().canHandleNavigation(WebNavigationAction::back)};
-    if (identifier == Id::forwardItem)
-        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarGoForwardTemplate"), [this] { forwardButtonAction(); },
-                                      content && content->pageCommands().canHandleNavigation(WebNavigationAction::forward)};
-    if (identifier == Id::label)
-        return platform::TouchBarItem{identifier,
-                                      window->isFullScreenByAction() ? QStringLiteral("NSTouchBarExitFullScreenTemplate")
-                                                                     : QStringLiteral("NSTouchBarEnterFullScreenTemplate"),
-                                      [this] { toggleFullScreen(); }, !statusLevel};
-    if (identifier == Id::pipItem) {
-        const QString image = statusLevel ? QStringLiteral("pip_off")
-                                          : pipCornerImage(preferences()->store()->preferences().value(QStringLiteral("pipCorner")));
-        return platform::TouchBarItem{identifier, image, [this] { pipButtonAction(); }, !window->isFullScreenByAction()};
-    }
-    if (identifier == Id::playItem)
-        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarPlayTemplate"), [this] { updateVideoPlayer(); },
-                                      !m_isVideoPlaying};
-    if (identifier == Id::stopItem)
-        return platform::TouchBarItem{identifier, QStringLiteral("NSTouchBarPauseTemplate"), [this] { updateVideoPlayer(); },
-                                      m_isVideoPlaying};
-    return std::nullopt;
 }
 
 } // namespace lumivast

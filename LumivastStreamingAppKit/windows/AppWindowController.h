@@ -1,22 +1,21 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/core/BrowserViewState.h"
 #include "LumivastStreamingAppKit/core/IOCContainer.h"
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/desktop/TouchBar.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
-#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerViewModel.h"
+#include "LumivastStreamingAppKit/windows/AppWindowFrameKeeper.h"
 #include "LumivastStreamingAppKit/windows/AppWindowToolbarController.h"
+#include "LumivastStreamingAppKit/windows/AppWindowTouchBarController.h"
 #include "LumivastStreamingAppKit/windows/BrowserWindowProviding.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,16 +36,10 @@ struct AppWindowControllerEnvironment {
 
 // The window controller of one main window. It builds the window (an AppWindow) at the first
 // access to window(), gives it its look, its toolbar and its keep-on-top state (which follows
-// the preference as it changes, outside full screen), gives it the frame kept in the
-// preferences as it loads ("windowFrame" where it can still be seen, else 60 % x 65 % of the
-// main screen, centred) and keeps its frame there (saved 1.0 s after the last move or resize,
-// never in full screen, in picture-in-picture only while one picture-in-picture window is open),
-// follows what its view model publishes, and carries out the toolbar's, the touch bar's and the
-// menus' actions. Its delegate is the window coordinator. Main thread only.
-//
-// The touch bar is a model only (touchBar()): `browse` shows back and forward; once a video
-// has played, also the full-screen label, picture-in-picture, a large space, play and pause.
-// It is made on demand and dropped whenever what it shows may have changed.
+// the preference as it changes, outside full screen), has its frame kept in the preferences
+// (frameKeeper()) and its touch bar made (touchBarController()), follows what its view model
+// publishes, and carries out the toolbar's, the touch bar's and the menus' actions. Its
+// delegate is the window coordinator. Main thread only.
 //
 // Web pages' own full-screen windows announce themselves with "NSWindowWillEnterFullScreen-
 // Notification" and "NSWindowWillExitFullScreenNotification" and the user info
@@ -56,13 +49,11 @@ class AppWindowController : public platform::WindowController,
                             public AppWindowDelegate,
                             public AppWindowToolbarControllerDelegate,
                             public IOCPlugin,
-                            public BrowserWindowProviding {
+                            public BrowserWindowProviding,
+                            private AppWindowTouchBarHost {
 public:
     using Environment = AppWindowControllerEnvironment;
 
-    static constexpr double frameSaveDelaySeconds = 1.0;
-    static constexpr double relativeWindowWidth = 0.6;
-    static constexpr double relativeWindowHeight = 0.65;
     // Window levels, as the touch bar tells them apart.
     enum class WindowLevel { normal = 0, floating = 3, status = 25 };
 
@@ -80,28 +71,13 @@ public:
 
     const std::shared_ptr<AppWindowControllerViewModel>& viewModel() const { return m_viewModel; }
     WindowMode windowMode() const { return m_windowMode; }
-    bool isVideoPlaying() const { return m_isVideoPlaying; }
-    BrowserViewState browserState() const { return m_browserState; }
+    bool isVideoPlaying() const override { return m_isVideoPlaying; }
     WindowLevel windowLevel() const { return m_windowLevel; }
-    bool isFrameSavePending() const { return m_windowFramePersistanceTimer.isActive(); }
-    // Stores now the frame whose save is still waiting for the second after the last move or
-    // resize: the program may end within that second.
-    void savePendingWindowFrame();
+    AppWindowFrameKeeper& frameKeeper() { return m_frameKeeper; }
+    AppWindowTouchBarController& touchBarController() { return m_touchBarController; }
 
     // A picture-in-picture request with its anchor button.
     platform::PassthroughSubject<QAbstractButton*> togglePIPSubject;
-
-    // ---- touch bar
-    // Made when there is none, kept until dropped.
-    const platform::TouchBar& touchBar();
-    bool hasTouchBar() const { return m_touchBar.has_value(); }
-    void invalidateTouchBar() { m_touchBar.reset(); }
-    platform::TouchBar makeTouchBar();
-    // None for an unknown identifier and while the window is no AppWindow.
-    std::optional<platform::TouchBarItem> makeTouchBarItem(const QString& identifier);
-
-    // ---- frame
-    void saveWindowFrame();
 
     // ---- AppWindowDelegate
     AppWindowToolbarController* toolbarController() const override { return m_toolbarController.get(); }
@@ -122,16 +98,16 @@ public:
     WebNavigationHandler* toolbarNavigationHandler() const override;
 
     // ---- actions of the menus and the touch bar
-    void backButtonAction();
-    void forwardButtonAction();
+    void backButtonAction() override;
+    void forwardButtonAction() override;
     void refreshButtonAction();
     void siteSelectorPressed();
     // Picture-in-picture off becomes on(browser), on becomes off.
-    void pipButtonAction();
+    void pipButtonAction() override;
     void contentSettingsButtonClicked(QWidget* sender);
-    void toggleFullScreen();
+    void toggleFullScreen() override;
     // Pauses a playing video, plays any other.
-    void updateVideoPlayer();
+    void updateVideoPlayer() override;
     // The chosen file is requested on the window's navigation service.
     void openLocalFile();
     // "My Videos" over the window; a file chosen there opens in this window.
@@ -151,10 +127,6 @@ private:
     void setWindowLevel(WindowLevel level);
     // The keep-on-top preference may have changed: it reaches the window at once.
     void preferencesDidChange();
-    // The one place a main window takes its stored frame: as it loads, before its content
-    // coordinator puts the content in and cascades it.
-    void restoreWindowFrame();
-    void scheduleFrameSave();
     void bindViewModel();
     void takeVideoState(const ContentViewerVideoState& state);
     // The media buttons follow the page's video; a native player and picture-in-picture have none.
@@ -162,22 +134,26 @@ private:
     void handleNotification(const platform::Notification& notification);
     void pipButton(QAbstractButton* button);
     void requestPIP(QAbstractButton* button);
-    std::shared_ptr<PreferencesService> preferences() const;
+
+    // ---- AppWindowTouchBarHost
+    AppWindow* touchBarWindow() const override { return getWindow(); }
+    const WebNavigationHandler* touchBarNavigation() const override { return toolbarNavigationHandler(); }
+    bool isAtStatusLevel() const override { return m_windowLevel == WindowLevel::status; }
+    std::shared_ptr<PreferencesService> preferences() const override;
 
     Environment m_environment;
     platform::WeakReference<AppWindowControllerDelegate> m_delegate;
     std::shared_ptr<AppWindowControllerViewModel> m_viewModel;
     WindowMode m_windowMode;
     bool m_isVideoPlaying = true;
-    BrowserViewState m_browserState = BrowserViewState::browse;
-    QTimer m_windowFramePersistanceTimer;
+    AppWindowFrameKeeper m_frameKeeper{*this, m_viewModel};
     struct PendingPIP {
         bool shouldWait = false;
         QPointer<QAbstractButton> anchoringButton;
     };
     std::optional<PendingPIP> m_togglePIPAfterFullScreenExit;
     std::unique_ptr<AppWindowToolbarController> m_toolbarController;
-    std::optional<platform::TouchBar> m_touchBar;
+    AppWindowTouchBarController m_touchBarController{*this};
     WindowLevel m_windowLevel = WindowLevel::normal;
     // Between a page's full-screen window's announcements of entering and leaving.
     bool m_pageIsFullScreen = false;

@@ -128,7 +128,7 @@ void AppWindowControllerCoordinator::start()
 
     if (QWidget* window = windowController ? windowController->window() : nullptr) {
         const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = contentCoordinator();
-        window->setWindowTitle(content ? content->windowTitle() : QString());
+        window->setWindowTitle(content ? content->tabs().windowTitle() : QString());
     }
     if (AppWindowController* controller = appWindowController())
         controller->showWindow();
@@ -152,7 +152,7 @@ void AppWindowControllerCoordinator::start()
 ToolbarMode AppWindowControllerCoordinator::contentToolbarMode() const
 {
     const auto content = contentCoordinator();
-    return content ? content->toolbarMode() : ToolbarMode::homePage();
+    return content ? content->tabs().toolbarMode() : ToolbarMode::homePage();
 }
 
 void AppWindowControllerCoordinator::chromeStateDidChange(const ChromeStateChange& change)
@@ -336,7 +336,7 @@ AppWindowToolbarController* AppWindowControllerCoordinator::contentToolbarContro
 void AppWindowControllerCoordinator::contentNeedsTouchBarUpdate()
 {
     if (AppWindowController* controller = appWindowController())
-        controller->invalidateTouchBar();
+        controller->touchBarController().invalidateTouchBar();
 }
 
 } // namespace lumivast

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/core/WindowCoordinator.h"
 #include "LumivastStreamingAppKit/core/observation-center/ObservationToken.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/DisposeBag.h"
@@ -10,6 +9,7 @@
 #include "LumivastStreamingAppKit/windows/AppWindow.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
+#include "LumivastStreamingAppKit/windows/ContentWindowCoordinator.h"
 #include "LumivastStreamingAppKit/windows/MenuItemService.h"
 #include "LumivastStreamingAppKit/windows/WindowMode.h"
 #include "LumivastStreamingAppKit/windows/preferences/GlobalPreferencesWindowControllerCoordinator.h"
@@ -54,7 +54,7 @@ public:
 // the window's chrome service, hands picture-in-picture changes and menu actions to the
 // application coordinator, opens the feedback mails of the window's menus through the window's
 // workspace service, and saves the selected site at quit. Main thread only.
-class AppWindowControllerCoordinator : public WindowCoordinator,
+class AppWindowControllerCoordinator : public ContentWindowCoordinator,
                                        public AppWindowControllerDelegate,
                                        public AppWindowContentViewControllerCoordinatorDelegate,
                                        public SiteSelectorWindowCoordinatorDelegate,

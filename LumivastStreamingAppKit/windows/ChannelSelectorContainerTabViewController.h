@@ -7,9 +7,9 @@
 #include "LumivastStreamingAppKit/core/ViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/discovery/TavrinViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/library/UserItemsViewControllerCoordinator.h"
-#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/widgets/EditMode.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/windows/ChannelSelectorWindowController.h"
 
-#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/keys/OwnerWindowKeys.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/widgets/RoundedCornersView.h"
 #include "LumivastStreamingAppKit/widgets/ViewControllerContainment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/TabViewController.h"
 #include "LumivastStreamingAppKit/widgets/LMVNavigationContainerViewController.h"
 
 #include <QPointer>

@@ -64,7 +64,7 @@ struct AppWindowControllerFactoryEnvironment {
 //   auto factory = std::make_shared<LVAppWindowControllerFactory>(services, AppWindowControllerContentContext::newWindow(), mode);
 //   auto coordinator = std::make_shared<AppWindowControllerCoordinator>(factory);
 // For `restore`, the service set is the restored content's:
-// restored->appWindowControllerServiceFactory().
+// restored->appWindowContentControllerFactory()->appWindowControllerServiceFactory().
 class LVAppWindowControllerFactory : public AppWindowControllerFactory {
 public:
     using Environment = AppWindowControllerFactoryEnvironment;

@@ -4,9 +4,9 @@
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/core/SiteService.h"
-#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/PassthroughSubject.h"
+#include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 
 #include <QList>
 #include <QMenu>

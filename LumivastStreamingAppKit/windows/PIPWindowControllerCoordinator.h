@@ -1,12 +1,12 @@
 #pragma once
 
 #include "LumivastStreamingAppKit/core/MainContainer.h"
-#include "LumivastStreamingAppKit/core/WindowCoordinator.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/windowing/Rect.h"
 #include "LumivastStreamingAppKit/platform/events/WeakReference.h"
+#include "LumivastStreamingAppKit/platform/windowing/Rect.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowCoordinatorFactory.h"
 #include "LumivastStreamingAppKit/playback/WindowControllerContentCoordinator.h"
+#include "LumivastStreamingAppKit/windows/ContentWindowCoordinator.h"
 
 #include <memory>
 
@@ -39,7 +39,7 @@ public:
 // that runs adds nothing; a placement that completes after stop() is taken back from the
 // manager. The window manager is the one `resolver` gives; reading it when none resolves stops
 // the process.
-class PIPWindowControllerCoordinator : public WindowCoordinator, public WindowControllerContentCoordinator {
+class PIPWindowControllerCoordinator : public ContentWindowCoordinator, public WindowControllerContentCoordinator {
 public:
     static constexpr double showDelaySeconds = 0.3;
 

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
-#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "Lumivast_Streaming/vlc/LibVlcPlayer.h"
 
+#include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "Lumivast_Streaming/vlc/Library.h"
 #include "Lumivast_Streaming/vlc/VideoView.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
-#include "LumivastStreamingAppKit/platform/desktop/Url.h"
 
 #include <vlc/vlc.h>
 

@@ -1,7 +1,8 @@
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuActions.h"
 #include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "LumivastStreamingAppKit/web/ChromeService.h"
 #include "LumivastStreamingAppKit/windows/MainMenu.h"
@@ -184,10 +185,10 @@ TEST(AppDelegate, willFinishBuildsTheMainMenuWithTheEntriesDidFinishSets)
     for (const QMenu* menu : lumivast::MainMenu::shared().menus())
         titles << lumivast::platform::withoutMnemonic(menu->title());
     EXPECT_EQ(titles, (QStringList{"Lumivast Streaming", "File", "View", "History", "Channels", "Window", "Help"}));
-    const auto& delegate = launch.delegate;
-    for (const QPointer<QAction>& item : {delegate.toggleFullScreenMenuItem, delegate.toggleStatusItemMenuItem,
-                                          delegate.shareMenuItem, delegate.showHideMenuItem, delegate.backNavigationMenuItem,
-                                          delegate.forwardNavigationMenuitem, delegate.openLocationMenuItem})
+    const auto& menu = launch.delegate.mainMenuActions();
+    for (const QPointer<QAction>& item : {menu.toggleFullScreenMenuItem, menu.toggleStatusItemMenuItem, menu.shareMenuItem,
+                                          menu.showHideMenuItem, menu.backNavigationMenuItem, menu.forwardNavigationMenuitem,
+                                          menu.openLocationMenuItem})
         EXPECT_FALSE(item.isNull());
     lumivast::MainMenu::shared().removeAllMenus();
 }

@@ -1,7 +1,7 @@
 #include "Lumivast_Streaming/VLCMediaPlayerAdapter.h"
 #include "Lumivast_Streaming/VideoViewWrapperView.h"
-#include "Lumivast_Streaming/vlc/VideoView.h"
 #include "Lumivast_Streaming/fakes/FakePlayer.h"
+#include "Lumivast_Streaming/vlc/VideoView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "LumivastAPIKit/JsonNesting.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagDescriptions.h"
+#include "LumivastStreamingAppKit/platform/desktop/WebAddress.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/storage/ReferenceDate.h"
-#include "LumivastStreamingAppKit/platform/desktop/WebAddress.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceDatabase.h"
-#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
+#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
 #include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 
 #include <QDateTime>

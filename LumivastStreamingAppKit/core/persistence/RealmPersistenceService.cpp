@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 
 #include "LumivastStreamingAppKit/core/persistence/ChannelStoredForm.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/process/StartTrace.h"
 #include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
 #include "LumivastStreamingAppKit/core/persistence/ChangeNoticingPersistenceService.h"
+#include "LumivastStreamingAppKit/core/persistence/ChannelIcon.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceStore.h"
 
 #include <QDateTime>

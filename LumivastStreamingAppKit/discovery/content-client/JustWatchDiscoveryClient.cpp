@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchProvider.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchRequestBody.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchTables.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QDate>
 

@@ -3,31 +3,21 @@
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewBatchUpdate.h"
 #include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/windowing/OutlineOverlay.h"
 
-#include <QAccessible>
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QCursor>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QScopeGuard>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <type_traits>
 
 namespace lumivast::platform {
 
 namespace {
 
-constexpr int kScrollAnimationMilliseconds = 200;
 constexpr int kLineScrollStep = 20;
 
 // What the grid's delegate answers, where it is a flow layout's delegate; none otherwise.
@@ -42,20 +32,14 @@ std::optional<Answer> askFlowLayoutDelegate(CollectionView& view,
 
 } // namespace
 
-// ---- the current item's ring ----------------------------------------------------------------------
-
-namespace {
-
-// The focus ring of a grid goes around its current item, a little outside the tile.
-constexpr int kCurrentItemRingOutset = 3;
-const OutlineOverlay::Look kCurrentItemRing{.width = 2.5, .radius = 8, .inset = 1.25};
-
-} // namespace
-
 // ---- the grid ----------------------------------------------------------------------------------
 
 CollectionView::CollectionView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_reusePool(viewport(), this), m_dragAndDrop(*this, *viewport())
+    : QAbstractScrollArea(parent),
+      m_reusePool(viewport(), this),
+      m_scrolling(*this),
+      m_dragAndDrop(*this, *viewport()),
+      m_keyboard(*this, *viewport())
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
@@ -63,8 +47,6 @@ CollectionView::CollectionView(QWidget* parent)
     viewport()->setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(kLineScrollStep);
     horizontalScrollBar()->setSingleStep(kLineScrollStep);
-    m_currentItemRing = new OutlineOverlay(viewport(), kCurrentItemRing);
-    m_currentItemRing->setObjectName(QStringLiteral("currentItemRing"));
     FocusRing::setDrawnByWidget(this);
     installCollectionViewAccessibility();
 }
@@ -95,28 +77,6 @@ void CollectionView::setCollectionViewLayout(std::unique_ptr<CollectionViewLayou
     if (m_layout)
         m_layout->m_grid = this;
     setNeedsLayout(true);
-}
-
-void CollectionView::registerItem(const QString& identifier, ItemFactory factory)
-{
-    m_reusePool.registerItem(identifier, std::move(factory));
-}
-
-void CollectionView::registerSupplementaryView(SupplementaryElementKind kind, const QString& identifier,
-                                               SupplementaryViewFactory factory)
-{
-    m_reusePool.registerSupplementaryView(kind, identifier, std::move(factory));
-}
-
-CollectionViewItem* CollectionView::makeItem(const QString& identifier, const IndexPath&)
-{
-    return m_reusePool.makeItem(identifier);
-}
-
-CollectionReusableView* CollectionView::makeSupplementaryView(SupplementaryElementKind kind, const QString& identifier,
-                                                              const IndexPath&)
-{
-    return m_reusePool.makeSupplementaryView(kind, identifier);
 }
 
 std::optional<QSizeF> CollectionView::delegateItemSize(const IndexPath& indexPath)
@@ -189,7 +149,7 @@ void CollectionView::reloadData()
     for (const QPointer<CollectionReusableView>& view : std::as_const(m_visibleSupplementaryViews))
         recycle(view.data());
     m_visibleSupplementaryViews.clear();
-    m_selection.clear();
+    m_selection.change({}, m_selection.indexPaths(), m_itemCounts);
     m_hovered.reset();
     m_dragAndDrop.forgetPress();
     countItems();
@@ -212,18 +172,9 @@ void CollectionView::setNeedsLayout(bool invalidate)
         Qt::QueuedConnection);
 }
 
-QSize CollectionView::viewportSize() const
-{
-    // A grid sized while hidden has not placed its viewport yet: that waits for the resize
-    // event its first show delivers.
-    return testAttribute(Qt::WA_PendingResizeEvent) ? maximumViewportSize() : viewport()->size();
-}
-
 QSizeF CollectionView::layoutAreaSize() const
 {
-    const QSize size = viewportSize();
-    return QSizeF(std::max<qreal>(0, size.width() - m_contentInsets.left() - m_contentInsets.right()),
-                  std::max<qreal>(0, size.height() - m_contentInsets.top() - m_contentInsets.bottom()));
+    return m_scrolling.insetViewportSize();
 }
 
 void CollectionView::layoutIfNeeded()
@@ -246,7 +197,7 @@ void CollectionView::layoutIfNeeded()
             m_contentSize = QSizeF();
         }
         relayout = true;
-        updateScrollBars();
+        m_scrolling.updateScrollBars();
         if (m_contentSize != before) {
             updateGeometry();
             emit contentSizeChanged(m_contentSize);
@@ -255,30 +206,15 @@ void CollectionView::layoutIfNeeded()
     placeViews(relayout || std::exchange(m_repositionAll, false));
 }
 
-void CollectionView::updateScrollBars()
-{
-    const QSize viewportSize = this->viewportSize();
-    const qreal width = m_contentSize.width() + m_contentInsets.left() + m_contentInsets.right();
-    const qreal height = m_contentSize.height() + m_contentInsets.top() + m_contentInsets.bottom();
-    horizontalScrollBar()->setPageStep(viewportSize.width());
-    verticalScrollBar()->setPageStep(viewportSize.height());
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(width)) - viewportSize.width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(height)) - viewportSize.height()));
-}
-
 QSizeF CollectionView::contentSize() const
 {
     return m_contentSize;
 }
 
-void CollectionView::setContentInsets(const QMarginsF& insets)
+void CollectionView::contentInsetsDidChange()
 {
-    if (insets == m_contentInsets)
-        return;
-    // The scroll bars keep their values: a grid at rest stays at rest below the new top inset.
-    m_contentInsets = insets;
     m_repositionAll = true;
-    updateScrollBars();
+    m_scrolling.updateScrollBars();
     if (m_layout && m_layout->shouldInvalidateLayoutForBoundsChange(QRectF(QPointF(), layoutAreaSize())))
         setNeedsLayout(true);
     else
@@ -286,121 +222,25 @@ void CollectionView::setContentInsets(const QMarginsF& insets)
     updateGeometry();
 }
 
-QPointF CollectionView::contentOffset() const
-{
-    return QPointF(horizontalScrollBar()->value() - m_contentInsets.left(), verticalScrollBar()->value() - m_contentInsets.top());
-}
-
-void CollectionView::setContentOffset(const QPointF& offset, bool animated, std::function<void()> completion)
-{
-    const int x = int(std::lround(offset.x() + m_contentInsets.left()));
-    const int y = int(std::lround(offset.y() + m_contentInsets.top()));
-    auto* running = findChild<QVariantAnimation*>(QStringLiteral("lumivastScroll"), Qt::FindDirectChildrenOnly);
-    if (running) {
-        running->stop();
-        running->deleteLater();
-    }
-    if (!animated) {
-        horizontalScrollBar()->setValue(x);
-        verticalScrollBar()->setValue(y);
-        if (completion)
-            completion();
-        return;
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setObjectName(QStringLiteral("lumivastScroll"));
-    animation->setDuration(kScrollAnimationMilliseconds);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()));
-    animation->setEndValue(QPointF(x, y));
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const QPointF point = value.toPointF();
-        horizontalScrollBar()->setValue(int(std::lround(point.x())));
-        verticalScrollBar()->setValue(int(std::lround(point.y())));
-    });
-    if (completion)
-        connect(animation, &QVariantAnimation::finished, this, std::move(completion));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-QRectF CollectionView::visibleRect() const
-{
-    return QRectF(contentOffset(), QSizeF(viewportSize()));
-}
-
-void CollectionView::scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated,
-                                   std::function<void()> completion)
+std::optional<QRectF> CollectionView::laidOutFrameOfItems(const QList<IndexPath>& indexPaths)
 {
     layoutIfNeeded();
-    if (!m_layout) {
-        if (completion)
-            completion();
-        return;
-    }
+    if (!m_layout)
+        return std::nullopt;
     QRectF frame;
     for (const IndexPath& path : indexPaths) {
         if (const auto attributes = m_layout->layoutAttributesForItem(path))
             frame = frame.isNull() ? attributes->frame : frame.united(attributes->frame);
     }
-    if (frame.isNull()) {
-        if (completion)
-            completion();
-        return;
-    }
-
-    const QSizeF area = layoutAreaSize();
-    QPointF offset = contentOffset();
-    const qreal top = m_contentInsets.top();
-    const qreal left = m_contentInsets.left();
-    switch (position) {
-    case ScrollPosition::nearest:
-        if (frame.top() < offset.y() + top)
-            offset.setY(frame.top() - top);
-        else if (frame.bottom() > offset.y() + top + area.height())
-            offset.setY(frame.bottom() - top - area.height());
-        if (frame.left() < offset.x() + left)
-            offset.setX(frame.left() - left);
-        else if (frame.right() > offset.x() + left + area.width())
-            offset.setX(frame.right() - left - area.width());
-        break;
-    case ScrollPosition::top:
-        offset.setY(frame.top() - top);
-        break;
-    case ScrollPosition::centeredVertically:
-        offset.setY(frame.center().y() - top - area.height() / 2);
-        break;
-    case ScrollPosition::bottom:
-        offset.setY(frame.bottom() - top - area.height());
-        break;
-    case ScrollPosition::left:
-        offset.setX(frame.left() - left);
-        break;
-    case ScrollPosition::centeredHorizontally:
-        offset.setX(frame.center().x() - left - area.width() / 2);
-        break;
-    case ScrollPosition::right:
-        offset.setX(frame.right() - left - area.width());
-        break;
-    }
-    setContentOffset(offset, animated, std::move(completion));
-}
-
-QRectF CollectionView::prefetchRect() const
-{
-    const QRectF visible = visibleRect();
-    return visible.adjusted(-visible.width() / 2, -visible.height() / 2, visible.width() / 2, visible.height() / 2);
-}
-
-QPoint CollectionView::viewportPointFor(const QPointF& documentPoint) const
-{
-    const QPointF point = documentPoint - contentOffset();
-    return QPoint(int(std::lround(point.x())), int(std::lround(point.y())));
+    if (frame.isNull())
+        return std::nullopt;
+    return frame;
 }
 
 void CollectionView::showItem(CollectionViewItem* item, const IndexPath& indexPath, const QRectF& frame)
 {
-    item->setGeometry(QRect(viewportPointFor(frame.topLeft()), frame.size().toSize()));
-    const bool selected = m_selection.contains(indexPath);
+    item->setGeometry(QRect(m_scrolling.viewportPointFor(frame.topLeft()), frame.size().toSize()));
+    const bool selected = m_selection.indexPaths().contains(indexPath);
     if (item->isSelected() != selected)
         item->setSelected(selected);
     item->show();
@@ -411,7 +251,7 @@ void CollectionView::placeViews(bool relayout)
     m_needsPlacement = false;
     CollectionViewDataSource* dataSource = m_dataSource.get();
     const QList<CollectionViewLayoutAttributes> elements =
-        m_layout && dataSource ? m_layout->layoutAttributesForElements(prefetchRect()) : QList<CollectionViewLayoutAttributes>();
+        m_layout && dataSource ? m_layout->layoutAttributesForElements(m_scrolling.prefetchRect()) : QList<CollectionViewLayoutAttributes>();
 
     QSet<IndexPath> wantedItems;
     QSet<std::pair<int, int>> wantedSupplementary;
@@ -456,7 +296,7 @@ void CollectionView::placeViews(bool relayout)
                 view->m_kind = int(kind);
                 relayout = true;
             }
-            view->setGeometry(QRect(viewportPointFor(attributes.frame.topLeft()), attributes.frame.size().toSize()));
+            view->setGeometry(QRect(m_scrolling.viewportPointFor(attributes.frame.topLeft()), attributes.frame.size().toSize()));
             view->show();
             continue;
         }
@@ -475,7 +315,7 @@ void CollectionView::placeViews(bool relayout)
         showItem(item, attributes.indexPath, attributes.frame);
     }
     m_dragAndDrop.raiseDropMark();
-    updateCurrentItemRing();
+    m_keyboard.updateCurrentItemRing();
     updateHover();
 }
 
@@ -515,9 +355,9 @@ QList<IndexPath> CollectionView::indexPathsForVisibleItems() const
     QList<IndexPath> paths;
     if (!m_layout)
         return paths;
-    const QRectF visible = visibleRect();
+    const QRectF visible = m_scrolling.visibleRect();
     for (auto it = m_visibleItems.cbegin(); it != m_visibleItems.cend(); ++it) {
-        if (it.value() && framesIntersect(QRectF(it.value()->geometry()).translated(contentOffset()), visible))
+        if (it.value() && framesIntersect(QRectF(it.value()->geometry()).translated(m_scrolling.contentOffset()), visible))
             paths.append(it.key());
     }
     std::sort(paths.begin(), paths.end());
@@ -734,7 +574,7 @@ void CollectionView::resizeEvent(QResizeEvent* event)
     m_needsPrepare = m_needsPrepare || invalidate;
     m_needsPlacement = true;
     if (!invalidate)
-        updateScrollBars();
+        m_scrolling.updateScrollBars();
     layoutIfNeeded();
 }
 
@@ -826,203 +666,27 @@ bool CollectionView::eventFilter(QObject* watched, QEvent* event)
 
 // ---- keys ----------------------------------------------------------------------------------------
 
-bool CollectionView::isValidIndexPath(const IndexPath& indexPath) const
-{
-    return isWithinCounts(indexPath, m_itemCounts);
-}
-
-std::optional<IndexPath> CollectionView::firstItemInView()
-{
-    layoutIfNeeded();
-    for (const IndexPath& path : indexPathsForVisibleItems()) {
-        if (isValidIndexPath(path))
-            return path;
-    }
-    return itemBeside(IndexPath{0, -1}, 1, m_itemCounts);
-}
-
-void CollectionView::setCurrentIndexPath(std::optional<IndexPath> indexPath)
-{
-    m_selection.setCurrent(indexPath && isValidIndexPath(*indexPath) ? indexPath : std::nullopt);
-    if (const std::optional<IndexPath> current = m_selection.current())
-        scrollToItems({*current}, ScrollPosition::nearest);
-    updateCurrentItemRing();
-    announceCurrentItem();
-}
-
-void CollectionView::activateItem(const IndexPath& indexPath)
-{
-    if (!isValidIndexPath(indexPath))
-        return;
-    m_selection.setCurrent(indexPath);
-    updateCurrentItemRing();
-    activateCurrentItem();
-}
-
-void CollectionView::activateCurrentItem()
-{
-    if (!m_selection.current())
-        return;
-    const IndexPath current = *m_selection.current();
-    scrollToItems({current}, ScrollPosition::nearest);
-    // The activation may close the page that holds the grid.
-    const QPointer<CollectionView> self(this);
-    if (CollectionViewItem* item = itemAtIndexPath(current); item && item->activateFromKeyboard())
-        return;
-    if (self)
-        clickItem(current, Qt::NoModifier);
-}
-
-std::optional<IndexPath> CollectionView::itemForArrow(int key)
-{
-    const std::optional<IndexPath> current = m_selection.current();
-    if (!current || !isValidIndexPath(*current))
-        return firstItemInView();
-    if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        const bool forward = (key == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
-        return itemBeside(*current, forward ? 1 : -1, m_itemCounts);
-    }
-    layoutIfNeeded();
-    if (!m_layout)
-        return std::nullopt;
-    return itemInNextLine(*m_layout, *current, key == Qt::Key_Down, contentSize().width(), m_itemCounts);
-}
-
 void CollectionView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return QAbstractScrollArea::keyPressEvent(event);
-    std::optional<IndexPath> next;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        event->accept();
-        next = itemForArrow(event->key());
-        if (next)
-            setCurrentIndexPath(next);
-        else
-            updateCurrentItemRing();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!m_selection.current())
-            return event->ignore();
-        event->accept();
-        return activateCurrentItem();
-    case Qt::Key_Menu:
-        // The desktop turns the key into a context-menu event of its own (contextMenuEvent()).
-        return event->accept();
-    default:
-        break;
-    }
-    const std::optional<IndexPath> current = m_selection.current();
-    if (current && isValidIndexPath(*current)) {
-        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-            showCurrentItemsContextMenu(event->modifiers());
-            return event->accept();
-        }
-        if (CollectionViewItem* item = itemAtIndexPath(*current); item && item->keyPressedWhileCurrent(*event))
-            return event->accept();
-    }
-    QAbstractScrollArea::keyPressEvent(event);
-}
-
-bool CollectionView::showCurrentItemsContextMenu(Qt::KeyboardModifiers modifiers)
-{
-    const std::optional<IndexPath> current = m_selection.current();
-    if (!current || !isValidIndexPath(*current))
-        return false;
-    scrollToItems({*current}, ScrollPosition::nearest);
-    CollectionViewItem* item = itemAtIndexPath(*current);
-    if (!item)
-        return false;
-    const QPoint middle = item->rect().center();
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, item->mapToGlobal(middle), modifiers);
-    // An item without a menu passes the event on to its parents, the grid first, which takes it
-    // back here: it goes no further up, and no item's menu was shown.
-    m_itemsContextMenu = ItemsContextMenu::asked;
-    QCoreApplication::sendEvent(item, &menu);
-    const bool shown = m_itemsContextMenu == ItemsContextMenu::asked && menu.isAccepted();
-    m_itemsContextMenu = ItemsContextMenu::none;
-    return shown;
+    if (!m_keyboard.keyPress(event))
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CollectionView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (m_itemsContextMenu == ItemsContextMenu::asked) {
-        m_itemsContextMenu = ItemsContextMenu::cameBack;
-        return event->accept();
-    }
-    // A click's menu belongs to what was clicked; the keyboard's to the current item, and to
-    // nothing else while there is one, whether it has a menu or not.
-    if (event->reason() != QContextMenuEvent::Keyboard || !m_selection.current() || !isValidIndexPath(*m_selection.current()))
-        return event->ignore();
-    showCurrentItemsContextMenu(event->modifiers());
-    event->accept();
+    m_keyboard.contextMenu(event);
 }
 
 void CollectionView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    if (FocusRing* ring = FocusRing::instance())
-        connect(ring, &FocusRing::keyboardDrivenChanged, this, &CollectionView::updateCurrentItemRing, Qt::UniqueConnection);
-    if (!m_selection.current() || !isValidIndexPath(*m_selection.current())) {
-        const QList<IndexPath> selection = selectionIndexPaths();
-        m_selection.setCurrent(selection.isEmpty() ? firstItemInView() : std::optional<IndexPath>(selection.first()));
-    }
-    updateCurrentItemRing();
-    // Qt tells a screen reader of the grid's focus after this: the item's comes after that.
-    m_announcedItem.reset();
-    QMetaObject::invokeMethod(this, &CollectionView::announceCurrentItem, Qt::QueuedConnection);
+    m_keyboard.focusIn();
 }
 
 void CollectionView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    m_announcedItem.reset();
-    updateCurrentItemRing();
-}
-
-void CollectionView::announceCurrentItem()
-{
-    const std::optional<IndexPath> current = m_selection.current();
-    if (!hasFocus() || !current || current == m_announcedItem)
-        return;
-    CollectionViewItem* item = itemAtIndexPath(*current);
-    if (!item) {
-        layoutIfNeeded();
-        item = itemAtIndexPath(*current);
-    }
-    if (!item)
-        return;
-    m_announcedItem = current;
-    QAccessibleEvent focus(item, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
-}
-
-std::optional<QRect> CollectionView::currentItemRing() const
-{
-    if (!m_currentItemRing->isVisibleTo(const_cast<CollectionView*>(this)))
-        return std::nullopt;
-    return m_currentItemRing->geometry();
-}
-
-void CollectionView::updateCurrentItemRing()
-{
-    std::optional<CollectionViewLayoutAttributes> attributes;
-    const std::optional<IndexPath> current = m_selection.current();
-    if (current && m_layout && hasFocus() && FocusRing::isKeyboardDriven() && isValidIndexPath(*current))
-        attributes = m_layout->layoutAttributesForItem(*current);
-    if (!attributes) {
-        m_currentItemRing->hide();
-        return;
-    }
-    const int outset = kCurrentItemRingOutset;
-    const QRect frame(viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
-    m_currentItemRing->place(frame.adjusted(-outset, -outset, outset, outset), FocusRing::color(m_currentItemRing));
+    m_keyboard.focusOut();
 }
 
 // ---- dragging and dropping --------------------------------------------------------------------
@@ -1032,7 +696,7 @@ QList<IndexPath> CollectionView::itemsToDrag(const IndexPath& pressed)
     CollectionViewDelegate* delegate = this->delegate();
     if (!delegate)
         return {};
-    const QList<IndexPath> asked = m_selection.contains(pressed) ? selectionIndexPaths() : QList<IndexPath>{pressed};
+    const QList<IndexPath> asked = m_selection.indexPaths().contains(pressed) ? selectionIndexPaths() : QList<IndexPath>{pressed};
     return delegate->canDragItems(*this, asked) ? asked : QList<IndexPath>{};
 }
 
@@ -1068,7 +732,7 @@ std::optional<CollectionViewDropTarget> CollectionView::proposedDropTarget(const
     if (!delegate() || !m_layout)
         return std::nullopt;
     layoutIfNeeded();
-    return m_layout->dropTargetForPoint(point + contentOffset());
+    return m_layout->dropTargetForPoint(point + m_scrolling.contentOffset());
 }
 
 std::optional<QRect> CollectionView::itemFrame(const IndexPath& indexPath)
@@ -1076,7 +740,7 @@ std::optional<QRect> CollectionView::itemFrame(const IndexPath& indexPath)
     const std::optional<CollectionViewLayoutAttributes> attributes = m_layout ? m_layout->layoutAttributesForItem(indexPath) : std::nullopt;
     if (!attributes)
         return std::nullopt;
-    return QRect(viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
+    return QRect(m_scrolling.viewportPointFor(attributes->frame.topLeft()), attributes->frame.size().toSize());
 }
 
 Qt::DropAction CollectionView::validateDrop(const CollectionViewDropInfo& info, CollectionViewDropTarget& target)
@@ -1114,9 +778,8 @@ void CollectionView::dropEvent(QDropEvent* event)
 QSize CollectionView::sizeHint() const
 {
     const int frame = 2 * frameWidth();
-    const qreal width = m_contentSize.width() + m_contentInsets.left() + m_contentInsets.right();
-    const qreal height = m_contentSize.height() + m_contentInsets.top() + m_contentInsets.bottom();
-    return QSize(int(std::ceil(width)) + frame, int(std::ceil(height)) + frame);
+    const QSize document = m_scrolling.insetContentSize();
+    return QSize(document.width() + frame, document.height() + frame);
 }
 
 } // namespace lumivast::platform

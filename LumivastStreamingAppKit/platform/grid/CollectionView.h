@@ -4,13 +4,15 @@
 // follows the pointer and the keys over them; the views it is made of, its data source and its
 // delegate are declared first.
 
+#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewDragAndDrop.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewItem.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionViewKeyboard.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewLayout.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewLayoutAttributes.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewReusePool.h"
+#include "LumivastStreamingAppKit/platform/grid/CollectionViewScrolling.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewSelection.h"
-#include "LumivastStreamingAppKit/platform/events/WeakReference.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -29,8 +31,6 @@ class QMimeData;
 
 namespace lumivast::platform {
 
-class OutlineOverlay;
-
 class CollectionView;
 class CollectionViewBatchUpdate;
 
@@ -40,16 +40,18 @@ void installCollectionViewAccessibility();
 
 // Where the items of a grid come from. The grid asks for counts at reloadData() and at each
 // batch update, and for a view only when its element comes into or near the visible area: a
-// data source answers itemForIndexPath() with CollectionView::makeItem() and fills the item.
+// data source answers itemForIndexPath() with the grid's reusePool().makeItem() and fills the
+// item.
 class CollectionViewDataSource : public WeaklyReferenced<CollectionViewDataSource> {
 public:
     virtual ~CollectionViewDataSource() = default;
 
     virtual int numberOfSections(const CollectionView& collectionView) const { return 1; }
     virtual int numberOfItemsInSection(const CollectionView& collectionView, int section) const = 0;
-    // A view made by collectionView.makeItem(identifier, indexPath), filled for the element.
+    // A view made by collectionView.reusePool().makeItem(identifier), filled for the element.
     virtual CollectionViewItem* itemForIndexPath(CollectionView& collectionView, const IndexPath& indexPath) = 0;
-    // A header or footer made by collectionView.makeSupplementaryView(); none: no view there.
+    // A header or footer made by collectionView.reusePool().makeSupplementaryView(); none: no
+    // view there.
     virtual CollectionReusableView* viewForSupplementaryElement(CollectionView& collectionView, SupplementaryElementKind kind,
                                                                const IndexPath& indexPath)
     {
@@ -122,13 +124,13 @@ public:
 // The program's one grid of tiles: channels, the home page's strip, discovery, recents, saved
 // media, the icon picker and the onboarding sites. A scroll area whose document is laid out by
 // a CollectionViewLayout; items and headers are widgets from the data source, made by
-// identifier (registerItem()) and reused: only the elements in or near the visible area
-// (within half a visible extent beyond it) have a view, so a grid of thousands scrolls at the
-// cost of the few that come into view.
+// identifier (reusePool().registerItem()) and reused: only the elements in or near the visible
+// area (within half a visible extent beyond it) have a view, so a grid of thousands scrolls at
+// the cost of the few that come into view.
 //
-// Content insets add room around the document that scrolls with it: at rest the first line sits
-// below the top inset, and the end can be scrolled clear of a bar laid over the bottom. The
-// grid's size hint is its document with the insets, so that a page can fit itself to it.
+// Content insets (scrolling().setContentInsets()) add room around the document that scrolls
+// with it. The grid's size hint is its document with the insets, so that a page can fit itself
+// to it.
 //
 // Updates: reloadData() counts anew and replaces every view; a batch update
 // (performBatchUpdates(), or one insert, delete, move or reload on its own) keeps the views of
@@ -139,35 +141,24 @@ public:
 // Layout is lazy: changes mark the grid and it lays out when the event loop gets to it, when it
 // is shown, or at once on layoutIfNeeded().
 //
-// Keys: while the grid has the keyboard one item is current, the selected one or else the first
-// in view when the grid gets it. Left and Right move it to the item before or after (across
-// sections), Up and Down to the nearest item of the line above or below; the grid scrolls to
-// show it. Return, Enter and Space activate it (CollectionViewItem::activateFromKeyboard()); other
-// keys go to it first (CollectionViewItem::keyPressedWhileCurrent()), and the context-menu key (or
-// Shift+F10) gives it a context-menu event at its middle, which opens its menu if it has one.
-// While the user works by keys (FocusRing) a ring in the palette's highlight colour marks the
-// current item. Page keys scroll; subclasses may take keys over. Main thread only.
+// Keys: arrows move the current item and Return activates it (CollectionViewKeyboard). Page keys
+// scroll; subclasses may take keys over. Main thread only.
 //
-// The grid places views and follows the pointer and the keys; it hands the making and keeping
-// of views to a CollectionViewReusePool, the bookkeeping of a batch to a
-// CollectionViewBatchUpdate, what is selected and current to a CollectionViewSelection, and
+// The grid places views and follows the pointer; it hands the making and keeping of views to a
+// CollectionViewReusePool, the offset, the insets and scrolling to a CollectionViewScrolling,
+// the bookkeeping of a batch to a CollectionViewBatchUpdate, what is selected and current to a
+// CollectionViewSelection, the keys and the current item's ring to a CollectionViewKeyboard, and
 // dragging and dropping to a CollectionViewDragAndDrop.
-class CollectionView : public QAbstractScrollArea, private CollectionViewDragAndDropGrid, private CollectionViewLayoutGrid {
+class CollectionView : public QAbstractScrollArea,
+                       private CollectionViewDragAndDropGrid,
+                       private CollectionViewLayoutGrid,
+                       private CollectionViewScrollingGrid,
+                       private CollectionViewKeyboardGrid {
     Q_OBJECT
 public:
     using ItemFactory = CollectionViewReusePool::ItemFactory;
     using SupplementaryViewFactory = CollectionViewReusePool::SupplementaryViewFactory;
-
-    enum class ScrollPosition {
-        // The least scroll that shows the items whole.
-        nearest,
-        top,
-        centeredVertically,
-        bottom,
-        left,
-        centeredHorizontally,
-        right,
-    };
+    using ScrollPosition = CollectionViewScrolling::ScrollPosition;
 
     explicit CollectionView(QWidget* parent = nullptr);
     ~CollectionView() override;
@@ -179,15 +170,10 @@ public:
 
     // Takes the layout; the previous one is deleted. A grid without a layout shows nothing.
     void setCollectionViewLayout(std::unique_ptr<CollectionViewLayout> layout);
-    CollectionViewLayout* collectionViewLayout() const { return m_layout.get(); }
+    CollectionViewLayout* collectionViewLayout() const override { return m_layout.get(); }
 
-    void registerItem(const QString& identifier, ItemFactory factory);
-    void registerSupplementaryView(SupplementaryElementKind kind, const QString& identifier, SupplementaryViewFactory factory);
-    // For data sources: a view waiting for reuse (prepareForReuse() already run) or a new one.
-    // An identifier that was never registered is a programming error: the process stops.
-    CollectionViewItem* makeItem(const QString& identifier, const IndexPath& indexPath);
-    CollectionReusableView* makeSupplementaryView(SupplementaryElementKind kind, const QString& identifier,
-                                                  const IndexPath& indexPath);
+    // Where views are registered by identifier and where data sources make them.
+    CollectionViewReusePool& reusePool() { return m_reusePool; }
 
     // The counts of the last reload or batch update.
     int numberOfSections() const override { return int(m_itemCounts.size()); }
@@ -205,45 +191,30 @@ public:
 
     // Prepares the layout when it was invalidated and places the views of the elements in and
     // near view, now.
-    void layoutIfNeeded();
+    void layoutIfNeeded() override;
 
     // The size of the document, once laid out.
-    QSizeF contentSize() const;
-    QMarginsF contentInsets() const { return m_contentInsets; }
-    void setContentInsets(const QMarginsF& insets);
+    QSizeF contentSize() const override;
     // The viewport's size less the content insets: what a flow layout fills.
     QSizeF layoutAreaSize() const override;
-    // The document point at the viewport's top left (less than 0 in an inset).
-    QPointF contentOffset() const;
-    // Clamped to what the scroll bars allow; an animated scroll takes 0.2 s. The completion runs
-    // once the grid stands there: at once without animation, else at the animation's end; an
-    // animation that a later scroll replaces never runs its completion.
-    void setContentOffset(const QPointF& offset, bool animated = false, std::function<void()> completion = {});
-    // The part of the document the viewport shows.
-    QRectF visibleRect() const;
-    // Scrolls so that the items' united frame stands at the position, inside the content
-    // insets; nothing for items the layout does not place (the completion then runs at once).
-    // The completion runs as setContentOffset()'s.
-    void scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated = false,
-                       std::function<void()> completion = {});
+    // The offset, the content insets, and scrolling items into view.
+    CollectionViewScrolling& scrolling() override { return m_scrolling; }
 
     // Views: only elements that have one (in or near view).
-    CollectionViewItem* itemAtIndexPath(const IndexPath& indexPath) const;
+    CollectionViewItem* itemAtIndexPath(const IndexPath& indexPath) const override;
     std::optional<IndexPath> indexPathForItem(const CollectionViewItem* item) const;
     CollectionReusableView* supplementaryView(SupplementaryElementKind kind, int section) const;
     QList<CollectionViewItem*> visibleItems() const;
     // The items whose frames meet the visible rect, in index-path order.
-    QList<IndexPath> indexPathsForVisibleItems() const;
+    QList<IndexPath> indexPathsForVisibleItems() const override;
     // The item under a point of the viewport.
     std::optional<IndexPath> indexPathForItemAtPoint(const QPointF& viewportPoint) const;
 
-    // Selection; not selectable by default.
-    bool isSelectable() const { return m_selection.isSelectable(); }
+    // What is selected and how clicks select. Change what is selected through the functions
+    // below, which also mark the views.
+    CollectionViewSelection& selection() override { return m_selection; }
+    // Not selectable by default; a grid made unselectable deselects all.
     void setSelectable(bool selectable);
-    bool allowsMultipleSelection() const { return m_selection.allowsMultipleSelection(); }
-    void setAllowsMultipleSelection(bool allows) { m_selection.setAllowsMultipleSelection(allows); }
-    bool allowsEmptySelection() const { return m_selection.allowsEmptySelection(); }
-    void setAllowsEmptySelection(bool allows) { m_selection.setAllowsEmptySelection(allows); }
     // Sorted.
     QList<IndexPath> selectionIndexPaths() const;
     // Programmatic: the delegate is not told.
@@ -254,19 +225,11 @@ public:
     // The item under the pointer.
     std::optional<IndexPath> hoveredIndexPath() const { return m_hovered; }
 
-    // The item the keys act on; none before the grid first had the keyboard or once it is empty.
-    std::optional<IndexPath> currentIndexPath() const { return m_selection.current(); }
-    // Scrolls to the item; none, or one beyond the counts, clears it.
-    void setCurrentIndexPath(std::optional<IndexPath> indexPath);
-    // Makes the item current and does what Return on it does (a screen reader's press).
-    void activateItem(const IndexPath& indexPath);
-    // Where the current item's ring is drawn in the viewport; none while it is hidden.
-    std::optional<QRect> currentItemRing() const;
+    // The item the keys act on, and its ring.
+    CollectionViewKeyboard& keyboard() { return m_keyboard; }
 
-    // The items of the drag this grid began and that still runs; empty otherwise.
-    const QList<IndexPath>& draggingIndexPaths() const { return m_dragAndDrop.draggingIndexPaths(); }
-    // Where the last validated drop would land (the grid marks it); none while no drop is offered.
-    std::optional<CollectionViewDropTarget> dropTarget() const { return m_dragAndDrop.dropTarget(); }
+    // The drag this grid began and the drop it is offered.
+    const CollectionViewDragAndDrop& dragAndDrop() const { return m_dragAndDrop; }
 
     QSize sizeHint() const override;
 
@@ -290,15 +253,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool isValidIndexPath(const IndexPath& indexPath) const;
-    std::optional<IndexPath> firstItemInView();
-    std::optional<IndexPath> itemForArrow(int key);
-    void activateCurrentItem();
-    bool showCurrentItemsContextMenu(Qt::KeyboardModifiers modifiers);
-    void updateCurrentItemRing();
-    void announceCurrentItem();
-
-    // Dragging and dropping, as CollectionViewDragAndDrop asks.
+    // Dragging and dropping, as CollectionViewDragAndDrop asks (the widget also for the keys).
     QWidget& gridWidget() override { return *this; }
     bool hasDelegate() const override { return delegate(); }
     QList<IndexPath> itemsToDrag(const IndexPath& pressed) override;
@@ -320,20 +275,24 @@ private:
     std::optional<QSizeF> delegateHeaderSize(int section) override;
     std::optional<QSizeF> delegateFooterSize(int section) override;
 
+    // Scrolling, as CollectionViewScrolling asks beyond contentSize().
+    QAbstractScrollArea& scrollArea() override { return *this; }
+    void contentInsetsDidChange() override;
+    std::optional<QRectF> laidOutFrameOfItems(const QList<IndexPath>& indexPaths) override;
+
+    // Following the keys, as CollectionViewKeyboard asks beyond the public functions above.
+    const QList<int>& itemCounts() const override { return m_itemCounts; }
+    void clickItem(const IndexPath& indexPath, Qt::KeyboardModifiers modifiers) override;
+
     void setNeedsLayout(bool invalidate);
-    QSize viewportSize() const;
     void countItems();
     void placeViews(bool relayout);
-    void updateScrollBars();
     void recycle(CollectionViewItem* item);
     void recycle(CollectionReusableView* view);
     void showItem(CollectionViewItem* item, const IndexPath& indexPath, const QRectF& frame);
-    QRectF prefetchRect() const;
-    QPoint viewportPointFor(const QPointF& documentPoint) const;
     void updateHover(bool afterDrag = false);
     void setHovered(std::optional<IndexPath> indexPath, bool afterDrag);
     void pointerBackAfterDrag();
-    void clickItem(const IndexPath& indexPath, Qt::KeyboardModifiers modifiers);
     void clickBackground();
     void changeSelection(const QList<IndexPath>& select, const QList<IndexPath>& deselect, bool tellDelegate);
 
@@ -351,7 +310,7 @@ private:
     // stays true when the grid moves in its window (a page laid out anew, a panel sliding in).
     std::optional<QPoint> m_pointer;
 
-    QMarginsF m_contentInsets;
+    CollectionViewScrolling m_scrolling;
     QSizeF m_contentSize;
     bool m_needsPrepare = true;
     bool m_needsPlacement = true;
@@ -362,13 +321,7 @@ private:
 
     std::unique_ptr<CollectionViewBatchUpdate> m_batch;
     CollectionViewDragAndDrop m_dragAndDrop;
-    OutlineOverlay* m_currentItemRing = nullptr;
-    // While the current item is given a context-menu event by the keys: asked, then cameBack
-    // when it reached the grid unanswered.
-    enum class ItemsContextMenu { none, asked, cameBack };
-    ItemsContextMenu m_itemsContextMenu = ItemsContextMenu::none;
-    // The item a screen reader was last told has the focus; none while the grid has not.
-    std::optional<IndexPath> m_announcedItem;
+    CollectionViewKeyboard m_keyboard;
 };
 
 } // namespace lumivast::platform

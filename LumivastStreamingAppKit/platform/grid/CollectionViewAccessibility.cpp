@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/platform/grid/CollectionViewAccessibility.h"
 
-#include "LumivastStreamingAppKit/platform/keys/AccessibleRole.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
+#include "LumivastStreamingAppKit/platform/keys/AccessibleRole.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -133,11 +133,11 @@ QAccessible::State CollectionViewItemAccessible::state() const
     CollectionView* view = grid();
     if (!view)
         return state;
-    state.selectable = view->isSelectable();
+    state.selectable = view->selection().isSelectable();
     state.selected = item()->isSelected();
     state.focusable = true;
     const std::optional<IndexPath> path = view->indexPathForItem(item());
-    state.focused = path && view->hasFocus() && view->currentIndexPath() == path;
+    state.focused = path && view->hasFocus() && view->keyboard().currentIndexPath() == path;
     state.active = state.focused;
     return state;
 }
@@ -155,7 +155,7 @@ void CollectionViewItemAccessible::doAction(const QString& actionName)
     if (!view || actionName != pressAction())
         return;
     if (const std::optional<IndexPath> path = view->indexPathForItem(item()))
-        view->activateItem(*path);
+        view->keyboard().activateItem(*path);
 }
 
 QStringList CollectionViewItemAccessible::keyBindingsForAction(const QString& actionName) const

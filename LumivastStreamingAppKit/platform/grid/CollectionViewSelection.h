@@ -30,14 +30,13 @@ public:
     using ShouldSelect = std::function<QList<IndexPath>(const QList<IndexPath>&)>;
 
     bool isSelectable() const { return m_selectable; }
+    // Of a grid's selection, through CollectionView::setSelectable(), which also deselects all.
     void setSelectable(bool selectable) { m_selectable = selectable; }
     bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
     void setAllowsMultipleSelection(bool allows) { m_allowsMultipleSelection = allows; }
     bool allowsEmptySelection() const { return m_allowsEmptySelection; }
     void setAllowsEmptySelection(bool allows) { m_allowsEmptySelection = allows; }
 
-    bool contains(const IndexPath& indexPath) const { return m_selected.contains(indexPath); }
-    bool isEmpty() const { return m_selected.isEmpty(); }
     // In the order selected.
     const QList<IndexPath>& indexPaths() const { return m_selected; }
     QList<IndexPath> sortedIndexPaths() const;
@@ -52,7 +51,6 @@ public:
     // A click on the background clears it where an empty selection is allowed.
     std::optional<Request> requestForBackgroundClick() const;
 
-    void clear() { m_selected.clear(); }
     // Each selected item follows it to its new place; deleted ones leave the selection.
     void follow(const CollectionViewBatchUpdate& batch);
 

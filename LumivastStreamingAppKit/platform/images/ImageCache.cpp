@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 
-#include "LumivastStreamingAppKit/platform/images/ImageDecoding.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/images/ImageDecoding.h"
 
 #include <QBuffer>
 #include <QCache>

@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/platform/images/ImageLoader.h"
 
 #include "LumivastAPIKit/UrlSession.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/images/ImageCache.h"
 #include "LumivastStreamingAppKit/platform/images/ImageDecoding.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 
 namespace lumivast::platform {
 

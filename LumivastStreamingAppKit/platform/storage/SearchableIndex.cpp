@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/platform/storage/SearchableIndex.h"
 
-#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
 #include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 
 #include <QDir>

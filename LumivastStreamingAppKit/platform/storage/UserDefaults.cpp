@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
-#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
-#include "LumivastStreamingAppKit/platform/process/FreedMemory.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
+#include "LumivastStreamingAppKit/platform/process/FreedMemory.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/DamagedFile.h"
 #include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 

@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 
-#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 #include "LumivastStreamingAppKit/platform/keys/OwnerWindowKeys.h"
+#include "LumivastStreamingAppKit/platform/windowing/DisplayServer.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -394,16 +394,6 @@ ReferenceWindow referenceWindow(const QWidget* reference)
             made.parentScreenFrame = screenFrame(*screen);
     }
     return made;
-}
-
-bool canBePlacedBelow(const QWidget* window, const QWidget* reference)
-{
-    return platform::canBePlacedBelow(windowFrame(window), referenceWindow(reference));
-}
-
-Point originRelativeTo(const QWidget* window, const QWidget* reference, bool below)
-{
-    return platform::originRelativeTo(windowFrame(window), referenceWindow(reference), below);
 }
 
 namespace {

@@ -97,13 +97,10 @@ void setAppearanceIncludingChildWindows(QWidget* window, const QPalette& appeara
 // centres it on its screen's visible frame. Nothing without a screen.
 void resizeRelativeToMainScreen(QWidget* window, double width, double height);
 
-// A window as accessory windows are placed against it: its frame, its parent window's and the
-// frame of the screen that wholly holds that parent.
+// A window as accessory windows are placed against it (canBePlacedBelow(), originRelativeTo()):
+// its frame, its parent window's (parentWindow(reference)) and the frame of the screen that
+// wholly holds that parent.
 ReferenceWindow referenceWindow(const QWidget* reference);
-// Placement of an accessory window against a reference window (see WindowGeometry.h); the
-// reference's parent is parentWindow(reference).
-bool canBePlacedBelow(const QWidget* window, const QWidget* reference);
-Point originRelativeTo(const QWidget* window, const QWidget* reference, bool below);
 
 // Places a child window beside a view (originBesideView, through placeWindow()), measured
 // against the view's window, and keeps it there as the view's window moves. Nothing when the

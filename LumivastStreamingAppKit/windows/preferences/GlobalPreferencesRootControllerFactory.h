@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Property.h"
+#include "LumivastStreamingAppKit/platform/windowing/OwnedWidget.h"
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 
 #include <memory>

@@ -6,9 +6,9 @@
 #include "LumivastStreamingAppKit/core/WebSearchEngine.h"
 #include "LumivastStreamingAppKit/platform/desktop/SharingServices.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
+#include "support/EventLoop.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingSharingServices.h"
-#include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "../discovery/DiscoveryTestSupport.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastStreamingAppKit/discovery/content-client/JustWatchDiscoveryClient.h"
-#include "../discovery/DiscoveryTestSupport.h"
 #include "support/TestHttpServer.h"
 
 #include <nlohmann/json.hpp>

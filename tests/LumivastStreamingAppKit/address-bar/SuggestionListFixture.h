@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AddressBarFixture.h"
-#include "LumivastDIKit/Container.h"
 #include "LumivastAPIKit/UrlSession.h"
+#include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/address-bar/AutoSuggestionViewControllerViewModel.h"
 #include "LumivastStreamingAppKit/address-bar/TopDomainsService.h"
 #include "LumivastStreamingAppKit/core/AppProperties.h"

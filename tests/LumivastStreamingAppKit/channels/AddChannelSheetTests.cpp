@@ -278,14 +278,14 @@ TEST_F(AddChannelSheetTest, theKeyboardPicksOtherEscapeGoesBackThenClosesTheShee
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet()->window()));
     EXPECT_TRUE(runMainQueueUntil([&] { return QApplication::focusWidget() == chooserGrid(); }, 2000))
         << "the tiles have the keyboard, not " << focusName().toStdString();
-    EXPECT_EQ(chooserGrid()->currentIndexPath(), platform::IndexPath({0, 0}));
+    EXPECT_EQ(chooserGrid()->keyboard().currentIndexPath(), platform::IndexPath({0, 0}));
 
     // Right along the tiles to Other, the last.
     const int count = chooserGrid()->numberOfItemsInSection(0);
     for (int i = 1; i < count; ++i)
         pressKey(Qt::Key_Right);
-    ASSERT_EQ(chooserGrid()->currentIndexPath(), platform::IndexPath({0, count - 1}));
-    ASSERT_TRUE(chooserGrid()->currentItemRing());
+    ASSERT_EQ(chooserGrid()->keyboard().currentIndexPath(), platform::IndexPath({0, count - 1}));
+    ASSERT_TRUE(chooserGrid()->keyboard().currentItemRing());
     EXPECT_TRUE(sheet()->window()->grab().save(QDir(testArtifactsFolder("channels")).filePath("add-channel-sheet-keyboard-on-other.png")));
 
     struct Step {

@@ -195,7 +195,7 @@ TEST(ChannelEditorViewModel, startsBlankWithTheDefaultIcon)
     EXPECT_FALSE(model.shouldDisplaySuggestionStackView().value()) << "a blank channel shows its suggestions";
     EXPECT_EQ(editor.state.value(), ChannelEditorState::newEntry);
     ASSERT_TRUE(model.customIcon().value());
-    EXPECT_EQ(model.customIcon().value(), ChannelEditorViewControllerViewModel::defaultIcon()) << "the application's icon, white";
+    EXPECT_EQ(model.customIcon().value(), std::optional<QImage>(DefaultChannelProvider::defaultIcon())) << "the application's icon, white";
 }
 
 TEST(ChannelEditorViewModel, aContextFillsTheEditor)

@@ -237,7 +237,7 @@ TEST_F(ChannelsPageTest, theArrowKeysWalkTheTilesReturnOpensOneAndEscapeGoesOnTo
     start();
     ASSERT_TRUE(test::showActive(host.get()));
     grid()->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(grid()->currentIndexPath(), IndexPath({0, 0}));
+    ASSERT_EQ(grid()->keyboard().currentIndexPath(), IndexPath({0, 0}));
     int perLine = 1;
     while (tile(perLine) && tile(perLine)->y() == tile(0)->y())
         ++perLine;
@@ -259,27 +259,27 @@ TEST_F(ChannelsPageTest, theArrowKeysWalkTheTilesReturnOpensOneAndEscapeGoesOnTo
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         QTest::keyClick(grid(), Qt::Key(step.key));
-        EXPECT_EQ(grid()->currentIndexPath(), IndexPath({0, step.current}));
+        EXPECT_EQ(grid()->keyboard().currentIndexPath(), IndexPath({0, step.current}));
     }
     EXPECT_TRUE(host->keys.isEmpty()) << "no key but Escape leaves the grid";
     EXPECT_TRUE(container.calls.isEmpty()) << "moving opens nothing";
 
     // Down to the last line and on to the add tile, which scrolls into view.
-    while (grid()->currentIndexPath()->item + perLine < tileCount())
+    while (grid()->keyboard().currentIndexPath()->item + perLine < tileCount())
         QTest::keyClick(grid(), Qt::Key_Down);
-    while (grid()->currentIndexPath()->item + 1 < tileCount())
+    while (grid()->keyboard().currentIndexPath()->item + 1 < tileCount())
         QTest::keyClick(grid(), Qt::Key_Right);
     ASSERT_TRUE(tile(tileCount() - 1));
     EXPECT_EQ(tile(tileCount() - 1)->nameLabel()->text(), "Add");
     EXPECT_TRUE(grid()->viewport()->rect().contains(tile(tileCount() - 1)->geometry()));
-    const std::optional<QRect> ring = grid()->currentItemRing();
+    const std::optional<QRect> ring = grid()->keyboard().currentItemRing();
     ASSERT_TRUE(ring);
     EXPECT_TRUE(ring->contains(tile(tileCount() - 1)->geometry()));
     savepicture("channels-page-keyboard-on-add.png");
 
     QTest::keyClick(grid(), Qt::Key_Return);
     EXPECT_EQ(container.calls, QStringList({"empty editor"}));
-    grid()->setCurrentIndexPath(IndexPath{0, 3});
+    grid()->keyboard().setCurrentIndexPath(IndexPath{0, 3});
     QTest::keyClick(grid(), Qt::Key_Space);
     EXPECT_EQ(container.calls, QStringList({"empty editor", "close"})) << "a channel opens and the selector closes";
 
@@ -327,7 +327,7 @@ TEST_F(ChannelsPageTest, onAStoredChannelsTileDeleteInEditModeDeletesItF2EditsIt
         editMode.setValue(row.mode);
         container.calls.clear();
         grid()->setFocus(Qt::TabFocusReason);
-        grid()->setCurrentIndexPath(IndexPath{0, row.tile});
+        grid()->keyboard().setCurrentIndexPath(IndexPath{0, row.tile});
         row.keys();
         EXPECT_EQ(container.calls, row.calls);
         EXPECT_EQ(storedNames(), row.stored);
@@ -343,14 +343,14 @@ TEST_F(ChannelsPageTest, everyShowScrollsBackToTheFirstTileAndOnlyTilesNearTheVi
     start();
     EXPECT_EQ(tileCount(), 501);
     EXPECT_LT(grid()->findChildren<ChannelSelectorCollectionViewItem*>().size(), 60);
-    grid()->scrollToItems({{0, 500}}, platform::CollectionView::ScrollPosition::bottom);
+    grid()->scrolling().scrollToItems({{0, 500}}, platform::CollectionView::ScrollPosition::bottom);
     grid()->layoutIfNeeded();
     ASSERT_NE(tile(500), nullptr);
     EXPECT_EQ(tile(500)->nameLabel()->text(), "Add");
 
     page()->hide();
     page()->show();
-    EXPECT_EQ(grid()->contentOffset(), QPointF(0, -ChannelSelectorViewController::topContentInset));
+    EXPECT_EQ(grid()->scrolling().contentOffset(), QPointF(0, -ChannelSelectorViewController::topContentInset));
     EXPECT_EQ(tile(0)->geometry().top(), 14);
 }
 
@@ -462,6 +462,6 @@ TEST_F(ChannelsPageTest, pictureOfALongGridWithItsLightScrollBar)
     storeNamed(40);
     start();
     EXPECT_TRUE(grid()->verticalScrollBar()->isVisible());
-    grid()->setContentOffset({0, 300});
+    grid()->scrolling().setContentOffset({0, 300});
     savepicture("channel-grid-scrolled.png");
 }

@@ -1,5 +1,5 @@
-#include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 #include "LumivastStreamingAppKit/channels/ChannelEditorViewControllerViewModel.h"
+#include "LumivastStreamingAppKit/channels/DefaultChannelProvider.h"
 
 #include "../core/persistence/PersistenceTestSupport.h"
 
@@ -223,7 +223,7 @@ TEST(DefaultChannelProvider, theDefaultIconIsWhiteLettersTheTileShowsThrough)
     const std::optional<QImage> icon = provider.image(ChannelIcon::lumivastStreaming);
     ASSERT_TRUE(icon);
     EXPECT_EQ(provider.iconImages().first(), *icon) << "the picker's first white icon";
-    EXPECT_EQ(ChannelEditorViewControllerViewModel::defaultIcon(), *icon) << "the editor's icon before anything is typed";
+    EXPECT_EQ(DefaultChannelProvider::defaultIcon(), *icon) << "the editor's icon before anything is typed";
 
     const double share = opaqueShare(*icon);
     EXPECT_GT(share, 0.03) << "the letters are there";

@@ -30,6 +30,9 @@ struct ToolWindowCoordinator : WindowCoordinator {};
 struct SelectorWindowCoordinator : ToolWindowCoordinator {};
 
 template <class T>
+constexpr bool namesItsContent = requires(const T& coordinator) { coordinator.contentCoordinator(); };
+
+template <class T>
 QString nameOf(const std::shared_ptr<T>& coordinator)
 {
     return coordinator ? coordinator->name : QStringLiteral("none");
@@ -70,7 +73,8 @@ TEST(Coordinator, childLookupYieldsTheFirstChildOfTheClassOrOfASubclass)
 TEST(Coordinator, windowCoordinatorsLookUpTheirContentChildrenTheSameWay)
 {
     ToolWindowCoordinator window;
-    EXPECT_EQ(window.contentCoordinator(), nullptr);
+    // Only a window that shows a main window's content names it (ContentWindowCoordinator).
+    static_assert(!namesItsContent<ToolWindowCoordinator>);
     EXPECT_EQ(window.windowController, nullptr);
     EXPECT_EQ(window.childCoordinator<ScreenCoordinator>(), nullptr);
 

@@ -4,8 +4,8 @@
 #include "LumivastStreamingAppKit/core/SiteService.h"
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/persistence/SqliteDatabase.h"
-#include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 

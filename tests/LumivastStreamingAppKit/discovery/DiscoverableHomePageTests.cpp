@@ -21,8 +21,8 @@
 #include "LumivastStreamingAppKit/widgets/CircularIndicatorView.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
-#include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
@@ -273,7 +273,7 @@ TEST_F(DiscoverableHomePageTest, theStripShowsTheCataloguesTitlesBelowTheChannel
     EXPECT_EQ(strip()->palette().color(QPalette::Window), QColor(33, 33, 33));
     EXPECT_EQ(tiles().first()->size(), QSize(142, 214));
     EXPECT_EQ(tiles().first()->mediaTitle()->text(), "Title number 1");
-    EXPECT_FALSE(strip()->progressIndicator()->isVisible());
+    EXPECT_FALSE(strip()->loadingViews().progressIndicator()->isVisible());
     EXPECT_FALSE(strip()->additionalMediasLoadingIndicatorView()->isVisible());
     EXPECT_TRUE(strip()->mediasFilterButton()->isVisible());
     // The request was restricted to the user's sites.
@@ -295,17 +295,17 @@ TEST_F(DiscoverableHomePageTest, theSpinnerTurnsInPlaceOfTheRowUntilTheFirstTitl
 {
     catalogue.listingDelayMs = 1500;
     open();
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->progressIndicator()->isVisible(); }));
-    EXPECT_TRUE(strip()->progressIndicator()->isAnimating());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->loadingViews().progressIndicator()->isVisible(); }));
+    EXPECT_TRUE(strip()->loadingViews().progressIndicator()->isAnimating());
     EXPECT_FALSE(row()->isVisible());
-    EXPECT_FALSE(strip()->noResultsLabel()->isVisible());
-    EXPECT_FALSE(strip()->failureView()->isVisible());
+    EXPECT_FALSE(strip()->loadingViews().noResultsLabel()->isVisible());
+    EXPECT_FALSE(strip()->loadingViews().failureView()->isVisible());
     EXPECT_FALSE(strip()->collectionViewLeftArrow()->isVisible());
     EXPECT_FALSE(strip()->collectionViewRightArrow()->isVisible());
     savePicture("home-page-discovery-loading.png");
     ASSERT_TRUE(test::runMainQueueUntil([&] { return row()->isVisible(); }, 8000));
-    EXPECT_FALSE(strip()->progressIndicator()->isVisible());
-    EXPECT_FALSE(strip()->progressIndicator()->isAnimating()) << "stopped once the titles are there";
+    EXPECT_FALSE(strip()->loadingViews().progressIndicator()->isVisible());
+    EXPECT_FALSE(strip()->loadingViews().progressIndicator()->isAnimating()) << "stopped once the titles are there";
 }
 
 TEST(DiscoverableStripArithmetic, onlyWholeTilesCountAndThePagesStopAtTheEnds)
@@ -342,20 +342,20 @@ TEST_F(DiscoverableHomePageTest, anUnreachableCatalogueSaysSoWithRetryWhichBring
 {
     catalogue.failing = true;
     open();
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->failureView()->isVisible(); }));
-    EXPECT_FALSE(strip()->progressIndicator()->isVisible());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->loadingViews().failureView()->isVisible(); }));
+    EXPECT_FALSE(strip()->loadingViews().progressIndicator()->isVisible());
     EXPECT_FALSE(row()->isVisible());
     EXPECT_FALSE(strip()->collectionViewLeftArrow()->isVisible());
     EXPECT_FALSE(strip()->collectionViewRightArrow()->isVisible());
-    const auto* message = strip()->failureView()->findChild<QLabel*>("failureLabel");
+    const auto* message = strip()->loadingViews().failureView()->findChild<QLabel*>("failureLabel");
     ASSERT_TRUE(message);
     EXPECT_EQ(message->text(), "Could not load titles.");
     savePicture("home-page-discovery-failed.png");
 
     catalogue.failing = false;
-    click(strip()->retryButton());
+    click(strip()->loadingViews().retryButton());
     ASSERT_TRUE(waitForTitles());
-    EXPECT_FALSE(strip()->failureView()->isVisible());
+    EXPECT_FALSE(strip()->loadingViews().failureView()->isVisible());
     EXPECT_EQ(tiles().first()->mediaTitle()->text(), "Title number 1");
 }
 
@@ -363,10 +363,10 @@ TEST_F(DiscoverableHomePageTest, anEmptyCatalogueStopsTheSpinnerAndSaysThereIsNo
 {
     catalogue.titleCount = 0;
     open();
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->noResultsLabel()->isVisible(); }));
-    EXPECT_EQ(strip()->noResultsLabel()->text(), "No titles to show.");
-    EXPECT_FALSE(strip()->progressIndicator()->isVisible());
-    EXPECT_FALSE(strip()->failureView()->isVisible());
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return strip()->loadingViews().noResultsLabel()->isVisible(); }));
+    EXPECT_EQ(strip()->loadingViews().noResultsLabel()->text(), "No titles to show.");
+    EXPECT_FALSE(strip()->loadingViews().progressIndicator()->isVisible());
+    EXPECT_FALSE(strip()->loadingViews().failureView()->isVisible());
     savePicture("home-page-discovery-empty.png");
 }
 

@@ -1,11 +1,11 @@
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasViewControllerViewModel.h"
 
+#include "DiscoveryTestSupport.h"
 #include "LumivastAPIKit/UrlSession.h"
 #include "LumivastDIKit/Container.h"
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "DiscoveryTestSupport.h"
 #include "support/CapturedOutput.h"
 #include "support/EventLoop.h"
 
@@ -116,7 +116,7 @@ TEST_F(StripViewModelTest, theRequestCarriesTheFilterWithoutScoringAndAsksTwenty
 {
     auto model = makeModel();
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::loading);
-    EXPECT_EQ(model->currentPage(), std::nullopt);
+    EXPECT_EQ(model->paging().currentPage(), std::nullopt);
     EXPECT_TRUE(client->requests.isEmpty()) << "nothing until asked";
 
     MediasFilter filter = model->mediasFilter();
@@ -185,7 +185,7 @@ TEST_F(StripViewModelTest, theNextPageIsAskedForAtTheCellThreeBeforeTheEndOnceWh
             continue;
         EXPECT_EQ(client->requests[1].page, 2);
         EXPECT_EQ(client->requests[1].limit, 20);
-        EXPECT_EQ(model->currentPage(), 2);
+        EXPECT_EQ(model->paging().currentPage(), 2);
         // The same cell made again while the page is on its way asks for nothing more.
         model->cellViewModel(row.cell);
         EXPECT_EQ(client->requests.size(), 2);
@@ -246,17 +246,17 @@ TEST_F(StripViewModelTest, anAnswersPageNumberNeverMakesARequestForAPageThatIsNo
             SiteURLLocalization{"US", platform::Bundle::main()}, container);
 
         model->loadMedias();
-        ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->isFetching(); }));
-        EXPECT_EQ(model->hasNextPage(), row.nextPage.has_value());
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->paging().isFetching(); }));
+        EXPECT_EQ(model->paging().hasNextPage(), row.nextPage.has_value());
         for (int cell = 0; cell < model->numberOfItems(); ++cell)
             model->cellViewModel(cell);
 
         if (row.nextPage) {
-            EXPECT_EQ(model->currentPage(), row.nextPage);
+            EXPECT_EQ(model->paging().currentPage(), row.nextPage);
             ASSERT_TRUE(test::runMainQueueUntil([&] { return test::listingPagesAskedFor(server).size() == 2; }));
             EXPECT_EQ(test::listingPagesAskedFor(server), (QList<std::optional<qint64>>{1, row.nextPage}));
         } else {
-            EXPECT_TRUE(!model->currentPage() || *model->currentPage() >= 1);
+            EXPECT_TRUE(!model->paging().currentPage() || *model->paging().currentPage() >= 1);
             test::runMainQueueFor(50);
             EXPECT_EQ(test::listingPagesAskedFor(server), QList<std::optional<qint64>>{1});
         }
@@ -282,13 +282,13 @@ TEST_F(StripViewModelTest, aListingThatTricklesInPastItsTimeOutFailsAndRetryAsks
         SiteURLLocalization{"US", platform::Bundle::main()}, container);
 
     model->loadMedias();
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->isFetching(); }, 15000));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->paging().isFetching(); }, 15000));
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::failed);
     EXPECT_EQ(model->numberOfItems(), 0);
 
     server.setResponse("/content/titles/en_US/popular", test::CannedResponse::json(200, listing));
     model->retry();
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->isFetching(); }, 15000));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !model->paging().isFetching(); }, 15000));
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::populated);
     EXPECT_EQ(model->numberOfItems(), 5);
 }
@@ -324,9 +324,9 @@ TEST_F(StripViewModelTest, answersAreAppendedPageOneTooAndAnEmptyFirstAnswerSays
         }
         EXPECT_EQ(identifiers(*model), row.shown);
         EXPECT_EQ(model->loadingStatus().value(), row.status);
-        EXPECT_EQ(model->currentPage(), row.page);
-        EXPECT_EQ(model->hasNextPage(), row.hasNextPage);
-        EXPECT_FALSE(model->isFetching());
+        EXPECT_EQ(model->paging().currentPage(), row.page);
+        EXPECT_EQ(model->paging().hasNextPage(), row.hasNextPage);
+        EXPECT_FALSE(model->paging().isFetching());
     }
 }
 
@@ -351,8 +351,8 @@ TEST_F(StripViewModelTest, aNewTitlesAnswerAddsTheTitlesOfEveryDayInOrderAfterTh
     client->answerNew(1, answer(2, {titles(10, 1), titles(20, 2), titles(30, 1)}, false));
     settle();
     EXPECT_EQ(identifiers(*model), (QStringList{"0", "1", "10", "20", "21", "30"}));
-    EXPECT_EQ(model->currentPage(), 2);
-    EXPECT_FALSE(model->hasNextPage());
+    EXPECT_EQ(model->paging().currentPage(), 2);
+    EXPECT_FALSE(model->paging().hasNextPage());
 
     // With nothing shown, days without titles are no results.
     const auto empty = std::make_shared<DiscoverableMediasViewControllerViewModel>(
@@ -361,8 +361,8 @@ TEST_F(StripViewModelTest, aNewTitlesAnswerAddsTheTitlesOfEveryDayInOrderAfterTh
     client->answerNew(2, answer(1, {{}, {}}, true));
     settle();
     EXPECT_EQ(empty->loadingStatus().value(), MediasLoadingStatus::noResults);
-    EXPECT_EQ(empty->currentPage(), std::nullopt);
-    EXPECT_FALSE(empty->hasNextPage());
+    EXPECT_EQ(empty->paging().currentPage(), std::nullopt);
+    EXPECT_FALSE(empty->paging().hasNextPage());
 }
 
 TEST_F(StripViewModelTest, aFailedAnswerKeepsTitlesPageAndFlagAndOnlyAnEmptyStripShowsFailed)
@@ -373,7 +373,7 @@ TEST_F(StripViewModelTest, aFailedAnswerKeepsTitlesPageAndFlagAndOnlyAnEmptyStri
     client->answerLast(tavrin::MediaCollection::failedCollection());
     settle();
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::failed);
-    EXPECT_EQ(model->currentPage(), std::nullopt);
+    EXPECT_EQ(model->paging().currentPage(), std::nullopt);
     model->retry();
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::loading);
     ASSERT_EQ(client->requests.size(), 2);
@@ -391,8 +391,8 @@ TEST_F(StripViewModelTest, aFailedAnswerKeepsTitlesPageAndFlagAndOnlyAnEmptyStri
     settle();
     EXPECT_EQ(identifiers(*model), range(0, 20));
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::populated);
-    EXPECT_EQ(model->currentPage(), 1);
-    EXPECT_TRUE(model->hasNextPage());
+    EXPECT_EQ(model->paging().currentPage(), 1);
+    EXPECT_TRUE(model->paging().hasNextPage());
     model->cellViewModel(17);
     ASSERT_EQ(client->requests.size(), 4);
     EXPECT_EQ(client->requests[3].page, 2);

@@ -25,9 +25,9 @@
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
 #include "support/ElidedLabels.h"
-#include "support/ImageFixtures.h"
 #include "support/EventLoop.h"
 #include "support/Fixtures.h"
+#include "support/ImageFixtures.h"
 #include "support/StubTavrinClient.h"
 #include "support/TestArtifacts.h"
 #include "support/TestHttpServer.h"
@@ -157,9 +157,9 @@ TEST_F(DiscoveryPageTest, showsThePostersOfTheFirstPageFiveToARow)
 {
     open();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && postersShown(); }, 10000));
-    EXPECT_FALSE(page()->progressIndicator()->isVisible());
-    EXPECT_FALSE(page()->noResultsLabel()->isVisible());
-    EXPECT_FALSE(page()->failureView()->isVisible());
+    EXPECT_FALSE(page()->loadingViews().progressIndicator()->isVisible());
+    EXPECT_FALSE(page()->loadingViews().noResultsLabel()->isVisible());
+    EXPECT_FALSE(page()->loadingViews().failureView()->isVisible());
 
     const QList<platform::IndexPath> visible = grid()->indexPathsForVisibleItems();
     ASSERT_GE(visible.size(), 5);
@@ -191,9 +191,9 @@ TEST_F(DiscoveryPageTest, anEmptyCatalogueSaysNoResults)
 {
     catalogue.titleCount = 0;
     open();
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return page()->noResultsLabel()->isVisible(); }, 10000));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return page()->loadingViews().noResultsLabel()->isVisible(); }, 10000));
     EXPECT_FALSE(grid()->isVisible());
-    EXPECT_FALSE(page()->failureView()->isVisible());
+    EXPECT_FALSE(page()->loadingViews().failureView()->isVisible());
     savePicture("discovery-no-results.png");
 }
 
@@ -201,16 +201,16 @@ TEST_F(DiscoveryPageTest, anUnreachableCatalogueOffersRetryAndRetryShowsTheTitle
 {
     catalogue.failing = true;
     open();
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return page()->failureView()->isVisible(); }, 10000));
-    EXPECT_FALSE(page()->noResultsLabel()->isVisible()) << "no answer is no empty answer";
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return page()->loadingViews().failureView()->isVisible(); }, 10000));
+    EXPECT_FALSE(page()->loadingViews().noResultsLabel()->isVisible()) << "no answer is no empty answer";
     EXPECT_FALSE(grid()->isVisible());
     savePicture("discovery-failed.png");
 
     catalogue.failing = false;
-    page()->retryButton()->click();
-    EXPECT_TRUE(page()->progressIndicator()->isVisible());
+    page()->loadingViews().retryButton()->click();
+    EXPECT_TRUE(page()->loadingViews().progressIndicator()->isVisible());
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
-    EXPECT_FALSE(page()->failureView()->isVisible());
+    EXPECT_FALSE(page()->loadingViews().failureView()->isVisible());
 }
 
 TEST_F(DiscoveryPageTest, scrollingToTheEndBringsTheNextPageBelowTheTitlesShown)
@@ -219,10 +219,10 @@ TEST_F(DiscoveryPageTest, scrollingToTheEndBringsTheNextPageBelowTheTitlesShown)
     open();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
     const QPointer<platform::CollectionViewItem> firstTile = grid()->itemAtIndexPath({0, 0});
-    grid()->setContentOffset({0, grid()->contentSize().height()});
+    grid()->scrolling().setContentOffset({0, grid()->contentSize().height()});
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->numberOfItemsInSection(0) == 40; }, 10000));
     EXPECT_EQ(catalogue.listingRequests(), 2);
-    EXPECT_GT(grid()->contentOffset().y(), 0) << "an appended page does not scroll the grid back";
+    EXPECT_GT(grid()->scrolling().contentOffset().y(), 0) << "an appended page does not scroll the grid back";
 }
 
 // The filter sheet over the page, as the filter button opens it.
@@ -241,7 +241,7 @@ bool scrollToTitle(platform::CollectionView& grid, int count)
 {
     while (grid.numberOfItemsInSection(0) < count) {
         const int before = grid.numberOfItemsInSection(0);
-        grid.setContentOffset({0, grid.contentSize().height()});
+        grid.scrolling().setContentOffset({0, grid.contentSize().height()});
         if (!test::runMainQueueUntil([&] { return grid.numberOfItemsInSection(0) > before; }, 5000))
             return false;
     }
@@ -285,7 +285,7 @@ TEST_F(DiscoveryPageTest, aNewFilterAfterScrollingFarStartsAtTheTopAndPagesOn)
     open();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
     ASSERT_TRUE(scrollToTitle(*grid(), 420));
-    ASSERT_GT(grid()->contentOffset().y(), 0);
+    ASSERT_GT(grid()->scrolling().contentOffset().y(), 0);
 
     MediasFilterViewController* sheet = openFilterSheet(*coordinator, *page());
     ASSERT_TRUE(sheet);
@@ -305,7 +305,7 @@ TEST_F(DiscoveryPageTest, aNewFilterAfterScrollingFarStartsAtTheTopAndPagesOn)
         [&] { return grid()->isVisible() && catalogue.listings().size() > asked && grid()->numberOfItemsInSection(0) <= 40; }, 10000))
         << grid()->numberOfItemsInSection(0) << " titles shown";
     EXPECT_EQ(catalogue.listings().value(asked), (CatalogueServer::Listing{false, 1, 1}));
-    EXPECT_LE(grid()->contentOffset().y(), 0) << "the comedies open at their top";
+    EXPECT_LE(grid()->scrolling().contentOffset().y(), 0) << "the comedies open at their top";
     EXPECT_EQ(grid()->indexPathsForVisibleItems().value(0), platform::IndexPath({0, 0}));
     ASSERT_FALSE(page()->viewModel()->mediaItems().isEmpty());
     EXPECT_EQ(page()->viewModel()->mediaItems().first().diffIdentifier(), "7");
@@ -332,7 +332,7 @@ TEST_F(DiscoveryPageTest, aClickOnATileOpensItsDetailOverThePageAndASecondReuses
 
     coordinator->showMediaDetail(page()->viewModel()->mediaItems()[4].mediaItem());
     EXPECT_EQ(coordinator->childCoordinators.size(), 1) << "the detail is reused";
-    const auto item = detail->factory()->mediaDetailItem().asMediaItem();
+    const auto item = detail->factory()->mediasDetialViewControllerViewModel()->mediaDetailItem().asMediaItem();
     ASSERT_TRUE(item);
     EXPECT_EQ((*item)->identifier(), "5");
 
@@ -433,19 +433,19 @@ TEST_F(DiscoveryPageTest, arrowsWalkThePostersReturnOpensOneTypingDoesNothingAnd
     open();
     ASSERT_TRUE(test::runMainQueueUntil([&] { return grid()->isVisible() && !tiles().isEmpty(); }, 10000));
     grid()->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 0}));
+    ASSERT_EQ(grid()->keyboard().currentIndexPath(), platform::IndexPath({0, 0}));
     for (int key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_A}) {
         SCOPED_TRACE(key);
-        const QPointF offset = grid()->contentOffset();
+        const QPointF offset = grid()->scrolling().contentOffset();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_A ? "a" : QString());
         QCoreApplication::sendEvent(grid(), &press);
         EXPECT_TRUE(press.isAccepted()) << "the key ends in the grid";
-        EXPECT_EQ(grid()->contentOffset(), offset);
-        EXPECT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 0}));
+        EXPECT_EQ(grid()->scrolling().contentOffset(), offset);
+        EXPECT_EQ(grid()->keyboard().currentIndexPath(), platform::IndexPath({0, 0}));
     }
     QTest::keyClick(grid(), Qt::Key_Right);
     QTest::keyClick(grid(), Qt::Key_Down);
-    const platform::IndexPath below = *grid()->currentIndexPath();
+    const platform::IndexPath below = *grid()->keyboard().currentIndexPath();
     EXPECT_GT(below.item, 1) << "a poster of the next line";
     EXPECT_TRUE(grid()->selectionIndexPaths().isEmpty()) << "moving opens nothing";
     EXPECT_FALSE(coordinator->childCoordinator<MediaDetailControllerCoordinator>());
@@ -665,16 +665,16 @@ TEST_F(DiscoveryPageTest, twoHundredTitlesScrollWithTilesForTheRowsInViewAndPost
     const int tileLimit = (rowsNearView + 2) * 5;
     int mostTiles = 0;
     for (int step = 0; step < 400 && grid()->numberOfItemsInSection(0) < 200 + 0; ++step) {
-        grid()->setContentOffset(grid()->contentOffset() + QPointF(0, rowHeight / 2));
+        grid()->scrolling().setContentOffset(grid()->scrolling().contentOffset() + QPointF(0, rowHeight / 2));
         test::runMainQueue();
         mostTiles = std::max(mostTiles, int(grid()->viewport()->findChildren<DiscoverableMediasCollectionViewItem*>(
                                                 Qt::FindDirectChildrenOnly).size()));
         EXPECT_LE(cache->memoryCostBytes(), budget);
-        if (grid()->contentOffset().y() + grid()->viewport()->height() >= grid()->contentSize().height())
-            test::runMainQueueUntil([&] { return !page()->viewModel()->isFetching(); }, 5000);
+        if (grid()->scrolling().contentOffset().y() + grid()->viewport()->height() >= grid()->contentSize().height())
+            test::runMainQueueUntil([&] { return !page()->viewModel()->paging().isFetching(); }, 5000);
     }
     ASSERT_EQ(grid()->numberOfItemsInSection(0), 200);
-    grid()->setContentOffset({0, grid()->contentSize().height()});
+    grid()->scrolling().setContentOffset({0, grid()->contentSize().height()});
     ASSERT_TRUE(test::runMainQueueUntil([&] { return postersShown(); }, 10000));
     EXPECT_LE(mostTiles, tileLimit) << "tiles are made for the rows in and near view only, and reused";
     EXPECT_LE(cache->memoryCostBytes(), budget);

@@ -2,10 +2,10 @@
 
 #include "LumivastAPIKit/UrlSession.h"
 
+#include "DiscoveryTestSupport.h"
 #include "LumivastStreamingAppKit/discovery/DiscoverableMediasCollectionViewItemViewModel.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "DiscoveryTestSupport.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +73,8 @@ TEST_F(DiscoveryViewModelTest, startsLoadingAndFetchesNothingUntilAsked)
 {
     const auto model = makeModel();
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::loading);
-    EXPECT_EQ(model->currentPage(), 1);
-    EXPECT_FALSE(model->hasNextPage());
+    EXPECT_EQ(model->paging().currentPage(), 1);
+    EXPECT_FALSE(model->paging().hasNextPage());
     EXPECT_TRUE(client->requests.isEmpty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(DiscoveryViewModelTest, pageOneReplacesAnyOtherPageAppendsAndTheStatusFol
         EXPECT_EQ(identifiers(*model), step.expected);
         EXPECT_EQ(model->shouldReloadCollectionView(), step.reload);
         EXPECT_EQ(model->loadingStatus().value(), step.status);
-        EXPECT_EQ(model->currentPage(), step.answer.page);
+        EXPECT_EQ(model->paging().currentPage(), step.answer.page);
         EXPECT_EQ(batches->size(), batchesBefore + 1) << "a batch for every answer";
     }
 }
@@ -224,7 +224,7 @@ TEST_F(DiscoveryViewModelTest, newTitlesJoinTheirDaysAndADayWithoutTitlesStillCo
     client->answerNew(0, answer);
     settle();
     EXPECT_EQ(identifiers(*model), (QStringList{"0", "1", "2", "3", "4"}));
-    EXPECT_TRUE(model->hasNextPage());
+    EXPECT_TRUE(model->paging().hasNextPage());
 
     const auto empty = makeModel();
     empty->setMediasFilter(filter);
@@ -256,7 +256,7 @@ TEST_F(DiscoveryViewModelTest, theCellBeforeTheLastAsksForTheNextPageOnceWhileIt
         EXPECT_EQ(client->requests.size(), before + (row.fetches ? 1 : 0));
     }
     EXPECT_EQ(client->requests.back().page, 2);
-    EXPECT_EQ(model->currentPage(), 2);
+    EXPECT_EQ(model->paging().currentPage(), 2);
 
     // The same cell made again while page 2 is on its way asks for nothing more.
     model->cellViewModel(8);
@@ -334,7 +334,7 @@ public:
         model->loadMedias();
         if (!test::runMainQueueUntil([&] { return model->loadingStatus().value() != MediasLoadingStatus::loading; }))
             return false;
-        hasNextPageAfterTheFirstAnswer = model->hasNextPage();
+        hasNextPageAfterTheFirstAnswer = model->paging().hasNextPage();
         for (int cell = 0; cell < model->mediaItems().size(); ++cell)
             model->cellViewModel(cell);
         return true;
@@ -361,7 +361,7 @@ TEST_F(DiscoveryViewModelTest, anAnswersPageNumberNeverMakesARequestForAPageThat
         GridOverTheCatalogue grid(DiscoverableMediaFetchType::popular, test::listingAnswer(row, 5), persistence);
         ASSERT_TRUE(grid.scrollThroughTheFirstAnswer());
         EXPECT_EQ(grid.hasNextPageAfterTheFirstAnswer, row.nextPage.has_value());
-        const std::optional<qint64> current = grid.model->currentPage();
+        const std::optional<qint64> current = grid.model->paging().currentPage();
         EXPECT_TRUE(current && *current >= 1);
         const QList<std::optional<qint64>> expected =
             row.nextPage ? QList<std::optional<qint64>>{1, row.nextPage} : QList<std::optional<qint64>>{1};
@@ -455,8 +455,8 @@ TEST_F(DiscoveryViewModelTest, aFilterUpdateLoadsPageOneAgainAndDropsTheOldFilte
     model->updateMediasFilter(filter);
 
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::loading);
-    EXPECT_EQ(model->currentPage(), 1);
-    EXPECT_FALSE(model->hasNextPage());
+    EXPECT_EQ(model->paging().currentPage(), 1);
+    EXPECT_FALSE(model->paging().hasNextPage());
     ASSERT_EQ(delegate.changes.size(), 1);
     EXPECT_EQ(delegate.changes[0], filter);
     ASSERT_EQ(output.size(), 1);
@@ -469,7 +469,7 @@ TEST_F(DiscoveryViewModelTest, aFilterUpdateLoadsPageOneAgainAndDropsTheOldFilte
     client->answer(1, page(2, titles(10, 10)));
     settle();
     EXPECT_EQ(identifiers(*model), (QStringList{"100", "101"})) << "the old filter's page 2 came last and was dropped";
-    EXPECT_EQ(model->currentPage(), 1);
+    EXPECT_EQ(model->paging().currentPage(), 1);
 }
 
 TEST_F(DiscoveryViewModelTest, aFailedRequestChangesNoTitlesGivesBackThePageAndOffersRetry)
@@ -480,7 +480,7 @@ TEST_F(DiscoveryViewModelTest, aFailedRequestChangesNoTitlesGivesBackThePageAndO
     settle();
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::failed) << "no titles: not the same as no results";
     EXPECT_TRUE(batches->isEmpty());
-    EXPECT_EQ(model->currentPage(), 1);
+    EXPECT_EQ(model->paging().currentPage(), 1);
 
     model->retry();
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::loading);
@@ -496,8 +496,8 @@ TEST_F(DiscoveryViewModelTest, aFailedRequestChangesNoTitlesGivesBackThePageAndO
     client->answerLast(tavrin::MediaCollection::failedCollection());
     settle();
     EXPECT_EQ(identifiers(*model).size(), 6);
-    EXPECT_TRUE(model->hasNextPage());
-    EXPECT_EQ(model->currentPage(), 1);
+    EXPECT_TRUE(model->paging().hasNextPage());
+    EXPECT_EQ(model->paging().currentPage(), 1);
     EXPECT_EQ(model->loadingStatus().value(), MediasLoadingStatus::populated);
 
     // ... so the next scroll to the end asks for the same page again.

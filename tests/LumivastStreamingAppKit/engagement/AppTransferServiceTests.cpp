@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 
 #include "LumivastAPIKit/UrlSession.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/storage/ReferenceDate.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 

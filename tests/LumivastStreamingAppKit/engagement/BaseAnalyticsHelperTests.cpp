@@ -1,9 +1,9 @@
 #include "LumivastStreamingAppKit/core/Wireframe.h"
 #include "LumivastStreamingAppKit/engagement/BaseAnalyticsHelper.h"
 #include "LumivastStreamingAppKit/engagement/ProductionNetworkHandler.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "LumivastAPIKit/UrlSession.h"

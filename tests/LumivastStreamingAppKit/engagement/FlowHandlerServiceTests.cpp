@@ -8,8 +8,8 @@
 #include "LumivastStreamingAppKit/engagement/PopUpMessageModel.h"
 #include "LumivastStreamingAppKit/engagement/UserFeedbackService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
 #include "support/EventLoop.h"

@@ -210,7 +210,7 @@ struct FilesPage : FilesBrowser {
         window.resize(900, 700);
         window.show();
         dialog = LocalFilesDialog::present(&window, navigation, container);
-        ASSERT_TRUE(test::runMainQueueUntil([&] { return list().rowCount() > 0; }));
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return list().model()->rowCount() > 0; }));
     }
     void TearDown() override
     {
@@ -229,7 +229,7 @@ struct FilesPage : FilesBrowser {
         QStringList texts;
         if (!dialog)
             return texts;
-        for (int row = 0; row < list().rowCount(); ++row)
+        for (int row = 0; row < list().model()->rowCount(); ++row)
             texts << list().cellViewModel(row)->title();
         return texts;
     }
@@ -284,7 +284,7 @@ TEST_F(FilesPage, aUserWalksTheGrantedFoldersEditsThemAndOpensAFileInTheHostWind
     EXPECT_EQ(dialog->editMode().value(), EditMode::on);
     EXPECT_EQ(dialog->editButton()->text(), "Done");
     QList<bool> deletable;
-    for (int row = 0; row < list().rowCount(); ++row)
+    for (int row = 0; row < list().model()->rowCount(); ++row)
         deletable << list().cellViewModel(row)->showsDeleteButton();
     EXPECT_EQ(deletable, QList<bool>({true, true, true, true, false}));
     save("my-videos-edit-mode");
@@ -372,7 +372,7 @@ TEST_F(FilesPage, theKeyboardWalksTheRowsOpensAFolderAndEscapeClosesTheDialog)
 TEST_F(FilesPage, rowsSpanTheListAndLightUpUnderThePointer)
 {
     const int width = viewport()->width();
-    for (int row = 0; row < list().rowCount(); ++row) {
+    for (int row = 0; row < list().model()->rowCount(); ++row) {
         SCOPED_TRACE(row);
         const QRect rect = list().rowRect(row);
         EXPECT_EQ(rect.left(), 0);
@@ -383,7 +383,7 @@ TEST_F(FilesPage, rowsSpanTheListAndLightUpUnderThePointer)
         else
             EXPECT_EQ(rect.top() - list().rowRect(row - 1).bottom() - 1, 5);
     }
-    const int last = list().rowCount() - 1;
+    const int last = list().model()->rowCount() - 1;
     const QRect lastExtent = list().collectionView()->visualRect(list().collectionView()->model()->index(last, 0));
     EXPECT_EQ(lastExtent.bottom() - list().rowRect(last).bottom(), 4);
 

@@ -310,12 +310,12 @@ TEST_F(UserItemsPageTest, theKeyboardOpensTheHistoryScreenWalksItsRowsAndEscapeC
     start();
     ASSERT_TRUE(test::showActive(host.get()));
     grid()->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 0}));
+    ASSERT_EQ(grid()->keyboard().currentIndexPath(), platform::IndexPath({0, 0}));
     for (int i = 0; i < 4; ++i)
         test::pressKey(Qt::Key_Right);
-    ASSERT_EQ(grid()->currentIndexPath(), platform::IndexPath({0, 4}));
+    ASSERT_EQ(grid()->keyboard().currentIndexPath(), platform::IndexPath({0, 4}));
     EXPECT_EQ(item<UserItemsRecentsCollectionViewItem>(0, 4)->primaryText(), "See all...");
-    EXPECT_TRUE(grid()->currentItemRing());
+    EXPECT_TRUE(grid()->keyboard().currentItemRing());
     savePicture("my-streaming-keyboard-on-see-all.png");
 
     test::pressKey(Qt::Key_Return);
@@ -337,7 +337,7 @@ TEST_F(UserItemsPageTest, theKeyboardOpensTheHistoryScreenWalksItsRowsAndEscapeC
     for (const Step& step : steps) {
         SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
         test::pressKey(step.key);
-        EXPECT_EQ(days->currentIndexPath(), step.current);
+        EXPECT_EQ(days->keyboard().currentIndexPath(), step.current);
     }
     test::runMainQueueFor(300);
     savePicture("recents-keyboard-on-a-row.png");
@@ -347,7 +347,7 @@ TEST_F(UserItemsPageTest, theKeyboardOpensTheHistoryScreenWalksItsRowsAndEscapeC
     EXPECT_EQ(dismissals.dismissals, 0) << "and not the selector under it";
 
     grid()->setFocus(Qt::TabFocusReason);
-    grid()->setCurrentIndexPath(platform::IndexPath{0, 0});
+    grid()->keyboard().setCurrentIndexPath(platform::IndexPath{0, 0});
     test::pressKey(Qt::Key_Return);
     ASSERT_TRUE(navigation->requestedNavigation());
     EXPECT_EQ(navigation->requestedNavigation()->url()->absoluteString(), "https://www.first.example/show/1");
@@ -465,7 +465,7 @@ TEST_F(UserItemsPageTest, aSavedTitleOpensItsDetailOnceAndAsecondRequestStartsTh
     click(item<SavedMediaItemCollectionViewItem>(1, 0));
     std::shared_ptr<MediaDetailControllerCoordinator> detail = coordinator->childCoordinator<MediaDetailControllerCoordinator>();
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->factory()->mediaDetailItem().asSavedMedia()->title, "Film 3");
+    EXPECT_EQ(detail->factory()->mediasDetialViewControllerViewModel()->mediaDetailItem().asSavedMedia()->title, "Film 3");
     coordinator->show(UserItemsContext::mediaDetail(test::savedTitle(3)));
     EXPECT_EQ(coordinator->childCoordinators.size(), 1);
     EXPECT_EQ(coordinator->childCoordinator<MediaDetailControllerCoordinator>(), detail);

@@ -85,7 +85,7 @@ protected:
     void TearDown() override
     {
         if (app) {
-            for (const auto& pip : app->pipWindowCoordinators())
+            for (const auto& pip : app->windows().pipWindowCoordinators())
                 pip->stop();
             app->childCoordinators().clear();
         }

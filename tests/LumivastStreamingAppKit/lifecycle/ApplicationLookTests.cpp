@@ -4,9 +4,9 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/StorageFailureAlerts.h"
 #include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
+#include "LumivastStreamingAppKit/widgets/style/ApplicationLook.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorWindowControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/LVAppWindowControllerServiceFactory.h"
-#include "LumivastStreamingAppKit/widgets/style/ApplicationLook.h"
 
 #include "LumivastStreamingAppKit/playback/ContentSettingsViewController.h"
 #include "LumivastStreamingAppKit/widgets/CustomBorderedButton.h"
@@ -509,8 +509,8 @@ TEST_F(ApplicationLookWindowsTest, everyWindowTheProgramMakesIsDarkUnderALightDe
 
     const auto services = main->appWindowControllerFactory()->appWindowControllerServiceFactory();
     services->pipService()->togglePIP(PIPMode::theater);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
     checkWindow("picture-in-picture", windowOf(*pip), nullptr);
 }

@@ -14,12 +14,13 @@
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
 #include "LumivastStreamingAppKit/engagement/RatingHandler.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuActions.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
-#include "LumivastStreamingAppKit/platform/windowing/ApplicationActivation.h"
+#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
+#include "LumivastStreamingAppKit/platform/windowing/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
@@ -299,7 +300,7 @@ TEST_F(BaseAppDelegateLaunchTest, statusItemEntryIsCheckedUnlessTheItemIsHidden)
         makeDelegate();
         QAction entry;
         entry.setChecked(!row.checked);
-        delegate->toggleStatusItemMenuItem = &entry;
+        delegate->mainMenuActions().toggleStatusItemMenuItem = &entry;
         launch();
         EXPECT_EQ(entry.isChecked(), row.checked);
     }
@@ -311,7 +312,7 @@ TEST_F(BaseAppDelegateLaunchTest, statusItemEntryIsCheckedUnlessTheItemIsHidden)
     makeDelegate();
     QAction entry;
     entry.setChecked(true);
-    delegate->toggleStatusItemMenuItem = &entry;
+    delegate->mainMenuActions().toggleStatusItemMenuItem = &entry;
     launch();
     EXPECT_FALSE(entry.isChecked());
     EXPECT_FALSE(entry.isEnabled());
@@ -348,8 +349,8 @@ TEST_F(BaseAppDelegateLaunchTest, withoutAPageTheMenusComeAfterAWhileOrAtOnceWhe
     ASSERT_TRUE(application);
     emit application->aboutToShow();
     EXPECT_EQ(coordinator->calls.last(), "updateChannelsMenu");
-    ASSERT_TRUE(delegate->toggleStatusItemMenuItem);
-    EXPECT_TRUE(delegate->toggleStatusItemMenuItem->isCheckable());
+    ASSERT_TRUE(delegate->mainMenuActions().toggleStatusItemMenuItem);
+    EXPECT_TRUE(delegate->mainMenuActions().toggleStatusItemMenuItem->isCheckable());
 
     // The onboarding instead of a main window: all at once, so that closing it leaves the
     // program in the tray.
@@ -640,14 +641,14 @@ TEST_F(BaseAppDelegateLaunchTest, aWindowMovedWithinTheLastSecondBeforeQuittingK
     ASSERT_TRUE(controller);
     QWidget* window = controller->window();
     ASSERT_TRUE(window && window->isVisible());
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return !controller->isFrameSavePending(); }, 5000));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !controller->frameKeeper().isFrameSavePending(); }, 5000));
     const auto preferences = container->require<PreferencesService>();
     const std::optional<platform::Rect> before = NSRectPreference(preferences, preference::windowFrame).value();
 
     // The user moves and resizes the window and quits at once, within the second a save waits.
     platform::setWindowOrigin(window, {170, 140});
     window->resize(window->width() - 40, window->height() - 30);
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return controller->isFrameSavePending(); }));
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return controller->frameKeeper().isFrameSavePending(); }));
     const platform::Rect moved = platform::windowContentFrame(window);
     ASSERT_NE(std::optional(moved), before);
     window->grab().save(QDir(test::testArtifactsFolder("quitting")).filePath("moved-window.png"));
@@ -655,7 +656,7 @@ TEST_F(BaseAppDelegateLaunchTest, aWindowMovedWithinTheLastSecondBeforeQuittingK
     delegate->applicationWillTerminate(notification("ApplicationWillTerminate"));
 
     // In the settings file before the event loop could run again: the next start reads it there.
-    EXPECT_FALSE(controller->isFrameSavePending());
+    EXPECT_FALSE(controller->frameKeeper().isFrameSavePending());
     EXPECT_EQ(NSRectPreference(preferences, preference::windowFrame).value(), moved);
     const QVariant written = platform::UserDefaults(defaults.filePath()).dictionary("preferences").value_or(QVariantMap()).value(preference::windowFrame);
     ASSERT_TRUE(written.isValid());

@@ -16,8 +16,8 @@
 #include "LumivastStreamingAppKit/core/feature-flags/CachingFeatureFlagsService.h"
 #include "LumivastStreamingAppKit/core/flux/Dispatcher.h"
 #include "LumivastStreamingAppKit/core/flux/HistoryStore.h"
-#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/core/persistence/PersistenceTestSupport.h"
+#include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/AppTransferService.h"
 #include "LumivastStreamingAppKit/engagement/FlowHandlerService.h"
@@ -482,9 +482,9 @@ TEST_F(BaseAppDelegateTest, withoutOverrideTheAppCoordinatorIsTheFrameworksOnThe
     EXPECT_EQ(factory->analyticsService(), analytics);
     EXPECT_EQ(factory->environment().resolver, container);
     EXPECT_EQ(factory->environment().userDefaults, &defaults);
-    EXPECT_EQ(coordinator->preferencesService(), container->require<PreferencesService>());
-    EXPECT_EQ(coordinator->appTraceService(), container->require<AppTraceService>());
-    EXPECT_EQ(coordinator->persistenceService(), container->require<PersistenceService>());
+    EXPECT_EQ(factory->preferencesService(), container->require<PreferencesService>());
+    EXPECT_EQ(factory->appTraceService(), container->require<AppTraceService>());
+    EXPECT_EQ(factory->persistenceService(), container->require<PersistenceService>());
     EXPECT_TRUE(coordinator->childCoordinators().isEmpty());
 
     // Its "incrementPip" goes through the delegate's dispatcher to the usage trace.
@@ -495,7 +495,7 @@ TEST_F(BaseAppDelegateTest, withoutOverrideTheAppCoordinatorIsTheFrameworksOnThe
     EXPECT_TRUE(test::runMainQueueUntil([&] { return container->require<AppTraceService>()->pipCount() == 1; }));
 
     // A status item's mail opens through the workspace service of the window it names.
-    auto services = std::make_shared<LVAppWindowControllerServiceFactory>(coordinator, coordinator->preferencesService(), container,
+    auto services = std::make_shared<LVAppWindowControllerServiceFactory>(coordinator, factory->preferencesService(), container,
                                                                           &defaults);
     auto workspace = std::make_shared<RecordingWorkspace>();
     auto window = std::make_shared<AppWindowControllerCoordinator>(std::make_shared<LVAppWindowControllerFactory>(

@@ -6,8 +6,8 @@
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowControllerFactory.h"
 #include "LumivastStreamingAppKit/engagement/OnBoardingWindowCoordinator.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
-#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
+#include "LumivastStreamingAppKit/platform/process/Bundle.h"
 #include "LumivastStreamingAppKit/playback/PIPWindowController.h"
 #include "LumivastStreamingAppKit/widgets/TouchBarItemIdentifiers.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorRootViewController.h"
@@ -225,7 +225,7 @@ TEST_F(AppCoordinatorTest, theActiveMainWindowIsTheCurrentOneAndGetsTheCommands)
     ASSERT_TRUE(activate(windowOf(*second)));
     EXPECT_EQ(app->currentAppWindowCoordinator(), second);
     EXPECT_EQ(app->currentSiteService(), second->siteService());
-    EXPECT_EQ(app->currentWindowCoordinator(), second);
+    EXPECT_EQ(app->windows().currentWindowCoordinator(), second);
     EXPECT_EQ(app->currentPage().get(), &second->contentCoordinator()->pageCommands());
 
     // A channel chosen in a menu opens in that window.
@@ -432,8 +432,8 @@ TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
     QElapsedTimer sinceEntry;
     sinceEntry.start();
     services->pipService()->togglePIP(PIPMode::theater);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     EXPECT_EQ(pip->contentCoordinator(), content);
     EXPECT_EQ(pip->delegate().get(), static_cast<PIPWindowControllerDelegate*>(app.get()));
     EXPECT_EQ(contentView->window(), windowOf(*pip)) << "the content moved into the picture-in-picture window";
@@ -448,12 +448,12 @@ TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
 
     // Asking again for the same content reuses its picture-in-picture window.
     app->showPIPWindow(content);
-    EXPECT_EQ(app->pipWindowCoordinators(), QList<std::shared_ptr<PIPWindowControllerCoordinator>>{pip});
+    EXPECT_EQ(app->windows().pipWindowCoordinators(), QList<std::shared_ptr<PIPWindowControllerCoordinator>>{pip});
 
     // With only the picture-in-picture window: commands reach its content when it is active,
     // and hiding pauses it whatever the preference says.
     ASSERT_TRUE(activate(windowOf(*pip)));
-    EXPECT_EQ(app->currentWindowCoordinator(), pip);
+    EXPECT_EQ(app->windows().currentWindowCoordinator(), pip);
     EXPECT_EQ(app->currentSiteService(), services->siteService());
     app->openLocation();
     EXPECT_FALSE(services->chromeService()->state().siteSelectorVisible) << "no main window to show it";
@@ -480,7 +480,7 @@ TEST_F(AppCoordinatorTest, pictureInPictureMovesTheContentOutAndBackIntoANewTab)
     EXPECT_EQ(restored->appWindowControllerFactory()->appWindowControllerServiceFactory(), services);
     EXPECT_EQ(restored->contentCoordinator(), content);
     EXPECT_EQ(contentView->window(), windowOf(*restored));
-    EXPECT_TRUE(app->pipWindowCoordinators().isEmpty());
+    EXPECT_TRUE(app->windows().pipWindowCoordinators().isEmpty());
     EXPECT_FALSE(pip->windowController);
 
     // One picture-in-picture use counted.
@@ -521,8 +521,8 @@ TEST_F(AppCoordinatorTest, contentSettingsStayWithTheirWindowAndGoIntoPictureInP
     EXPECT_EQ(windowOf(*second)->windowOpacity(), 1.0) << "the other window";
 
     services->pipService()->togglePIP(PIPMode::browser);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
     ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1; }));
     services->pipService()->togglePIP(PIPMode::browser);
@@ -586,10 +586,10 @@ TEST_F(AppCoordinatorTest, aPlayingPageGoesIntoPictureInPictureWithCtrlPAndBackW
     ASSERT_TRUE(runMainQueueUntil([&] { return services->pipService()->pipState().isOn(); }, webTimeoutMs));
     EXPECT_EQ(services->pipService()->pipState(), PIPState::on(PIPMode::browser));
     ASSERT_TRUE(runMainQueueUntil([&] {
-        return app->pipWindowCoordinators().size() == 1 && windowOf(*app->pipWindowCoordinators().front())
-               && windowOf(*app->pipWindowCoordinators().front())->isVisible();
+        const auto& pips = app->windows().pipWindowCoordinators();
+        return pips.size() == 1 && windowOf(*pips.front()) && windowOf(*pips.front())->isVisible();
     }));
-    const auto pip = app->pipWindowCoordinators().front();
+    const auto pip = app->windows().pipWindowCoordinators().front();
     EXPECT_EQ(content->currentWebView()->page(), page) << "the same page";
     EXPECT_EQ(content->currentWebView()->window(), windowOf(*pip));
     EXPECT_TRUE(runMainQueueUntil([&] { return time() > beforePIP + 0.2; }, webTimeoutMs)) << "it plays on";
@@ -599,7 +599,7 @@ TEST_F(AppCoordinatorTest, aPlayingPageGoesIntoPictureInPictureWithCtrlPAndBackW
 
     // Back through the window's own button.
     pip->pipWindowController()->touchBar().item(TouchBarItemIdentifier::pipItem)->action();
-    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1 && app->pipWindowCoordinators().isEmpty(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1 && app->windows().pipWindowCoordinators().isEmpty(); }));
     const auto restored = mainWindows().front();
     EXPECT_EQ(restored->contentCoordinator(), content);
     EXPECT_EQ(content->currentWebView()->page(), page);
@@ -635,7 +635,7 @@ TEST_F(AppCoordinatorTest, commandsWithoutAnyWindowDoNothing)
     app->openLocation();
     mainMenu.menu("Channels")->actions().front()->trigger();
     EXPECT_FALSE(app->currentSiteService());
-    EXPECT_FALSE(app->currentWindowCoordinator());
+    EXPECT_FALSE(app->windows().currentWindowCoordinator());
     EXPECT_TRUE(app->childCoordinators().isEmpty());
     app->closePIPWindows(nullptr);
     app->closeChannelSelectorWindows();
@@ -674,7 +674,7 @@ TEST_F(AppCoordinatorTest, aUrlHandedToTheProgramReachesAMainWindowWhateverIsOpe
     app->requestNavigationInMainWindow(url("/third"));
     ASSERT_EQ(mainWindows().size(), 1);
     EXPECT_TRUE(showsPage(*mainWindows().front()->contentCoordinator(), "/third"));
-    EXPECT_EQ(app->pipWindowCoordinators().size(), 1);
+    EXPECT_EQ(app->windows().pipWindowCoordinators().size(), 1);
 
     // With no window at all.
     app->closePIPWindows(content);
@@ -818,7 +818,7 @@ TEST_F(AppCoordinatorTest, aChannelChosenInTheTrayWithNoWindowOpensAMainWindowOn
     };
     QAction item;
     platform::setRepresentedObject(item, channelAt("/chosen"));
-    ASSERT_FALSE(app->currentWindowCoordinator());
+    ASSERT_FALSE(app->windows().currentWindowCoordinator());
 
     statusItem->handleChannelSelection(&item);
     ASSERT_EQ(mainWindows().size(), 1);
@@ -882,7 +882,7 @@ TEST_F(AppCoordinatorTest, releasingAllWindowsLetsGoOfEveryWindow)
     app->showPIPWindow(openLoadedWindow()->contentCoordinator());
     app->releaseAllWindows();
     EXPECT_TRUE(app->childCoordinators().isEmpty());
-    EXPECT_TRUE(app->pipWindowCoordinators().isEmpty());
+    EXPECT_TRUE(app->windows().pipWindowCoordinators().isEmpty());
     EXPECT_TRUE(main.expired());
     platform::deleteDueWidgets();
     EXPECT_FALSE(page);
@@ -918,7 +918,7 @@ TEST_F(AppCoordinatorTest, aPictureInPictureWindowTakesTheMenusKeys)
     const auto services = openLoadedWindow()->appWindowControllerFactory()->appWindowControllerServiceFactory();
     services->pipService()->togglePIP(PIPMode::theater);
     ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
-    QWidget* pip = windowOf(*app->pipWindowCoordinators().front());
+    QWidget* pip = windowOf(*app->windows().pipWindowCoordinators().front());
     ASSERT_TRUE(activate(pip));
     QTest::keyClick(pip, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
@@ -946,8 +946,8 @@ TEST_F(AppCoordinatorTest, onTwoScreensThePictureInPictureWindowOpensOnTheScreen
     const auto services = window->appWindowControllerFactory()->appWindowControllerServiceFactory();
 
     services->pipService()->togglePIP(PIPMode::browser);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
     QWidget* pipWindow = windowOf(*pip);
     EXPECT_EQ(pipWindow->screen(), other);

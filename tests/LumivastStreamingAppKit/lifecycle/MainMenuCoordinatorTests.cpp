@@ -1,6 +1,7 @@
 #include "AppCoordinatorFixture.h"
 
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuActions.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/playback/PlaybackRate.h"
@@ -124,14 +125,14 @@ TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWin
 {
     const auto window = openLoadedWindow();
     const auto services = servicesOf(*window);
-    QAction* showHide = delegate->showHideMenuItem;
+    QAction* showHide = delegate->mainMenuActions().showHideMenuItem;
     ASSERT_TRUE(showHide);
     open("Lumivast Streaming");
     EXPECT_EQ(platform::withoutMnemonic(showHide->text()), "Hide Lumivast Streaming");
 
     services->pipService()->togglePIP(PIPMode::theater);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().isEmpty(); }));
     ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip) && windowOf(*pip)->isVisible(); }));
     ASSERT_TRUE(activate(windowOf(*pip)));
@@ -147,7 +148,7 @@ TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWin
     open("View");
     open("File");
     EXPECT_TRUE(entry("View", "Jump Forward 30 Seconds")->isEnabled());
-    EXPECT_FALSE(delegate->openLocationMenuItem->isVisible());
+    EXPECT_FALSE(delegate->mainMenuActions().openLocationMenuItem->isVisible());
     entry("View", "Jump Forward 30 Seconds")->trigger();
     EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::relativeJump(30.0)});
 
@@ -161,5 +162,5 @@ TEST_F(MainMenuCoordinatorTest, theKeyPictureInPictureWindowDecidesWhenNoMainWin
     open("Lumivast Streaming");
     open("File");
     EXPECT_EQ(platform::withoutMnemonic(showHide->text()), "Hide Lumivast Streaming");
-    EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
+    EXPECT_TRUE(delegate->mainMenuActions().openLocationMenuItem->isVisible());
 }

@@ -10,6 +10,7 @@
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewWindowController.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuActions.h"
 #include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "LumivastStreamingAppKit/platform/windowing/WindowController.h"
@@ -178,14 +179,14 @@ TEST_F(MainMenuTest, theMenusCarryTheTaggedEntriesAndTheDelegatesEntries)
         EXPECT_EQ(item->shortcut().toString(), QString::fromUtf8(row.shortcut));
     }
 
-    EXPECT_EQ(delegate->openLocationMenuItem, entry("File", "Open Location…"));
-    EXPECT_EQ(delegate->backNavigationMenuItem, entry("History", "Back"));
-    EXPECT_EQ(delegate->forwardNavigationMenuitem, entry("History", "Forward"));
-    EXPECT_EQ(delegate->showHideMenuItem, entry("Lumivast Streaming", "Hide Lumivast Streaming"));
-    EXPECT_EQ(delegate->toggleStatusItemMenuItem, entry("Lumivast Streaming", "Show Status Item"));
-    EXPECT_EQ(delegate->toggleFullScreenMenuItem, entry("View", "Toggle Full Screen"));
-    ASSERT_TRUE(delegate->shareMenuItem);
-    EXPECT_NE(delegate->shareMenuItem->menu(), nullptr);
+    EXPECT_EQ(delegate->mainMenuActions().openLocationMenuItem, entry("File", "Open Location…"));
+    EXPECT_EQ(delegate->mainMenuActions().backNavigationMenuItem, entry("History", "Back"));
+    EXPECT_EQ(delegate->mainMenuActions().forwardNavigationMenuitem, entry("History", "Forward"));
+    EXPECT_EQ(delegate->mainMenuActions().showHideMenuItem, entry("Lumivast Streaming", "Hide Lumivast Streaming"));
+    EXPECT_EQ(delegate->mainMenuActions().toggleStatusItemMenuItem, entry("Lumivast Streaming", "Show Status Item"));
+    EXPECT_EQ(delegate->mainMenuActions().toggleFullScreenMenuItem, entry("View", "Toggle Full Screen"));
+    ASSERT_TRUE(delegate->mainMenuActions().shareMenuItem);
+    EXPECT_NE(delegate->mainMenuActions().shareMenuItem->menu(), nullptr);
     EXPECT_TRUE(mainMenu.menu("Channels")->actions().isEmpty());
 }
 
@@ -245,7 +246,7 @@ TEST_F(MainMenuTest, entriesReachTheAppCoordinatorAndTheCurrentPage)
     }
 
     coordinator->calls.clear();
-    delegate->newWindowForTab();
+    delegate->mainMenuActions().newWindowForTab();
     EXPECT_EQ(coordinator->calls, QStringList({"openNewWindow(tab)"}));
 }
 
@@ -265,11 +266,11 @@ TEST_F(MainMenuTest, showHideFollowsWhatIsVisibleAndTheMainWindowActionWhatItsEn
     mainWindow.setCheckable(true);
     coordinator->calls.clear();
     mainWindow.setChecked(true);
-    delegate->mainWindowMenuAction(&mainWindow);
+    delegate->mainMenuActions().mainWindowMenuAction(&mainWindow);
     EXPECT_EQ(coordinator->calls, QStringList({"hideAllWindows"}));
     coordinator->calls.clear();
     mainWindow.setChecked(false);
-    delegate->mainWindowMenuAction(&mainWindow);
+    delegate->mainMenuActions().mainWindowMenuAction(&mainWindow);
     EXPECT_EQ(coordinator->calls, QStringList({"showAllWindows", "refreshStatusItem"}));
 }
 
@@ -277,7 +278,7 @@ TEST_F(MainMenuTest, everyTitleAndEntryHasAMnemonicNoOtherOfItsMenuHas)
 {
     // The Share submenu holds the sharing services of the desktop, named by them.
     defineAppProperties();
-    delegate->rebuildShareMenu();
+    delegate->mainMenuActions().rebuildShareMenu();
 
     QSet<QChar> titleLetters;
     for (QMenu* menu : mainMenu.menus()) {
@@ -313,7 +314,7 @@ TEST_F(MainMenuTest, everyTitleAndEntryHasAMnemonicNoOtherOfItsMenuHas)
     for (const bool visible : {true, false}) {
         coordinator->anyMainWindowVisible = visible;
         open("Lumivast Streaming");
-        EXPECT_EQ(platform::mnemonicOf(delegate->showHideMenuItem->text()), QChar(u'h'));
+        EXPECT_EQ(platform::mnemonicOf(delegate->mainMenuActions().showHideMenuItem->text()), QChar(u'h'));
     }
 }
 
@@ -408,7 +409,7 @@ TEST_F(MainMenuTest, validationFollowsTheCoordinatorByTag)
 {
     QAction* back = entry("History", "Back");
     QAction* forward = entry("History", "Forward");
-    QAction* showHide = delegate->showHideMenuItem;
+    QAction* showHide = delegate->mainMenuActions().showHideMenuItem;
     ASSERT_TRUE(back && forward && showHide);
 
     struct Row {
@@ -444,12 +445,12 @@ TEST_F(MainMenuTest, validationFollowsTheCoordinatorByTag)
         SCOPED_TRACE(title);
         EXPECT_FALSE(entry("View", title)->isEnabled());
     }
-    EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
-    EXPECT_TRUE(delegate->openLocationMenuItem->isEnabled());
+    EXPECT_TRUE(delegate->mainMenuActions().openLocationMenuItem->isVisible());
+    EXPECT_TRUE(delegate->mainMenuActions().openLocationMenuItem->isEnabled());
     EXPECT_TRUE(entry("View", "Reload Page")->isEnabled());
 
     QAction untagged(QStringLiteral("Anything"));
-    EXPECT_TRUE(delegate->validateUserInterfaceItem(untagged));
+    EXPECT_TRUE(delegate->mainMenuActions().validateUserInterfaceItem(untagged));
 }
 
 TEST_F(MainMenuTest, aShortcutIsValidatedBeforeItFires)
@@ -480,13 +481,13 @@ TEST_F(MainMenuTest, aShortcutIsValidatedBeforeItFires)
 
 TEST_F(MainMenuTest, theShareEntryGetsTheAppStoreSubmenuOnlyWithAPage)
 {
-    QMenu* before = delegate->shareMenuItem->menu();
-    delegate->rebuildShareMenu();
-    EXPECT_EQ(delegate->shareMenuItem->menu(), before);
+    QMenu* before = delegate->mainMenuActions().shareMenuItem->menu();
+    delegate->mainMenuActions().rebuildShareMenu();
+    EXPECT_EQ(delegate->mainMenuActions().shareMenuItem->menu(), before);
 
     defineAppProperties();
-    delegate->rebuildShareMenu();
-    QMenu* share = delegate->shareMenuItem->menu();
+    delegate->mainMenuActions().rebuildShareMenu();
+    QMenu* share = delegate->mainMenuActions().shareMenuItem->menu();
     ASSERT_NE(share, nullptr);
     ASSERT_FALSE(share->actions().isEmpty());
     EXPECT_EQ(share->actions().first()->text(), "Copy App Store Link");

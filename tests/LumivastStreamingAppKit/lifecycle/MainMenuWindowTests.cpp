@@ -4,11 +4,12 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 #include "LumivastStreamingAppKit/library/LocalFilesDialog.h"
 #include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
+#include "LumivastStreamingAppKit/lifecycle/MainMenuActions.h"
 #include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
 #include "LumivastStreamingAppKit/platform/desktop/DefaultApplications.h"
+#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
 #include "LumivastStreamingAppKit/platform/keys/MenuItems.h"
 #include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
-#include "LumivastStreamingAppKit/platform/desktop/UrlOpener.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
 #include "LumivastStreamingAppKit/windows/AppWindowControllerCoordinator.h"
@@ -221,15 +222,15 @@ TEST_F(MainMenuWindowTest, openLocationHidesWhileTheCurrentWindowIsInPictureInPi
     MainWindow& window = openWindow();
     app->currentWindowCoordinator = window.coordinator;
     open("File");
-    EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
+    EXPECT_TRUE(delegate->mainMenuActions().openLocationMenuItem->isVisible());
 
     window.services->pipService()->setPIPState(PIPState::on(PIPMode::theater));
     open("File");
-    EXPECT_FALSE(delegate->openLocationMenuItem->isVisible());
+    EXPECT_FALSE(delegate->mainMenuActions().openLocationMenuItem->isVisible());
 
     window.services->pipService()->setPIPState(PIPState::off());
     open("File");
-    EXPECT_TRUE(delegate->openLocationMenuItem->isVisible());
+    EXPECT_TRUE(delegate->mainMenuActions().openLocationMenuItem->isVisible());
 }
 
 TEST_F(MainMenuWindowTest, helpPagesOpenThroughTheCurrentMainWindow)

@@ -282,9 +282,11 @@ TEST_F(ContentSettingsPanel, aFloatingPanelGoesBelowItsWindowWhereItFitsElseAbov
         // Not resizable, so that no window manager offers to maximise it.
         EXPECT_EQ(window->minimumSize(), window->maximumSize());
         EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        const bool fits = platform::canBePlacedBelow(window, &parent);
+        const platform::Rect placed = platform::windowFrame(window);
+        const platform::ReferenceWindow reference = platform::referenceWindow(&parent);
+        const bool fits = platform::canBePlacedBelow(placed, reference);
         EXPECT_EQ(fits, row.below);
-        const platform::Point expected = platform::originRelativeTo(window, &parent, row.below);
+        const platform::Point expected = platform::originRelativeTo(placed, reference, row.below);
         EXPECT_EQ(platform::windowFrame(window).x, expected.x);
         EXPECT_EQ(platform::windowFrame(window).y, expected.y);
         const QRect frame = window->frameGeometry();

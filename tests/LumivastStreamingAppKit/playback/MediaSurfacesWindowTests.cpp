@@ -202,7 +202,7 @@ TEST_F(MediaSurfaces, theToolbarsMediaControlsShowWhatPlaysAndDriveThePagesVideo
     // Its theater button puts the window into picture-in-picture.
     again->chromeMediaControlsViewController()->pipButton()->click();
     EXPECT_EQ(services->pipService()->pipState(), PIPState::on(PIPMode::theater));
-    ASSERT_TRUE(runMainQueueUntil([&] { return !app->pipWindowCoordinators().isEmpty(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !app->windows().pipWindowCoordinators().isEmpty(); }));
 }
 
 TEST_F(MediaSurfaces, inPictureInPictureTheOverlayComesWithThePointerAndPlaysPausesHidesAndLeaves)
@@ -222,8 +222,8 @@ TEST_F(MediaSurfaces, inPictureInPictureTheOverlayComesWithThePointerAndPlaysPau
     EXPECT_EQ(panel->controlsConfig().playPauseButtonState, PipControlsConfig::PlayPauseButtonState::pause);
 
     services->pipService()->togglePIP(PIPMode::browser);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     QWidget* contentView = content->contentViewController();
     ASSERT_EQ(contentView->window(), windowOf(*pip));
     ASSERT_TRUE(runMainQueueUntil([&] { return !panel->controlsHidden(); })) << "shown as picture-in-picture begins";
@@ -259,7 +259,7 @@ TEST_F(MediaSurfaces, inPictureInPictureTheOverlayComesWithThePointerAndPlaysPau
     // Leave picture-in-picture: the content goes back into a main window.
     panel->pipButton()->click();
     EXPECT_EQ(services->pipService()->pipState(), PIPState::off());
-    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1 && app->pipWindowCoordinators().isEmpty(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return mainWindows().size() == 1 && app->windows().pipWindowCoordinators().isEmpty(); }));
     EXPECT_EQ(contentView->window(), windowOf(*mainWindows().front()));
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->controlsHidden() && panel->isHidden(); }));
 }
@@ -269,8 +269,8 @@ TEST_F(MediaSurfaces, theContentSettingsButtonOpensTheFloatingPanelAndFreezesThe
     const auto controls = content->childCoordinator<PipControlsViewControllerCoordinator>();
     PipControlsViewController* panel = controls->pipControlsViewController();
     services->pipService()->togglePIP(PIPMode::theater);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     ASSERT_TRUE(runMainQueueUntil([&] { return windowOf(*pip)->isVisible(); }));
     enter(content->contentViewController());
     ASSERT_TRUE(runMainQueueUntil([&] { return panel->isVisible(); }));
@@ -349,8 +349,8 @@ TEST_F(MediaSurfaces, theToolbarsFiltersButtonOpensOnePanelWhoseSlidersReachTheW
 TEST_F(MediaSurfaces, inPictureInPictureTheBarsVolumePopoverSetsThePagesVideoVolume)
 {
     services->pipService()->togglePIP(PIPMode::browser);
-    ASSERT_EQ(app->pipWindowCoordinators().size(), 1);
-    const auto pip = app->pipWindowCoordinators().front();
+    ASSERT_EQ(app->windows().pipWindowCoordinators().size(), 1);
+    const auto pip = app->windows().pipWindowCoordinators().front();
     QWidget* pipWindow = windowOf(*pip);
     ASSERT_TRUE(runMainQueueUntil([&] { return pipWindow->isVisible(); }));
 

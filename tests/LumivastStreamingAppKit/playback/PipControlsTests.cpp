@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/playback/PipControlsViewControllerCoordinator.h"
 
-#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/images/VectorImage.h"
+#include "LumivastStreamingAppKit/platform/keys/FocusRing.h"
 #include "LumivastStreamingAppKit/platform/windowing/ViewAlpha.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 

@@ -178,14 +178,14 @@ TEST(PlaybackRateMenu, aChoiceGoesToTheViewerWhenThereIsOneAndBecomesTheSelectio
 {
     test::RecordingContentViewer viewer;
     PlaybackRateSelection selection{PlaybackRate::normal};
-    const std::unique_ptr<QMenu> menu = makePlaybackRateMenu(selection.value());
+    const std::unique_ptr<QMenu> menu = makePlaybackRateMenu(selection.rate().value());
 
     selectPlaybackRate(*menu->actions()[4], &viewer, selection); // "  1.5x"
-    EXPECT_EQ(selection.value(), PlaybackRate::oneHalf);
+    EXPECT_EQ(selection.rate().value(), PlaybackRate::oneHalf);
     EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::playbackRate(1.5f)});
 
     selectPlaybackRate(*menu->actions()[6], nullptr, selection); // "  2x", no viewer
-    EXPECT_EQ(selection.value(), PlaybackRate::double_);
+    EXPECT_EQ(selection.rate().value(), PlaybackRate::double_);
     EXPECT_EQ(viewer.commands.size(), 1);
 }
 
@@ -200,7 +200,7 @@ TEST(PlaybackRateMenu, anItemWithoutAReadableIdentifierChangesNothing)
         QAction item(QStringLiteral("  1x - default"));
         item.setData(identifier);
         selectPlaybackRate(item, &viewer, selection);
-        EXPECT_EQ(selection.value(), PlaybackRate::half);
+        EXPECT_EQ(selection.rate().value(), PlaybackRate::half);
         EXPECT_TRUE(viewer.commands.isEmpty());
     }
 }
@@ -240,14 +240,14 @@ TEST(PlaybackRateSelection, aChosenRateHoldsAgainstReportsOfTheOldOneUntilTheVid
         selection.choose(PlaybackRate::double_, chosen);
         for (const Report& report : row.reports) {
             selection.follow(report.state, chosen + report.after);
-            EXPECT_EQ(nameOf(selection.value()), nameOf(report.shown)) << report.after.count() << " ms";
+            EXPECT_EQ(nameOf(selection.rate().value()), nameOf(report.shown)) << report.after.count() << " ms";
         }
     }
 
     // Without a choice every report is followed, as before.
     PlaybackRateSelection untouched;
     untouched.follow(ContentViewerVideoState::playing(1.5f));
-    EXPECT_EQ(untouched.value(), PlaybackRate::oneHalf);
+    EXPECT_EQ(untouched.rate().value(), PlaybackRate::oneHalf);
 }
 
 TEST(PlayPauseImage, showsPauseWhilePlayingPlayWhilePausedAndADarkGreyPlayWithoutVideo)

@@ -1,5 +1,5 @@
-#include "WebPageFixture.h"
 #include "../widgets/ControlEvents.h"
+#include "WebPageFixture.h"
 #include "support/TestFilm.h"
 
 #include "LumivastStreamingAppKit/core/Notifications.h"
@@ -145,7 +145,7 @@ TEST_F(PageVideoControl, theVideoGoesFullScreenInAWindowOfItsOwn)
     mouseInWindow(window.get(), QEvent::MouseMove, inWindow);
     mouseInWindow(window.get(), QEvent::MouseButtonPress, inWindow, Qt::LeftButton);
     mouseInWindow(window.get(), QEvent::MouseButtonRelease, inWindow, Qt::LeftButton);
-    ASSERT_TRUE(runMainQueueUntil([&] { return page->isShowingFullScreen(); }, webTimeoutMs));
+    ASSERT_TRUE(runMainQueueUntil([&] { return page->video().isShowingFullScreen(); }, webTimeoutMs));
     EXPECT_TRUE(runMainQueueUntil([&] { return run("document.fullscreenElement ? document.fullscreenElement.id : ''").toString() == "v"; },
                                   webTimeoutMs));
     // The page's script heard of it: the full-screen video, drawn above the filtered
@@ -154,7 +154,7 @@ TEST_F(PageVideoControl, theVideoGoesFullScreenInAWindowOfItsOwn)
                                   webTimeoutMs));
 
     page->webEnginePage()->triggerAction(QWebEnginePage::ExitFullScreen);
-    ASSERT_TRUE(runMainQueueUntil([&] { return !page->isShowingFullScreen(); }, webTimeoutMs));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !page->video().isShowingFullScreen(); }, webTimeoutMs));
     // The page is back in the page's own web view.
     EXPECT_EQ(page->webView()->page(), page->webEnginePage());
     EXPECT_TRUE(run("document.fullscreenElement === null").toBool());

@@ -561,11 +561,11 @@ TEST_F(WebPageFixture, thePreloadOverlayFollowsProgressAndFadesOnce)
     makePage("/watch");
     auto* preload = new PreloadViewController(page);
     preload->domainLabel()->setText("127.0.0.1");
-    page->setPreloadView(preload);
+    page->preloadOverlay().setPreloadView(preload);
     QPointer<PreloadViewController> watched(preload);
     showAndLoad();
     EXPECT_EQ(preload->progressIndicator()->value(), 100);
-    EXPECT_TRUE(page->isHidingPreloadView());
+    EXPECT_TRUE(page->preloadOverlay().isHidingPreloadView());
     // 0.5 s wait and a 0.5 s fade, then it is gone.
     EXPECT_TRUE(runMainQueueUntil([&] { return deletedLater(watched); }, 10000));
 }

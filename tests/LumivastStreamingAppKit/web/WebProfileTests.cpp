@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/web/WebProfile.h"
 
-#include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/process/FirstScreen.h"
 #include "Quillet/QuilletController.h"
 #include "Quillet/QuilletWebPage.h"
 #include "support/ScopedEnvironment.h"

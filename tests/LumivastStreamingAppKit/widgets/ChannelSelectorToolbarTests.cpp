@@ -118,19 +118,19 @@ TEST_F(SelectorRoot, theStateFollowsThePageInFrontAndIsSentOnlyWhenItChanges)
     userItems.layout()->addWidget(userItemsGrid);
     Page empty;
     Page rightOnly({}, {}, {button("Apply")});
-    userItemsGrid->setContentInsets(QMarginsF(0, 5, 0, 5));
+    userItemsGrid->scrolling().setContentInsets(QMarginsF(0, 5, 0, 5));
 
     Recorder<ToolbarState> sent(state.dropFirst());
     select(&userItems);
     EXPECT_TRUE(sent.values.isEmpty()) << "already hidden: nothing sent";
-    EXPECT_EQ(userItemsGrid->contentInsets(), QMarginsF(0, 5, 0, 5)) << "and the insets are not touched";
+    EXPECT_EQ(userItemsGrid->scrolling().contentInsets(), QMarginsF(0, 5, 0, 5)) << "and the insets are not touched";
 
     select(&grid);
     EXPECT_EQ(sent.values, QList<ToolbarState>{ToolbarState::visible});
 
     select(&userItems);
     EXPECT_EQ(sent.values, (QList<ToolbarState>{ToolbarState::visible, ToolbarState::hidden}));
-    EXPECT_EQ(userItemsGrid->contentInsets(), QMarginsF()) << "hidden: no insets";
+    EXPECT_EQ(userItemsGrid->scrolling().contentInsets(), QMarginsF()) << "hidden: no insets";
 
     select(&rightOnly);
     EXPECT_EQ(state.value(), ToolbarState::visible);
@@ -154,7 +154,7 @@ TEST_F(SelectorRoot, aVisibleToolbarGivesThePagesGridRoomAtTheBottom)
     page.layout()->addWidget(scroll);
     select(&page);
     EXPECT_EQ(state.value(), ToolbarState::visible);
-    EXPECT_EQ(scroll->contentInsets(), QMarginsF(0, 0, 0, 60));
+    EXPECT_EQ(scroll->scrolling().contentInsets(), QMarginsF(0, 0, 0, 60));
 }
 
 TEST_F(SelectorRoot, buttonsAreNeverRemovedAndShownOnesKeepTheOrderOfTheirFirstAddition)

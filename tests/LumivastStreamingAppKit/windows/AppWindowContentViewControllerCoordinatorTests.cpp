@@ -152,7 +152,7 @@ TEST_F(ContentCoordinatorFixture, startFillsTheWindowWithBlankBrowserAndPlayerTa
     EXPECT_TRUE(qobject_cast<VLCPlayerViewController*>(tabs()->widget(2)));
     EXPECT_EQ(tabs()->currentIndex(), 1);
     EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
-    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::browser(true));
+    EXPECT_EQ(coordinator->tabs().toolbarMode(), ToolbarMode::browser(true));
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::browser(true));
     EXPECT_TRUE(installedToolbar());
     // The browser, the player and the overlay controls.
@@ -213,7 +213,7 @@ TEST_F(ContentCoordinatorFixture, navigationRequestsBringTheirScreenForwardAndTh
     EXPECT_NE(recordingWindow.toolbar->item("backButton"), nullptr) << "back to the page";
     EXPECT_EQ(recordingWindow.toolbar->item("forwardButton"), nullptr);
     EXPECT_EQ(recordingWindow.toolbar->item("reloadButton"), nullptr);
-    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::videoPlayer(true));
+    EXPECT_EQ(coordinator->tabs().toolbarMode(), ToolbarMode::videoPlayer(true));
     grabWindow("player-in-front.png");
 
     // A local page is shown by the browser.
@@ -345,7 +345,8 @@ TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToThePageBeforeItWheth
     for (const bool plays : {false, true}) {
         SCOPED_TRACE(plays ? "a file that plays" : "a file that does not play");
         navigation->requestNavigation(fileNavigation());
-        ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->isPlayerInFront() && coordinator->playerViewController()->mediaPlayer(); }));
+        ASSERT_TRUE(runMainQueueUntil(
+            [&] { return coordinator->tabs().isPlayerInFront() && coordinator->playerViewController()->mediaPlayer(); }));
         VLCPlayerViewController* player = coordinator->playerViewController();
         ASSERT_TRUE(runMainQueueUntil([&] { return media->calls.contains("loadMedia film.mp4"); }));
         if (plays) {
@@ -397,7 +398,7 @@ TEST_F(ContentCoordinatorFixture, thePageCommandsAreBoundToThePageInFrontWheneve
 
     // The player in front: no page, and Back is the way out of the player.
     navigation->requestNavigation(fileNavigation());
-    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->isPlayerInFront(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->tabs().isPlayerInFront(); }));
     EXPECT_FALSE(commands.page());
     EXPECT_TRUE(commands.canHandleNavigation(WebNavigationAction::back));
     EXPECT_FALSE(commands.canHandleNavigation(WebNavigationAction::reload));
@@ -414,7 +415,7 @@ TEST_F(ContentCoordinatorFixture, backFromThePlayerReturnsToTheHomePageThatWasIn
     ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->homePageCoordinator() && coordinator->playerViewController(); }));
     const auto home = coordinator->homePageCoordinator();
     navigation->requestNavigation(fileNavigation());
-    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->isPlayerInFront(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return coordinator->tabs().isPlayerInFront(); }));
     ASSERT_TRUE(coordinator->pageCommands().canHandleNavigation(WebNavigationAction::back));
     coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     EXPECT_EQ(tabs()->currentWidget(), home->viewController());
@@ -489,7 +490,7 @@ TEST_F(ContentCoordinatorFixture, aStoredLocalFileOpensInTheBrowserAtStart)
     mainWindow()->show();
     EXPECT_EQ(site->activeTab(), SiteServiceTab::browser);
     EXPECT_EQ(tabs()->currentWidget(), coordinator->browserCoordinator()->viewController());
-    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::browser(true));
+    EXPECT_EQ(coordinator->tabs().toolbarMode(), ToolbarMode::browser(true));
 }
 
 TEST_F(ContentCoordinatorFixture, rateStepsGoToTheCurrentViewerOnlyFromAKnownFactor)
@@ -735,7 +736,7 @@ TEST_F(ContentCoordinatorFixture, aNewEmptyTabOpensOnTheHomePageAndAChannelClick
     ASSERT_EQ(tabs()->count(), 4);
     EXPECT_EQ(tabs()->currentWidget(), home->viewController());
     EXPECT_EQ(site->activeTab(), SiteServiceTab::homePage);
-    EXPECT_EQ(coordinator->toolbarMode(), ToolbarMode::homePage());
+    EXPECT_EQ(coordinator->tabs().toolbarMode(), ToolbarMode::homePage());
     EXPECT_EQ(recordingWindow.toolbar->mode(), ToolbarMode::homePage());
     EXPECT_FALSE(installedToolbar());
     runMainQueueFor(500);
@@ -832,7 +833,7 @@ TEST_F(ContentCoordinatorFixture, theWindowIsTitledByTheHomePageBackWentToNotByT
     coordinator->pageCommands().handleNavigation(WebNavigationAction::back);
     ASSERT_EQ(tabs()->currentWidget(), home->viewController());
     EXPECT_EQ(mainWindow()->windowTitle().toStdString(), "New Tab");
-    EXPECT_EQ(coordinator->windowTitle().toStdString(), "New Tab");
+    EXPECT_EQ(coordinator->tabs().windowTitle().toStdString(), "New Tab");
     // The title behind the home page retitles itself: the window still names the home page.
     TransparentWKWebView* behind = coordinator->currentWebView();
     ASSERT_TRUE(behind);

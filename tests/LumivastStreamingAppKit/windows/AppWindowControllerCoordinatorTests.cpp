@@ -351,7 +351,8 @@ TEST_F(WindowCoordinatorFixture, contentDetachedForPictureInPictureComesBackWhol
     saveGrab(first, "detached-for-pip.png");
 
     MainWindow& restored =
-        open(content->appWindowControllerServiceFactory(), AppWindowControllerContentContext::restore(content), WindowMode::tab);
+        open(content->appWindowContentControllerFactory()->appWindowControllerServiceFactory(),
+             AppWindowControllerContentContext::restore(content), WindowMode::tab);
     EXPECT_EQ(restored.coordinator->contentCoordinator(), content);
     EXPECT_EQ(restored.window()->centralWidget(), contentView);
     EXPECT_EQ(content->currentWebView(), webView);
@@ -371,7 +372,7 @@ TEST_F(WindowCoordinatorFixture, everyRoadOpensAMainWindowAtTheStoredFrameElseAt
     // A frame save still waiting would overwrite the frame stored for the next window.
     const auto hideEveryWindow = [&] {
         for (const MainWindow& window : windows) {
-            window.controller().savePendingWindowFrame();
+            window.controller().frameKeeper().savePendingWindowFrame();
             window.window()->hide();
         }
     };
@@ -398,7 +399,8 @@ TEST_F(WindowCoordinatorFixture, everyRoadOpensAMainWindowAtTheStoredFrameElseAt
     const auto content = newWindow.coordinator->detachContentForPIP(PIPState::on(PIPMode::browser));
     ASSERT_TRUE(content);
     const MainWindow& restored =
-        open(content->appWindowControllerServiceFactory(), AppWindowControllerContentContext::restore(content), WindowMode::tab);
+        open(content->appWindowContentControllerFactory()->appWindowControllerServiceFactory(),
+             AppWindowControllerContentContext::restore(content), WindowMode::tab);
     EXPECT_EQ(platform::windowContentFrame(restored.window()), stored) << "back from picture-in-picture";
 }
 

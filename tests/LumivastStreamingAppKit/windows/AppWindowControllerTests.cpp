@@ -182,11 +182,11 @@ TEST_F(WindowControllerFixture, theWindowsKeysPlayTogglePictureInPictureGoBackAn
 
     // In full screen Ctrl+P does nothing; the action posts "UpdateTouchBar" and drops the
     // touch bar.
-    controller->touchBar();
+    controller->touchBarController().touchBar();
     EXPECT_EQ(countPosts(NotificationName::updateTouchBar(), nullptr, [&] { window->toggleWindowFullScreen(); }), 1);
     EXPECT_TRUE(window->isFullScreenByAction());
     EXPECT_TRUE(window->isFullScreen());
-    EXPECT_FALSE(controller->hasTouchBar());
+    EXPECT_FALSE(controller->touchBarController().hasTouchBar());
     EXPECT_EQ(countPosts(NotificationName::pipServiceChange(), pip.get(), [&] { press(Qt::Key_P, Qt::ControlModifier); }), 0);
     window->toggleWindowFullScreen();
     EXPECT_FALSE(window->isFullScreenByAction());
@@ -223,7 +223,7 @@ TEST_F(WindowControllerFixture, theWindowLeavesGoingBackTheDropOverlayAndItsHidi
 TEST_F(WindowControllerFixture, framesAreStoredOnceASecondAfterTheLastMoveAndNeverInFullScreen)
 {
     AppWindow* window = shownWindow();
-    ASSERT_TRUE(runMainQueueUntil([&] { return !controller->isFrameSavePending(); }, 5000));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !controller->frameKeeper().isFrameSavePending(); }, 5000));
     runMainQueue();
     auto writes = std::make_shared<int>(0);
     const ObservationToken token =
@@ -273,7 +273,7 @@ TEST_F(WindowControllerFixture, aWindowOpenedAtItsStoredFrameStoresNothingUntilI
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_EQ(platform::windowContentFrame(window), NSRectPreference(preferences, preference::windowFrame).value());
     runMainQueueFor(1300);
-    ASSERT_TRUE(runMainQueueUntil([&] { return !controller->isFrameSavePending(); }, 5000));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !controller->frameKeeper().isFrameSavePending(); }, 5000));
     EXPECT_EQ(*writes, 0);
 
     platform::setWindowOrigin(window, {300, 200});
@@ -295,7 +295,7 @@ TEST_F(WindowControllerFixture, aStoredFrameOpensOnTheScreenOrGivesWayToTheDefau
     ASSERT_TRUE(screen);
     const platform::Rect visible = platform::visibleFrame(*screen);
     const platform::Rect byDefault = platform::centredFrame(
-        platform::sizeRelativeToScreen(AppWindowController::relativeWindowWidth, AppWindowController::relativeWindowHeight, visible),
+        platform::sizeRelativeToScreen(AppWindowFrameKeeper::relativeWindowWidth, AppWindowFrameKeeper::relativeWindowHeight, visible),
         visible);
     const double right = platform::maxX(visible);
     const struct {
@@ -375,15 +375,15 @@ TEST_F(WindowControllerFixture, theTouchBarShowsNavigationUntilAVideoPlaysThenTh
 {
     shownWindow();
     namespace Id = TouchBarItemIdentifier;
-    EXPECT_EQ(controller->browserState(), BrowserViewState::browse);
-    EXPECT_EQ(controller->touchBar().defaultItemIdentifiers, (QStringList{Id::backItem, Id::forwardItem}));
-    EXPECT_EQ(controller->touchBar().items.size(), 2);
-    EXPECT_FALSE(controller->touchBar().item(Id::backItem)->isEnabled);
+    EXPECT_EQ(controller->touchBarController().browserState(), BrowserViewState::browse);
+    EXPECT_EQ(controller->touchBarController().touchBar().defaultItemIdentifiers, (QStringList{Id::backItem, Id::forwardItem}));
+    EXPECT_EQ(controller->touchBarController().touchBar().items.size(), 2);
+    EXPECT_FALSE(controller->touchBarController().touchBar().item(Id::backItem)->isEnabled);
 
     viewer.report(ContentViewerVideoState::playing(1.0f));
-    EXPECT_FALSE(controller->hasTouchBar());
-    EXPECT_EQ(controller->browserState(), BrowserViewState::browseVideoPlaying);
-    const platform::TouchBar& bar = controller->touchBar();
+    EXPECT_FALSE(controller->touchBarController().hasTouchBar());
+    EXPECT_EQ(controller->touchBarController().browserState(), BrowserViewState::browseVideoPlaying);
+    const platform::TouchBar& bar = controller->touchBarController().touchBar();
     EXPECT_EQ(bar.defaultItemIdentifiers.size(), 7);
     EXPECT_EQ(bar.defaultItemIdentifiers[4], platform::TouchBar::fixedSpaceLargeIdentifier);
     ASSERT_EQ(bar.items.size(), 6);
@@ -394,10 +394,10 @@ TEST_F(WindowControllerFixture, theTouchBarShowsNavigationUntilAVideoPlaysThenTh
 
     // Paused: the window never goes back to browse.
     viewer.report(ContentViewerVideoState::paused(1.0f));
-    EXPECT_EQ(controller->browserState(), BrowserViewState::browseVideoPlaying);
-    EXPECT_TRUE(controller->touchBar().item(Id::playItem)->isEnabled);
+    EXPECT_EQ(controller->touchBarController().browserState(), BrowserViewState::browseVideoPlaying);
+    EXPECT_TRUE(controller->touchBarController().touchBar().item(Id::playItem)->isEnabled);
     viewer.commands.clear();
-    controller->touchBar().item(Id::playItem)->action();
+    controller->touchBarController().touchBar().item(Id::playItem)->action();
     EXPECT_EQ(viewer.commands, QList<ContentViewerCommand>{ContentViewerCommand::play()});
 
     struct Row {
@@ -409,13 +409,13 @@ TEST_F(WindowControllerFixture, theTouchBarShowsNavigationUntilAVideoPlaysThenTh
         SCOPED_TRACE(row.stored.toString().toStdString());
         preferences->update({{"pipCorner", row.stored}});
         runMainQueue();
-        EXPECT_EQ(controller->makeTouchBarItem(Id::pipItem)->imageName, row.image);
+        EXPECT_EQ(controller->touchBarController().makeTouchBarItem(Id::pipItem)->imageName, row.image);
         EXPECT_TRUE(platform::Bundle::main().pathForResource(row.image, "svg", "images"));
     }
 
     // A "BrowserViewState" notification sets the state.
     platform::NotificationCenter::defaultCenter().post(BrowserViewStateNotification(BrowserViewState::watch).notification());
-    EXPECT_EQ(controller->browserState(), BrowserViewState::watch);
+    EXPECT_EQ(controller->touchBarController().browserState(), BrowserViewState::watch);
 }
 
 TEST_F(WindowControllerFixture, aWindowTakingBackAPlayingVideoShowsItsMediaButtonsAtOnce)

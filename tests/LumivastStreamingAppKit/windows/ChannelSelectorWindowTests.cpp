@@ -32,9 +32,9 @@
 #include "LumivastStreamingAppKit/platform/windowing/WindowPlacement.h"
 #include "LumivastStreamingAppKit/web/BaseFavIconDownloadService.h"
 #include "LumivastStreamingAppKit/web/FavIconLookup.h"
+#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/CustomClickButton.h"
 #include "LumivastStreamingAppKit/widgets/CustomHiglightButton.h"
-#include "LumivastStreamingAppKit/widgets/ChannelSelectorPresentationAnimator.h"
 #include "LumivastStreamingAppKit/widgets/CustomKeyEventColletionView.h"
 #include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/ChannelSelectorContainerTabViewController.h"
@@ -922,17 +922,17 @@ struct LongChannelGridTest : SelectorEditorTest {
     ::testing::AssertionResult addTileReachedByKeys()
     {
         grid()->setFocus(Qt::TabFocusReason);
-        grid()->setCurrentIndexPath(platform::IndexPath{0, 0});
+        grid()->keyboard().setCurrentIndexPath(platform::IndexPath{0, 0});
         grid()->verticalScrollBar()->setValue(0);
         const int last = grid()->numberOfItemsInSection(0) - 1;
         for (int press = 0; press < last; ++press)
             QTest::keyClick(grid(), Qt::Key_Right);
-        if (grid()->currentIndexPath() != platform::IndexPath{0, last})
+        if (grid()->keyboard().currentIndexPath() != platform::IndexPath{0, last})
             return ::testing::AssertionFailure() << "the keys did not reach the add tile";
         const auto attributes = grid()->collectionViewLayout()->layoutAttributesForItem(platform::IndexPath{0, last});
         if (!attributes)
             return ::testing::AssertionFailure() << "the add tile has no place";
-        const QRectF inViewport = attributes->frame.translated(-grid()->contentOffset());
+        const QRectF inViewport = attributes->frame.translated(-grid()->scrolling().contentOffset());
         const QRect inSelector(grid()->viewport()->mapTo(selector(), inViewport.topLeft().toPoint()), inViewport.size().toSize());
         if (!selector()->rect().contains(inSelector) || !grid()->viewport()->rect().contains(inViewport.toRect()))
             return ::testing::AssertionFailure() << "the add tile the keys are on is out of view, at " << inSelector.y()
@@ -1276,7 +1276,7 @@ QString focusProblem(QWidget* window)
     QWidget* shown = platform::FocusRing::isDrawnByWidget(focus) ? focus : platform::FocusRing::ringedWidget();
     if (!shown)
         return name + QStringLiteral(" shows no ring");
-    if (auto* grid = qobject_cast<platform::CollectionView*>(focus); grid && !grid->currentItemRing())
+    if (auto* grid = qobject_cast<platform::CollectionView*>(focus); grid && !grid->keyboard().currentItemRing())
         return name + QStringLiteral(" marks no poster");
     const QPoint middle = shown->mapTo(window, shown->rect().center());
     QWidget* top = window->childAt(middle);

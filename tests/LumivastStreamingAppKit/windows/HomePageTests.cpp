@@ -15,8 +15,8 @@
 #include "LumivastStreamingAppKit/widgets/EditButton.h"
 #include "LumivastStreamingAppKit/widgets/ImageView.h"
 #include "LumivastStreamingAppKit/widgets/LayerView.h"
-#include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/widgets/style/GridStyles.h"
+#include "LumivastStreamingAppKit/windows/ModernHomePageViewControllerCoordinator.h"
 #include "support/EventLoop.h"
 #include "support/TestArtifacts.h"
 
@@ -325,11 +325,11 @@ TEST_F(HomePageTest, anArrowClickedBeforeAnythingWasMeasuredDoesNothing)
     storeNamed(3);
     startHomePage();
     ASSERT_TRUE(isCentred(grid()));
-    const QPointF offset = grid()->contentOffset();
+    const QPointF offset = grid()->scrolling().contentOffset();
     strip()->rightArrowClicked();
     strip()->leftArrowClicked();
     test::runMainQueueFor(300);
-    EXPECT_EQ(grid()->contentOffset(), offset);
+    EXPECT_EQ(grid()->scrolling().contentOffset(), offset);
     EXPECT_FALSE(strip()->firstVisibleIndexPath().value());
     EXPECT_FALSE(strip()->lastVisibleIndexPath().value());
     EXPECT_EQ(strip()->numberOfVisibleItems(), 0);

@@ -9,9 +9,9 @@
 #include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
+#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 #include "LumivastStreamingAppKit/windows/GlobalPreferenceTab.h"
 #include "LumivastStreamingAppKit/windows/MenuItemService.h"
-#include "LumivastStreamingAppKit/widgets/style/Palette.h"
 
 #include "support/EventLoop.h"
 #include "support/ImageFixtures.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Lumivast_Streaming/vlc/Player.h"
 #include "LumivastStreamingAppKit/platform/desktop/Url.h"
+#include "Lumivast_Streaming/vlc/Player.h"
 
 #include <QStringList>
 

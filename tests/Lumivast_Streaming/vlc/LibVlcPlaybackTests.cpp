@@ -1,11 +1,11 @@
 #include "Lumivast_Streaming/VLCMediaPlayerAdapter.h"
 #include "Lumivast_Streaming/VideoViewWrapperView.h"
+#include "Lumivast_Streaming/fakes/RecordingPlayerDelegate.h"
 #include "Lumivast_Streaming/vlc/LibVlcPlayer.h"
 #include "Lumivast_Streaming/vlc/Library.h"
 #include "Lumivast_Streaming/vlc/VideoView.h"
 #include "support/EventLoop.h"
 #include "support/TestVideo.h"
-#include "Lumivast_Streaming/fakes/RecordingPlayerDelegate.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "support/EventLoop.h"
 
 #include "LumivastStreamingAppKit/core/feature-flags/FeatureFlagsService.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 #include "LumivastStreamingAppKit/core/Channel.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/core/persistence/RealmPersistenceService.h"
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
-#include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 #include "LumivastStreamingAppKit/platform/events/reactive/Signal.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
+#include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 
 #include <QColor>
 #include <QCoreApplication>

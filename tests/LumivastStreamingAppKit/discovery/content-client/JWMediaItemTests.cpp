@@ -1,8 +1,8 @@
 #include "LumivastStreamingAppKit/discovery/content-client/JWMediaItem.h"
 
+#include "CatalogueTestSupport.h"
 #include "LumivastStreamingAppKit/core/SavedMediaItem.h"
 #include "LumivastStreamingAppKit/discovery/content-client/MediaItem.h"
-#include "CatalogueTestSupport.h"
 
 #include <gtest/gtest.h>
 

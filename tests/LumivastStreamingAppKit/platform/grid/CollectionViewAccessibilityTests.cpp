@@ -38,7 +38,7 @@ public:
     int numberOfItemsInSection(const CollectionView&, int) const override { return int(words.size()); }
     platform::CollectionViewItem* itemForIndexPath(CollectionView& view, const IndexPath& path) override
     {
-        auto* tile = static_cast<LabelTile*>(view.makeItem("word", path));
+        auto* tile = static_cast<LabelTile*>(view.reusePool().makeItem("word"));
         tile->number = path.item;
         tile->label->setText(words[path.item]);
         return tile;
@@ -64,7 +64,7 @@ struct WordGrid {
         window->resize(400, 300);
         grid->setGeometry(0, 0, 400, 300);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->registerItem("word", [] { return new LabelTile; });
+        grid->reusePool().registerItem("word", [] { return new LabelTile; });
         auto layout = std::make_unique<platform::CollectionViewFlowLayout>();
         layout->setItemSize({100, 100});
         layout->setMinimumInteritemSpacing(0);
@@ -141,7 +141,7 @@ TEST(CollectionViewAccessibility, anItemsPressDoesWhatAClickOrReturnDoes)
 
         EXPECT_EQ(fixture.words.selected, c.selected);
         EXPECT_EQ(LabelTile::opened, c.opened);
-        EXPECT_EQ(fixture.grid->currentIndexPath(), (IndexPath{0, 2}));
+        EXPECT_EQ(fixture.grid->keyboard().currentIndexPath(), (IndexPath{0, 2}));
         EXPECT_EQ(bool(fixture.item(2)->state().selected), !c.selected.isEmpty());
         EXPECT_EQ(bool(fixture.item(2)->state().selectable), c.selectable);
     }

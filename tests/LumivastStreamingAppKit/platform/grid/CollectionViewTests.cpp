@@ -1,7 +1,7 @@
+#include "../../widgets/ControlEvents.h"
 #include "LumivastStreamingAppKit/platform/grid/CollectionView.h"
 #include "LumivastStreamingAppKit/platform/grid/ListDifference.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
-#include "../widgets/ControlEvents.h"
 #include "support/EventLoop.h"
 #include "support/Keyboard.h"
 #include "support/TestArtifacts.h"
@@ -127,14 +127,14 @@ public:
     int numberOfItemsInSection(const CollectionView&, int section) const override { return int(sections.value(section).size()); }
     platform::CollectionViewItem* itemForIndexPath(CollectionView& view, const IndexPath& path) override
     {
-        auto* tile = static_cast<NumberTile*>(view.makeItem("number", path));
+        auto* tile = static_cast<NumberTile*>(view.reusePool().makeItem("number"));
         tile->number = sections[path.section][path.item];
         return tile;
     }
     platform::CollectionReusableView* viewForSupplementaryElement(CollectionView& view, SupplementaryElementKind kind,
                                                                  const IndexPath& path) override
     {
-        return headers && kind == SupplementaryElementKind::sectionHeader ? view.makeSupplementaryView(kind, "header", path)
+        return headers && kind == SupplementaryElementKind::sectionHeader ? view.reusePool().makeSupplementaryView(kind, "header")
                                                                            : nullptr;
     }
     std::optional<QSizeF> referenceSizeForHeader(CollectionView&, int) override
@@ -171,7 +171,7 @@ public:
     }
     bool acceptDrop(CollectionView& view, const platform::CollectionViewDropInfo& info, const CollectionViewDropTarget& target) override
     {
-        draggingSeenAtDrop = view.draggingIndexPaths();
+        draggingSeenAtDrop = view.dragAndDrop().draggingIndexPaths();
         calls << QString("drop %1 %2 %3 (%4)")
                      .arg(target.operation == CollectionViewDropOperation::on ? "on" : "before")
                      .arg(target.indexPath.item)
@@ -212,8 +212,8 @@ struct GridFixture {
         window->resize(size);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->registerItem("number", std::move(tiles));
-        grid->registerSupplementaryView(SupplementaryElementKind::sectionHeader, "header", [] { return new Header; });
+        grid->reusePool().registerItem("number", std::move(tiles));
+        grid->reusePool().registerSupplementaryView(SupplementaryElementKind::sectionHeader, "header", [] { return new Header; });
         auto layout = std::make_unique<CollectionViewFlowLayout>();
         layout->setItemSize({100, 100});
         layout->setMinimumInteritemSpacing(0);
@@ -341,8 +341,8 @@ TEST(CollectionView, onlyTilesInOrNearViewExistAndScrollingReusesThem)
     EXPECT_EQ(fixture.shownNumbers(), range(12));
 
     for (int offset = 0; offset <= 12200; offset += 37)
-        fixture.grid->setContentOffset({0, qreal(offset)});
-    fixture.grid->setContentOffset({0, 12200}); // the end: 125 rows less the 3 in view
+        fixture.grid->scrolling().setContentOffset({0, qreal(offset)});
+    fixture.grid->scrolling().setContentOffset({0, 12200}); // the end: 125 rows less the 3 in view
     EXPECT_LE(NumberTile::made, 28) << "tiles leaving the view are handed out again";
     EXPECT_EQ(fixture.shownNumbers(), range(12, 488));
     for (int item = 488; item < 500; ++item) {
@@ -359,19 +359,19 @@ TEST(CollectionView, onlyTilesInOrNearViewExistAndScrollingReusesThem)
 TEST(CollectionView, contentInsetsAddRoomThatScrollsWithTheDocumentAndTheSizeHintHoldsIt)
 {
     GridFixture fixture({range(20)});
-    fixture.grid->setContentInsets(QMarginsF(0, 14, 0, 68));
+    fixture.grid->scrolling().setContentInsets(QMarginsF(0, 14, 0, 68));
     fixture.grid->layoutIfNeeded();
     EXPECT_EQ(fixture.tile(0)->geometry().topLeft(), QPoint(0, 14));
-    EXPECT_EQ(fixture.grid->contentOffset(), QPointF(0, -14));
+    EXPECT_EQ(fixture.grid->scrolling().contentOffset(), QPointF(0, -14));
     EXPECT_EQ(fixture.grid->sizeHint(), QSize(400, 14 + 500 + 68));
 
-    fixture.grid->scrollToItems({{0, 19}}, CollectionView::ScrollPosition::bottom);
+    fixture.grid->scrolling().scrollToItems({{0, 19}}, CollectionView::ScrollPosition::bottom);
     fixture.grid->layoutIfNeeded();
     EXPECT_EQ(fixture.tile(19)->geometry().bottom() + 1, 300 - 68) << "the last row stays clear of the bottom inset";
     EXPECT_EQ(fixture.grid->verticalScrollBar()->value(), fixture.grid->verticalScrollBar()->maximum());
 
-    fixture.grid->scrollToItems({{0, 0}}, CollectionView::ScrollPosition::top);
-    EXPECT_EQ(fixture.grid->contentOffset(), QPointF(0, -14));
+    fixture.grid->scrolling().scrollToItems({{0, 0}}, CollectionView::ScrollPosition::top);
+    EXPECT_EQ(fixture.grid->scrolling().contentOffset(), QPointF(0, -14));
     EXPECT_EQ(fixture.grid->indexPathsForVisibleItems().front(), (IndexPath{0, 0}));
 }
 
@@ -384,7 +384,7 @@ TEST(CollectionView, clicksSelectWhereTheGridAllowsItAndAReleaseElsewhereSelects
     EXPECT_TRUE(fixture.grid->selectionIndexPaths().isEmpty()) << "not selectable yet";
 
     fixture.grid->setSelectable(true);
-    fixture.grid->setAllowsMultipleSelection(true);
+    fixture.grid->selection().setAllowsMultipleSelection(true);
     fixture.click(1);
     fixture.click(2, Qt::ControlModifier);
     EXPECT_EQ(fixture.grid->selectionIndexPaths(), (QList<IndexPath>{{0, 1}, {0, 2}}));
@@ -418,7 +418,7 @@ TEST(CollectionView, theTileUnderThePointerIsHoveredAlsoWhenTheGridScrollsUnderI
     EXPECT_EQ(fixture.tile(1)->hovers, (QList<bool>{true, false}));
     EXPECT_EQ(fixture.tile(2)->hovers, QList<bool>{true});
 
-    fixture.grid->setContentOffset({0, 100});
+    fixture.grid->scrolling().setContentOffset({0, 100});
     EXPECT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 6})) << "the row below came under the pointer";
     EXPECT_TRUE(fixture.tile(6)->isHovered());
 
@@ -448,7 +448,7 @@ TEST(CollectionView, theTileUnderThePointerIsHoveredAfterAWheelScrollAndAMoveOfT
     QWheelEvent wheel(inViewport, fixture.window->mapToGlobal(QPointF(deep)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(fixture.grid->viewport(), &wheel);
-    ASSERT_EQ(fixture.grid->contentOffset(), QPointF(0, 60));
+    ASSERT_EQ(fixture.grid->scrolling().contentOffset(), QPointF(0, 60));
     EXPECT_EQ(fixture.grid->hoveredIndexPath(), (IndexPath{0, 5})) << "the tile under the pointer, not the one it left";
     EXPECT_TRUE(fixture.tile(5)->isHovered());
     EXPECT_FALSE(fixture.tile(1)->isHovered());
@@ -495,7 +495,7 @@ TEST(CollectionView, aDraggedTileTravelsAsItsDataAndTheDropKnowsItCameFromTheSam
         QCoreApplication::sendEvent(viewport, &enter);
         QDragMoveEvent move(over.toPoint(), actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &move);
-        markedDuringDrag = fixture.grid->dropTarget();
+        markedDuringDrag = fixture.grid->dragAndDrop().dropTarget();
         QDropEvent drop(over, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &drop);
         return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
@@ -511,8 +511,8 @@ TEST(CollectionView, aDraggedTileTravelsAsItsDataAndTheDropKnowsItCameFromTheSam
     EXPECT_EQ(fixture.numbers.calls, QStringList({"can drag 0.2", "begin 0.2", "drop before 7 2 (from here)", "ended move"}));
     EXPECT_EQ(markedDuringDrag, (CollectionViewDropTarget{{0, 7}, CollectionViewDropOperation::before}));
     EXPECT_EQ(fixture.numbers.draggingSeenAtDrop, (QList<IndexPath>{{0, 2}}));
-    EXPECT_TRUE(fixture.grid->draggingIndexPaths().isEmpty());
-    EXPECT_FALSE(fixture.grid->dropTarget());
+    EXPECT_TRUE(fixture.grid->dragAndDrop().draggingIndexPaths().isEmpty());
+    EXPECT_FALSE(fixture.grid->dragAndDrop().dropTarget());
 }
 
 TEST(CollectionView, aDropFromElsewhereAndARefusedTileNeverBeginOrLandAsTheGridsOwn)
@@ -731,9 +731,9 @@ using test::showActive;
 
 namespace {
 
-QString currentText(const CollectionView& grid)
+QString currentText(CollectionView& grid)
 {
-    const std::optional<IndexPath> current = grid.currentIndexPath();
+    const std::optional<IndexPath> current = grid.keyboard().currentIndexPath();
     return current ? QString("%1.%2").arg(current->section).arg(current->item) : QString("none");
 }
 
@@ -770,8 +770,8 @@ TEST(CollectionViewKeys, arrowsMoveTheCurrentItemThroughLinesAndSectionsAndTheGr
         SCOPED_TRACE(QKeySequence(step.key).toString().toStdString() + " to " + step.current.toStdString());
         pressKey(step.key);
         EXPECT_EQ(currentText(*fixture.grid), step.current);
-        const IndexPath current = *fixture.grid->currentIndexPath();
-        EXPECT_TRUE(fixture.grid->visibleRect().contains(frameOf(*fixture.grid, current.item, current.section)))
+        const IndexPath current = *fixture.grid->keyboard().currentIndexPath();
+        EXPECT_TRUE(fixture.grid->scrolling().visibleRect().contains(frameOf(*fixture.grid, current.item, current.section)))
             << "scrolled into view";
     }
     EXPECT_TRUE(fixture.numbers.calls.isEmpty()) << "moving selects nothing";
@@ -816,7 +816,7 @@ TEST(CollectionViewKeys, aRingMarksTheCurrentItemWhileTheUserWorksByKeys)
     pressKey(Qt::Key_Right);
     pressKey(Qt::Key_Down);
     ASSERT_EQ(currentText(*fixture.grid), "0.5");
-    const std::optional<QRect> ring = fixture.grid->currentItemRing();
+    const std::optional<QRect> ring = fixture.grid->keyboard().currentItemRing();
     ASSERT_TRUE(ring);
     EXPECT_TRUE(ring->contains(fixture.tile(5)->geometry())) << "around the tile";
     fixture.window->repaint();
@@ -827,14 +827,14 @@ TEST(CollectionViewKeys, aRingMarksTheCurrentItemWhileTheUserWorksByKeys)
     // A click moves the current item there and puts the ring away; a key brings it back.
     fixture.click(2);
     EXPECT_EQ(currentText(*fixture.grid), "0.2");
-    EXPECT_FALSE(fixture.grid->currentItemRing());
+    EXPECT_FALSE(fixture.grid->keyboard().currentItemRing());
     pressKey(Qt::Key_Right);
     EXPECT_EQ(currentText(*fixture.grid), "0.3");
-    EXPECT_TRUE(fixture.grid->currentItemRing());
+    EXPECT_TRUE(fixture.grid->keyboard().currentItemRing());
 
     // The grid without the keyboard shows no ring.
     before->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(fixture.grid->currentItemRing());
+    EXPECT_FALSE(fixture.grid->keyboard().currentItemRing());
 }
 
 TEST(CollectionViewKeys, otherKeysGoToTheCurrentTileAndTheMenuKeyOpensItsContextMenuIfItHasOne)
@@ -876,7 +876,7 @@ TEST(CollectionViewKeys, otherKeysGoToTheCurrentTileAndTheMenuKeyOpensItsContext
         NumberTile::keysTaken.clear();
         NumberTile::menus.clear();
         fixture.window->menus = 0;
-        fixture.grid->setCurrentIndexPath(IndexPath{0, row.current});
+        fixture.grid->keyboard().setCurrentIndexPath(IndexPath{0, row.current});
         row.keys();
         EXPECT_EQ(NumberTile::keysTaken, row.taken);
         EXPECT_EQ(NumberTile::menus, row.menus);
@@ -889,7 +889,7 @@ TEST(CollectionViewKeys, theCurrentItemStaysInTheGridWhenItemsGo)
     GridFixture fixture({range(6)});
     ASSERT_TRUE(showActive(fixture.window.get()));
     fixture.grid->setFocus(Qt::TabFocusReason);
-    fixture.grid->setCurrentIndexPath(IndexPath{0, 5});
+    fixture.grid->keyboard().setCurrentIndexPath(IndexPath{0, 5});
     fixture.numbers.sections = {range(3)};
     fixture.grid->deleteItems({{0, 3}, {0, 4}, {0, 5}});
     EXPECT_EQ(currentText(*fixture.grid), "0.2") << "the last that is left";
@@ -899,6 +899,6 @@ TEST(CollectionViewKeys, theCurrentItemStaysInTheGridWhenItemsGo)
     pressKey(Qt::Key_Return);
     pressKey(Qt::Key_Right);
     EXPECT_EQ(currentText(*fixture.grid), "none");
-    fixture.grid->setCurrentIndexPath(IndexPath{0, 9});
+    fixture.grid->keyboard().setCurrentIndexPath(IndexPath{0, 9});
     EXPECT_EQ(currentText(*fixture.grid), "none") << "beyond the counts";
 }

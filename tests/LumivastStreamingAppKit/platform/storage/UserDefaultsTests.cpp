@@ -1,7 +1,7 @@
 #include "LumivastStreamingAppKit/platform/storage/UserDefaults.h"
 
-#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/events/NotificationCenter.h"
+#include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/platform/storage/PropertyList.h"
 #include "LumivastStreamingAppKit/platform/storage/StorageFailure.h"
 #include "PropertyListValues.h"

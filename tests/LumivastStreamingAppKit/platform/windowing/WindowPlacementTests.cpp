@@ -146,13 +146,18 @@ TEST(WindowPlacement, accessoryWindowsArePlacedAgainstAReferenceAndItsParent)
     EXPECT_EQ(childWindows(parent.get()), QList<QWidget*>{reference});
     const ReferenceWindow expected{windowFrame(reference), windowFrame(parent.get()),
                                    screenFrame(*QGuiApplication::primaryScreen())};
-    EXPECT_EQ(canBePlacedBelow(&accessory, reference), canBePlacedBelow(windowFrame(&accessory), expected));
+    const ReferenceWindow made = referenceWindow(reference);
+    EXPECT_EQ(made.frame, expected.frame);
+    EXPECT_EQ(made.parentFrame, expected.parentFrame);
+    EXPECT_EQ(made.parentScreenFrame, expected.parentScreenFrame);
+    const Rect frame = windowFrame(&accessory);
+    EXPECT_EQ(canBePlacedBelow(frame, made), canBePlacedBelow(frame, expected));
     for (const bool below : {true, false}) {
         SCOPED_TRACE(below ? "below" : "above");
-        EXPECT_EQ(originRelativeTo(&accessory, reference, below), originRelativeTo(windowFrame(&accessory), expected, below));
+        EXPECT_EQ(originRelativeTo(frame, made, below), originRelativeTo(frame, expected, below));
     }
     // The parent reaches higher than the reference's bottom: above means above the parent.
-    EXPECT_EQ(originRelativeTo(&accessory, reference, false).y, maxY(windowFrame(parent.get())) + 10);
+    EXPECT_EQ(originRelativeTo(frame, made, false).y, maxY(windowFrame(parent.get())) + 10);
 }
 
 TEST(WindowPlacement, aVibrantChildIsAFramelessDarkPopoverBesideItsView)

@@ -1,13 +1,10 @@
-// The page's video: commands to the page's scripts, the state they report, zoom styling,
-// filters, volume and full screen.
-#include "LumivastStreamingAppKit/web/WKWebPageViewController.h"
+#include "LumivastStreamingAppKit/web/PageVideoController.h"
 
 #include "LumivastStreamingAppKit/core/ContentViewerService.h"
 #include "LumivastStreamingAppKit/core/Notifications.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"
 #include "LumivastStreamingAppKit/playback/ContentSettingService.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
-#include "LumivastStreamingAppKit/web/BrowserWebPage.h"
 #include "LumivastStreamingAppKit/web/PageVideoScripts.h"
 #include "LumivastStreamingAppKit/web/TransparentWKWebView.h"
 #include "LumivastStreamingAppKit/web/WebFullScreenWindow.h"
@@ -15,9 +12,11 @@
 #include "Quillet/QuilletController.h"
 
 #include <QWebEngineFullScreenRequest>
+#include <QWebEnginePage>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace lumivast {
 
@@ -32,9 +31,26 @@ QString describe(const PIPState& state)
 
 } // namespace
 
+PageVideoController::PageVideoController(PageVideoHost& host, ContentViewer& viewer,
+                                         std::shared_ptr<ContentViewerService> contentViewerService,
+                                         std::shared_ptr<PIPService> pipService,
+                                         std::shared_ptr<ContentSettingService> contentSettingService)
+    : m_host(host)
+    , m_viewer(viewer)
+    , m_contentViewerService(std::move(contentViewerService))
+    , m_pipService(std::move(pipService))
+    , m_contentSettingService(std::move(contentSettingService))
+{
+}
+
+PageVideoController::~PageVideoController()
+{
+    closeFullScreenWindow();
+}
+
 // ---- commands ----------------------------------------------------------------------------
 
-void WKWebPageViewController::perform(const ContentViewerCommand& command)
+void PageVideoController::perform(const ContentViewerCommand& command)
 {
     if (const ContentViewerCommand::PlaybackRate* rate = command.asPlaybackRate())
         setPlaybackRate(rate->rate);
@@ -54,30 +70,34 @@ void WKWebPageViewController::perform(const ContentViewerCommand& command)
     }
 }
 
-void WKWebPageViewController::pauseHostedVideos()
+void PageVideoController::pauseHostedVideos()
 {
     evaluate(PageVideoScripts::pause());
 }
 
-void WKWebPageViewController::playHostedVideos()
+void PageVideoController::playHostedVideos()
 {
     evaluate(PageVideoScripts::play());
 }
 
-void WKWebPageViewController::setPlaybackRate(float rate)
+void PageVideoController::setPlaybackRate(float rate)
 {
     evaluate(PageVideoScripts::setPlaybackRate(rate));
 }
 
-void WKWebPageViewController::relativeJump(double seconds)
+void PageVideoController::relativeJump(double seconds)
 {
     evaluate(PageVideoScripts::jump(seconds));
 }
 
+void PageVideoController::togglePlayPause()
+{
+    evaluate(PageVideoScripts::togglePlayPause());
+}
+
 // ---- what the page reports ---------------------------------------------------------------
 
-void WKWebPageViewController::videoStateDidChange(bool visible, bool paused, std::optional<float> playbackRate,
-                                                  bool isZoomable)
+void PageVideoController::videoStateDidChange(bool visible, bool paused, std::optional<float> playbackRate, bool isZoomable)
 {
     const VideoReportOutcome outcome =
         m_videoReports.report(visible, paused, playbackRate, isZoomable, QDateTime::currentDateTimeUtc());
@@ -92,16 +112,17 @@ void WKWebPageViewController::videoStateDidChange(bool visible, bool paused, std
     if (outcome.zoomAvailable)
         m_contentViewerService->isZoomAvailable().setValue(*outcome.zoomAvailable);
 
-    if (const std::optional<platform::Url> url = m_page ? platform::Url::fromQUrl(m_page->url()) : std::nullopt)
+    QWebEnginePage* page = m_host.webEnginePage();
+    if (const std::optional<platform::Url> url = page ? platform::Url::fromQUrl(page->url()) : std::nullopt)
         m_contentViewerService->recordVideoState(m_videoContentState, *url);
 }
 
-void WKWebPageViewController::postVideoStatus(bool paused)
+void PageVideoController::postVideoStatus(bool paused)
 {
     WebViewVideoStatusNotification(paused).post();
 }
 
-void WKWebPageViewController::volumeDidChange(double volume, bool muted)
+void PageVideoController::volumeDidChange(double volume, bool muted)
 {
     // Narrowing a number beyond the float range is undefined: such a number is as unusable as
     // infinity, which the service drops.
@@ -110,9 +131,15 @@ void WKWebPageViewController::volumeDidChange(double volume, bool muted)
                                                muted);
 }
 
+void PageVideoController::notifyStateChange()
+{
+    if (m_onContentViewerStateChange)
+        m_onContentViewerStateChange(m_viewer);
+}
+
 // ---- styling and settings ----------------------------------------------------------------
 
-void WKWebPageViewController::applyPIPState(const PIPState& state)
+void PageVideoController::applyPIPState(const PIPState& state)
 {
     platform::standardOutput(QStringLiteral("pipState: ") + describe(state));
     const bool theater = state.mode() == PIPMode::theater;
@@ -121,38 +148,49 @@ void WKWebPageViewController::applyPIPState(const PIPState& state)
     evaluate(theater ? PageVideoScripts::zoomOn() : PageVideoScripts::zoomOff(state.isOff()));
 }
 
-void WKWebPageViewController::setPIPStyling(BrowserVideoState state)
+void PageVideoController::setPIPStyling(BrowserVideoState state)
 {
     evaluate(state == BrowserVideoState::zoomed ? PageVideoScripts::zoomOn() : PageVideoScripts::zoomOff(false));
 }
 
-void WKWebPageViewController::updateAutoSizeVideoWhenZoomed()
+void PageVideoController::updateAutoSizeVideoWhenZoomed()
 {
-    if (!m_webView || !m_page)
+    QWebEnginePage* page = m_host.webEnginePage();
+    if (!m_host.webView() || !page)
         return;
-    if (const std::optional<bool> autoSize = autoSizeVideoWhenZoomed(platform::Url::fromQUrl(m_page->url())))
+    if (const std::optional<bool> autoSize = autoSizeVideoWhenZoomed(platform::Url::fromQUrl(page->url())))
         evaluate(PageVideoScripts::setAutoSizeVideoWhenZoomed(*autoSize));
 }
 
-void WKWebPageViewController::applyVideoFilter(double brightness, double saturation, double contrast, FilterMode filterMode)
+void PageVideoController::applyVideoFilter(double brightness, double saturation, double contrast, FilterMode filterMode)
 {
     evaluateReportingErrors(PageVideoScripts::setFilter(brightness, saturation, contrast, filterMode));
 }
 
-void WKWebPageViewController::applyVideoVolume(double volume)
+void PageVideoController::applyVideoVolume(double volume)
 {
     evaluateReportingErrors(PageVideoScripts::setVolume(volume));
     evaluate(PageVideoScripts::readPlayerVolume());
 }
 
-void WKWebPageViewController::evaluateReportingErrors(const QString& script)
+// ---- scripts -----------------------------------------------------------------------------
+
+void PageVideoController::evaluate(const QString& script)
 {
-    if (!m_webView || !m_quilletController)
+    quillet::QuilletController* bridge = m_host.quilletController();
+    if (m_host.webView() && bridge)
+        bridge->evaluateJavascript(script);
+}
+
+void PageVideoController::evaluateReportingErrors(const QString& script)
+{
+    quillet::QuilletController* bridge = m_host.quilletController();
+    if (!m_host.webView() || !bridge)
         return;
     // The engine hands back no error: the script reports its own.
     const QString guarded = QStringLiteral("(function () { try { ") + script
                             + QStringLiteral("; return null; } catch (error) { return String(error); } })()");
-    m_quilletController->evaluateJavascript(guarded, [](const QVariant& result) {
+    bridge->evaluateJavascript(guarded, [](const QVariant& result) {
         if (result.typeId() == QMetaType::QString)
             platform::standardOutput(QStringLiteral("evaluate js error: ") + result.toString());
     });
@@ -160,7 +198,7 @@ void WKWebPageViewController::evaluateReportingErrors(const QString& script)
 
 // ---- full screen -------------------------------------------------------------------------
 
-void WKWebPageViewController::fullScreenRequested(QWebEngineFullScreenRequest request)
+void PageVideoController::fullScreenRequested(QWebEngineFullScreenRequest request)
 {
     if (request.toggleOn()) {
         if (m_fullScreenWindow) {
@@ -169,11 +207,16 @@ void WKWebPageViewController::fullScreenRequested(QWebEngineFullScreenRequest re
         }
         evaluate(PageVideoScripts::willEnterFullScreen());
         request.accept();
-        m_fullScreenWindow = new WebFullScreenWindow(m_page, m_webView);
+        m_fullScreenWindow = new WebFullScreenWindow(m_host.webEnginePage(), m_host.webView());
         return;
     }
     evaluate(PageVideoScripts::willExitFullScreen());
     request.accept();
+    closeFullScreenWindow();
+}
+
+void PageVideoController::closeFullScreenWindow()
+{
     delete std::exchange(m_fullScreenWindow, nullptr);
 }
 

@@ -1,3 +1,5 @@
+#include "LumivastStreamingAppKit/lifecycle/MainMenuActions.h"
+
 #include "LumivastStreamingAppKit/core/AppProperties.h"
 #include "LumivastStreamingAppKit/core/AppTraceService.h"
 #include "LumivastStreamingAppKit/core/Wireframe.h"
@@ -7,13 +9,9 @@
 #include "LumivastStreamingAppKit/core/preferences/PreferencesService.h"
 #include "LumivastStreamingAppKit/engagement/WhatsNewService.h"
 #include "LumivastStreamingAppKit/lifecycle/AppStoreSharing.h"
-#include "LumivastStreamingAppKit/lifecycle/BaseAppDelegate.h"
-#include "LumivastStreamingAppKit/lifecycle/MainMenuBuilder.h"
-#include "LumivastStreamingAppKit/platform/windowing/ApplicationActivation.h"
 #include "LumivastStreamingAppKit/platform/windowing/SheetPresentation.h"
 #include "LumivastStreamingAppKit/playback/PIPService.h"
 #include "LumivastStreamingAppKit/playback/PageCommands.h"
-#include "LumivastStreamingAppKit/widgets/WindowOverlayView.h"
 #include "LumivastStreamingAppKit/windows/AppCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowContentViewControllerCoordinator.h"
 #include "LumivastStreamingAppKit/windows/AppWindowController.h"
@@ -24,6 +22,8 @@
 namespace lumivast {
 
 namespace {
+
+const char kTagProperty[] = "tag";
 
 const QString kOpinionKey = QStringLiteral("opinionOnCurrentVersion");
 // The context of a feedback mail asked for in a menu.
@@ -49,112 +49,144 @@ std::shared_ptr<PageCommands> currentPage(const std::shared_ptr<AppCoordinator>&
 
 } // namespace
 
-void BaseAppDelegate::openNewWindow(const QAction*)
+int menuItemTag(const QAction& item)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->openNewWindow(WindowMode::newWindow);
+    return item.property(kTagProperty).toInt();
 }
 
-void BaseAppDelegate::openNewTab(const QAction*)
+void setMenuItemTag(QAction& item, int tag)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->openNewWindow(WindowMode::tab);
+    item.setProperty(kTagProperty, tag);
 }
 
-void BaseAppDelegate::newWindowForTab(const QAction* sender)
+MainMenuActions::MainMenuActions(Dependencies dependencies)
+    : m_container(std::move(dependencies.container)),
+      m_dispatcher(dependencies.dispatcher),
+      m_appCoordinator(std::move(dependencies.appCoordinator)),
+      m_trayAvailable(std::move(dependencies.trayAvailable)),
+      m_panicAction(std::move(dependencies.panicAction)),
+      m_preferencesService(m_container)
+{
+}
+
+MainMenuActions::~MainMenuActions() = default;
+
+std::shared_ptr<AppCoordinator> MainMenuActions::appCoordinator() const
+{
+    return m_appCoordinator();
+}
+
+void MainMenuActions::openNewWindow(const QAction*)
+{
+    if (const std::shared_ptr<AppCoordinator> coordinator = appCoordinator())
+        coordinator->openNewWindow(WindowMode::newWindow);
+}
+
+void MainMenuActions::openNewTab(const QAction*)
+{
+    if (const std::shared_ptr<AppCoordinator> coordinator = appCoordinator())
+        coordinator->openNewWindow(WindowMode::tab);
+}
+
+void MainMenuActions::newWindowForTab(const QAction* sender)
 {
     openNewTab(sender);
 }
 
-void BaseAppDelegate::videoJumpForward(const QAction*)
+void MainMenuActions::videoJumpForward(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->jumpVideo(30.0);
 }
 
-void BaseAppDelegate::videoJumpBackward(const QAction*)
+void MainMenuActions::videoJumpBackward(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->jumpVideo(-10.0);
 }
 
-void BaseAppDelegate::increasePlaybackSpeed(const QAction*)
+void MainMenuActions::increasePlaybackSpeed(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->stepPlaybackRate(true);
 }
 
-void BaseAppDelegate::decreasePlaybackSpeed(const QAction*)
+void MainMenuActions::decreasePlaybackSpeed(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->stepPlaybackRate(false);
 }
 
-void BaseAppDelegate::setDefaultPlaybackSpeed(const QAction*)
+void MainMenuActions::setDefaultPlaybackSpeed(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->setDefaultPlaybackRate();
 }
 
-void BaseAppDelegate::openLocation(const QAction*)
+void MainMenuActions::openLocation(const QAction*)
 {
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
     if (const std::shared_ptr<AppWindowControllerCoordinator> window =
-            m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr)
+            coordinator ? coordinator->currentAppWindowCoordinator() : nullptr)
         window->showSiteSelector();
 }
 
-void BaseAppDelegate::navigateBack(const QAction*)
+void MainMenuActions::navigateBack(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->handleNavigation(WebNavigationAction::back);
 }
 
-void BaseAppDelegate::navigateForward(const QAction*)
+void MainMenuActions::navigateForward(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->handleNavigation(WebNavigationAction::forward);
 }
 
-void BaseAppDelegate::reloadCurrentSite(const QAction*)
+void MainMenuActions::reloadCurrentSite(const QAction*)
 {
-    if (const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator))
+    if (const std::shared_ptr<PageCommands> page = currentPage(appCoordinator()))
         page->handleNavigation(WebNavigationAction::reload);
 }
 
-void BaseAppDelegate::openLocalFile(const QAction*)
+void MainMenuActions::openLocalFile(const QAction*)
 {
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
     const std::shared_ptr<AppWindowControllerCoordinator> window =
-        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+        coordinator ? coordinator->currentAppWindowCoordinator() : nullptr;
     if (AppWindowController* controller = window ? window->appWindowController() : nullptr)
         controller->openLocalFile();
 }
 
-void BaseAppDelegate::showLocalFiles(const QAction*)
+void MainMenuActions::showLocalFiles(const QAction*)
 {
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
     const std::shared_ptr<AppWindowControllerCoordinator> window =
-        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+        coordinator ? coordinator->currentAppWindowCoordinator() : nullptr;
     if (AppWindowController* controller = window ? window->appWindowController() : nullptr)
         controller->showLocalFiles();
 }
 
-void BaseAppDelegate::toggleFullScreen(const QAction*)
+void MainMenuActions::toggleFullScreen(const QAction*)
 {
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
     const std::shared_ptr<AppWindowControllerCoordinator> window =
-        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+        coordinator ? coordinator->currentAppWindowCoordinator() : nullptr;
     if (AppWindowController* controller = window ? window->appWindowController() : nullptr)
         controller->toggleFullScreen();
 }
 
-void BaseAppDelegate::showHideAction(const QAction*)
+void MainMenuActions::showHideAction(const QAction*)
 {
-    panicAction();
+    m_panicAction();
 }
 
-void BaseAppDelegate::performClose(const QAction*)
+void MainMenuActions::performClose(const QAction*)
 {
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
     QWidget* window = QApplication::activeWindow();
-    if (!window && m_appCoordinator) {
-        const std::shared_ptr<AppWindowControllerCoordinator> current = m_appCoordinator->currentAppWindowCoordinator();
+    if (!window && coordinator) {
+        const std::shared_ptr<AppWindowControllerCoordinator> current = coordinator->currentAppWindowCoordinator();
         AppWindowController* controller = current ? current->appWindowController() : nullptr;
         window = controller ? controller->window() : nullptr;
     }
@@ -166,19 +198,20 @@ void BaseAppDelegate::performClose(const QAction*)
         window->close();
 }
 
-void BaseAppDelegate::mainWindowMenuAction(const QAction* sender)
+void MainMenuActions::mainWindowMenuAction(const QAction* sender)
 {
-    if (!m_appCoordinator)
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
+    if (!coordinator)
         return;
     if (sender && sender->isChecked()) {
-        m_appCoordinator->hideAllWindows();
+        coordinator->hideAllWindows();
     } else {
-        m_appCoordinator->showAllWindows();
-        m_appCoordinator->refreshStatusItem();
+        coordinator->showAllWindows();
+        coordinator->refreshStatusItem();
     }
 }
 
-void BaseAppDelegate::toggleStatusItem(const QAction*)
+void MainMenuActions::toggleStatusItem(const QAction*)
 {
     if (!m_trayAvailable())
         return;
@@ -189,11 +222,12 @@ void BaseAppDelegate::toggleStatusItem(const QAction*)
         toggleStatusItemMenuItem->setChecked(wasHidden);
 }
 
-void BaseAppDelegate::openHelpURL(const std::optional<platform::Url>& url)
+void MainMenuActions::openHelpURL(const std::optional<platform::Url>& url)
 {
-    if (!url || !m_appCoordinator)
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
+    if (!url || !coordinator)
         return;
-    const std::shared_ptr<AppWindowControllerCoordinator> window = m_appCoordinator->currentAppWindowCoordinator();
+    const std::shared_ptr<AppWindowControllerCoordinator> window = coordinator->currentAppWindowCoordinator();
     if (!window)
         return;
     if (url->scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
@@ -202,43 +236,43 @@ void BaseAppDelegate::openHelpURL(const std::optional<platform::Url>& url)
         window->workspaceService()->open(*url);
 }
 
-void BaseAppDelegate::sendFeedback(const QString& opinion,
+void MainMenuActions::sendFeedback(const QString& opinion,
                                    const std::function<std::optional<platform::Url>(const AppProperties&)>& mailURL)
 {
-    if (const std::shared_ptr<AppTraceService> appTrace = container().require<AppTraceService>())
+    if (const std::shared_ptr<AppTraceService> appTrace = m_container->require<AppTraceService>())
         appTrace->setTraceValue(opinion, kOpinionKey);
-    if (const std::shared_ptr<AppProperties> properties = container().require<AppProperties>())
+    if (const std::shared_ptr<AppProperties> properties = m_container->require<AppProperties>())
         openHelpURL(mailURL(*properties));
 }
 
-void BaseAppDelegate::contactDeveloper(const QAction*)
+void MainMenuActions::contactDeveloper(const QAction*)
 {
-    if (const std::shared_ptr<AppProperties> properties = container().require<AppProperties>())
+    if (const std::shared_ptr<AppProperties> properties = m_container->require<AppProperties>())
         openHelpURL(properties->contactMailURL());
 }
 
-void BaseAppDelegate::reportAnIssue(const QAction*)
+void MainMenuActions::reportAnIssue(const QAction*)
 {
     sendFeedback(userOpinionText(UserOpinion::hasSomeProblem),
                  [](const AppProperties& properties) { return properties.issueReportMailURL(kMenuContext); });
 }
 
-void BaseAppDelegate::requestAFeature(const QAction*)
+void MainMenuActions::requestAFeature(const QAction*)
 {
     sendFeedback(userOpinionText(UserOpinion::hasSomeFeatureRequest),
                  [](const AppProperties& properties) { return properties.featureRequestMailURL(kMenuContext); });
 }
 
-void BaseAppDelegate::askAQuestion(const QAction*)
+void MainMenuActions::askAQuestion(const QAction*)
 {
     // A question counts as a problem with this version, as the issue report does.
     sendFeedback(userOpinionText(UserOpinion::hasSomeProblem),
                  [](const AppProperties& properties) { return properties.questionMailURL(kMenuContext); });
 }
 
-void BaseAppDelegate::supportPage(const QAction*)
+void MainMenuActions::supportPage(const QAction*)
 {
-    const std::shared_ptr<AppProperties> properties = container().require<AppProperties>();
+    const std::shared_ptr<AppProperties> properties = m_container->require<AppProperties>();
     const std::optional<platform::Url> url = properties ? properties->supportURL() : std::nullopt;
     if (!url)
         return;
@@ -246,9 +280,9 @@ void BaseAppDelegate::supportPage(const QAction*)
     openHelpURL(url);
 }
 
-void BaseAppDelegate::rateApplication(const QAction*)
+void MainMenuActions::rateApplication(const QAction*)
 {
-    const std::shared_ptr<AppProperties> properties = container().require<AppProperties>();
+    const std::shared_ptr<AppProperties> properties = m_container->require<AppProperties>();
     const std::optional<platform::Url> url = properties ? properties->appStoreReviewURL() : std::nullopt;
     if (!url)
         return;
@@ -257,56 +291,47 @@ void BaseAppDelegate::rateApplication(const QAction*)
     openHelpURL(url);
 }
 
-void BaseAppDelegate::showPreferences(const QAction*)
+void MainMenuActions::showPreferences(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->showGlobalPreferences(GlobalPreferenceTab::general);
+    if (const std::shared_ptr<AppCoordinator> coordinator = appCoordinator())
+        coordinator->showGlobalPreferences(GlobalPreferenceTab::general);
 }
 
-AppStoreSharing& BaseAppDelegate::appStoreSharing()
+AppStoreSharing& MainMenuActions::appStoreSharing()
 {
     if (!m_appStoreSharing)
         m_appStoreSharing = std::make_shared<AppStoreSharing>(m_container, std::make_shared<platform::DesktopSharingServices>());
     return *m_appStoreSharing;
 }
 
-void BaseAppDelegate::copyAppStoreLink()
-{
-    appStoreSharing().copyAppStoreLink();
-}
-
-void BaseAppDelegate::handleShareWithItem(const QAction* item)
-{
-    appStoreSharing().handleShareWithItem(item);
-}
-
-void BaseAppDelegate::rebuildShareMenu()
+void MainMenuActions::rebuildShareMenu()
 {
     if (shareMenuItem)
         appStoreSharing().updateShareMenu(*shareMenuItem);
 }
 
-void BaseAppDelegate::clearData(const QAction*)
+void MainMenuActions::clearData(const QAction*)
 {
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
     const std::shared_ptr<AppWindowControllerCoordinator> window =
-        m_appCoordinator ? m_appCoordinator->currentAppWindowCoordinator() : nullptr;
+        coordinator ? coordinator->currentAppWindowCoordinator() : nullptr;
     if (const std::shared_ptr<AppWindowContentViewControllerCoordinator> content = window ? window->contentCoordinator() : nullptr)
         content->accessories().showCacheCleaner();
 }
 
-void BaseAppDelegate::showWhatsNew(const QAction*)
+void MainMenuActions::showWhatsNew(const QAction*)
 {
-    if (const std::shared_ptr<WhatsNewService> whatsNew = container().require<WhatsNewService>())
+    if (const std::shared_ptr<WhatsNewService> whatsNew = m_container->require<WhatsNewService>())
         whatsNew->showWhatsNew({});
 }
 
-void BaseAppDelegate::showOnBoarding(const QAction*)
+void MainMenuActions::showOnBoarding(const QAction*)
 {
-    if (m_appCoordinator)
-        m_appCoordinator->showOnBoarding();
+    if (const std::shared_ptr<AppCoordinator> coordinator = appCoordinator())
+        coordinator->showOnBoarding();
 }
 
-bool BaseAppDelegate::refreshStatusItemMenuItem()
+bool MainMenuActions::refreshStatusItemMenuItem()
 {
     // Ticked with no tray to show it in, the entry would promise a way back to the windows that
     // is not there: closing the last window ends the program.
@@ -322,24 +347,25 @@ bool BaseAppDelegate::refreshStatusItemMenuItem()
     return tray;
 }
 
-bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
+bool MainMenuActions::validateUserInterfaceItem(const QAction& item)
 {
+    const std::shared_ptr<AppCoordinator> coordinator = appCoordinator();
     switch (menuItemTag(item)) {
     case MainMenuTag::openLocation:
         if (openLocationMenuItem)
-            openLocationMenuItem->setVisible(!(m_appCoordinator && isCurrentWindowInPIP(*m_appCoordinator)));
+            openLocationMenuItem->setVisible(!(coordinator && isCurrentWindowInPIP(*coordinator)));
         return true;
     case MainMenuTag::jumpForward:
     case MainMenuTag::jumpBackward:
     case MainMenuTag::increaseSpeed:
     case MainMenuTag::decreaseSpeed:
     case MainMenuTag::defaultSpeed: {
-        const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator);
+        const std::shared_ptr<PageCommands> page = currentPage(coordinator);
         return page && page->hasVideo();
     }
     case MainMenuTag::forward:
     case MainMenuTag::back: {
-        const std::shared_ptr<PageCommands> page = currentPage(m_appCoordinator);
+        const std::shared_ptr<PageCommands> page = currentPage(coordinator);
         return page
                && page->canHandleNavigation(menuItemTag(item) == MainMenuTag::back ? WebNavigationAction::back
                                                                                    : WebNavigationAction::forward);
@@ -349,7 +375,7 @@ bool BaseAppDelegate::validateUserInterfaceItem(const QAction& item)
     case MainMenuTag::showHide:
         if (showHideMenuItem) {
             // The same mnemonic either way: the key the user learnt keeps working.
-            showHideMenuItem->setText(m_appCoordinator && m_appCoordinator->isAnyMainWindowVisible()
+            showHideMenuItem->setText(coordinator && coordinator->isAnyMainWindowVisible()
                                           ? QStringLiteral("&Hide Lumivast Streaming")
                                           : QStringLiteral("S&how Lumivast Streaming"));
         }

@@ -140,6 +140,11 @@ void RecentSiteCellView::contextMenuEvent(QContextMenuEvent* event)
     handleRightClick();
 }
 
+QMenu* RecentSiteCellView::shownMenu() const
+{
+    return m_shownMenu;
+}
+
 void RecentSiteCellView::handleRightClick()
 {
     // One menu per click, however often the cell was given a value.

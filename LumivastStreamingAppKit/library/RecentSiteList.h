@@ -90,7 +90,7 @@ public:
     QLabel* urlLabel() const { return m_urlLabel; }
     QPushButton* deleteButton() const { return m_deleteButton; }
     // The right-click menu while it is open.
-    QMenu* shownMenu() const { return m_shownMenu; }
+    QMenu* shownMenu() const;
 
     void handleRightClick();
     void deleteSiteIdentifer();

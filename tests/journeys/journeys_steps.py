@@ -612,8 +612,9 @@ def press(s, *names):
 
 
 def selector_tile_on_keys(s, selector, item):
-    """From Ctrl+L's address bar to the item-th tile of the channels page by keys alone: Down into the
-    tab bar, Down into the page, then Right along the tiles."""
+    """From Ctrl+L's address bar to the item-th tile of the channels page by keys alone: Down from the
+    field goes into the page, on its first tile; the second Down stays there while the page has one row
+    (the section bar above the page is Tab's stop after the page, not Down's); then Right along the tiles."""
     press(s, "Down", "Down", *(["Right"] * item))
 
 

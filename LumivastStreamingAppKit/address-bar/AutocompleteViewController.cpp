@@ -39,7 +39,7 @@ AutocompleteViewController::AutocompleteViewController(QWidget* parent, const pl
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->setCollectionViewLayout(std::make_unique<CenteringCollectionViewFlowLayout>());
     m_collectionView->reusePool().registerItem(QString::fromLatin1(SearchCollectionViewItem::reuseIdentifier),
-                                   [loader] { return new SearchCollectionViewItem(nullptr, loader); });
+                                               [loader] { return new SearchCollectionViewItem(nullptr, loader); });
     m_collectionView->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     m_collectionView->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
     m_collectionView->setSelectable(true);

@@ -129,22 +129,22 @@ ChannelSuggestionViewController::ChannelSuggestionViewController(QWidget* parent
     layout->addWidget(m_collectionView);
 
     m_collectionView->reusePool().registerItem(ChannelSuggestionCollectionViewItem::identifier,
-                                   [] { return new ChannelSuggestionCollectionViewItem; });
-    m_collectionView->reusePool().registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader,
-                                                QStringLiteral("SuggestionCollectionViewHeaderView"), [] {
-                                                    auto* header = new SuggestionCollectionViewHeaderView;
-                                                    header->setContentsMargins(20, 8, 20, 0);
-                                                    QPalette palette = header->headerTitle()->palette();
-                                                    palette.setColor(QPalette::WindowText, style::channelSheet().sectionTitle);
-                                                    header->headerTitle()->setPalette(palette);
-                                                    // Inside a grid's viewport a label takes the text colour of a base background.
-                                                    header->headerTitle()->setForegroundRole(QPalette::WindowText);
-                                                    QFont font = header->headerTitle()->font();
-                                                    font.setPixelSize(13);
-                                                    font.setBold(true);
-                                                    header->headerTitle()->setFont(font);
-                                                    return header;
-                                                });
+                                               [] { return new ChannelSuggestionCollectionViewItem; });
+    m_collectionView->reusePool().registerSupplementaryView(
+        platform::SupplementaryElementKind::sectionHeader, QStringLiteral("SuggestionCollectionViewHeaderView"), [] {
+            auto* header = new SuggestionCollectionViewHeaderView;
+            header->setContentsMargins(20, 8, 20, 0);
+            QPalette palette = header->headerTitle()->palette();
+            palette.setColor(QPalette::WindowText, style::channelSheet().sectionTitle);
+            header->headerTitle()->setPalette(palette);
+            // Inside a grid's viewport a label takes the text colour of a base background.
+            header->headerTitle()->setForegroundRole(QPalette::WindowText);
+            QFont font = header->headerTitle()->font();
+            font.setPixelSize(13);
+            font.setBold(true);
+            header->headerTitle()->setFont(font);
+            return header;
+        });
     auto flow = std::make_unique<platform::CollectionViewFlowLayout>();
     flow->setItemSize(ChannelSuggestionCollectionViewItem::itemSize);
     flow->setMinimumInteritemSpacing(interitemSpacing);

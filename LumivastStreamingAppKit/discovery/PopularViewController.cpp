@@ -130,7 +130,7 @@ PopularViewController::PopularViewController(QWidget* parent)
     flow->setItemSize(itemSize);
     grid->setCollectionViewLayout(std::move(flow));
     grid->reusePool().registerItem(QString::fromLatin1(PopularCollectionViewItem::identifier),
-                       [this] { return new PopularCollectionViewItem(nullptr, m_imageLoader); });
+                                   [this] { return new PopularCollectionViewItem(nullptr, m_imageLoader); });
     grid->setDataSource(static_cast<platform::CollectionViewDataSource*>(this)->weakReference());
     grid->setDelegate(static_cast<platform::CollectionViewDelegate*>(this)->weakReference());
     grid->setSelectable(true);

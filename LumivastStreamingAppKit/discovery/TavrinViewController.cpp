@@ -59,7 +59,7 @@ TavrinViewController::TavrinViewController(QWidget* parent)
     grid->setObjectName(QStringLiteral("mediasCollectionView"));
     grid->setAccessibleName(tr("Titles"));
     grid->reusePool().registerItem(QString::fromLatin1(DiscoverableMediasCollectionViewItem::reuseIdentifier),
-                       [this] { return new DiscoverableMediasCollectionViewItem(nullptr, m_imageLoader); });
+                                   [this] { return new DiscoverableMediasCollectionViewItem(nullptr, m_imageLoader); });
     auto flow = std::make_unique<platform::CollectionViewFlowLayout>();
     flow->setMinimumInteritemSpacing(minimumInteritemSpace);
     flow->setMinimumLineSpacing(minimumLineSpacing);

@@ -1,5 +1,6 @@
 #include "LumivastStreamingAppKit/library/BaseLocalFilesService.h"
 
+#include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/platform/desktop/OpenPanel.h"
 #include "LumivastStreamingAppKit/platform/events/MainQueue.h"
 #include "LumivastStreamingAppKit/platform/process/Log.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LumivastDIKit/TypeName.h"
 #include "LumivastStreamingAppKit/core/BookmarkedFolder.h"
 #include "LumivastStreamingAppKit/core/LocalFilesService.h"
 #include "LumivastStreamingAppKit/library/LocalFilesListing.h"

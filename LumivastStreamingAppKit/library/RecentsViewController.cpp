@@ -100,7 +100,7 @@ RecentsViewController::RecentsViewController(QWidget* parent)
     grid->setAccessibleName(QStringLiteral("History"));
     grid->reusePool().registerItem(RecentsCollectionViewItem::identifier, [] { return new RecentsCollectionViewItem; });
     grid->reusePool().registerSupplementaryView(platform::SupplementaryElementKind::sectionHeader, RecentsCollectionViewHeader::identifier,
-                                    [] { return new RecentsCollectionViewHeader; });
+                                                [] { return new RecentsCollectionViewHeader; });
     auto flow = std::make_unique<platform::CollectionViewFlowLayout>();
     flow->setSectionInset(sectionInsets);
     flow->setMinimumLineSpacing(lineSpacing);

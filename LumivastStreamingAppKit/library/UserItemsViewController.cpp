@@ -286,9 +286,9 @@ UserItemsViewController::UserItemsViewController(std::shared_ptr<UserItemsViewCo
     grid->reusePool().registerItem(SavedMediaItemCollectionViewItem::identifier, [] { return new SavedMediaItemCollectionViewItem; });
     grid->reusePool().registerItem(UserItemsMessageCollectionViewItem::identifier, [] { return new UserItemsMessageCollectionViewItem; });
     grid->reusePool().registerSupplementaryView(SupplementaryElementKind::sectionHeader, UserItemsCollectionViewSectionHeader::identifier,
-                                    [] { return new UserItemsCollectionViewSectionHeader; });
+                                                [] { return new UserItemsCollectionViewSectionHeader; });
     grid->reusePool().registerSupplementaryView(SupplementaryElementKind::sectionFooter, UserItemsCollectionFooterView::identifier,
-                                    [] { return new UserItemsCollectionFooterView; });
+                                                [] { return new UserItemsCollectionFooterView; });
     grid->setCollectionViewLayout(std::make_unique<platform::CollectionViewFlowLayout>());
     grid->setSelectable(true);
     serve(*grid);

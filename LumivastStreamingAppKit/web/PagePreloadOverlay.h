@@ -8,8 +8,8 @@ class QGridLayout;
 namespace lumivast {
 
 // The overlay that covers a web page while its first content loads, for the page that owns it:
-// it goes above the page's web view, its PreloadViewController (when it is one, or holds one)
-// follows the load progress, and it fades out once the page has something to show.
+// it goes above the page's web view, the page's PreloadViewController child follows the load
+// progress, and the overlay fades out once the page has something to show.
 //
 // Main thread only.
 class PagePreloadOverlay {

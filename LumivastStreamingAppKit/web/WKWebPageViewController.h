@@ -79,9 +79,9 @@ class WorkspaceService;
 // Video is its video(): a PageVideoController, for which the page is the PageVideoHost, turns
 // the content viewer's commands and the window's changes into calls of the page's scripts, keeps
 // the state the videos plug-in reports and shows the video in a full-screen window when the page
-// asks. The window's
-// picture-in-picture state, browser video state and content settings (filters, the volume the
-// user sets) reach it as they change, and again after each finished navigation.
+// asks. The window's picture-in-picture state, browser video state and content settings
+// (filters, the volume the user sets) reach it as they change, and again after each finished
+// navigation.
 //
 // The overlay that covers the page while it first loads is its preloadOverlay(); each finished
 // or failed load, each crash and each commit starts hiding it.
@@ -187,6 +187,7 @@ public:
     // failures.
     std::optional<platform::Url> currentMainFrameRequest() const;
     QWidget* mainContentView() const { return m_mainContentView; }
+
     // ---- PageVideoHost (the web view is WebPage's)
     quillet::QuilletController* quilletController() const override { return m_quilletController.get(); }
     // The page's web engine page, which the full-screen window borrows from the web view: ask

@@ -138,9 +138,10 @@ void AppWindowContentTabs::navigationDidChange(const Navigation& navigation)
             m_selectionBeforePlayer = m_siteService->storedSelectedNavigation();
             m_selectionURLBeforePlayer = m_siteService->selectedNavigationFullURL();
         }
-        if (const auto player = m_host.playerCoordinator())
+        const auto player = m_host.playerCoordinator();
+        if (player)
             player->start();
-        showScreen(m_host.playerCoordinator().get(), SiteServiceTab::videoPlayer);
+        showScreen(player.get(), SiteServiceTab::videoPlayer);
         // The page behind keeps its own title for when it comes back.
         m_playerTitle = navigation.displayName();
         if (QWidget* window = m_host.tabsWindow())

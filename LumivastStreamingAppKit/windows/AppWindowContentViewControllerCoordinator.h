@@ -29,7 +29,6 @@ namespace lumivast {
 class AppProperties;
 class AppTraceService;
 class AppWindowContentControllerFactory;
-class ContentViewer;
 class FeatureFlagsService;
 class MainViewController;
 class MenuItemService;

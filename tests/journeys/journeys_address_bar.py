@@ -8,7 +8,7 @@ import subprocess
 import time
 
 from harness import check, page, wait_until
-from journeys_steps import (journey, first_start, showing, loaded, stays, quit_cleanly, over, channel_selector, stay,
+from journeys_steps import (journey, first_start, showing, loaded, stays, quit_cleanly, over, channel_selector,
                             store_channels, serve_catalogue, serve_title_details, home_page_title, new_window, settled,
                             page_drawn, row_drawn, colour_count, point_and_click, window_states, preferences_box,
                             BACK_BUTTON, work_area, outer_frame, on_screen, narrowed_at_left_edge, press,
@@ -78,11 +78,11 @@ def _(s):
     # Typed into the address bar of the selector that took the keyboard last.
     s.desktop.move_pointer(1, 1)
     s.desktop.type("st")
-    stay(s, lambda: len(channel_selectors(s)) == 2, "a selector closed while the user typed into one")
+    stays(lambda: len(channel_selectors(s)) == 2, "a selector closed while the user typed into one")
     s.desktop.activate(windows[0])
-    stay(s, lambda: len(channel_selectors(s)) == 2, "a selector closed when the focus moved to a main window")
+    stays(lambda: len(channel_selectors(s)) == 2, "a selector closed when the focus moved to a main window")
     s.desktop.activate(channel_selectors(s)[0])
-    stay(s, lambda: len(channel_selectors(s)) == 2, "a selector closed when the focus moved into one")
+    stays(lambda: len(channel_selectors(s)) == 2, "a selector closed when the focus moved into one")
     s.screenshot("open")
 
     other = subprocess.Popen(["xmessage", "-title", "Another program", "-geometry", "+60+700", "another program"],
@@ -527,12 +527,12 @@ def _(s):
     s.desktop.type("kest")
     wait_until(lambda: catalogue_searches(s) >= 1, "the catalogue to be searched for the typed text")
     wait_until(lambda: row_drawn(s, selector, THIRD_FILM_ROW[1]), "the films under the pointer")
-    stay(s, lambda: channel_selector(s) is not None, "the selector closed while the pointer rested on the list")
+    stays(lambda: channel_selector(s) is not None, "the selector closed while the pointer rested on the list")
     s.screenshot("films-under-the-pointer", selector)
     s.desktop.type("rel")
     wait_until(lambda: catalogue_searches(s) >= 2, "the catalogue to be searched for the longer text")
     wait_until(lambda: row_drawn(s, selector, THIRD_FILM_ROW[1]), "the films under the pointer again")
-    stay(s, lambda: channel_selector(s) is not None, "the selector closed while the pointer rested on the list", seconds=1)
+    stays(lambda: channel_selector(s) is not None, "the selector closed while the pointer rested on the list", seconds=1)
     s.desktop.tool("xdotool", "key", "Return")
     wait_until(lambda: s.site.requested("/search"), "Return to search for the typed text")
     searches = [r for r in list(s.site.requests) if r.startswith("/search")]

@@ -6,7 +6,7 @@ import os
 import time
 
 from harness import SCREEN, check, wait_until
-from journeys_steps import (journey, first_start, showing, loaded, stays_running, quit_cleanly, channel_selector, stay,
+from journeys_steps import (journey, first_start, showing, loaded, stays_running, quit_cleanly, channel_selector, stays,
                             colour_at, near, store_channels, png, serve_catalogue, serve_title_details, home_page_title,
                             new_windows, new_window, settled, point_and_click, BACK_BUTTON, DISCOVER_FILTER_BUTTON,
                             on_screen, open_filter_sheet)
@@ -143,8 +143,8 @@ def _(s):
     for _ in range(15):
         s.desktop.click_in(selector, 594 // 2, 400, button=5)
     wait_until(lambda: s.site.requested("/poster/15/s332"), "the last title's poster after scrolling to the end")
-    stay(s, lambda: s.site.count("/content/titles/en_US/popular") == 1,
-         "the grid asked for a page past the catalogue's last", seconds=3)
+    stays(lambda: s.site.count("/content/titles/en_US/popular") == 1,
+          "the grid asked for a page past the catalogue's last", seconds=3)
     s.screenshot()
 
 

@@ -11,7 +11,7 @@ import time
 from harness import SCREEN, JourneyFailure, check, page, wait_until
 from journeys_steps import (journey, SPEED_MENU_ROW, first_start, showing, close, stays, stays_running, pip_window,
                             quit_cleanly, open_file, choose_in_file_dialog, frames_advance, frames_stand_still, over,
-                            make_video, start_with_video, stay, new_windows, new_window, settled, start_on_film_page,
+                            make_video, start_with_video, new_windows, new_window, settled, start_on_film_page,
                             media_button, page_drawn, colour_count, outer_frame)
 
 
@@ -398,7 +398,7 @@ def _(s):
     panel = open_controls()
     s.desktop.click_in(window, *media_button(window))
     wait_until(lambda: s.desktop.window(panel.id) is None, "the media button to close the media controls")
-    stay(s, lambda: not new_windows(s, known), "the media button opened the media controls again")
+    stays(lambda: not new_windows(s, known), "the media button opened the media controls again")
 
     controls = open_controls()
     s.desktop.tool("xdotool", "key", "ctrl+p")

@@ -257,14 +257,6 @@ def channel_selector(s):
     return next((w for w in s.program.windows() if (w.width, w.height) == (594, 610)), None)
 
 
-def stay(s, condition, failure, seconds=2):
-    """A negative: the condition holds all the while."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        check(condition(), failure)
-        time.sleep(0.2)
-
-
 def stored_channels(s):
     """The names of the stored channels, in their order."""
     return [name for name, _ in stored_channel_addresses(s)]

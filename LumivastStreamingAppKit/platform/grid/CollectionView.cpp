@@ -149,7 +149,7 @@ void CollectionView::reloadData()
     for (const QPointer<CollectionReusableView>& view : std::as_const(m_visibleSupplementaryViews))
         recycle(view.data());
     m_visibleSupplementaryViews.clear();
-    m_selection.change({}, m_selection.indexPaths(), m_itemCounts);
+    m_selection.clear();
     m_hovered.reset();
     m_dragAndDrop.forgetPress();
     countItems();
@@ -356,8 +356,9 @@ QList<IndexPath> CollectionView::indexPathsForVisibleItems() const
     if (!m_layout)
         return paths;
     const QRectF visible = m_scrolling.visibleRect();
+    const QPointF offset = visible.topLeft();
     for (auto it = m_visibleItems.cbegin(); it != m_visibleItems.cend(); ++it) {
-        if (it.value() && framesIntersect(QRectF(it.value()->geometry()).translated(m_scrolling.contentOffset()), visible))
+        if (it.value() && framesIntersect(QRectF(it.value()->geometry()).translated(offset), visible))
             paths.append(it.key());
     }
     std::sort(paths.begin(), paths.end());

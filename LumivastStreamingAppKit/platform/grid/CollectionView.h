@@ -19,7 +19,6 @@
 #include <QList>
 #include <QMarginsF>
 #include <QPointer>
-#include <QString>
 
 #include <functional>
 #include <memory>
@@ -157,7 +156,6 @@ class CollectionView : public QAbstractScrollArea,
     Q_OBJECT
 public:
     using ItemFactory = CollectionViewReusePool::ItemFactory;
-    using SupplementaryViewFactory = CollectionViewReusePool::SupplementaryViewFactory;
     using ScrollPosition = CollectionViewScrolling::ScrollPosition;
 
     explicit CollectionView(QWidget* parent = nullptr);

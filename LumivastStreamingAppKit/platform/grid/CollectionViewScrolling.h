@@ -71,8 +71,6 @@ public:
     void scrollToItems(const QList<IndexPath>& indexPaths, ScrollPosition position, bool animated = false,
                        std::function<void()> completion = {});
 
-    // The viewport's size, also before the grid was first shown.
-    QSize viewportSize() const;
     // The viewport's size less the content insets.
     QSizeF insetViewportSize() const;
     // The document with the insets, in whole pixels.
@@ -84,6 +82,9 @@ public:
     QPoint viewportPointFor(const QPointF& documentPoint) const;
 
 private:
+    // The viewport's size, also before the grid was first shown.
+    QSize viewportSize() const;
+
     CollectionViewScrollingGrid& m_grid;
     QMarginsF m_contentInsets;
 };

@@ -51,6 +51,8 @@ public:
     // A click on the background clears it where an empty selection is allowed.
     std::optional<Request> requestForBackgroundClick() const;
 
+    // Forgets every selected item, as a reload does.
+    void clear() { m_selected.clear(); }
     // Each selected item follows it to its new place; deleted ones leave the selection.
     void follow(const CollectionViewBatchUpdate& batch);
 

@@ -130,6 +130,9 @@ def _(s):
     close(s, onboarding)
     stays_running(s, "the program ended with the onboarding window")
     choose_from_tray_menu(s, "Down")
+    # Show also opens a main window behind the onboarding. The window manager gives the keyboard
+    # to a window as it maps, so a key sent to the onboarding then would go to the new window.
+    settled(s, s.program.wait_for_windows(1)[0], "the main window Show opens")
     get_started(s)
     showing(s, "/home")
 
